@@ -1,0 +1,50 @@
+# Helpers shared by the folders' build files. Sources are globbed per folder so that a new
+# unit needs no edit of the build files.
+
+# drp_sources(<var> <dir>): every .cpp/.h of a folder (not its subfolders).
+function(drp_sources var dir)
+  file(GLOB _src CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h ${dir}/*.c ${dir}/*.qrc)
+  set(${var} ${_src} PARENT_SCOPE)
+endfunction()
+
+# drp_add_test(<name> LIBS ...): one GoogleTest program from tests/<name>/*.cpp, registered
+# with CTest. The shared test main puts Qt on the offscreen platform itself, so a bare ctest or a
+# direct run of the program works without a display.
+function(drp_add_test name)
+  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp
+                                   ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.h
+                                   ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.qrc)
+  if(NOT _src)
+    return()
+  endif()
+  set(_target test_${name})
+  add_executable(${_target} ${_src})
+  target_link_libraries(${_target} PRIVATE ${T_LIBS} testsupport GTest::gtest GTest::gmock)
+  target_compile_definitions(${_target} PRIVATE
+    DRP_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/${name}/data"
+    DRP_TEST_OUTPUT="${CMAKE_BINARY_DIR}/test-artefacts")
+  gtest_discover_tests(${_target}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime"
+               TIMEOUT 300)
+endfunction()
+
+# drp_static_library(<name> DEPS ...): a static library of every source of the current folder,
+# public include path the folder itself. A folder with no sources yet gives an interface target,
+# so dependants link either way.
+function(drp_static_library name)
+  cmake_parse_arguments(L "" "" "DEPS" ${ARGN})
+  drp_sources(_src ${CMAKE_CURRENT_SOURCE_DIR})
+  list(FILTER _src INCLUDE REGEX "\\.(cpp|c|qrc)$")
+  if(_src)
+    drp_sources(_all ${CMAKE_CURRENT_SOURCE_DIR})
+    add_library(${name} STATIC ${_all})
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${L_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${L_DEPS})
+  endif()
+endfunction()

@@ -1,0 +1,279 @@
+#include "ObserverObjects.h"
+
+#include "Exception.h"
+
+#include <algorithm>
+
+namespace {
+[[noreturn]] void ListIndexError(int Index)
+{
+  throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
+}
+
+template <typename Vec> void MoveItem(Vec &Items, int CurIndex, int NewIndex)
+{
+  if (CurIndex == NewIndex)
+    return;
+  if (CurIndex < 0 || CurIndex >= int(Items.size()))
+    ListIndexError(CurIndex);
+  if (NewIndex < 0 || NewIndex >= int(Items.size()))
+    ListIndexError(NewIndex);
+  auto first = Items.begin();
+  if (CurIndex < NewIndex)
+    std::rotate(first + CurIndex, first + CurIndex + 1, first + NewIndex + 1);
+  else
+    std::rotate(first + NewIndex, first + CurIndex, first + CurIndex + 1);
+}
+} // namespace
+
+// ---- IModelObserver ----
+
+IModelObserver::~IModelObserver()
+{
+  // Copy: Unlink edits FSubjects.
+  const auto subjects = FSubjects;
+  for (TPersistentSubject *s : subjects)
+    s->Unlink(this);
+}
+
+// ---- TPersistentSubject ----
+
+TPersistentSubject::TPersistentSubject() = default;
+
+TPersistentSubject::~TPersistentSubject() { DetachAll(); }
+
+QString TPersistentSubject::GetClassName() const
+{
+  if (FClassName.isEmpty())
+    FClassName = ClassName();
+  return FClassName;
+}
+
+bool TPersistentSubject::IsAttached(IModelObserver *Observer) const
+{
+  return std::find(FObservers.begin(), FObservers.end(), Observer) != FObservers.end();
+}
+
+void TPersistentSubject::Attach(IModelObserver *Observer)
+{
+  if (!Observer || IsAttached(Observer))
+    return;
+  Observer->SetSubject(this, GetClassName());
+  FObservers.push_back(Observer);
+  Observer->FSubjects.push_back(this);
+}
+
+void TPersistentSubject::Unlink(IModelObserver *Observer)
+{
+  FObservers.erase(std::remove(FObservers.begin(), FObservers.end(), Observer), FObservers.end());
+  auto &subs = Observer->FSubjects;
+  subs.erase(std::remove(subs.begin(), subs.end(), this), subs.end());
+}
+
+void TPersistentSubject::Detach(IModelObserver *Observer)
+{
+  if (!Observer)
+    return;
+  Unlink(Observer);
+  Observer->SetSubject(nullptr, GetClassName());
+}
+
+void TPersistentSubject::DetachAll()
+{
+  while (!FObservers.empty())
+    Detach(FObservers.front());
+}
+
+void TPersistentSubject::EndUpdate()
+{
+  if (IsUpdating())
+    --FUpdateCount;
+  if (!IsUpdating()) {
+    const int code = FPendingCode;
+    FPendingCode = 0;
+    Notify(code, TNotifyArg::BatchEnd());
+  }
+}
+
+void TPersistentSubject::Notify(int Code, const TNotifyArg &Arg)
+{
+  if (IsUpdating()) {
+    if (FPendingCode == 0)
+      FPendingCode = Code;
+    else if (FPendingCode != Code)
+      FPendingCode = 1;
+    return;
+  }
+  // Over a snapshot: an observer may detach itself (or another) inside Update.
+  const auto snapshot = FObservers;
+  for (IModelObserver *o : snapshot)
+    if (IsAttached(o))
+      o->Update(this, Code, Arg);
+}
+
+// ---- TSubjectObjectList ----
+
+TSubjectObjectList::TSubjectObjectList(TObject *AOwner, bool AOwnsObjects) : FOwnsObjects(AOwnsObjects)
+{
+  SetOwner(AOwner);
+}
+
+TSubjectObjectList::~TSubjectObjectList()
+{
+  auto items = std::move(FItems);
+  FItems.clear();
+  for (TModelObject *o : items)
+    FreeItem(o);
+}
+
+void TSubjectObjectList::FreeItem(TModelObject *Obj)
+{
+  if (FOwnsObjects)
+    delete Obj;
+}
+
+void TSubjectObjectList::CheckIndex(int Index) const
+{
+  if (Index < 0 || Index >= GetCount())
+    ListIndexError(Index);
+}
+
+void TSubjectObjectList::Notify(int Code, const TNotifyArg &Arg)
+{
+  if (OnChange)
+    OnChange(Code, Arg);
+  TPersistentSubject::Notify(Code, Arg);
+}
+
+void TSubjectObjectList::ItemMoved(TModelObject *Obj, int CurIndex, int NewIndex)
+{
+  if (OnMove)
+    OnMove(this, Obj, CurIndex, NewIndex);
+  TPersistentSubject::Notify(6, TNotifyArg::Obj(Obj));
+}
+
+void TSubjectObjectList::ItemAdded(TModelObject *Obj)
+{
+  if (OnAdd)
+    OnAdd(this, Obj);
+  Notify(2, TNotifyArg::Obj(Obj));
+}
+
+int TSubjectObjectList::Add(TModelObject *Obj)
+{
+  FItems.push_back(Obj);
+  SetModified(true);
+  ItemAdded(Obj);
+  return GetCount() - 1;
+}
+
+void TSubjectObjectList::Insert(TModelObject *Obj, int Index)
+{
+  if (Index < 0 || Index > GetCount())
+    ListIndexError(Index);
+  FItems.insert(FItems.begin() + Index, Obj);
+  SetModified(true);
+  ItemAdded(Obj);
+}
+
+TModelObject *TSubjectObjectList::Extract(int Index)
+{
+  CheckIndex(Index);
+  TModelObject *o = FItems[size_t(Index)];
+  FItems.erase(FItems.begin() + Index);
+  return o;
+}
+
+void TSubjectObjectList::Delete(int Index)
+{
+  if (Index < 0)
+    return;
+  CheckIndex(Index);
+  ItemDeleting(Index);
+  FreeItem(Extract(Index));
+  SetModified(true);
+  ItemDeleted(Index);
+}
+
+void TSubjectObjectList::Clear()
+{
+  auto items = std::move(FItems);
+  FItems.clear();
+  for (TModelObject *o : items)
+    FreeItem(o);
+}
+
+void TSubjectObjectList::Move(int CurIndex, int NewIndex)
+{
+  MoveItem(FItems, CurIndex, NewIndex);
+  ItemMoved(FItems[size_t(NewIndex)], CurIndex, NewIndex);
+}
+
+int TSubjectObjectList::IndexOf(const TModelObject *Obj) const
+{
+  auto it = std::find(FItems.begin(), FItems.end(), Obj);
+  return it == FItems.end() ? -1 : int(it - FItems.begin());
+}
+
+// ---- TModelObjectList ----
+
+bool TModelObjectList::GetModified() const
+{
+  if (TPersistentSubject::GetModified())
+    return true;
+  return std::any_of(FItems.begin(), FItems.end(), [](const auto &o) { return o->GetModified(); });
+}
+
+void TModelObjectList::SetModified(bool AValue)
+{
+  TPersistentSubject::SetModified(AValue);
+  if (!AValue)
+    for (auto &o : FItems)
+      o->SetModified(false);
+}
+
+int TModelObjectList::Add(std::unique_ptr<TModelObject> Obj)
+{
+  FItems.push_back(std::move(Obj));
+  SetModified(true);
+  return GetCount() - 1;
+}
+
+void TModelObjectList::Remove(TModelObject *Obj)
+{
+  const int i = IndexOf(Obj);
+  if (i >= 0)
+    Delete(i);
+}
+
+void TModelObjectList::Delete(int Index)
+{
+  if (Index < 0)
+    return;
+  if (Index >= GetCount())
+    ListIndexError(Index);
+  auto doomed = std::move(FItems[size_t(Index)]);
+  FItems.erase(FItems.begin() + Index);
+  SetModified(true);
+}
+
+void TModelObjectList::Clear()
+{
+  auto doomed = std::move(FItems);
+  FItems.clear();
+  SetModified(true);
+}
+
+void TModelObjectList::Move(int CurIndex, int NewIndex)
+{
+  MoveItem(FItems, CurIndex, NewIndex);
+  SetModified(true);
+}
+
+int TModelObjectList::IndexOf(const TModelObject *Obj) const
+{
+  for (size_t i = 0; i < FItems.size(); ++i)
+    if (FItems[i].get() == Obj)
+      return int(i);
+  return -1;
+}

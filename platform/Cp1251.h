@@ -1,0 +1,18 @@
+// The Windows-1251 codec used at every file boundary: texts are QString in memory and
+// Windows-1251 bytes in the model, palette and catalogue files.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Decodes bytes; every byte maps to one character (0x98, unassigned in the code page, maps to
+// U+0098 so that even a stray 0x98 is written back as it was read).
+QString Cp1251ToString(const char *Bytes, qsizetype Length);
+QString Cp1251ToString(const QByteArray &Bytes);
+
+// Encodes text; a character the code page cannot hold becomes '?'. Use Cp1251CanEncode where
+// the text is typed, so such text is refused before it reaches a file.
+QByteArray StringToCp1251(const QString &Text);
+bool Cp1251CanEncode(const QString &Text);
+// The first character of Text that the code page cannot hold, or -1.
+qsizetype Cp1251FirstUnencodable(const QString &Text);
