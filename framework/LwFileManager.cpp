@@ -15,6 +15,7 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -54,16 +55,6 @@ void ClearMenu(QMenu *Menu)
   }
 }
 
-QAction *AddEntry(QMenu *Menu, const QString &Caption, const QString &Name, int Tag)
-{
-  QString caption = Caption;
-  auto *action = new QAction(caption.replace(u'&', QLatin1String("&&")), Menu);
-  action->setObjectName(Name);
-  action->setData(Tag);
-  Menu->addAction(action);
-  return action;
-}
-
 // Menu clicks come from the event loop, which no exception may cross.
 template <class F> void ShowingErrors(F &&Work)
 {
@@ -72,6 +63,33 @@ template <class F> void ShowingErrors(F &&Work)
   } catch (const std::exception &e) {
     MessageDlg(ExceptionMessage(e), mtError, mbOK);
   }
+}
+
+// One entry per caption, named Prefix + i with tag i, whose click calls Click(i), the entry
+// Checked ticked when given; without captions one disabled entry "Празно" named EmptyName.
+template <class F>
+void FillMenu(QMenu *Menu, const QStringList &Captions, const QString &Prefix, const QString &EmptyName,
+              std::optional<int> Checked, F Click)
+{
+  ClearMenu(Menu);
+  const auto add = [Menu](QString Caption, const QString &Name, int Tag) {
+    auto *action = new QAction(Caption.replace(u'&', QLatin1String("&&")), Menu);
+    action->setObjectName(Name);
+    action->setData(Tag);
+    Menu->addAction(action);
+    return action;
+  };
+  if (Captions.isEmpty())
+    add(QStringLiteral("Празно"), EmptyName, 0)->setEnabled(false);
+  for (int i = 0; i < Captions.size(); ++i) {
+    QAction *entry = add(Captions[i], Prefix + QString::number(i), i);
+    if (Checked) {
+      entry->setCheckable(true);
+      entry->setChecked(i == *Checked);
+    }
+    QObject::connect(entry, &QAction::triggered, entry, [Click, i] { ShowingErrors([&] { Click(i); }); });
+  }
+  Menu->menuAction()->setEnabled(true);
 }
 
 } // namespace
@@ -576,38 +594,20 @@ void TLwFileManager::RebuildOpenedMenu()
 {
   if (FDestroying || !FMenuOpened)
     return;
-  ClearMenu(FMenuOpened);
-  if (GetCount() == 0) {
-    AddEntry(FMenuOpened, QStringLiteral("Празно"), QStringLiteral("mLwOpenedFile0"), 0)->setEnabled(false);
-  } else {
-    for (int i = 0; i < GetCount(); ++i) {
-      QAction *entry = AddEntry(FMenuOpened, GetFile(i)->GetFileName(),
-                                QStringLiteral("mLwOpenedFile") + QString::number(i), i);
-      entry->setCheckable(true);
-      entry->setChecked(i == FIndex);
-      QObject::connect(entry, &QAction::triggered, entry, [this, i] { ShowingErrors([&] { SetIndex(i); }); });
-    }
-  }
-  FMenuOpened->menuAction()->setEnabled(true);
+  QStringList names;
+  for (int i = 0; i < GetCount(); ++i)
+    names << GetFile(i)->GetFileName();
+  FillMenu(FMenuOpened, names, QStringLiteral("mLwOpenedFile"), QStringLiteral("mLwOpenedFile0"), FIndex,
+           [this](int Tag) { SetIndex(Tag); });
 }
 
 void TLwFileManager::RebuildReopenMenu()
 {
   if (FDestroying || !FMenuReopen)
     return;
-  ClearMenu(FMenuReopen);
-  if (FRecent.isEmpty()) {
-    AddEntry(FMenuReopen, QStringLiteral("Празно"), QStringLiteral("mLwReopenFile"), 0)->setEnabled(false);
-  } else {
-    const int shown = FMaxRecent > 0 ? std::min(FMaxRecent, int(FRecent.size())) : int(FRecent.size());
-    for (int i = 0; i < shown; ++i) {
-      QAction *entry =
-          AddEntry(FMenuReopen, FRecent[i], QStringLiteral("mLwReopenFile") + QString::number(i), i);
-      QObject::connect(entry, &QAction::triggered, entry,
-                       [this, i] { ShowingErrors([&] { ReopenRecent(i); }); });
-    }
-  }
-  FMenuReopen->menuAction()->setEnabled(true);
+  const qsizetype shown = FMaxRecent > 0 ? std::min(qsizetype(FMaxRecent), FRecent.size()) : FRecent.size();
+  FillMenu(FMenuReopen, FRecent.mid(0, shown), QStringLiteral("mLwReopenFile"),
+           QStringLiteral("mLwReopenFile"), std::nullopt, [this](int Tag) { ReopenRecent(Tag); });
 }
 
 // ---- save-loaders ----
