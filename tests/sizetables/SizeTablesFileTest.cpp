@@ -117,6 +117,22 @@ TEST_F(CatalogueFile, ReadThenWriteGivesTheSameBytes)
   EXPECT_EQ(ReadBytes(Path("again.db")), SampleFile());
 }
 
+// A row is stored by its measure's abbreviation: when the measure is renamed, its rows must
+// follow it into the file, and rows without a measure keep what the file said.
+TEST_F(CatalogueFile, RowsFollowARenamedAbbreviation)
+{
+  TSizeTables root;
+  Read(SampleFile(), root);
+  root.GetMeasures()->Items(1)->SetAbbreviation("ТЛ");
+  Write(root, Path());
+  TSizeTables back;
+  Read(ReadBytes(Path()), back);
+  const TTableMeasureList *rows = back.GetTables()->Items(0)->GetMeasures();
+  EXPECT_EQ(rows->Items(1)->GetMeasure(), back.GetMeasures()->Items(1));
+  EXPECT_EQ(rows->Items(1)->GetValues()->Items(1)->GetValue(), 0.1L);
+  EXPECT_EQ(rows->Items(2)->GetCaption(), "? [ХШ]");
+}
+
 TEST_F(CatalogueFile, ValuesHaveTheBytesOfTheExtendedFormat)
 {
   TSizeTables root;
