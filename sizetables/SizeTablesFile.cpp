@@ -4,12 +4,12 @@
 #include "uSizeTables.h"
 
 #include "AppPaths.h"
+#include "AtomicSave.h"
 #include "Cp1251.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cmath>
 #include <cstring>
 
@@ -338,19 +338,10 @@ void TSizeTablesWrite::Execute(TSizeTables *Tables)
   const QString folder = QFileInfo(FFileName).absolutePath();
   if (!QDir().mkpath(folder))
     throw failed(QString("папката \"%1\" не може да бъде създадена").arg(Native(folder)));
-  // Unbuffered, because a buffered flush that writes only part of the data (a full disk, a
-  // file-size limit) reports success and would commit a cut-off file. Writing the rest again
-  // makes the failure show, with its reason.
-  QSaveFile file(FFileName);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-    throw failed(file.errorString());
-  for (qint64 done = 0; done < bytes.size();) {
-    const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
-    if (written <= 0)
-      throw failed(file.errorString());
-    done += written;
+  try {
+    SaveFileAtomically(FFileName, bytes);
+  } catch (const Exception &e) {
+    throw failed(e.Message());
   }
-  if (!file.commit())
-    throw failed(file.errorString());
   Tables->SetModified(false);
 }
