@@ -3,6 +3,8 @@
 #include "BSplines.h"
 #include "Exception.h"
 
+#include "ThrownMessage.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -233,24 +235,20 @@ TEST(BSpline, KnownXOutsideTheCurveFindsNothing)
 TEST(BSpline, IndexErrors)
 {
   TBSpline s = MakeSpline({{0, 0}, {1, 1}});
-  auto message = [](auto &&Call) {
-    try {
-      Call();
-    } catch (const Exception &E) {
-      return E.Message();
-    }
-    return QString();
-  };
-  EXPECT_EQ(message([&] { s.GetPoint(0); }), "List index out of bounds in TBSpline.GetPoint(0)!");
-  EXPECT_EQ(message([&] { s.FSetPoint(3, {0, 0}); }), "List index out of bounds in TBSpline.FSetPoint. (3).");
-  EXPECT_EQ(message([&] { s.FGetVertex(0); }), "List index out of bounds in TBSpline.FGetVertex. (0).");
+  EXPECT_EQ(ThrownMessage([&] { s.GetPoint(0); }), "List index out of bounds in TBSpline.GetPoint(0)!");
+  EXPECT_EQ(ThrownMessage([&] {
+              s.FSetPoint(3, {0, 0});
+            }),
+            "List index out of bounds in TBSpline.FSetPoint. (3).");
+  EXPECT_EQ(ThrownMessage([&] { s.FGetVertex(0); }), "List index out of bounds in TBSpline.FGetVertex. (0).");
   s.Build();
-  EXPECT_EQ(message([&] {
+  EXPECT_EQ(ThrownMessage([&] {
               s.FSetVertex(4, {0, 0});
             }),
             "List index out of bounds in TBSpline.FSetVertex. (4).");
-  EXPECT_EQ(message([&] { s.FGetKnuckle(3); }), "List index out of bounds in TBSplineFGetKnuckle. (3).");
-  EXPECT_EQ(message([&] { s.FSetKnuckle(-1, true); }),
+  EXPECT_EQ(ThrownMessage([&] { s.FGetKnuckle(3); }),
+            "List index out of bounds in TBSplineFGetKnuckle. (3).");
+  EXPECT_EQ(ThrownMessage([&] { s.FSetKnuckle(-1, true); }),
             "List index out of bounds in TBSpline.FSetKnuckle(-1)!");
 }
 
