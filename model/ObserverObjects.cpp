@@ -40,10 +40,7 @@ IModelObserver::~IModelObserver()
 
 TPersistentSubject::TPersistentSubject() = default;
 
-TPersistentSubject::~TPersistentSubject()
-{
-  DetachAll();
-}
+TPersistentSubject::~TPersistentSubject() { DetachAll(); }
 
 QString TPersistentSubject::GetClassName() const
 {
