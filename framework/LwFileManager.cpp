@@ -3,16 +3,17 @@
 // their canonical paths when the files exist.
 #include "LwFileManager.h"
 
+#include "AtomicSave.h"
 #include "FileDialogService.h"
 #include "IniFile.h"
 #include "MessageService.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
-#include <QSaveFile>
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -247,15 +248,15 @@ bool TLwCustomFiles::SaveFile(int Index)
 bool TLwCustomFiles::SaveFileAs(int Index, const QString &FileName)
 {
   TLwFile *file = GetFile(Index);
-  {
-    // Until commit() the bytes go to a temporary file beside the target; leaving this block by
-    // an exception throws them away.
-    QSaveFile out(FileName);
-    if (!out.open(QIODevice::WriteOnly))
-      throw Exception(CreateError(FileName, out.errorString()));
-    SaveLoaderManager().Save(file, out);
-    if (!out.commit())
-      throw Exception(CreateError(FileName, out.errorString()));
+  // The document is written to memory first; the file is replaced only once every byte of it
+  // is on disk.
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  SaveLoaderManager().Save(file, buffer);
+  try {
+    SaveFileAtomically(FileName, buffer.data());
+  } catch (const Exception &e) {
+    throw Exception(CreateError(FileName, e.Message()));
   }
   file->SetFileName(FileName);
   file->SetIsNew(false);

@@ -5,11 +5,11 @@
 #include "IniFile.h"
 
 #include "AppPaths.h"
+#include "AtomicSave.h"
 #include "Cp1251.h"
 #include "Exception.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <algorithm>
 #include <charconv>
@@ -288,9 +288,11 @@ void TIniFile::UpdateFile()
   }
 
   const QString path = AppPaths::WritablePath(FFileName);
-  QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-    throw Exception(QStringLiteral("Cannot create file \"%1\". %2").arg(path, f.errorString()));
+  try {
+    SaveFileAtomically(path, bytes);
+  } catch (const Exception &e) {
+    throw Exception(QStringLiteral("Cannot create file \"%1\". %2").arg(path, e.Message()));
+  }
   FExists = true;
 }
 

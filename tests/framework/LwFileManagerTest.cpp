@@ -343,6 +343,16 @@ TEST_F(FileManagerTest, SaveAsRenamesTheDocumentOnlyAfterASuccessfulSave)
   EXPECT_FALSE(QFile::exists(target));
 
   Loader->FailSave = false;
+  ASSERT_TRUE(QDir(Dir.path()).mkdir("folder.drp"));
+  Dialogs.Answers.push_back(Dir.path() + "/folder.drp");
+  try {
+    Manager.SaveCurrent();
+    FAIL() << "no exception";
+  } catch (const Exception &e) {
+    EXPECT_TRUE(e.Message().startsWith("Cannot create file \"" + Dir.path() + "/folder.drp\". ")) << e.what();
+  }
+  EXPECT_EQ(Doc(0)->GetFileName(), "Model1.Drp");
+
   Dialogs.Answers.push_back(target);
   EXPECT_TRUE(Manager.SaveCurrent());
   EXPECT_EQ(Doc(0)->GetFileName(), target);
@@ -353,7 +363,7 @@ TEST_F(FileManagerTest, SaveAsRenamesTheDocumentOnlyAfterASuccessfulSave)
 
   // Saved once, the next save goes to the file without asking.
   EXPECT_TRUE(Manager.SaveCurrent());
-  EXPECT_EQ(Dialogs.Asked.size(), 3u);
+  EXPECT_EQ(Dialogs.Asked.size(), 4u);
   EXPECT_FALSE(Manager.SaveAs(-1));
   EXPECT_FALSE(Manager.SaveAs(1));
 }
