@@ -1,8 +1,8 @@
 // Help: a help window of our own that shows the topics of a compiled help file (.chm), read
-// through chmlib. Callers name a topic the way the help files were always addressed,
-// "<help file>::/html\intro.html" (or the file alone for its start page), and send one of two
-// commands: show a topic, or close every help window. Without the help file, or before
-// LoadHtmlHelp, help shows nothing and raises nothing.
+// through chmlib. Callers name a topic as "<help file>::/html\intro.html" (or the file alone
+// for its start page; either slash separates folders) and send one of two commands: show a
+// topic, or close every help window. Without the help file, or before LoadHtmlHelp, help shows
+// nothing and raises nothing.
 //
 // The programs call LoadHtmlHelp at start-up and UnloadHtmlHelp before the application object
 // goes away (it closes the help windows).

@@ -1,5 +1,5 @@
 // The file-open and file-save dialogs behind one replaceable service, so that tests choose the
-// file names. Filters are given as the original wrote them ("Description|*.ext|...|", masks
+// file names. Filters are given in the pipe-separated form ("Description|*.ext|...|", masks
 // separated by ";"); the default service turns them into Qt name filters.
 // TScriptedFileDialogService records the requests and answers from a queue.
 #pragma once

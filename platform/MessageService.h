@@ -2,8 +2,8 @@
 // answer them instead of a person. The default service shows Qt message boxes and runs dialogs
 // with exec(); TScriptedMessageService records what was asked and answers from a queue.
 //
-// Dialog types, button sets and modal results keep the original platform's names and numbers,
-// which the rest of the system relies on (a close question answered 6 saves, 7 discards).
+// Dialog types, button sets and modal results have fixed names and numbers that the rest of the
+// system relies on (a close question answered 6 saves, 7 discards).
 #pragma once
 
 #include <QString>
@@ -65,7 +65,7 @@ public:
 TMessageService &MessageService();
 TMessageService *SetMessageService(TMessageService *Service);
 
-// The message boxes' captions and button texts are looked up by the original resource names
+// The message boxes' captions and button texts are looked up by their resource names
 // ("Consts.SMsgDlgYes", "Consts.SMsgDlgNo", "Consts.SMsgDlgOk", "Consts.SMsgDlgCancel",
 // "Consts.SMsgDlgWarning", "Consts.SMsgDlgError", "Consts.SMsgDlgInformation",
 // "Consts.SMsgDlgConfirm") through this provider, so they follow the user-interface language;

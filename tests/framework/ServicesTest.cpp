@@ -1,5 +1,5 @@
 // The replaceable message and file-dialog services: scripted services install themselves and put
-// the previous one back, and filters in the original form become Qt name filters.
+// the previous one back, and pipe-separated filters become Qt name filters.
 #include "FileDialogService.h"
 #include "MessageService.h"
 #include "QStringPrinter.h"
