@@ -248,6 +248,15 @@ void TLwCustomExtendedEdit::RefreshText()
   setText(*text);
 }
 
+void TLwCustomExtendedEdit::RefreshTextSafely()
+{
+  // Inside an event handler: a value that cannot be shown has become 0 and shows so.
+  try {
+    RefreshText();
+  } catch (const LwExtEditError &) {
+  }
+}
+
 void TLwCustomExtendedEdit::focusInEvent(QFocusEvent *Event)
 {
   QLineEdit::focusInEvent(Event);
@@ -255,7 +264,7 @@ void TLwCustomExtendedEdit::focusInEvent(QFocusEvent *Event)
   if (FFocused)
     return;
   FFocused = true;
-  RefreshText();
+  RefreshTextSafely();
   FEntryText = text();
   selectAll();
   if (OnEnter)
@@ -282,7 +291,7 @@ void TLwCustomExtendedEdit::Leave()
   if (!FFocused)
     return;
   FFocused = false;
-  RefreshText();
+  RefreshTextSafely();
   if (OnExit)
     OnExit(this);
 }

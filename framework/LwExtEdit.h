@@ -75,6 +75,7 @@ private:
   // The text for the current state: focused the edit form ("1234.50", which also reads back into
   // Value), otherwise the display form ("1,234.50 см").
   void RefreshText();
+  void RefreshTextSafely();
   void Leave();
   void ApplyCurrencyStr(const QString &Value);
   // Typed characters, Backspace included; Delete.

@@ -29,6 +29,7 @@
 #include <QTextEdit>
 #include <map>
 #include <typeinfo>
+#include <unordered_map>
 
 TdmTranslate *dmTranslate = nullptr;
 
@@ -519,6 +520,9 @@ void TdmTranslate::TranslateForm(QObject *Component)
   const int propertyField = cdsTranslate.FieldIndex(QStringLiteral("Property"));
   const int textField = cdsTranslate.FieldIndex(LanguageColumn());
   const QString className = ComponentClassName(Component);
+  // The owned components by name, made at the first row of this class: a main window has
+  // hundreds of components and rows.
+  std::optional<std::unordered_map<QString, QPointer<QObject>>> owned;
   bool anyRow = false;
   for (int row = 0; row < cdsTranslate.RecordCount(); ++row) {
     if (!cdsTranslate.Accepts(row))
@@ -527,20 +531,32 @@ void TdmTranslate::TranslateForm(QObject *Component)
     if (cdsTranslate.Value(row, formField) != className)
       continue;
     const QString control = cdsTranslate.Value(row, controlField);
-    QObject *target = control.isEmpty() ? Component : FindOwnedComponent(Component, control);
+    QObject *target = Component;
+    if (!control.isEmpty()) {
+      if (!owned) {
+        owned.emplace();
+        WalkOwned(Component, [&](QObject *Child) {
+          if (!Child->objectName().isEmpty())
+            owned->try_emplace(Child->objectName().toLower(), Child);
+          return true;
+        });
+      }
+      const auto it = owned->find(control.toLower());
+      target = it == owned->end() ? nullptr : it->second.data();
+    }
     if (!target)
       continue;
     SetTranslatedProperty(target, cdsTranslate.Value(row, propertyField), cdsTranslate.Value(row, textField));
   }
   if (!anyRow)
     return;
-  std::vector<QPointer<QObject>> owned;
+  std::vector<QPointer<QObject>> forms;
   WalkOwned(Component, [&](QObject *Child) {
     if (IsFormOrFrame(Child))
-      owned.emplace_back(Child);
+      forms.emplace_back(Child);
     return true;
   });
-  for (const QPointer<QObject> &child : owned)
+  for (const QPointer<QObject> &child : forms)
     if (child)
       TranslateForm(child);
 }

@@ -95,7 +95,8 @@ class TdmTranslate : public QObject {
 public:
   // Named "dmTranslate"; loads nothing yet (Create does both steps).
   explicit TdmTranslate(QObject *Owner = QCoreApplication::instance());
-  // Writes the current column code ("Bg", "En", ...) into the settings' Language.
+  // After DataModuleCreate, writes the current column code ("Bg", "En", ...) into the settings'
+  // Language; the message boxes go back to the platform's captions.
   ~TdmTranslate() override;
   TdmTranslate(const TdmTranslate &) = delete;
   TdmTranslate &operator=(const TdmTranslate &) = delete;
@@ -115,8 +116,9 @@ public:
 
   TLanguageIndex GetLanguage() const { return FLanguage; }
   QString LanguageColumn() const { return LanguageCode(FLanguage); }
-  // A new language: filter, resource strings and every visible form follow. The current
-  // language again does nothing.
+  // A new language: filter, resource strings and every visible form follow (a row whose item
+  // index lies beyond its list throws EListError, as in TranslateForm). The current language
+  // again does nothing.
   void SetLanguage(TLanguageIndex Index);
 
   // Applies the table's rows for Component's class to it and to the components it owns; then,
@@ -128,7 +130,8 @@ public:
   // TranslateForm.
   void TranslateAllForms();
 
-  // Resource strings: a name (compared without regard to case) with its current text.
+  // Resource strings: a name (compared without regard to case) with its current text, which only
+  // a row's text replaces.
   void RegisterResourceString(const QString &Text, const QString &Name);
   // The eight message-box captions, "Consts.SMsgDlgYes" .. "Consts.SMsgDlgConfirm", with the
   // platform's texts; from now on the message boxes take their captions from this module.
