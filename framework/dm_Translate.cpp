@@ -210,6 +210,18 @@ TSetter FindStringProperty(QObject *Target, const QString &Name)
   return AliasStringProperty(Target, Name);
 }
 
+// The lines of a plain-text editor as a string list.
+template <class TEdit> TListAccess TextLines(TEdit *Edit)
+{
+  auto lines = [Edit] { return Edit->toPlainText().split(QLatin1Char('\n')); };
+  return TListAccess{[lines] { return int(lines().size()); },
+                     [Edit, lines](int Index, const QString &Text) {
+                       QStringList all = lines();
+                       all[Index] = Text;
+                       Edit->setPlainText(all.join(QLatin1Char('\n')));
+                     }};
+}
+
 std::optional<TListAccess> FindListProperty(QObject *Target, const QString &Name)
 {
   const QMetaProperty p = FindMetaProperty(Target, Name, QMetaType::QStringList);
@@ -230,21 +242,10 @@ std::optional<TListAccess> FindListProperty(QObject *Target, const QString &Name
                          [list](int Index, const QString &Text) { list->item(Index)->setText(Text); }};
   }
   if (is("Lines")) {
-    auto lines = [](const QString &Text) { return Text.split(QLatin1Char('\n')); };
     if (auto *edit = qobject_cast<QPlainTextEdit *>(Target))
-      return TListAccess{[edit, lines] { return int(lines(edit->toPlainText()).size()); },
-                         [edit, lines](int Index, const QString &Text) {
-                           QStringList all = lines(edit->toPlainText());
-                           all[Index] = Text;
-                           edit->setPlainText(all.join(QLatin1Char('\n')));
-                         }};
+      return TextLines(edit);
     if (auto *edit = qobject_cast<QTextEdit *>(Target))
-      return TListAccess{[edit, lines] { return int(lines(edit->toPlainText()).size()); },
-                         [edit, lines](int Index, const QString &Text) {
-                           QStringList all = lines(edit->toPlainText());
-                           all[Index] = Text;
-                           edit->setPlainText(all.join(QLatin1Char('\n')));
-                         }};
+      return TextLines(edit);
   }
   if (is("Tabs")) {
     if (auto *tabs = qobject_cast<QTabWidget *>(Target))

@@ -191,6 +191,23 @@ TEST_F(ExtEditTest, EnterMovesTheFocusLikeTab)
   EXPECT_EQ(Edit->text(), "42.00");
 }
 
+TEST_F(ExtEditTest, AWindowClosedOnTheBoxLeavesItInDisplayForm)
+{
+  int exits = 0;
+  Edit->OnExit = [&](QObject *) { ++exits; };
+  Focus(Edit);
+  Type("3");
+  Window->hide();
+  EXPECT_EQ(Edit->text(), "3.00 см");
+  EXPECT_FALSE(Edit->GetFocused());
+  EXPECT_EQ(exits, 1);
+  Window->show();
+  QApplication::setActiveWindow(Window.get());
+  Focus(Next);
+  EXPECT_EQ(Edit->text(), "3.00 см");
+  EXPECT_FALSE(Edit->GetFocused());
+}
+
 TEST_F(ExtEditTest, CommaAndDotAreBothTheDecimalMark)
 {
   Focus(Edit);

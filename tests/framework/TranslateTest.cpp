@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -59,6 +60,13 @@ public:
     page->setObjectName(QStringLiteral("tsCommon"));
     pcPages->addTab(page, QStringLiteral("Общи"));
     layout->addWidget(pcPages);
+    mmNotes = new QPlainTextEdit(QStringLiteral("ред 1\nред 2"), this);
+    mmNotes->setObjectName(QStringLiteral("mmNotes"));
+    layout->addWidget(mmNotes);
+    cbKind = new QComboBox(this);
+    cbKind->setObjectName(QStringLiteral("cbKind"));
+    cbKind->addItems({QStringLiteral("а"), QStringLiteral("б")});
+    layout->addWidget(cbKind);
     aSave = new QAction(QStringLiteral("Запис"), this);
     aSave->setObjectName(QStringLiteral("aSave"));
     Msg = new TStrConst(this, QStringLiteral("Msg"));
@@ -73,6 +81,8 @@ public:
   QListWidget *lbItems;
   TfamTranslateProbe *famProbe;
   TJvPageControl *pcPages;
+  QPlainTextEdit *mmNotes;
+  QComboBox *cbKind;
   QAction *aSave;
   TStrConst *Msg;
   int AfterTranslateCount = 0;
@@ -280,6 +290,9 @@ TEST_F(TranslateTest, RowsSetCaptionsListItemsAndStringLists)
              Row("TfrmTranslateProbe", "Msg", "Items[1]", "Второ", "Second\\tline", "Zweite") +
              Row("TfrmTranslateProbe", "aSave", "Caption", "Запис", "Save", "Speichern") +
              Row("TfrmTranslateProbe", "tsCommon", "Caption", "Общи", "Common", "Allgemein") +
+             Row("TfrmTranslateProbe", "mmNotes", "Lines[1]", "ред 2", "line 2", "Zeile 2") +
+             Row("TfrmTranslateProbe", "cbKind", "Items[1]", "б", "b", "b") +
+             Row("TfrmTranslateProbe", "lbItems", "Hint", "", "list", "") +
              Row("TfrmTranslateProbe", "lbMissing", "Caption", "", "missing", "") +
              Row("TfrmTranslateProbe", "btnOk", "NoSuchProperty", "", "x", "") +
              Row("TfamTranslateProbe", "btnOk", "Caption", "Рамка", "Frame", "Rahmen"));
@@ -295,6 +308,9 @@ TEST_F(TranslateTest, RowsSetCaptionsListItemsAndStringLists)
   EXPECT_EQ(form.Msg->GetStr(1), "Second\tline");
   EXPECT_EQ(form.aSave->text(), "Save");
   EXPECT_EQ(form.pcPages->tabText(0), "Common");
+  EXPECT_EQ(form.mmNotes->toPlainText(), "ред 1\nline 2");
+  EXPECT_EQ(form.cbKind->itemText(1), "b");
+  EXPECT_EQ(form.lbItems->toolTip(), "list");
   // The frame's button follows the frame's rows, not the form's row of the same name.
   EXPECT_EQ(form.famProbe->btnOk->text(), "Frame");
   EXPECT_EQ(form.AfterTranslateCount, 0); // TranslateForm alone runs no hook
