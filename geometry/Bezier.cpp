@@ -4,7 +4,6 @@
 #include "Geometry.h"
 #include "GeometryDetail.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -135,8 +134,8 @@ TExtPoint2D *BezierCurveToPoints(const TExtPoint2D *Points, int32_t Count, int32
 bool isPtOnBezireCurve(const TExtPoint2D *Points, int32_t Count, Extended Tol, Extended X, Extended Y,
                        TExtPoint2D *Found)
 {
-  // A distance is never below a tolerance of 0 or less (or NaN).
-  if (!HasCurve(Points, Count) || !(Tol > 0))
+  // A distance is never below a tolerance of 0 or less (or NaN), nor finite to an infinite point.
+  if (!HasCurve(Points, Count) || !(Tol > 0) || !std::isfinite(X) || !std::isfinite(Y))
     return false;
   THitBounds b;
   const bool bounded = HitBounds(Points, Tol, &b);
@@ -171,7 +170,7 @@ bool isPtOnBezireCurve(const TExtPoint2D *Points, int32_t Count, Extended Tol, E
       continue;
     }
     const Extended steps = std::fmax(StepsToClose(excessX, speedX), StepsToClose(excessY, speedY));
-    k += steps >= Extended(ts.size()) ? ts.size() : std::max<size_t>(1, size_t(steps));
+    k += steps >= Extended(ts.size()) ? ts.size() : (steps >= 1 ? size_t(steps) : 1);
   }
   return false;
 }

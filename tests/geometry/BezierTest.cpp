@@ -1,6 +1,7 @@
 // Cubic Bezier curves and the quadratic and cubic solvers.
 #include "GeometryTestUtil.h"
 
+#include <limits>
 #include <vector>
 
 namespace {
@@ -67,6 +68,8 @@ TEST(GeometryBezier, HitTestSamplesFromTheFirstStep)
       {"strictly below the tolerance", 0.5L, 1.5L, 0.5L, false, Untouched},
       {"far off", 0.1L, 50, 50, false, Untouched},
       {"no tolerance", 0, 1.5L, 0, false, Untouched},
+      {"no point", 0.1L, std::numeric_limits<Extended>::quiet_NaN(), 0, false, Untouched},
+      {"a point at infinity", 0.1L, 1.5L, std::numeric_limits<Extended>::infinity(), false, Untouched},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
