@@ -97,9 +97,9 @@ TEST(GeometryAngles, ArcSineAndArcCosineInDegrees)
     Extended x;
     const char *message;
   };
-  const Case cases[] = {{1.0000001L, "CosToDeg Cos out of baunds 1.000000"},
-                        {-1.5L, "CosToDeg Cos out of baunds -1.500000"},
-                        {123.456789L, "CosToDeg Cos out of baunds 123.456789"}};
+  const Case cases[] = {{1.0000001L, "CosToDeg Cos out of baunds 1.00"},
+                        {-1.5L, "CosToDeg Cos out of baunds -1.50"},
+                        {123.456789L, "CosToDeg Cos out of baunds 123.46"}};
   for (const Case &c : cases) {
     try {
       CosToDeg(c.x);
