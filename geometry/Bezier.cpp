@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 using namespace GeometryDetail;
@@ -41,22 +42,64 @@ int RootsAtY(const TBezierBasis &Curve, Extended Y, Extended Roots[3])
   return AdmissibleRoots(Curve.a.Y, Curve.b.Y, Curve.c.Y, Curve.d.Y, Y, Roots);
 }
 
-// The curve cannot come within Tol of (X, Y) when the point lies that far outside the box of the
-// control points (the curve stays in their convex hull); the slack covers evaluation rounding.
-bool FarFromControlBox(const TExtPoint2D *P, Extended Tol, Extended X, Extended Y)
+// What the hit test knows of a curve before sampling it: the box of the control points (the curve
+// stays in their convex hull) and how fast each coordinate can move per unit of t (at most three
+// times the longest step of the control polygon on that axis). Margin is the tolerance with a
+// slack for the rounding of the evaluation, so that nothing skipped could have been a hit.
+// Plain comparisons throughout: this runs for every curve of a plan on every mouse move.
+struct THitBounds {
+  Extended MinX, MaxX, MinY, MaxY, Margin;
+};
+
+bool HitBounds(const TExtPoint2D *P, Extended Tol, THitBounds *B)
 {
-  Extended minX = P[0].X, maxX = P[0].X, minY = P[0].Y, maxY = P[0].Y, biggest = 0;
-  for (int i = 0; i < 4; ++i) {
-    if (!std::isfinite(P[i].X) || !std::isfinite(P[i].Y))
-      return false;
-    minX = std::fmin(minX, P[i].X);
-    maxX = std::fmax(maxX, P[i].X);
-    minY = std::fmin(minY, P[i].Y);
-    maxY = std::fmax(maxY, P[i].Y);
-    biggest = std::fmax(biggest, std::fmax(std::fabs(P[i].X), std::fabs(P[i].Y)));
+  // One sum carries any infinity or NaN through (an overflow only costs the quick path).
+  if (!std::isfinite(P[0].X + P[1].X + P[2].X + P[3].X + P[0].Y + P[1].Y + P[2].Y + P[3].Y))
+    return false;
+  *B = THitBounds{P[0].X, P[0].X, P[0].Y, P[0].Y, 0};
+  for (int i = 1; i < 4; ++i) {
+    if (P[i].X < B->MinX)
+      B->MinX = P[i].X;
+    if (P[i].X > B->MaxX)
+      B->MaxX = P[i].X;
+    if (P[i].Y < B->MinY)
+      B->MinY = P[i].Y;
+    if (P[i].Y > B->MaxY)
+      B->MaxY = P[i].Y;
   }
-  const Extended margin = Tol * 1.000001L + 1e-15L * (1 + biggest);
-  return X < minX - margin || X > maxX + margin || Y < minY - margin || Y > maxY + margin;
+  const Extended spanX = -B->MinX > B->MaxX ? -B->MinX : B->MaxX;
+  const Extended spanY = -B->MinY > B->MaxY ? -B->MinY : B->MaxY;
+  B->Margin = Tol * 1.000001L + 1e-15L * (1 + std::fabs(spanX > spanY ? spanX : spanY));
+  return std::isfinite(B->Margin);
+}
+
+Extended AxisSpeed(Extended c0, Extended c1, Extended c2, Extended c3)
+{
+  const Extended s1 = std::fabs(c1 - c0), s2 = std::fabs(c2 - c1), s3 = std::fabs(c3 - c2);
+  return 3 * (s1 > s2 ? (s1 > s3 ? s1 : s3) : (s2 > s3 ? s2 : s3));
+}
+
+// The hit test's sampling parameters, accumulated exactly as a running t += 0.01 does, so that
+// skipping ahead lands on the very same values.
+const std::vector<Extended> &HitParameters()
+{
+  static const std::vector<Extended> parameters = [] {
+    std::vector<Extended> ts;
+    for (Extended t = 0.01L; t <= 1; t += 0.01L)
+      ts.push_back(t);
+    return ts;
+  }();
+  return parameters;
+}
+
+// How many parameter steps a coordinate that is Excess beyond the margin needs to come back.
+Extended StepsToClose(Extended Excess, Extended Speed)
+{
+  if (Excess <= 0)
+    return 0;
+  if (Speed <= 0)
+    return std::numeric_limits<Extended>::infinity();
+  return Excess / Speed / 0.0100001L;
 }
 
 } // namespace
@@ -91,20 +134,43 @@ TExtPoint2D *BezierCurveToPoints(const TExtPoint2D *Points, int32_t Count, int32
 bool isPtOnBezireCurve(const TExtPoint2D *Points, int32_t Count, Extended Tol, Extended X, Extended Y,
                        TExtPoint2D *Found)
 {
-  // A distance is never below a tolerance of 0 or less (or NaN).
-  if (!HasCurve(Points, Count) || !(Tol > 0) || FarFromControlBox(Points, Tol, X, Y))
+  // A distance is never below a tolerance of 0 or less (or NaN), nor finite to an infinite point.
+  if (!HasCurve(Points, Count) || !(Tol > 0) || !std::isfinite(X) || !std::isfinite(Y))
+    return false;
+  THitBounds b;
+  const bool bounded = HitBounds(Points, Tol, &b);
+  if (bounded &&
+      (X < b.MinX - b.Margin || X > b.MaxX + b.Margin || Y < b.MinY - b.Margin || Y > b.MaxY + b.Margin))
     return false;
   const TBezierBasis curve(Points);
-  const Extended reject = Tol * 1.000001L;
-  for (Extended t = 0.01L; t <= 1; t += 0.01L) {
-    const TExtPoint2D q = curve.At(t);
-    // The square root is taken only where the answer is not plain from one axis.
-    if (std::fabs(q.X - X) > reject || std::fabs(q.Y - Y) > reject)
-      continue;
-    if (get2PointsLen2(q.X, q.Y, X, Y) < Tol) {
-      *Found = q;
-      return true;
+  if (!bounded) {
+    for (Extended t = 0.01L; t <= 1; t += 0.01L) {
+      const TExtPoint2D q = curve.At(t);
+      if (get2PointsLen2(q.X, q.Y, X, Y) < Tol) {
+        *Found = q;
+        return true;
+      }
     }
+    return false;
+  }
+  // The samples in order, as a plain walk would take them; a sample too far away on one axis
+  // lets the walk skip the samples that cannot be near yet.
+  const std::vector<Extended> &ts = HitParameters();
+  const Extended speedX = AxisSpeed(Points[0].X, Points[1].X, Points[2].X, Points[3].X);
+  const Extended speedY = AxisSpeed(Points[0].Y, Points[1].Y, Points[2].Y, Points[3].Y);
+  for (size_t k = 0; k < ts.size();) {
+    const TExtPoint2D q = curve.At(ts[k]);
+    const Extended excessX = std::fabs(q.X - X) - b.Margin, excessY = std::fabs(q.Y - Y) - b.Margin;
+    if (excessX <= 0 && excessY <= 0) {
+      if (get2PointsLen2(q.X, q.Y, X, Y) < Tol) {
+        *Found = q;
+        return true;
+      }
+      ++k;
+      continue;
+    }
+    const Extended steps = std::fmax(StepsToClose(excessX, speedX), StepsToClose(excessY, speedY));
+    k += steps >= Extended(ts.size()) ? ts.size() : (steps >= 1 ? size_t(steps) : 1);
   }
   return false;
 }

@@ -159,19 +159,22 @@ TExtPoint2D CirclesCrossPoint(TExtPoint2D P1, TExtPoint2D P2, Extended r1, Exten
   const Extended d = get2PointsLen(P1, P2);
   if (!(d > std::fabs(r1 - r2) && d < r1 + r2))
     return TExtPoint2D{0, 0};
-  // The common chord crosses P1P2 at r1*cos(A) from P1: behind P1 when the angle A at P1 is
-  // obtuse, at P1 itself when it is right.
-  const Extended along = r1 * ClampUnit((r1 * r1 + d * d - r2 * r2) / (2 * r1 * d));
-  const TExtPoint2D foot = TochkaPoPrava(P1, P2, std::fabs(along), true, along >= 0);
-  TExtLine2D chord = PerpendicularLine2(P1, foot);
-  if (isEqual(chord.A, 0, 1e-5L) && isEqual(chord.B, 0, 1e-5L)) {
-    // The foot (nearly) on P1 gives the chord no direction of its own: take it from P1P2.
-    const Extended nx = (P2.X - P1.X) / d, ny = (P2.Y - P1.Y) / d;
-    chord = TExtLine2D{nx, ny, -(nx * foot.X + ny * foot.Y)};
-  }
-  TExtPoint2D P{0, 0};
-  IntersectCircleAndLine2(&P, P1.X, P1.Y, r1, chord, Side);
-  return P;
+  // The common chord crosses P1P2 at r1*cos(A) from P1 (behind P1 when the angle A at P1 is
+  // obtuse, at P1 itself when it is right) and reaches r1*sin(A) to either side. Computed
+  // directly, both crossings lie on both circles whatever the chord's slope.
+  const Extended cosA = ClampUnit((r1 * r1 + d * d - r2 * r2) / (2 * r1 * d));
+  const Extended along = r1 * cosA, half = std::sqrt(std::fmax(0.0L, r1 * r1 - along * along));
+  const Extended ux = (P2.X - P1.X) / d, uy = (P2.Y - P1.Y) / d;
+  const TExtPoint2D foot{P1.X + along * ux, P1.Y + along * uy};
+  const TExtPoint2D a{foot.X - half * uy, foot.Y + half * ux}, b{foot.X + half * uy, foot.Y - half * ux};
+  // Side keeps the meaning it has in the crossing of the chord line with the first circle: the
+  // larger X when that line counts as level (its A within 1e-5 of 0), else the larger Y. The
+  // chord line is the perpendicular at the foot, its coefficients those of P1 to the foot, or of
+  // the unit direction of P1P2 when the foot is on P1.
+  const bool footOnP1 = isEqual(along * ux, 0, 1e-5L) && isEqual(along * uy, 0, 1e-5L);
+  const bool level = footOnP1 ? isEqual(ux, 0, 1e-5L) : isEqual(along * ux, 0, 1e-5L);
+  const bool aFirst = level ? a.X >= b.X : a.Y >= b.Y;
+  return Side == aFirst ? a : b;
 }
 
 TExtPoint2D Presech2Tochka2Radius(TExtPoint2D P1, TExtPoint2D P2, Extended r1, Extended r2, bool Flag)
@@ -227,10 +230,44 @@ TExtPoint2D *TranslatePoints(const TExtPoint2D *Points, int32_t Count, TExtPoint
   return result;
 }
 
+namespace {
+
+// The winding number by counting the outline's crossings of a ray, which gives the same answer as
+// the angle sum wherever (X, Y) is off the outline: there the sum is 2*pi times this number up to
+// rounding far below 1e-10. On a vertex, on a level edge at height Y, or so near an edge that the
+// side test is not sure, it gives up and the angles decide.
+bool CrossingWinding(const TExtPoint2D *V, int32_t Count, Extended X, Extended Y, int64_t *Winding)
+{
+  int64_t w = 0;
+  for (int32_t i = 0; i < Count; ++i) {
+    const int32_t j = i + 1 < Count ? i + 1 : 0;
+    const Extended ax = V[i].X - X, ay = V[i].Y - Y, bx = V[j].X - X, by = V[j].Y - Y;
+    if (!std::isfinite(ax + ay + bx + by) || (ax == 0 && ay == 0) || (ay == 0 && by == 0))
+      return false;
+    const bool up = ay <= 0 && by > 0, down = ay > 0 && by <= 0;
+    if (!up && !down)
+      continue;
+    const Extended side = ax * by - ay * bx;
+    if (std::fabs(side) <= 1e-15L * (std::fabs(ax * by) + std::fabs(ay * bx)))
+      return false;
+    if (up && side > 0)
+      ++w;
+    else if (down && side < 0)
+      --w;
+  }
+  *Winding = w;
+  return true;
+}
+
+} // namespace
+
 bool IsPointInPolygon(const TExtPoint2D *Polygon, int32_t Count, Extended X, Extended Y)
 {
   if (Polygon == nullptr || Count <= 0)
     return false;
+  int64_t winding;
+  if (CrossingWinding(Polygon, Count, X, Y, &winding))
+    return winding != 0;
   // The winding angle: the signed angles from each vertex to the next, seen from (X, Y).
   Extended sum = 0;
   for (int32_t i = 0; i < Count; ++i) {

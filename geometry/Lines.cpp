@@ -16,11 +16,26 @@ namespace {
 
 const char *const InvalidLine = "Invalid line!";
 
-// The chord of a circle on an axis-parallel line: m is the centre's distance from the line
-// along the free axis; the half chord is sqrt(Disc) / 2.
-Extended ChordDisc(Extended r, Extended m)
+// The crossing of the circle (cx, cy, r) with a line taken as level (Level) or as upright: the
+// half chord lies on the line's free axis; the point on the positive square root comes first.
+int32_t AxisParallelCrossing(Extended cx, Extended cy, Extended r, TExtLine2D L, bool Level,
+                             TExtPoint2D *First, TExtPoint2D *Second)
 {
-  return (r * r - m * m) * 4;
+  const Extended fixed = Level ? -L.C / L.B : -L.C / L.A;
+  const Extended m = Level ? (L.B * cy + L.C) / L.B : (cx * L.A + L.C) / L.A;
+  const Extended centre = Level ? cx : cy;
+  const Extended disc = (r * r - m * m) * 4;
+  auto at = [&](Extended along) { return Level ? TExtPoint2D{along, fixed} : TExtPoint2D{fixed, along}; };
+  if (isEqual(disc, 0, 1e-5L)) {
+    *First = at(centre);
+    return 1;
+  }
+  if (isGreater(disc, 0, 1e-5L)) {
+    *First = at(centre + std::sqrt(disc) / 2);
+    *Second = at(centre - std::sqrt(disc) / 2);
+    return 2;
+  }
+  return 0;
 }
 
 // The general (sloped) case of the circle-line crossing: y^2 + 2*o*y + t = 0 along the line.
@@ -257,36 +272,11 @@ int32_t IntersectCircleAndLine(TExtLine2D C, TExtLine2D L, TExtPoint2D *P1, TExt
   const Extended cx = centre.X, cy = centre.Y, r = CircleRadius(C);
   const Extended A = L.A, B = L.B, Cc = L.C;
   // Coefficients within 0.01 of 0 count as 0: stored constructions rely on this coarse rule.
-  if (isEqual(A, 0, 0.01L)) {
-    if (isEqual(B, 0, 0.01L))
-      throw std::runtime_error(InvalidLine);
-    const Extended y0 = -Cc / B;
-    const Extended disc = ChordDisc(r, (B * cy + Cc) / B);
-    if (isEqual(disc, 0, 1e-5L)) {
-      *P1 = TExtPoint2D{cx, y0};
-      return 1;
-    }
-    if (isGreater(disc, 0, 1e-5L)) {
-      *P1 = TExtPoint2D{cx + std::sqrt(disc) / 2, y0};
-      *P2 = TExtPoint2D{cx - std::sqrt(disc) / 2, y0};
-      return 2;
-    }
-    return 0;
-  }
-  if (isEqual(B, 0, 0.01L)) {
-    const Extended x0 = -Cc / A;
-    const Extended disc = ChordDisc(r, (cx * A + Cc) / A);
-    if (isEqual(disc, 0, 1e-5L)) {
-      *P1 = TExtPoint2D{x0, cy};
-      return 1;
-    }
-    if (isGreater(disc, 0, 1e-5L)) {
-      *P1 = TExtPoint2D{x0, cy + std::sqrt(disc) / 2};
-      *P2 = TExtPoint2D{x0, cy - std::sqrt(disc) / 2};
-      return 2;
-    }
-    return 0;
-  }
+  const bool level = isEqual(A, 0, 0.01L), upright = isEqual(B, 0, 0.01L);
+  if (level && upright)
+    throw std::runtime_error(InvalidLine);
+  if (level || upright)
+    return AxisParallelCrossing(cx, cy, r, L, level, P1, P2);
   const TSlopedCrossing s = SlopedCrossing(cx, cy, r, L);
   const Extended disc = RoundDecimalsThroughText(s.Disc, 8);
   if (isGreater(disc, 0, 1e-8L)) {
@@ -306,24 +296,15 @@ int32_t IntersectCircleAndLine(TExtLine2D C, TExtLine2D L, TExtPoint2D *P1, TExt
 void IntersectCircleAndLine2(TExtPoint2D *P, Extended cx, Extended cy, Extended r, TExtLine2D L, bool Side)
 {
   const Extended A = L.A, B = L.B, Cc = L.C;
-  const bool horizontal = isEqual(A, 0, 1e-5L);
-  const bool vertical = isEqual(B, 0, 1e-5L);
-  if (horizontal && vertical)
+  const bool level = isEqual(A, 0, 1e-5L), upright = isEqual(B, 0, 1e-5L);
+  if (level && upright)
     throw std::runtime_error(InvalidLine);
   *P = TExtPoint2D{0, 0};
-  if (horizontal || vertical) {
-    // The chord lies on the line's free axis; the first candidate takes the positive root.
-    const Extended disc = horizontal ? ChordDisc(r, (B * cy + Cc) / B) : ChordDisc(r, (cx * A + Cc) / A);
-    const Extended fixed = horizontal ? -Cc / B : -Cc / A;
-    const Extended centre = horizontal ? cx : cy;
-    Extended along;
-    if (isEqual(disc, 0, 1e-5L))
-      along = centre;
-    else if (isGreater(disc, 0, 1e-5L))
-      along = Side ? centre + std::sqrt(disc) / 2 : centre - std::sqrt(disc) / 2;
-    else
-      return;
-    *P = horizontal ? TExtPoint2D{along, fixed} : TExtPoint2D{fixed, along};
+  if (level || upright) {
+    TExtPoint2D first, second;
+    const int32_t n = AxisParallelCrossing(cx, cy, r, L, level, &first, &second);
+    if (n > 0)
+      *P = n == 1 || Side ? first : second;
     return;
   }
   const TSlopedCrossing s = SlopedCrossing(cx, cy, r, L);

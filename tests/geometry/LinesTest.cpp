@@ -195,6 +195,14 @@ TEST(GeometryLines, CircleAndLineCrossings)
     EXPECT_PT_NEAR(P1, c.P1.X, c.P1.Y, c.tol);
     EXPECT_PT_NEAR(P2, c.P2.X, c.P2.Y, c.tol);
   }
+  // x + y = k with k^2 = 50 - 2.8e-8 leaves a discriminant of 0.7e-8, below the tangency
+  // tolerance 1e-8; rounded to eight decimals it becomes 1e-8 and so two points.
+  const TExtLine2D nearTangent = ExtLine2D(1, 1, -std::sqrt(50 - 2.8e-8L));
+  TExtPoint2D Q1 = Untouched, Q2 = Untouched;
+  ASSERT_EQ(IntersectCircleAndLine(circle, nearTangent, &Q1, &Q2), 2);
+  EXPECT_EXT_NEAR(Q1.Y - Q2.Y, 2e-4L, 1e-12L); // twice the square root of the rounded 1e-8
+  EXPECT_EXT_NEAR(Q1.X + Q1.Y, std::sqrt(50 - 2.8e-8L), 1e-15L);
+
   TExtPoint2D P1, P2;
   try {
     IntersectCircleAndLine(circle, ExtLine2D(0.001L, 0.002L, 1), &P1, &P2);
