@@ -4,6 +4,7 @@
 #include "BSplines.h"
 
 #include "Exception.h"
+#include "Polygon.h"
 #include "Rounding.h"
 
 #include <QPainter>
@@ -392,15 +393,40 @@ Extended TBSpline::GetLength()
 
 TExtRect2D TBSpline::GetBounds()
 {
-  const TPointsArray samples = GetSamples();
-  TExtRect2D r{samples[0].X, samples[0].Y, samples[0].X, samples[0].Y};
-  for (const TExtPoint2D &p : samples) {
-    r.Left = std::min(r.Left, p.X);
-    r.Top = std::min(r.Top, p.Y);
-    r.Right = std::max(r.Right, p.X);
-    r.Bottom = std::max(r.Bottom, p.Y);
+  return BoundsOfPoints(GetSamples());
+}
+
+bool TBSpline::GetInsertIndex(const TExtPoint2D &Pos, Extended Tolerance, int &Index)
+{
+  if (NumberOfPoints() < 2)
+    return false;
+  // Within Tolerance of the segment A-B, its ends included. A point counts as passed only when it
+  // lies on the fragment itself: the fragment's whole line would let points far along it (all of
+  // them, on a straight run of nodes) count at once.
+  auto onSegment = [Tolerance](TExtPoint2D P, TExtPoint2D A, TExtPoint2D B) {
+    if (get2PointsLen(P, A) <= Tolerance || get2PointsLen(P, B) <= Tolerance)
+      return true;
+    Extended x = P.X, y = P.Y;
+    return isPointOnLine1(&x, &y, A.X, A.Y, B.X, B.Y, Tolerance);
+  };
+  const int count = NumberOfPoints();
+  int passed = 0;
+  TExtPoint2D a = Value(0);
+  for (int i = 1; i <= FFragments; ++i) {
+    const TExtPoint2D b = Value(Extended(i) / FFragments);
+    if (onSegment(Pos, a, b)) {
+      // Only the points between the fragment's start and Pos lie before Pos.
+      while (passed < count && onSegment(FPoints[size_t(passed)], a, Pos))
+        ++passed;
+      Index = passed;
+      return true;
+    }
+    // Fragments may be fewer than the points, so one fragment may pass several.
+    while (passed < count && onSegment(FPoints[size_t(passed)], a, b))
+      ++passed;
+    a = b;
   }
-  return r;
+  return false;
 }
 
 void TBSpline::Draw(QPainter &Canvas)

@@ -60,6 +60,10 @@ public:
   // Value(i / Fragments) for i = 0..Fragments: what drawing, bounds and length walk.
   TPointsArray GetSamples();
   TExtRect2D GetBounds();
+  // Walks the fragments for the first one that Pos lies on within Tolerance; Index is then the
+  // number of points the curve has passed before Pos, so a new point at Pos belongs after point
+  // Index. False when Pos lies on no fragment.
+  bool GetInsertIndex(const TExtPoint2D &Pos, Extended Tolerance, int &Index);
   // A polyline through the samples on a plain canvas, coordinates rounded.
   void Draw(QPainter &Canvas);
 

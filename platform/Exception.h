@@ -21,5 +21,10 @@ public:
 // Index errors of the plain lists ("List index out of bounds (%d)").
 DRP_DECLARE_EXCEPTION(EListError, Exception)
 
+// The silent exception: an operation given up on purpose (an event handler vetoing an insert).
+// Whoever catches it shows nothing.
+DRP_DECLARE_EXCEPTION(EAbort, Exception)
+[[noreturn]] inline void Abort() { throw EAbort("Operation aborted"); }
+
 // The message of a std::exception as a QString (ours carry UTF-8).
 inline QString ExceptionMessage(const std::exception &E) { return QString::fromUtf8(E.what()); }

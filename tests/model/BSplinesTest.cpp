@@ -232,6 +232,52 @@ TEST(BSpline, KnownXOutsideTheCurveFindsNothing)
   EXPECT_EQ(line.KnownX(9, results), 0);
 }
 
+TEST(BSpline, InsertIndexFollowsTheNodes)
+{
+  TBSpline s = MakeSpline({{0, 0}, {10, 10}, {20, 0}, {30, 10}});
+  s.SetFragments(120);
+  int index = -1;
+  // Parameters 0..1/3 run from node 1 to node 2, and so on.
+  const struct {
+    Extended T;
+    int Index;
+  } cases[] = {{0.1L, 1}, {0.5L, 2}, {0.9L, 3}};
+  for (const auto &c : cases) {
+    ASSERT_TRUE(s.GetInsertIndex(s.Value(c.T), 0.05L, index)) << double(c.T);
+    EXPECT_EQ(index, c.Index) << double(c.T);
+  }
+  EXPECT_FALSE(s.GetInsertIndex({15, 20}, 0.05L, index));
+}
+
+TEST(BSpline, InsertIndexOnAStraightRunOfNodes)
+{
+  // Every node lies on the line of every fragment; only the nodes behind the position count.
+  TBSpline s = MakeSpline({{0, 0}, {10, 0}, {20, 0}, {30, 0}});
+  s.SetFragments(120);
+  int index = -1;
+  ASSERT_TRUE(s.GetInsertIndex({15, 0.01L}, 0.05L, index));
+  EXPECT_EQ(index, 2);
+  ASSERT_TRUE(s.GetInsertIndex({25, 0}, 0.05L, index));
+  EXPECT_EQ(index, 3);
+}
+
+TEST(BSpline, InsertIndexWithMoreNodesThanFragments)
+{
+  std::vector<TExtPoint2D> points;
+  // A half circle of radius 100 cm: nodes about 1.6 cm apart, fragments about 2.6 cm long.
+  for (int i = 0; i < 200; ++i) {
+    const Extended a = Extended(i) / 199 * 3.14159265358979323846L;
+    points.push_back({100 * std::cos(a), 100 * std::sin(a)});
+  }
+  TBSpline s = MakeSpline(points);
+  s.SetFragments(120);
+  int index = -1;
+  // Between nodes 151 and 152 (1-based), a third of the way along.
+  const TExtPoint2D pos = s.Value((150 + 1.0L / 3) / 199);
+  ASSERT_TRUE(s.GetInsertIndex(pos, 0.05L, index));
+  EXPECT_EQ(index, 151);
+}
+
 TEST(BSpline, IndexErrors)
 {
   TBSpline s = MakeSpline({{0, 0}, {1, 1}});
