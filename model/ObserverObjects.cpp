@@ -250,11 +250,17 @@ void TModelObjectList::Delete(int Index)
 {
   if (Index < 0)
     return;
-  if (Index >= GetCount())
-    ListIndexError(Index);
-  auto doomed = std::move(FItems[size_t(Index)]);
-  FItems.erase(FItems.begin() + Index);
+  auto doomed = Extract(Index);
   SetModified(true);
+}
+
+std::unique_ptr<TModelObject> TModelObjectList::Extract(int Index)
+{
+  if (Index < 0 || Index >= GetCount())
+    ListIndexError(Index);
+  auto item = std::move(FItems[size_t(Index)]);
+  FItems.erase(FItems.begin() + Index);
+  return item;
 }
 
 void TModelObjectList::Clear()

@@ -167,6 +167,11 @@ public:
   virtual void Move(int CurIndex, int NewIndex);
   virtual int IndexOf(const TModelObject *Obj) const;
 
+protected:
+  // Takes the item out without freeing it or marking the list, so a descendant can tell its
+  // observers of the removal while the item still lives.
+  std::unique_ptr<TModelObject> Extract(int Index);
+
 private:
   std::vector<std::unique_ptr<TModelObject>> FItems;
 };

@@ -53,9 +53,9 @@ TEST(GeometryRecords, TolerantComparisons)
     bool equal, greater, less, greaterOrEqual, lessOrEqual;
   };
   const Case cases[] = {
-      {1.5L, 1.0L, 0.5L, false, true, false, true, false},  // a - b == eps: greater (>=)
-      {1.0L, 1.5L, 0.5L, false, false, true, false, true},  // a - b == -eps: less
-      {1.2L, 1.0L, 0.5L, true, false, false, true, false},  // or-equal forms ignore eps: 1e-5
+      {1.5L, 1.0L, 0.5L, false, true, false, true, false}, // a - b == eps: greater (>=)
+      {1.0L, 1.5L, 0.5L, false, false, true, false, true}, // a - b == -eps: less
+      {1.2L, 1.0L, 0.5L, true, false, false, true, false}, // or-equal forms ignore eps: 1e-5
       {1.0L, 1.0L, 0.5L, true, false, false, true, true},
       {1.0L, 1.0L + 1e-6L, 0.5L, true, false, false, true, true},
   };

@@ -1,0 +1,656 @@
+// Documents, their collection, the file manager with its menus and recent files, and the
+// save-loader registry. File names are compared as the file system does (case matters here), by
+// their canonical paths when the files exist.
+#include "LwFileManager.h"
+
+#include "AtomicSave.h"
+#include "FileDialogService.h"
+#include "IniFile.h"
+#include "MessageService.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <algorithm>
+#include <map>
+#include <optional>
+
+namespace {
+
+const QString RecentSection = QStringLiteral("RECENT_FILES");
+
+QString CanonicalName(const QString &FileName)
+{
+  const QFileInfo info(FileName);
+  const QString canonical = info.canonicalFilePath();
+  return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+bool SameFileName(const QString &A, const QString &B)
+{
+  return A == B || CanonicalName(A) == CanonicalName(B);
+}
+
+QString OpenError(const QString &FileName, const QString &Reason)
+{
+  return QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(FileName), Reason);
+}
+
+QString CreateError(const QString &FileName, const QString &Reason)
+{
+  return QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(FileName), Reason);
+}
+
+void ClearMenu(QMenu *Menu)
+{
+  if (!Menu)
+    return;
+  // Later deletion: the entry being clicked may be the one that rebuilds its menu.
+  for (QAction *action : Menu->actions()) {
+    Menu->removeAction(action);
+    if (action->parent() == Menu)
+      action->deleteLater();
+  }
+}
+
+// Menu clicks come from the event loop, which no exception may cross.
+template <class F> void ShowingErrors(F &&Work)
+{
+  try {
+    Work();
+  } catch (const std::exception &e) {
+    MessageDlg(ExceptionMessage(e), mtError, mbOK);
+  }
+}
+
+// One entry per caption, named Prefix + i with tag i, whose click calls Click(i), the entry
+// Checked ticked when given; without captions one disabled entry "Празно" named EmptyName.
+template <class F>
+void FillMenu(QMenu *Menu, const QStringList &Captions, const QString &Prefix, const QString &EmptyName,
+              std::optional<int> Checked, F Click)
+{
+  ClearMenu(Menu);
+  const auto add = [Menu](QString Caption, const QString &Name, int Tag) {
+    auto *action = new QAction(Caption.replace(u'&', QLatin1String("&&")), Menu);
+    action->setObjectName(Name);
+    action->setData(Tag);
+    Menu->addAction(action);
+    return action;
+  };
+  if (Captions.isEmpty())
+    add(QStringLiteral("Празно"), EmptyName, 0)->setEnabled(false);
+  for (int i = 0; i < Captions.size(); ++i) {
+    QAction *entry = add(Captions[i], Prefix + QString::number(i), i);
+    if (Checked) {
+      entry->setCheckable(true);
+      entry->setChecked(i == *Checked);
+    }
+    QObject::connect(entry, &QAction::triggered, entry, [Click, i] { ShowingErrors([&] { Click(i); }); });
+  }
+  Menu->menuAction()->setEnabled(true);
+}
+
+} // namespace
+
+// ---- TLwFile ----
+
+TLwFile::TLwFile(TLwCustomFiles *Files, bool IsNew, const QString &FileName)
+    : FFiles(Files), FIsNew(IsNew), FFileName(FileName)
+{
+}
+
+TLwFile::~TLwFile() = default;
+
+void TLwFile::Initialize()
+{
+  if (FIsNew)
+    InitNew();
+  else
+    Open();
+}
+
+bool TLwFile::GetModified() const
+{
+  return FModified;
+}
+
+void TLwFile::SetModified(bool Value)
+{
+  FModified = Value;
+}
+
+void TLwFile::DoChange(uint16_t Code)
+{
+  if (!FLoading && OnChange)
+    OnChange(this, Code);
+}
+
+void TLwFile::InitNew()
+{
+  FModified = true;
+  DoChange(0);
+}
+
+void TLwFile::LoadFromStream(QIODevice &Stream)
+{
+  SaveLoaderManager().Load(this, Stream);
+}
+
+bool TLwFile::Save()
+{
+  if (!FFiles)
+    return false;
+  return FFiles->SaveFile(FFiles->IndexOf(this));
+}
+
+void TLwFile::Changed(uint16_t Code)
+{
+  if (FLoading)
+    return;
+  if (!GetModified())
+    FModified = true;
+  DoChange(Code);
+}
+
+void TLwFile::Open()
+{
+  QFile file(FFileName);
+  if (!file.open(QIODevice::ReadOnly))
+    throw Exception(OpenError(FFileName, file.errorString()));
+  FLoading = true;
+  try {
+    LoadFromStream(file);
+  } catch (...) {
+    FLoading = false;
+    throw;
+  }
+  FLoading = false;
+  // Loading is no change by the user: the document stays unmodified.
+  DoChange(2);
+}
+
+// ---- TLwCustomFiles ----
+
+TLwCustomFiles::TLwCustomFiles() = default;
+
+TLwCustomFiles::~TLwCustomFiles()
+{
+  SetFileManager(nullptr);
+  while (!FFiles.empty()) {
+    std::unique_ptr<TLwFile> last = std::move(FFiles.back());
+    FFiles.pop_back();
+  }
+}
+
+void TLwCustomFiles::SetFileManager(TLwFileManager *Value)
+{
+  if (Value == FFileManager)
+    return;
+  if (FFileManager)
+    FFileManager->DetachFiles(this);
+  FFileManager = Value;
+  if (FFileManager)
+    FFileManager->AttachFiles(this);
+}
+
+std::unique_ptr<TLwFile> TLwCustomFiles::CreateFile(const QString &FileName, bool IsNew)
+{
+  return TLwFile::Create<TLwFile>(this, IsNew, FileName);
+}
+
+void TLwCustomFiles::GetFileType(QString &Description, QString &Extension) const
+{
+  Description.clear();
+  Extension.clear();
+}
+
+TLwFile *TLwCustomFiles::GetFile(int Index) const
+{
+  if (Index < 0 || Index >= GetCount())
+    throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
+  return FFiles[Index].get();
+}
+
+int TLwCustomFiles::IndexOf(const TLwFile *File) const
+{
+  for (int i = 0; i < GetCount(); ++i)
+    if (FFiles[i].get() == File)
+      return i;
+  return -1;
+}
+
+TLwFile *TLwCustomFiles::AddFile(const QString &FileName, bool IsNew)
+{
+  std::unique_ptr<TLwFile> file = CreateFile(FileName, IsNew);
+  TLwFile *result = file.get();
+  FFiles.push_back(std::move(file));
+  // Raised before the handler is attached, so nobody hears it.
+  result->DoChange(IsNew ? 6 : 7);
+  result->OnChange = [this](TObject *Sender, uint16_t Code) { FileChanged(Sender, Code); };
+  return result;
+}
+
+void TLwCustomFiles::DeleteFile(int Index)
+{
+  GetFile(Index);
+  std::unique_ptr<TLwFile> file = std::move(FFiles[Index]);
+  FFiles.erase(FFiles.begin() + Index);
+}
+
+bool TLwCustomFiles::SaveFile(int Index)
+{
+  return SaveFileAs(Index, GetFile(Index)->GetFileName());
+}
+
+bool TLwCustomFiles::SaveFileAs(int Index, const QString &FileName)
+{
+  TLwFile *file = GetFile(Index);
+  // The document is written to memory first; the file is replaced only once every byte of it
+  // is on disk.
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  SaveLoaderManager().Save(file, buffer);
+  try {
+    SaveFileAtomically(FileName, buffer.data());
+  } catch (const Exception &e) {
+    throw Exception(CreateError(FileName, e.Message()));
+  }
+  file->SetFileName(FileName);
+  file->SetIsNew(false);
+  file->SetModified(false);
+  file->DoChange(1);
+  return true;
+}
+
+void TLwCustomFiles::FileChanged(TObject * /*Sender*/, uint16_t Code)
+{
+  if (FFileManager)
+    FFileManager->FilesChanged(Code);
+}
+
+// ---- TLwFileManager ----
+
+TLwFileManager::TLwFileManager() = default;
+
+TLwFileManager::~TLwFileManager()
+{
+  FDestroying = true;
+  ClearMenu(FMenuOpened);
+  ClearMenu(FMenuReopen);
+  while (!FFilesList.empty()) {
+    FFilesList.back()->FFileManager = nullptr;
+    FFilesList.pop_back();
+  }
+}
+
+void TLwFileManager::AttachFiles(TLwCustomFiles *Files)
+{
+  FFilesList.push_back(Files);
+}
+
+void TLwFileManager::DetachFiles(TLwCustomFiles *Files)
+{
+  const auto it = std::find(FFilesList.begin(), FFilesList.end(), Files);
+  if (it == FFilesList.end())
+    return;
+  const bool documents = it == FFilesList.begin();
+  FFilesList.erase(it);
+  if (documents) {
+    FIndex = -1;
+    RebuildOpenedMenu();
+  }
+}
+
+int TLwFileManager::GetCount() const
+{
+  return Files() ? Files()->GetCount() : 0;
+}
+
+TLwFile *TLwFileManager::GetFile(int Index) const
+{
+  return Index >= 0 && Index < GetCount() ? Files()->GetFile(Index) : nullptr;
+}
+
+TLwFile *TLwFileManager::GetCurrentFile() const
+{
+  return GetFile(FIndex);
+}
+
+bool TLwFileManager::GetIsModified() const
+{
+  const TLwFile *file = GetCurrentFile();
+  return file && file->GetModified();
+}
+
+void TLwFileManager::NewFile()
+{
+  if (!Files())
+    return;
+  QString description, extension;
+  Files()->GetFileType(description, extension);
+  AddFile(FNewFileName + QString::number(FNewCounter) + u'.' + extension, true);
+  ++FNewCounter;
+}
+
+void TLwFileManager::OpenFile(const QString &FileName)
+{
+  if (!Files())
+    return;
+  const QString path = QDir::cleanPath(QFileInfo(FileName).absoluteFilePath());
+  for (int i = 0; i < GetCount(); ++i) {
+    const TLwFile *file = GetFile(i);
+    if (!file->GetIsNew() && SameFileName(file->GetFileName(), path)) {
+      SetIndex(i);
+      return;
+    }
+  }
+  AddFile(path, false);
+}
+
+void TLwFileManager::AddFile(const QString &FileName, bool IsNew)
+{
+  Files()->AddFile(FileName, IsNew);
+  RebuildOpenedMenu();
+  if (OnFileCountChanged)
+    OnFileCountChanged(this);
+  SetIndex(GetCount() - 1);
+  ChangeStep(IsNew ? 6 : 3);
+  if (!IsNew)
+    RemoveRecent(FileName);
+}
+
+QString TLwFileManager::Filter(bool AllFiles) const
+{
+  QString filter;
+  for (const TLwCustomFiles *files : FFilesList) {
+    QString description, extension;
+    files->GetFileType(description, extension);
+    filter += description + QStringLiteral("|*.") + extension + u'|';
+  }
+  if (AllFiles)
+    filter += QStringLiteral("Всички файлове(*.*)|*.*|");
+  return filter;
+}
+
+void TLwFileManager::OpenDialog()
+{
+  if (!Files()) {
+    ShowMessage(QStringLiteral("No TCustomFiles component assigned to the File Manager"));
+    return;
+  }
+  TFileDialogRequest request;
+  request.Filter = Filter(true);
+  if (const std::optional<QString> name = FileDialogService().OpenFileName(request))
+    OpenFile(*name);
+}
+
+void TLwFileManager::ReopenRecent(int Index)
+{
+  if (Index >= 0 && Index < FRecent.size())
+    OpenFile(QString(FRecent[Index]));
+}
+
+bool TLwFileManager::SaveCurrent()
+{
+  TLwFile *file = GetCurrentFile();
+  if (!file)
+    return false;
+  return file->GetIsNew() ? SaveAs(FIndex) : file->Save();
+}
+
+bool TLwFileManager::SaveAs(int Index)
+{
+  TLwFile *file = GetFile(Index);
+  if (!file)
+    return false;
+  QString description;
+  TFileDialogRequest request;
+  Files()->GetFileType(description, request.DefaultExt);
+  request.Filter = Filter(false);
+  request.FileName = file->GetFileName();
+  const std::optional<QString> name = FileDialogService().SaveFileName(request);
+  if (!name)
+    return false;
+  return Files()->SaveFileAs(Index, *name);
+}
+
+bool TLwFileManager::CloseCurrent()
+{
+  TLwFile *file = GetCurrentFile();
+  if (!file)
+    return false;
+  if (GetIsModified()) {
+    int action = mrYes;
+    if (OnFileClose)
+      OnFileClose(this, FIndex, action);
+    if (action == mrYes) {
+      if (!SaveCurrent())
+        return false;
+    } else if (action != mrNo) {
+      return false;
+    }
+  }
+  const int index = FIndex;
+  if (!file->GetIsNew())
+    AddRecent(file->GetFileName());
+  if (OnBeforeIndexChange)
+    OnBeforeIndexChange(this);
+  Files()->DeleteFile(index);
+  RebuildOpenedMenu();
+  if (OnFileCountChanged)
+    OnFileCountChanged(this);
+  if (index > 0) {
+    SetIndex(index - 1);
+  } else if (GetCount() > 0) {
+    // Index 0 stays current, now naming the next document.
+    RebuildOpenedMenu();
+    if (OnFileIndexChange)
+      OnFileIndexChange(this);
+    if (OnFileChange)
+      OnFileChange(this);
+  } else {
+    SetIndex(-1);
+  }
+  return true;
+}
+
+bool TLwFileManager::CloseAll()
+{
+  bool closed = false;
+  bool all = true;
+  while (GetCount() > 0) {
+    if (!CloseCurrent()) {
+      all = false;
+      break;
+    }
+    closed = true;
+  }
+  if (closed && OnFileCountChanged)
+    OnFileCountChanged(this);
+  return all;
+}
+
+void TLwFileManager::SetIndex(int Index)
+{
+  if (Index < -1 || Index >= GetCount() || Index == FIndex)
+    return;
+  if (OnBeforeIndexChange)
+    OnBeforeIndexChange(this);
+  FIndex = Index;
+  if (FMenuOpened)
+    for (QAction *action : FMenuOpened->actions())
+      if (action->isCheckable())
+        action->setChecked(action->data().toInt() == FIndex);
+  if (OnFileIndexChange)
+    OnFileIndexChange(this);
+  if (OnFileChange)
+    OnFileChange(this);
+}
+
+void TLwFileManager::FilesChanged(uint16_t Code)
+{
+  FChangePending = true;
+  ChangeStep(Code);
+}
+
+void TLwFileManager::ChangeStep(uint16_t Code)
+{
+  if (FChangePending) {
+    FChangePending = false;
+    if (OnFileDataChanged)
+      OnFileDataChanged(this, Code);
+  }
+  RebuildOpenedMenu();
+}
+
+void TLwFileManager::AddRecent(const QString &FileName)
+{
+  FRecent.removeIf([&](const QString &name) { return SameFileName(name, FileName); });
+  FRecent.prepend(FileName);
+  if (FMaxRecent > 0 && FRecent.size() > FMaxRecent)
+    FRecent.removeLast();
+  RebuildReopenMenu();
+  if (OnRecentChange)
+    OnRecentChange(this);
+}
+
+void TLwFileManager::RemoveRecent(const QString &FileName)
+{
+  const auto it = std::find_if(FRecent.begin(), FRecent.end(),
+                               [&](const QString &name) { return SameFileName(name, FileName); });
+  if (it == FRecent.end())
+    return;
+  FRecent.erase(it);
+  RebuildReopenMenu();
+  if (OnRecentChange)
+    OnRecentChange(this);
+}
+
+void TLwFileManager::LoadRecent()
+{
+  if (FIniFileName.isEmpty())
+    return;
+  const TIniFile ini(FIniFileName);
+  if (!ini.GetExists())
+    return;
+  // The keys present are walked rather than 0..Count-1, so a damaged Count cannot run for ever;
+  // the list is cut to MaxRecent.
+  const int count = ini.ReadInteger(RecentSection, QStringLiteral("Count"), 0);
+  std::map<int, QString> items;
+  for (const QString &key : ini.ReadSection(RecentSection)) {
+    if (!key.startsWith(QLatin1String("Item"), Qt::CaseInsensitive))
+      continue;
+    bool ok = false;
+    const int i = key.mid(4).toInt(&ok);
+    if (ok && i >= 0 && i < count && key.mid(4) == QString::number(i))
+      items.emplace(i, ini.ReadString(RecentSection, key, QString()));
+  }
+  FRecent.clear();
+  for (const auto &[i, name] : items) {
+    if (FMaxRecent > 0 && FRecent.size() >= FMaxRecent)
+      break;
+    if (!name.isEmpty() && QFileInfo::exists(name))
+      FRecent.append(name);
+  }
+  RebuildReopenMenu();
+  if (OnRecentChange)
+    OnRecentChange(this);
+}
+
+void TLwFileManager::SaveRecent()
+{
+  if (FIniFileName.isEmpty())
+    return;
+  TIniFile ini(FIniFileName);
+  ini.EraseSection(RecentSection);
+  ini.WriteInteger(RecentSection, QStringLiteral("Count"), int32_t(FRecent.size()));
+  for (int i = 0; i < FRecent.size(); ++i)
+    if (QFileInfo::exists(FRecent[i]))
+      ini.WriteString(RecentSection, QStringLiteral("Item") + QString::number(i), FRecent[i]);
+  ini.UpdateFile();
+}
+
+void TLwFileManager::SetMenuReopen(QMenu *Value)
+{
+  if (Value == FMenuReopen)
+    return;
+  ClearMenu(FMenuReopen);
+  FMenuReopen = Value;
+  RebuildReopenMenu();
+}
+
+void TLwFileManager::SetMenuOpened(QMenu *Value)
+{
+  if (Value == FMenuOpened)
+    return;
+  ClearMenu(FMenuOpened);
+  FMenuOpened = Value;
+  RebuildOpenedMenu();
+}
+
+void TLwFileManager::RebuildOpenedMenu()
+{
+  if (FDestroying || !FMenuOpened)
+    return;
+  QStringList names;
+  for (int i = 0; i < GetCount(); ++i)
+    names << GetFile(i)->GetFileName();
+  FillMenu(FMenuOpened, names, QStringLiteral("mLwOpenedFile"), QStringLiteral("mLwOpenedFile0"), FIndex,
+           [this](int Tag) { SetIndex(Tag); });
+}
+
+void TLwFileManager::RebuildReopenMenu()
+{
+  if (FDestroying || !FMenuReopen)
+    return;
+  const qsizetype shown = FMaxRecent > 0 ? std::min(qsizetype(FMaxRecent), FRecent.size()) : FRecent.size();
+  FillMenu(FMenuReopen, FRecent.mid(0, shown), QStringLiteral("mLwReopenFile"),
+           QStringLiteral("mLwReopenFile"), std::nullopt, [this](int Tag) { ReopenRecent(Tag); });
+}
+
+// ---- save-loaders ----
+
+void TSaveLoaderManager::UnregisterSaveLoader(TSaveLoader *Loader)
+{
+  std::erase_if(FLoaders, [&](const std::unique_ptr<TSaveLoader> &l) { return l.get() == Loader; });
+}
+
+TSaveLoader *TSaveLoaderManager::GetSaveLoader(int Index) const
+{
+  if (Index < 0 || Index >= GetCount())
+    throw Exception(QStringLiteral("Save-loader index out of bounds: %1!").arg(Index));
+  return FLoaders[Index].get();
+}
+
+std::vector<TSaveLoader *> TSaveLoaderManager::Handlers(TLwFile *File) const
+{
+  std::vector<TSaveLoader *> result;
+  for (const auto &loader : FLoaders)
+    if (loader->CanHandle(File))
+      result.push_back(loader.get());
+  if (result.empty())
+    throw Exception(
+        QStringLiteral("No save-loader accepts \"%1\"!").arg(QDir::toNativeSeparators(File->GetFileName())));
+  return result;
+}
+
+void TSaveLoaderManager::Load(TLwFile *File, QIODevice &Stream)
+{
+  for (TSaveLoader *loader : Handlers(File))
+    loader->LoadFromStream(File, Stream);
+}
+
+void TSaveLoaderManager::Save(TLwFile *File, QIODevice &Stream)
+{
+  for (TSaveLoader *loader : Handlers(File))
+    loader->SaveToStream(File, Stream);
+}
+
+TSaveLoaderManager &SaveLoaderManager()
+{
+  static TSaveLoaderManager manager;
+  return manager;
+}

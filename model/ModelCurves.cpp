@@ -1,0 +1,439 @@
+#include "ModelCurves.h"
+
+#include "BSplines.h"
+#include "ModelPoints.h"
+#include "Polygon.h"
+#include "Rounding.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+TExtPoint2D Displacement(const TModelPoint *P, int SizeIndex)
+{
+  if (!P || SizeIndex < 0)
+    return ExtPoint2D(0, 0);
+  return ExtPoint2D(P->GetX(SizeIndex) - P->GetX(), P->GetY(SizeIndex) - P->GetY());
+}
+
+TExtPoint2D PosOrOrigin(const TModelPoint *P, int SizeIndex)
+{
+  return P ? P->GetPos(SizeIndex) : ExtPoint2D(0, 0);
+}
+
+// The interpolating working spline of the spline curves.
+void FillSpline(TBSpline &Spline, const TPointsArray &Nodes, int Fragments)
+{
+  Spline.SetInterpolated(true);
+  Spline.SetFragments(Fragments);
+  for (const TExtPoint2D &p : Nodes)
+    Spline.AddPoint(p);
+}
+} // namespace
+
+// ---- TModelCurve ----
+
+TModelCurve::TModelCurve(TModelPoint *AFirst, TModelPoint *ASecond, TExtPoint2D ACtrl1, TExtPoint2D ACtrl2)
+    : TConnectPointElement(etBezier), FCtrl1(ACtrl1), FCtrl2(ACtrl2)
+{
+  SetFirstPoint(AFirst);
+  SetSecondPoint(ASecond);
+}
+
+TExtPoint2D TModelCurve::GetCtrl1(int SizeIndex) const
+{
+  const TExtPoint2D d = Displacement(GetFirstPoint(), SizeIndex);
+  return ExtPoint2D(FCtrl1.X + d.X, FCtrl1.Y + d.Y);
+}
+
+TExtPoint2D TModelCurve::GetCtrl2(int SizeIndex) const
+{
+  const TExtPoint2D d = Displacement(GetSecondPoint(), SizeIndex);
+  return ExtPoint2D(FCtrl2.X + d.X, FCtrl2.Y + d.Y);
+}
+
+void TModelCurve::CtrlPointsChanged(TExtPoint2D OldCtrl1, TExtPoint2D OldCtrl2)
+{
+  SetModified(true);
+  if (auto *list = dynamic_cast<TCadBezierList *>(GetOwner()))
+    list->CtrlPointsChanged(this, OldCtrl1, OldCtrl2);
+}
+
+void TModelCurve::SetCtrl1(TExtPoint2D P)
+{
+  const TExtPoint2D old1 = FCtrl1, old2 = FCtrl2;
+  FCtrl1 = P;
+  CtrlPointsChanged(old1, old2);
+}
+
+void TModelCurve::SetCtrl2(TExtPoint2D P)
+{
+  const TExtPoint2D old1 = FCtrl1, old2 = FCtrl2;
+  FCtrl2 = P;
+  CtrlPointsChanged(old1, old2);
+}
+
+void TModelCurve::SetCtrlPoints(TExtPoint2D C1, TExtPoint2D C2)
+{
+  const TExtPoint2D old1 = FCtrl1, old2 = FCtrl2;
+  FCtrl1 = C1;
+  FCtrl2 = C2;
+  CtrlPointsChanged(old1, old2);
+}
+
+void TModelCurve::InitCtrlPoints()
+{
+  const TExtPoint2D a = PosOrOrigin(GetFirstPoint(), -1);
+  const TExtPoint2D b = PosOrOrigin(GetSecondPoint(), -1);
+  const Extended len = get2PointsLen(a, b);
+  const TExtPoint2D e = TochkaPoPrava(a, b, len / 3, true, true);
+  const TExtPoint2D f = TochkaPoPrava(a, b, 2 * len / 3, true, true);
+  // Below a millimetre the perpendicular construction has no line to stand on (the geometry
+  // library refuses coefficients that small); such a curve starts straight.
+  if (len < 0.1L) {
+    SetCtrl1(e);
+    SetCtrl2(f);
+    return;
+  }
+  SetCtrl1(PerpendicularLinePoint(a, e, len / 3, true));
+  SetCtrl2(PerpendicularLinePoint(a, f, len / 3, true));
+}
+
+TPointsArray TModelCurve::GetControlPolygon(int SizeIndex) const
+{
+  return {PosOrOrigin(GetFirstPoint(), SizeIndex), GetCtrl1(SizeIndex), GetCtrl2(SizeIndex),
+          PosOrOrigin(GetSecondPoint(), SizeIndex)};
+}
+
+TPointsArray TModelCurve::GetPoints(int SizeIndex) const
+{
+  const TPointsArray c = GetControlPolygon(SizeIndex);
+  TPointsArray result;
+  result.reserve(SampleCount);
+  for (int i = 0; i < SampleCount; ++i)
+    result.push_back(GetBezierCurvePoint(c.data(), int32_t(c.size()), Extended(i) / (SampleCount - 1)));
+  return result;
+}
+
+bool TModelCurve::IsEndPoint(TExtPoint2D Pos) const
+{
+  return (GetFirstPoint() && isSamePt(Pos, GetFirstPoint()->GetPos())) ||
+         (GetSecondPoint() && isSamePt(Pos, GetSecondPoint()->GetPos()));
+}
+
+Extended TModelCurve::GetLength() const
+{
+  const TPointsArray c = GetControlPolygon(-1);
+  return BezierCurveLen(c.data(), int32_t(c.size()));
+}
+
+std::unique_ptr<TModelElement> TModelCurve::Clone() const
+{
+  auto copy = std::make_unique<TModelCurve>();
+  copy->CopyConnected(*this);
+  copy->FCtrl1 = FCtrl1;
+  copy->FCtrl2 = FCtrl2;
+  copy->FExtraInfo = FExtraInfo;
+  copy->SetInfo(GetInfo());
+  return copy;
+}
+
+TExtRect2D TModelCurve::GetBounds() const
+{
+  return BoundsOfPoints(GetControlPolygon(-1));
+}
+
+bool TModelCurve::HitTest(TExtPoint2D &Pos, Extended Tolerance, int SizeIndex) const
+{
+  const TPointsArray c = GetControlPolygon(SizeIndex);
+  TExtPoint2D found = Pos;
+  if (!isPtOnBezireCurve(c.data(), int32_t(c.size()), Tolerance, Pos.X, Pos.Y, &found))
+    return false;
+  Pos = found;
+  return true;
+}
+
+void TModelCurve::AddToContour(TPolygon &Polygon, bool Reversed, int SizeIndex) const
+{
+  AppendChainToContour(Polygon, GetPoints(SizeIndex), Reversed);
+}
+
+void TModelCurve::PointAtDistance(Extended Distance, TExtPoint2D &SegmentStart, TExtPoint2D &Point) const
+{
+  ChainPointAtDistance(GetPoints(-1), Distance, SegmentStart, Point);
+}
+
+// ---- TCadBezierList ----
+
+TModelCurve *TCadBezierList::GetCurve(int Index) const
+{
+  if (!InRange(Index))
+    throw Exception(QStringLiteral("Curve index out of bounds: %1").arg(Index));
+  return static_cast<TModelCurve *>(GetElement(Index));
+}
+
+QString TCadBezierList::MakeName(TModelElement *Element)
+{
+  auto *curve = static_cast<TModelCurve *>(Element);
+  const QString name = FreeNameWithSuffix(ConnectedName(QStringLiteral("BC"), *curve));
+  FInitializing = true;
+  try {
+    curve->InitCtrlPoints();
+  } catch (...) {
+    FInitializing = false;
+    throw;
+  }
+  FInitializing = false;
+  return name;
+}
+
+void TCadBezierList::CtrlPointsChanged(TModelCurve *Curve, TExtPoint2D OldCtrl1, TExtPoint2D OldCtrl2)
+{
+  if (!FInitializing && OnCtrlPointsChanged)
+    OnCtrlPointsChanged(this, Curve, OldCtrl1, OldCtrl2);
+}
+
+// ---- TModelSplineCurve ----
+
+TModelSplineCurve::TModelSplineCurve(const std::vector<TModelPoint *> &ANodes)
+    : TConnectPointElement(etSpline)
+{
+  for (TModelPoint *p : ANodes)
+    AddNode(p);
+}
+
+TModelSplineList *TModelSplineCurve::GetSplineList() const
+{
+  return dynamic_cast<TModelSplineList *>(GetOwner());
+}
+
+TModelPoint *TModelSplineCurve::GetFirstPoint() const
+{
+  return FNodes.empty() ? nullptr : FNodes.front();
+}
+
+TModelPoint *TModelSplineCurve::GetSecondPoint() const
+{
+  return FNodes.empty() ? nullptr : FNodes.back();
+}
+
+TModelPoint *TModelSplineCurve::GetNode(int Index) const
+{
+  if (Index < 0 || Index >= NodeCount())
+    throw ECutFileError(QStringLiteral("Spline curve point index out of bounds: %1").arg(Index));
+  return FNodes[size_t(Index)];
+}
+
+int TModelSplineCurve::IndexOfNode(const TModelPoint *P) const
+{
+  auto it = std::find(FNodes.begin(), FNodes.end(), P);
+  return it == FNodes.end() ? -1 : int(it - FNodes.begin());
+}
+
+void TModelSplineCurve::InsertNode(TModelPoint *P, int Position)
+{
+  if (!P)
+    return;
+  if (IndexOfNode(P) >= 0)
+    throw ECutFileError(
+        QStringLiteral("Опит да се добави точка: %1 повторно в сплайн крива!").arg(P->GetName()));
+  Position = std::clamp(Position, 0, NodeCount());
+  FNodes.insert(FNodes.begin() + Position, P);
+  if (GetConnected() && !P->HasAttached(this))
+    P->AttachElement(this);
+  SetModified(true);
+}
+
+void TModelSplineCurve::AddNode(TModelPoint *P)
+{
+  InsertNode(P, NodeCount());
+}
+
+void TModelSplineCurve::DeleteNode(int Position)
+{
+  TModelPoint *p = GetNode(Position);
+  TModelSplineList *list = GetSplineList();
+  if (list && list->OnNodeRemoving)
+    list->OnNodeRemoving(list, this, p);
+  FNodes.erase(FNodes.begin() + Position);
+  if (IndexOfNode(p) < 0 && p->HasAttached(this))
+    p->DetachElement(this);
+  SetModified(true);
+  if (list && list->OnNodeRemoved)
+    list->OnNodeRemoved(list, this, p, Position);
+  if (IndexOfNode(p) >= 0)
+    throw ECutFileError(
+        QStringLiteral("Неуспешен опит да се изтрие точка: %1 в сплайн крива!").arg(p->GetName()));
+}
+
+void TModelSplineCurve::RemovePoint(TModelPoint *P)
+{
+  for (int i = IndexOfNode(P); i >= 0; i = IndexOfNode(P))
+    DeleteNode(i);
+}
+
+void TModelSplineCurve::ClearNodes()
+{
+  if (GetConnected())
+    for (TModelPoint *p : FNodes)
+      if (p->HasAttached(this))
+        p->DetachElement(this);
+  FNodes.clear();
+  SetModified(true);
+}
+
+void TModelSplineCurve::SetNodes(const std::vector<TModelPoint *> &ANodes)
+{
+  ClearNodes();
+  for (TModelPoint *p : ANodes)
+    AddNode(p);
+}
+
+void TModelSplineCurve::ConnectToPoints()
+{
+  SetConnected(true);
+  for (TModelPoint *p : FNodes)
+    if (!p->HasAttached(this))
+      p->AttachElement(this);
+}
+
+void TModelSplineCurve::Disconnect()
+{
+  SetConnected(false);
+  for (TModelPoint *p : FNodes)
+    if (p->HasAttached(this))
+      p->DetachElement(this);
+}
+
+void TModelSplineCurve::ForgetPoint(const TModelPoint *P)
+{
+  FNodes.erase(std::remove(FNodes.begin(), FNodes.end(), P), FNodes.end());
+}
+
+TPointsArray TModelSplineCurve::NodePositions(int SizeIndex) const
+{
+  TPointsArray result;
+  result.reserve(FNodes.size());
+  for (const TModelPoint *p : FNodes)
+    result.push_back(p->GetPos(SizeIndex));
+  return result;
+}
+
+TPointsArray TModelSplineCurve::GetSamples(int SizeIndex) const
+{
+  TPointsArray nodes = NodePositions(SizeIndex);
+  if (nodes.size() < 2)
+    return nodes;
+  TBSpline spline;
+  FillSpline(spline, nodes, Fragments);
+  return spline.GetSamples();
+}
+
+int TModelSplineCurve::HitFragment(const TPointsArray &Samples, TExtPoint2D Pos, Extended Tolerance,
+                                   Extended &Along) const
+{
+  for (size_t i = 1; i < Samples.size(); ++i) {
+    const TExtPoint2D a = Samples[i - 1];
+    const TExtPoint2D b = Samples[i];
+    TExtPoint2D foot = Pos;
+    if (isPointOnLine1(&foot.X, &foot.Y, a.X, a.Y, b.X, b.Y, Tolerance)) {
+      Along = get2PointsLen(a, foot) / get2PointsLen(a, b);
+      return int(i);
+    }
+    // The segment test is strict at both ends; a position over a sample itself still hits.
+    if (get2PointsLen(Pos, b) <= Tolerance || (i == 1 && get2PointsLen(Pos, a) <= Tolerance)) {
+      Along = get2PointsLen(Pos, b) <= Tolerance ? 1 : 0;
+      return int(i);
+    }
+  }
+  return 0;
+}
+
+bool TModelSplineCurve::GetInsertIndex(TExtPoint2D Pos, Extended Tolerance, int &Index) const
+{
+  const TPointsArray samples = GetSamples(-1);
+  Extended along = 0;
+  const int fragment = HitFragment(samples, Pos, Tolerance, along);
+  if (fragment == 0 || NodeCount() < 2)
+    return false;
+  // Node k of the interpolating spline sits at the parameter k / (nodes - 1); the nodes before
+  // the parameter of Pos come before the new node.
+  const Extended t = (fragment - 1 + along) / Extended(samples.size() - 1);
+  const int before = int(std::floor(t * (NodeCount() - 1))) + 1;
+  Index = std::clamp(before, 1, NodeCount() - 1);
+  return true;
+}
+
+Extended TModelSplineCurve::GetLength() const
+{
+  TPointsArray nodes = NodePositions(-1);
+  if (nodes.size() < 2)
+    return 0;
+  TBSpline spline;
+  FillSpline(spline, nodes, Fragments);
+  return spline.GetLength();
+}
+
+std::unique_ptr<TModelElement> TModelSplineCurve::Clone() const
+{
+  auto copy = std::make_unique<TModelSplineCurve>();
+  copy->CopyConnected(*this);
+  copy->FExtraInfo = FExtraInfo;
+  copy->FExtraInfo2 = FExtraInfo2;
+  copy->FNodes = FNodes;
+  return copy;
+}
+
+TExtRect2D TModelSplineCurve::GetBounds() const
+{
+  return BoundsOfPoints(GetSamples(-1));
+}
+
+bool TModelSplineCurve::HitTest(TExtPoint2D &Pos, Extended Tolerance, int SizeIndex) const
+{
+  Extended along = 0;
+  return HitFragment(GetSamples(SizeIndex), Pos, Tolerance, along) > 0;
+}
+
+void TModelSplineCurve::AddToContour(TPolygon &Polygon, bool Reversed, int SizeIndex) const
+{
+  const TPointsArray nodes = NodePositions(SizeIndex);
+  if (nodes.size() < 2) {
+    AppendChainToContour(Polygon, nodes, Reversed);
+    return;
+  }
+  // About one fragment per half centimetre; never none, which would divide by zero.
+  int64_t fragments = 0;
+  for (size_t i = 1; i < nodes.size(); ++i)
+    fragments += Round(get2PointsLen(nodes[i - 1], nodes[i]) / 0.5L);
+  const int f = int(std::clamp<int64_t>(fragments, 1, 600));
+  TBSpline spline;
+  FillSpline(spline, nodes, f);
+  if (Reversed)
+    for (int i = f - 1; i >= 0; --i)
+      Polygon.AddPoint(spline.Value(Extended(i) / f));
+  else
+    for (int i = 1; i <= f; ++i)
+      Polygon.AddPoint(spline.Value(Extended(i) / f));
+}
+
+void TModelSplineCurve::PointAtDistance(Extended Distance, TExtPoint2D &SegmentStart,
+                                        TExtPoint2D &Point) const
+{
+  ChainPointAtDistance(GetSamples(-1), Distance, SegmentStart, Point);
+}
+
+// ---- TModelSplineList ----
+
+TModelSplineCurve *TModelSplineList::GetSpline(int Index) const
+{
+  if (!InRange(Index))
+    throw ECutFileError(QStringLiteral("Spline curve index out of bounds: %1").arg(Index));
+  return static_cast<TModelSplineCurve *>(GetElement(Index));
+}
+
+QString TModelSplineList::MakeName(TModelElement *Element)
+{
+  return FreeNameWithSuffix(
+      ConnectedName(QStringLiteral("SC"), *static_cast<TConnectPointElement *>(Element)));
+}

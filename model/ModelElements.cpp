@@ -1,0 +1,565 @@
+#include "ModelElements.h"
+
+#include "ModelPoints.h"
+#include "Polygon.h"
+
+#include <algorithm>
+#include <bit>
+
+TElementType ElementTypeFromByte(uint8_t Value)
+{
+  const int code = Value & 0x7F;
+  if (code > etNotch)
+    throw Exception("Invalid element type!");
+  return TElementType(code);
+}
+
+TElementType ElementTypeFromInt(int Value)
+{
+  if (Value < etNone || Value > etNotch)
+    throw Exception("Invalid integer value for element type!");
+  return TElementType(Value);
+}
+
+// ---- TModelElement ----
+
+TModelElementList *TModelElement::GetList() const
+{
+  return dynamic_cast<TModelElementList *>(GetOwner());
+}
+
+void TModelElement::SetList(TModelElementList *AList)
+{
+  SetOwner(AList);
+}
+
+void TModelElement::SetName(const QString &AName)
+{
+  if (AName == FName)
+    return;
+  const QString old = FName;
+  FName = AName;
+  if (FIndexedIn)
+    FIndexedIn->ElementRenamed(this, old);
+  Changed();
+}
+
+void TModelElement::SetSelected(bool AValue)
+{
+  if (AValue == FSelected)
+    return;
+  FSelected = AValue;
+  SelectionChanged();
+}
+
+void TModelElement::Changed()
+{
+  SetModified(true);
+}
+
+void TModelElement::SelectionChanged()
+{
+  if (TModelElementList *list = GetList())
+    list->ElementSelectionChanged(this);
+}
+
+bool TModelElement::HitTest(TExtPoint2D &, Extended, int) const
+{
+  return false;
+}
+
+void TModelElement::CopyBase(const TModelElement &Source)
+{
+  SetOwner(Source.GetOwner());
+  FName = Source.FName;
+  FIndex = Source.FIndex;
+}
+
+// ---- TConnectPointElement ----
+
+void TConnectPointElement::CopyConnected(const TConnectPointElement &Source)
+{
+  CopyBase(Source);
+  FAutoName = Source.FAutoName;
+  FFirstPoint = Source.FFirstPoint;
+  FSecondPoint = Source.FSecondPoint;
+}
+
+void TConnectPointElement::ReplaceEnd(TModelPoint *&End, TModelPoint *P)
+{
+  TModelPoint *old = End;
+  if (old == P)
+    return;
+  End = P;
+  if (!FConnected)
+    return;
+  if (old && !UsesPoint(old) && old->HasAttached(this))
+    old->DetachElement(this);
+  if (P && !P->HasAttached(this))
+    P->AttachElement(this);
+}
+
+void TConnectPointElement::SetFirstPoint(TModelPoint *P)
+{
+  ReplaceEnd(FFirstPoint, P);
+}
+
+void TConnectPointElement::SetSecondPoint(TModelPoint *P)
+{
+  ReplaceEnd(FSecondPoint, P);
+}
+
+void TConnectPointElement::ConnectToPoints()
+{
+  FConnected = true;
+  for (TModelPoint *p : {GetFirstPoint(), GetSecondPoint()})
+    if (p && !p->HasAttached(this))
+      p->AttachElement(this);
+}
+
+void TConnectPointElement::Disconnect()
+{
+  FConnected = false;
+  for (TModelPoint *p : {GetFirstPoint(), GetSecondPoint()})
+    if (p && p->HasAttached(this))
+      p->DetachElement(this);
+}
+
+bool TConnectPointElement::UsesPoint(const TModelPoint *P) const
+{
+  return P && (GetFirstPoint() == P || GetSecondPoint() == P);
+}
+
+void TConnectPointElement::ForgetPoint(const TModelPoint *P)
+{
+  if (FFirstPoint == P)
+    FFirstPoint = nullptr;
+  if (FSecondPoint == P)
+    FSecondPoint = nullptr;
+}
+
+void TConnectPointElement::AddToContour(TPolygon &, bool, int) const {}
+
+void TConnectPointElement::PointAtDistance(Extended, TExtPoint2D &SegmentStart, TExtPoint2D &Point) const
+{
+  SegmentStart = ExtPoint2D(0, 0);
+  Point = ExtPoint2D(0, 0);
+}
+
+// ---- TCustomElementList ----
+
+bool AnyItemModified(const std::vector<TModelObject *> &Items)
+{
+  return std::any_of(Items.begin(), Items.end(), [](const TModelObject *o) { return o->GetModified(); });
+}
+
+void ClearItemsModified(const std::vector<TModelObject *> &Items)
+{
+  for (TModelObject *o : Items)
+    o->SetModified(false);
+}
+
+bool TCustomElementList::GetModified() const
+{
+  return TSubjectObjectList::GetModified() || AnyItemModified(Items());
+}
+
+void TCustomElementList::SetModified(bool AValue)
+{
+  TSubjectObjectList::SetModified(AValue);
+  if (!AValue)
+    ClearItemsModified(Items());
+}
+
+// ---- TElementNameIndex ----
+
+void TElementNameIndex::Add(const QString &Name, TModelElement *Element)
+{
+  const QString key = Fold(Name);
+  auto &bucket = FMap[key];
+  if (bucket.empty())
+    SetTaken(key, true);
+  bucket.push_back(Element);
+}
+
+void TElementNameIndex::Remove(const QString &Name, TModelElement *Element)
+{
+  const QString key = Fold(Name);
+  auto it = FMap.find(key);
+  if (it == FMap.end())
+    return;
+  auto &bucket = it.value();
+  bucket.erase(std::remove(bucket.begin(), bucket.end(), Element), bucket.end());
+  if (bucket.empty()) {
+    FMap.erase(it);
+    SetTaken(key, false);
+  }
+}
+
+void TElementNameIndex::Clear()
+{
+  FMap.clear();
+  std::fill(FTaken.begin(), FTaken.end(), 0);
+  if (!FTaken.empty())
+    FTaken[0] = 1;
+}
+
+const std::vector<TModelElement *> *TElementNameIndex::FindFolded(const QString &Folded) const
+{
+  auto it = FMap.constFind(Folded);
+  return it == FMap.constEnd() ? nullptr : &it.value();
+}
+
+int TElementNameIndex::NumberOf(const QString &Folded) const
+{
+  if (!FTracking || !Folded.startsWith(FPrefix))
+    return 0;
+  const QStringView digits = QStringView(Folded).mid(FPrefix.size());
+  if (digits.isEmpty() || digits.size() > 5 || digits.front() == QLatin1Char('0'))
+    return 0;
+  int n = 0;
+  for (QChar c : digits) {
+    if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+      return 0;
+    n = n * 10 + (c.unicode() - '0');
+  }
+  return n <= MaxNumber ? n : 0;
+}
+
+void TElementNameIndex::SetTaken(const QString &Folded, bool Taken)
+{
+  const int n = NumberOf(Folded);
+  if (n == 0)
+    return;
+  const uint64_t bit = uint64_t(1) << (n % 64);
+  if (Taken)
+    FTaken[size_t(n / 64)] |= bit;
+  else
+    FTaken[size_t(n / 64)] &= ~bit;
+}
+
+void TElementNameIndex::TrackNumbers(const QString &Prefix)
+{
+  FTracking = true;
+  FPrefix = Fold(Prefix);
+  FTaken.assign(MaxNumber / 64 + 1, 0);
+  // Bit 0 stands for no number: keep it set so the search never offers it.
+  FTaken[0] = 1;
+  for (auto it = FMap.cbegin(); it != FMap.cend(); ++it)
+    SetTaken(it.key(), true);
+}
+
+int TElementNameIndex::FirstFreeNumber() const
+{
+  for (size_t w = 0; w < FTaken.size(); ++w) {
+    if (FTaken[w] == ~uint64_t(0))
+      continue;
+    const int n = int(w * 64) + std::countr_one(FTaken[w]);
+    return n <= MaxNumber ? n : 0;
+  }
+  return 0;
+}
+
+// ---- TModelElementList ----
+
+TModelElementList::TModelElementList(TObject *AOwner, bool AOwnsObjects)
+    : TCustomElementList(AOwner, AOwnsObjects)
+{
+}
+
+TModelElementList::~TModelElementList()
+{
+  // The base frees the items; they must not report renames to a list being torn down.
+  for (TModelObject *o : Items())
+    static_cast<TModelElement *>(o)->FIndexedIn = nullptr;
+}
+
+void TModelElementList::IndexName(TModelElement *Element)
+{
+  FNameIndex.Add(Element->GetName(), Element);
+  Element->FIndexedIn = this;
+}
+
+void TModelElementList::UnindexName(TModelElement *Element)
+{
+  if (Element->FIndexedIn != this)
+    return;
+  FNameIndex.Remove(Element->GetName(), Element);
+  Element->FIndexedIn = nullptr;
+}
+
+void TModelElementList::SetStoredName(int Index, const QString &Name)
+{
+  if (Index >= 0 && Index < FNames.size())
+    FNames[Index] = Name;
+}
+
+TModelElement *TModelElementList::GetItemChecked(int Index) const
+{
+  if (!InRange(Index))
+    throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
+  return GetElement(Index);
+}
+
+QString TModelElementList::MakeName(TModelElement *)
+{
+  return {};
+}
+
+void TModelElementList::Renumber(int From, int To)
+{
+  for (int i = std::max(From, 0); i < To && i < GetCount(); ++i)
+    GetElement(i)->SetIndex(i);
+}
+
+TModelElement *TModelElementList::InsertAt(const TModelElement &Element, int Index)
+{
+  if (Index != -1 && (Index < 0 || Index > GetCount()))
+    throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
+  std::unique_ptr<TModelElement> copy = Element.Clone();
+  copy->SetList(this);
+  copy->FIndexedIn = nullptr;
+  if (copy->GetName().isEmpty())
+    copy->SetName(MakeName(copy.get()));
+  TModelElement *stored = copy.get();
+  IndexName(stored);
+  if (Index == -1) {
+    stored->SetIndex(GetCount());
+    FNames.append(stored->GetName());
+    TSubjectObjectList::Add(copy.release());
+  } else {
+    // Numbered before the add notification goes out, so handlers see every Index right.
+    for (int i = GetCount() - 1; i >= Index; --i)
+      GetElement(i)->SetIndex(i + 1);
+    stored->SetIndex(Index);
+    FNames.insert(Index, stored->GetName());
+    TSubjectObjectList::Insert(copy.release(), Index);
+  }
+  return stored;
+}
+
+int TModelElementList::IndexOfName(const QString &Name) const
+{
+  const auto *bucket = FNameIndex.Find(Name);
+  if (!bucket)
+    return -1;
+  int best = -1;
+  for (const TModelElement *e : *bucket) {
+    const int i = IndexOf(e);
+    if (i >= 0 && (best < 0 || i < best))
+      best = i;
+  }
+  return best;
+}
+
+int TModelElementList::IndexOf(const TModelObject *Obj) const
+{
+  if (const auto *e = dynamic_cast<const TModelElement *>(Obj)) {
+    const int i = e->GetIndex();
+    if (InRange(i) && GetItem(i) == Obj)
+      return i;
+  }
+  return TCustomElementList::IndexOf(Obj);
+}
+
+int TModelElementList::Add(TModelObject *Obj)
+{
+  auto *e = static_cast<TModelElement *>(Obj);
+  IndexName(e);
+  FNames.append(e->GetName());
+  return TSubjectObjectList::Add(Obj);
+}
+
+void TModelElementList::Insert(TModelObject *Obj, int Index)
+{
+  if (Index < 0 || Index > GetCount())
+    throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
+  auto *e = static_cast<TModelElement *>(Obj);
+  for (int i = GetCount() - 1; i >= Index; --i)
+    GetElement(i)->SetIndex(i + 1);
+  IndexName(e);
+  FNames.insert(Index, e->GetName());
+  TSubjectObjectList::Insert(Obj, Index);
+}
+
+void TModelElementList::Clear()
+{
+  for (TModelObject *o : Items()) {
+    auto *e = static_cast<TModelElement *>(o);
+    if (GetOwnsObjects())
+      ElementLeaving(e);
+    e->FIndexedIn = nullptr;
+  }
+  FNameIndex.Clear();
+  FNames.clear();
+  TCustomElementList::Clear();
+}
+
+void TModelElementList::ItemDeleting(int Index)
+{
+  TCustomElementList::ItemDeleting(Index);
+  // After code 3: its handlers (the plan) may still look the element up by name.
+  TModelElement *e = GetElement(Index);
+  UnindexName(e);
+  if (GetOwnsObjects())
+    ElementLeaving(e);
+}
+
+void TModelElementList::ItemDeleted(int Index)
+{
+  if (Index >= 0 && Index < FNames.size())
+    FNames.removeAt(Index);
+  Renumber(Index, GetCount());
+  SetModified(true);
+  TCustomElementList::ItemDeleted(Index);
+}
+
+void TModelElementList::ItemMoved(TModelObject *Obj, int CurIndex, int NewIndex)
+{
+  if (CurIndex >= 0 && CurIndex < FNames.size() && NewIndex >= 0 && NewIndex < FNames.size())
+    FNames.move(CurIndex, NewIndex);
+  Renumber(std::min(CurIndex, NewIndex), std::max(CurIndex, NewIndex) + 1);
+  TCustomElementList::ItemMoved(Obj, CurIndex, NewIndex);
+  SetModified(true);
+}
+
+void TModelElementList::ElementSelectionChanged(TModelElement *Element)
+{
+  if (OnSelect)
+    OnSelect(this, Element);
+  const auto *owner = dynamic_cast<const IElementListOwner *>(GetOwner());
+  if (!owner || !owner->SelectionNotifyLocked())
+    Notify(5, Element);
+}
+
+void TModelElementList::ElementRenamed(TModelElement *Element, const QString &OldName)
+{
+  if (Element->FIndexedIn != this)
+    return;
+  FNameIndex.Remove(OldName, Element);
+  FNameIndex.Add(Element->GetName(), Element);
+}
+
+QString TModelElementList::FreeNameWithSuffix(const QString &Base) const
+{
+  const QString folded = TElementNameIndex::Fold(Base);
+  if (!FNameIndex.FindFolded(folded))
+    return Base;
+  // Folded once: "_" and digits are the same in either case.
+  QString candidate = folded + QLatin1Char('_');
+  const qsizetype stem = candidate.size();
+  for (int i = 1; i <= 10000; ++i) {
+    candidate.resize(stem);
+    candidate += QString::number(i);
+    if (!FNameIndex.FindFolded(candidate))
+      return Base + candidate.mid(folded.size());
+  }
+  return {};
+}
+
+QString TModelElementList::FreeNumberedName(const QString &Prefix)
+{
+  if (!FNameIndex.TracksNumbers(Prefix))
+    FNameIndex.TrackNumbers(Prefix);
+  const int n = FNameIndex.FirstFreeNumber();
+  return n > 0 ? Prefix + QString::number(n) : QString();
+}
+
+// ---- TConnectPointElementList ----
+
+TConnectPointElementList::~TConnectPointElementList()
+{
+  if (GetOwnsObjects())
+    for (TModelObject *o : Items())
+      static_cast<TConnectPointElement *>(o)->Disconnect();
+}
+
+void TConnectPointElementList::ItemAdded(TModelObject *Obj)
+{
+  if (GetOwner())
+    static_cast<TConnectPointElement *>(Obj)->ConnectToPoints();
+  TModelElementList::ItemAdded(Obj);
+}
+
+void TConnectPointElementList::ElementLeaving(TModelElement *Element)
+{
+  static_cast<TConnectPointElement *>(Element)->Disconnect();
+}
+
+QString TConnectPointElementList::ConnectedName(const QString &Prefix,
+                                                const TConnectPointElement &Element) const
+{
+  const TModelPoint *first = Element.GetFirstPoint();
+  const TModelPoint *second = Element.GetSecondPoint();
+  return Prefix + (first ? first->GetName() : QString()) + (second ? second->GetName() : QString());
+}
+
+// ---- chains ----
+
+Extended ChainLength(const TPointsArray &Chain)
+{
+  Extended len = 0;
+  for (size_t i = 1; i < Chain.size(); ++i)
+    if (!isSamePt(Chain[i - 1], Chain[i]))
+      len += get2PointsLen(Chain[i - 1], Chain[i]);
+  return len;
+}
+
+void ChainPointAtDistance(const TPointsArray &Chain, Extended Distance, TExtPoint2D &SegmentStart,
+                          TExtPoint2D &Point)
+{
+  SegmentStart = ExtPoint2D(0, 0);
+  Point = ExtPoint2D(0, 0);
+  if (Chain.empty())
+    return;
+  SegmentStart = Chain.front();
+  Point = Chain.front();
+  if (Distance <= 0)
+    return;
+  Extended walked = 0;
+  for (size_t i = 1; i < Chain.size(); ++i) {
+    const Extended seg = get2PointsLen(Chain[i - 1], Chain[i]);
+    if (seg > 0 && walked + seg > Distance) {
+      const Extended k = (Distance - walked) / seg;
+      SegmentStart = Chain[i - 1];
+      Point = ExtPoint2D(Chain[i - 1].X + (Chain[i].X - Chain[i - 1].X) * k,
+                         Chain[i - 1].Y + (Chain[i].Y - Chain[i - 1].Y) * k);
+      return;
+    }
+    walked += seg;
+  }
+  // At or past the length: the end of the last segment.
+  SegmentStart = Chain.size() > 1 ? Chain[Chain.size() - 2] : Chain.back();
+  Point = Chain.back();
+}
+
+void AppendChainToContour(TPolygon &Polygon, const TPointsArray &Chain, bool Reversed)
+{
+  const int n = int(Chain.size());
+  if (Reversed)
+    for (int i = n - 2; i >= 0; --i)
+      Polygon.AddPoint(Chain[size_t(i)]);
+  else
+    for (int i = 1; i < n; ++i)
+      Polygon.AddPoint(Chain[size_t(i)]);
+}
+
+// ---- TElementsMap ----
+
+void TElementsMap::Add(int Key, int Value)
+{
+  FPairs.emplace_back(Key, Value);
+  FFirst.try_emplace(Key, Value);
+}
+
+int TElementsMap::Find(int Key) const
+{
+  auto it = FFirst.find(Key);
+  return it == FFirst.end() ? -1 : it->second;
+}
+
+void TElementsMap::Clear()
+{
+  FPairs.clear();
+  FFirst.clear();
+}

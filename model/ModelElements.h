@@ -1,0 +1,320 @@
+// The element bases of the pattern model and their lists. Every drawn thing (point, line,
+// polyline, Bezier curve, spline, text, notch) is a TModelElement living in an owning
+// TModelElementList of its kind; the connected kinds (lines, polylines, curves, splines) derive
+// from TConnectPointElement and hang on plan points (ModelPoints.h keeps the other side of that
+// link, each point's Attached list). The kinds themselves live in ModelPoints, ModelLines and
+// ModelCurves; the plan that owns one list per kind is ModelPlan.
+//
+// Element lists store copies: AddClone and InsertAt clone what they are given, name the copy when
+// its name is empty, number it and own it. The inherited Add of TSubjectObjectList stores the
+// object itself; a part's sub-lists (non-owning TCustomElementLists) hold plan elements that way.
+// Names are looked up through a case-folded hash kept in step with every add, delete and rename,
+// so naming a new element never scans the list.
+#pragma once
+
+#include "Exception.h"
+#include "ObserverObjects.h"
+#include "Ruvuzerov.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class TExtCanvas;
+class TModelPoint;
+class TModelElementList;
+class TPolygon;
+
+// Model consistency errors: connections between elements and points, spline nodes, index errors
+// of some lists; also met while a model file is read.
+DRP_DECLARE_EXCEPTION(ECutFileError, Exception)
+
+// The modified rule of the owning lists (a list is modified when it or any item is; clearing it
+// clears its items) for lists built on TSubjectObjectList, which keeps the plain flag.
+bool AnyItemModified(const std::vector<TModelObject *> &Items);
+void ClearItemsModified(const std::vector<TModelObject *> &Items);
+
+// The element type code, one byte in each element and in the files.
+enum TElementType : uint8_t {
+  etNone = 0,
+  etPoint = 1,
+  etLine = 2,
+  etPolyline = 3,
+  etBezier = 4,
+  etSpline = 5,
+  etText = 6,
+  etNotch = 7,
+};
+
+// A stored byte (its low 7 bits) as a type code; above 7 raises "Invalid element type!".
+TElementType ElementTypeFromByte(uint8_t Value);
+// An integer as a type code; outside 0..7 raises "Invalid integer value for element type!".
+TElementType ElementTypeFromInt(int Value);
+
+// What an element draws with besides the canvas: the transform from model to drawing
+// coordinates (a part's offset, a marker piece's placement, or the identity on the plan).
+struct TDrawParams {
+  TTransform2D Transform = IdentityTransf2D;
+};
+
+class TModelElement : public TModelObject {
+public:
+  ~TModelElement() override = default;
+
+  TElementType GetType() const { return FType; }
+  int GetIndex() const { return FIndex; }
+  void SetIndex(int AValue) { FIndex = AValue; }
+  const QString &GetName() const { return FName; }
+  virtual void SetName(const QString &AName);
+  const QString &GetInfo() const { return FInfo; }
+  void SetInfo(const QString &AValue) { FInfo = AValue; }
+  bool GetSelected() const { return FSelected; }
+  void SetSelected(bool AValue);
+  bool GetVisible() const { return FVisible; }
+  void SetVisible(bool AValue) { FVisible = AValue; }
+
+  // The owning list (any list: a part's sub-list never becomes the owner).
+  TModelElementList *GetList() const;
+  void SetList(TModelElementList *AList);
+
+  virtual void Changed();
+  virtual void SelectionChanged();
+  // A copy of every stored field, Index and per-size entries included; the same owner list.
+  virtual std::unique_ptr<TModelElement> Clone() const = 0;
+  virtual bool CanDraw() const { return true; }
+  virtual TExtRect2D GetBounds() const = 0;
+  // Drawing through the extended canvas follows with the view library's canvas; until then
+  // elements draw nothing.
+  virtual void Draw(TExtCanvas &, const TDrawParams &, int) const {}
+  // Pos may be moved onto the element (lines, curves) when it hits.
+  virtual bool HitTest(TExtPoint2D &Pos, Extended Tolerance, int SizeIndex) const;
+
+protected:
+  explicit TModelElement(TElementType AType) : FType(AType) {}
+  TModelElement(const TModelElement &) = delete;
+  TModelElement &operator=(const TModelElement &) = delete;
+  // Copies the owner list, Name and Index; each kind copies the rest it keeps. A copy starts
+  // unselected, so it never claims a place in a selection it is not in.
+  void CopyBase(const TModelElement &Source);
+
+private:
+  friend class TModelElementList;
+  TElementType FType = etNone;
+  // The list whose name index holds this element (renames are reported there only).
+  TModelElementList *FIndexedIn = nullptr;
+  int FIndex = 0;
+  QString FName;
+  QString FInfo;
+  bool FSelected = false;
+  bool FVisible = true;
+};
+
+// Base of lines, polylines, Bezier curves and splines: an element between two plan points.
+class TConnectPointElement : public TModelElement {
+public:
+  ~TConnectPointElement() override = default;
+
+  bool GetAutoName() const { return FAutoName; }
+  void SetAutoName(bool AValue) { FAutoName = AValue; }
+  virtual TModelPoint *GetFirstPoint() const { return FFirstPoint; }
+  virtual TModelPoint *GetSecondPoint() const { return FSecondPoint; }
+  // Re-registers with the new point when the element was connected to the old one.
+  virtual void SetFirstPoint(TModelPoint *P);
+  virtual void SetSecondPoint(TModelPoint *P);
+  virtual Extended GetLength() const { return 0; }
+  virtual void SetLength(Extended) {}
+  // Registers the element with each of its points once (a point used twice is attached once).
+  virtual void ConnectToPoints();
+  // Takes the element out of the Attached list of every point it is registered with.
+  virtual void Disconnect();
+  // Between ConnectToPoints and Disconnect: a point given to the element then is attached too.
+  bool GetConnected() const { return FConnected; }
+  // Whether the element hangs on P (an end, or a node of a spline).
+  virtual bool UsesPoint(const TModelPoint *P) const;
+  // Called by a point that is going away while the element still refers to it.
+  virtual void ForgetPoint(const TModelPoint *P);
+  // Appends the element's shape at the size to a contour, leaving out the shared start vertex.
+  virtual void AddToContour(TPolygon &Polygon, bool Reversed, int SizeIndex) const;
+  // The point at Distance along the element in base coordinates, and the start of the segment
+  // that holds it.
+  virtual void PointAtDistance(Extended Distance, TExtPoint2D &SegmentStart, TExtPoint2D &Point) const;
+
+protected:
+  using TModelElement::TModelElement;
+  // CopyBase plus AutoName and both points.
+  void CopyConnected(const TConnectPointElement &Source);
+  void ReplaceEnd(TModelPoint *&End, TModelPoint *P);
+
+  void SetConnected(bool AValue) { FConnected = AValue; }
+
+private:
+  bool FAutoName = true;
+  bool FConnected = false;
+  TModelPoint *FFirstPoint = nullptr;
+  TModelPoint *FSecondPoint = nullptr;
+};
+
+// The element-list base: an observable list whose modified flag aggregates its items'. Plan
+// lists own their elements; a part's sub-lists are created non-owning and add by reference.
+class TCustomElementList : public TSubjectObjectList {
+public:
+  explicit TCustomElementList(TObject *AOwner = nullptr, bool AOwnsObjects = true)
+      : TSubjectObjectList(AOwner, AOwnsObjects)
+  {
+  }
+
+  bool GetModified() const override;
+  void SetModified(bool AValue) override;
+  // Unchecked, as the original.
+  TModelElement *GetElement(int Index) const { return static_cast<TModelElement *>(GetItem(Index)); }
+};
+
+// Asked by an element list before it sends code 5: the plan holds selection notices back while
+// it changes many selections at once.
+class IElementListOwner {
+public:
+  virtual bool SelectionNotifyLocked() const = 0;
+
+protected:
+  ~IElementListOwner() = default;
+};
+
+// Maps a case-folded name to the elements carrying it. For the kinds named by a prefix and the
+// first free number (texts, notches) it can also keep a bit per number 1..10000 that some name
+// takes, so the first free number is found without probing every taken one.
+class TElementNameIndex {
+public:
+  static constexpr int MaxNumber = 10000;
+
+  void Add(const QString &Name, TModelElement *Element);
+  void Remove(const QString &Name, TModelElement *Element);
+  void Clear();
+  // The elements whose name equals Name ignoring letter case; nullptr when none.
+  const std::vector<TModelElement *> *Find(const QString &Name) const { return FindFolded(Fold(Name)); }
+  const std::vector<TModelElement *> *FindFolded(const QString &Folded) const;
+  static QString Fold(const QString &Name) { return Name.toLower(); }
+
+  // Starts (or moves) the number bits to Prefix.
+  void TrackNumbers(const QString &Prefix);
+  bool TracksNumbers(const QString &Prefix) const { return FTracking && FPrefix == Fold(Prefix); }
+  // The smallest number in 1..MaxNumber that no name Prefix + number takes; 0 when none.
+  int FirstFreeNumber() const;
+
+private:
+  // The number n when Folded is the tracked prefix followed by n's decimal form, else 0.
+  int NumberOf(const QString &Folded) const;
+  void SetTaken(const QString &Folded, bool Taken);
+
+  QHash<QString, std::vector<TModelElement *>> FMap;
+  bool FTracking = false;
+  QString FPrefix;
+  std::vector<uint64_t> FTaken;
+};
+
+class TModelElementList : public TCustomElementList {
+public:
+  explicit TModelElementList(TObject *AOwner = nullptr, bool AOwnsObjects = true);
+  ~TModelElementList() override;
+
+  std::function<void(TObject *Sender, TModelElement *Element)> OnSelect;
+
+  int GetColor() const { return FColor; }
+  void SetColor(int AValue) { FColor = AValue; }
+  int GetWidth() const { return FWidth; }
+  void SetWidth(int AValue) { FWidth = AValue; }
+  // The name each element had when it was stored, parallel to the items.
+  const QStringList &GetNames() const { return FNames; }
+  void SetStoredName(int Index, const QString &Name);
+
+  // The kind's typed, checked getter; raises the kind's index message.
+  virtual TModelElement *GetItemChecked(int Index) const;
+  // A free name for an element whose name is empty; empty when none was found.
+  virtual QString MakeName(TModelElement *Element);
+  // Stores a copy of Element at the end and returns it; the caller keeps what it passed.
+  TModelElement *AddClone(const TModelElement &Element) { return InsertAt(Element, -1); }
+  // Stores a copy at Index (-1 = at the end), naming it when unnamed and renumbering the rest.
+  virtual TModelElement *InsertAt(const TModelElement &Element, int Index);
+  // Position of the first element named Name, ignoring letter case; -1 when none.
+  int IndexOfName(const QString &Name) const;
+  bool IsNameFree(const QString &Name) const { return FNameIndex.Find(Name) == nullptr; }
+
+  // By-reference storage (see the file's opening note) keeps the name index in step too.
+  int Add(TModelObject *Obj) override;
+  void Insert(TModelObject *Obj, int Index) override;
+  void Clear() override;
+  void ItemDeleting(int Index) override;
+  void ItemDeleted(int Index) override;
+  void ItemMoved(TModelObject *Obj, int CurIndex, int NewIndex) override;
+  // The element's own Index when it is right, so removal by object does not scan the list.
+  int IndexOf(const TModelObject *Obj) const override;
+
+  // Called by an element of this list whose selection or name changed.
+  virtual void ElementSelectionChanged(TModelElement *Element);
+  virtual void ElementRenamed(TModelElement *Element, const QString &OldName);
+
+protected:
+  // The first free name of Base, Base + "_1" .. Base + "_10000".
+  QString FreeNameWithSuffix(const QString &Base) const;
+  // The first free name of Prefix + "1" .. Prefix + "10000".
+  QString FreeNumberedName(const QString &Prefix);
+  bool InRange(int Index) const { return Index >= 0 && Index < GetCount(); }
+  // Called for every element leaving the list (deleted or cleared) before it is freed.
+  virtual void ElementLeaving(TModelElement *) {}
+  void Renumber(int From, int To);
+
+private:
+  void IndexName(TModelElement *Element);
+  void UnindexName(TModelElement *Element);
+
+  QStringList FNames;
+  TElementNameIndex FNameIndex;
+  int FColor = 32768;
+  int FWidth = 1;
+};
+
+// Base of the lists of connected elements: an added element connects to its points; a deleted
+// or cleared one is disconnected before it is freed, so no point keeps a dangling reference.
+class TConnectPointElementList : public TModelElementList {
+public:
+  using TModelElementList::TModelElementList;
+  ~TConnectPointElementList() override;
+
+  void ItemAdded(TModelObject *Obj) override;
+  TConnectPointElement *GetConnected(int Index) const
+  {
+    return static_cast<TConnectPointElement *>(GetItem(Index));
+  }
+
+protected:
+  void ElementLeaving(TModelElement *Element) override;
+  // Base name of a connected element: Prefix and its two end points' names ("" for a missing one).
+  QString ConnectedName(const QString &Prefix, const TConnectPointElement &Element) const;
+};
+
+// Shape helpers shared by the connected kinds, which all reduce to a chain of points.
+// The length of the chain, skipping coincident neighbours.
+Extended ChainLength(const TPointsArray &Chain);
+// The point at Distance along the chain and the start of its segment; at or past the end the
+// last point, below 0 the first.
+void ChainPointAtDistance(const TPointsArray &Chain, Extended Distance, TExtPoint2D &SegmentStart,
+                          TExtPoint2D &Point);
+// Appends the chain to a contour without its first point, or reversed without its last point.
+void AppendChainToContour(TPolygon &Polygon, const TPointsArray &Chain, bool Reversed);
+
+// Old index to new index when elements are copied (mirror, paste). Find gives the value of the
+// first pair added with the key, -1 when none.
+class TElementsMap {
+public:
+  void Add(int Key, int Value);
+  int Find(int Key) const;
+  int GetCount() const { return int(FPairs.size()); }
+  void Clear();
+
+private:
+  std::vector<std::pair<int, int>> FPairs;
+  std::unordered_map<int, int> FFirst;
+};

@@ -1,0 +1,63 @@
+// The file-open and file-save dialogs behind one replaceable service, so that tests choose the
+// file names. Filters are given in the pipe-separated form ("Description|*.ext|...|", masks
+// separated by ";"); the default service turns them into Qt name filters.
+// TScriptedFileDialogService records the requests and answers from a queue.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <optional>
+#include <vector>
+
+struct TFileDialogRequest {
+  QString Title;
+  QString Filter;
+  // Added to a typed name that has no extension.
+  QString DefaultExt;
+  // The initial file name, with or without folder.
+  QString FileName;
+  QString InitialDir;
+};
+
+class TFileDialogService {
+public:
+  virtual ~TFileDialogService() = default;
+  // The chosen file name, or nothing when the dialog was cancelled.
+  virtual std::optional<QString> OpenFileName(const TFileDialogRequest &Request);
+  virtual std::optional<QString> SaveFileName(const TFileDialogRequest &Request);
+};
+
+// The service in use; nullptr puts the default back; returns the previous one. The caller keeps
+// ownership of what it installs.
+TFileDialogService &FileDialogService();
+TFileDialogService *SetFileDialogService(TFileDialogService *Service);
+
+// "Model(*.drp)|*.drp|All|*.*|" -> {"Model(*.drp) (*.drp)", "All (*.*)"}.
+QStringList QtNameFilters(const QString &Filter);
+
+// For tests: installs itself while it lives; records each request and answers from Answers
+// (an empty entry, or an empty queue, cancels).
+class TScriptedFileDialogService : public TFileDialogService {
+public:
+  enum class TKind { Open, Save };
+  struct TAsked {
+    TKind Kind;
+    TFileDialogRequest Request;
+  };
+
+  TScriptedFileDialogService();
+  ~TScriptedFileDialogService() override;
+  TScriptedFileDialogService(const TScriptedFileDialogService &) = delete;
+  TScriptedFileDialogService &operator=(const TScriptedFileDialogService &) = delete;
+
+  std::optional<QString> OpenFileName(const TFileDialogRequest &Request) override;
+  std::optional<QString> SaveFileName(const TFileDialogRequest &Request) override;
+
+  std::vector<TAsked> Asked;
+  std::deque<std::optional<QString>> Answers;
+
+private:
+  std::optional<QString> Answer(TKind Kind, const TFileDialogRequest &Request);
+  TFileDialogService *FPrevious;
+};

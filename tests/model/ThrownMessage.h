@@ -1,0 +1,17 @@
+// The message of the exception a call raises, or an empty string when it raises none: for tests
+// that pin error texts word for word.
+#pragma once
+
+#include "Exception.h"
+
+#include <QString>
+
+template <typename TCall> QString ThrownMessage(TCall &&Call)
+{
+  try {
+    Call();
+  } catch (const std::exception &E) {
+    return ExceptionMessage(E);
+  }
+  return QString();
+}
