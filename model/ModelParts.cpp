@@ -64,6 +64,26 @@ private:
   IPartsDocument *FDoc;
 };
 
+// The first element of the list that Hit accepts, by its index in its plan list.
+template <typename List, typename Test> bool FirstHit(const List &L, Test &&Hit, int &Index)
+{
+  for (int i = 0; i < L.GetCount(); ++i)
+    if (Hit(L.GetElement(i))) {
+      Index = L.GetElement(i)->GetIndex();
+      return true;
+    }
+  return false;
+}
+
+// An element's own hit test at the base size, leaving the position as it was.
+auto PlainHit(TExtPoint2D Pos, Extended Tolerance)
+{
+  return [Pos, Tolerance](const TModelElement *E) {
+    TExtPoint2D p = Pos;
+    return E->HitTest(p, Tolerance, -1);
+  };
+}
+
 } // namespace
 
 // ---- TCustomPartElementList ----
@@ -181,24 +201,12 @@ bool TCustomPartElementList::FindSelectedFirst(const TPartSubList<T> &List, int 
       Index = e->GetIndex();
       return true;
     }
-  for (int i = 0; i < List.GetCount(); ++i)
-    if (Hit(List.GetElement(i))) {
-      Index = List.GetElement(i)->GetIndex();
-      return true;
-    }
-  return false;
+  return FirstHit(List, Hit, Index);
 }
 
 bool TCustomPartElementList::FindPointAt(TExtPoint2D Pos, Extended Tolerance, int &Index) const
 {
-  for (int i = 0; i < Points.GetCount(); ++i) {
-    TExtPoint2D p = Pos;
-    if (Points.GetElement(i)->HitTest(p, Tolerance, -1)) {
-      Index = Points.GetElement(i)->GetIndex();
-      return true;
-    }
-  }
-  return false;
+  return FirstHit(Points, PlainHit(Pos, Tolerance), Index);
 }
 
 bool TCustomPartElementList::FindLineAt(TExtPoint2D &Pos, Extended Tolerance, bool Snap, int &Index) const
@@ -220,11 +228,7 @@ bool TCustomPartElementList::FindLineAt(TExtPoint2D &Pos, Extended Tolerance, bo
 
 bool TCustomPartElementList::FindBezierAt(TExtPoint2D Pos, Extended Tolerance, int &Index) const
 {
-  auto hit = [&](TModelElement *e) {
-    TExtPoint2D p = Pos;
-    return e->HitTest(p, Tolerance, -1);
-  };
-  return FindSelectedFirst(Beziers, etBezier, hit, Index);
+  return FindSelectedFirst(Beziers, etBezier, PlainHit(Pos, Tolerance), Index);
 }
 
 bool TCustomPartElementList::FindPolylineAt(TExtPoint2D Pos, Extended Tolerance, int &Index,
@@ -247,14 +251,7 @@ bool TCustomPartElementList::FindSplineAt(TExtPoint2D Pos, Extended Tolerance, i
 
 bool TCustomPartElementList::FindTextAt(TExtPoint2D Pos, Extended Tolerance, int &Index) const
 {
-  for (int i = 0; i < Texts.GetCount(); ++i) {
-    TExtPoint2D p = Pos;
-    if (Texts.GetElement(i)->HitTest(p, Tolerance, -1)) {
-      Index = Texts.GetElement(i)->GetIndex();
-      return true;
-    }
-  }
-  return false;
+  return FirstHit(Texts, PlainHit(Pos, Tolerance), Index);
 }
 
 void TCustomPartElementList::SelectInRect(int X1, int Y1, int X2, int Y2, Extended Scale)
