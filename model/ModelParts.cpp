@@ -432,6 +432,28 @@ IPartsDocument *TModelPart::GetDocument() const
   return list ? list->GetModel() : nullptr;
 }
 
+bool TModelPart::GetModified() const
+{
+  if (TCustomPartElementList::GetModified() || Notches.GetModified() || FSizes->GetModified())
+    return true;
+  // A sub-list's own flag only: the plan elements in it are the plan's to report.
+  for (int t : PartTypes)
+    if (SubList(t)->TSubjectObjectList::GetModified())
+      return true;
+  return false;
+}
+
+void TModelPart::SetModified(bool AValue)
+{
+  TCustomPartElementList::SetModified(AValue);
+  if (AValue)
+    return;
+  Notches.SetModified(false);
+  FSizes->SetModified(false);
+  for (int t : PartTypes)
+    SubList(t)->TSubjectObjectList::SetModified(false);
+}
+
 bool TModelPart::IsOnContour(const TModelElement *Element) const
 {
   return std::find(FContour.begin(), FContour.end(), Element) != FContour.end();

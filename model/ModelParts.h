@@ -216,6 +216,10 @@ public:
   TModelPartList *GetPartList() const;
   IPartsDocument *GetDocument() const override;
 
+  // Modified when the part's own flag is set or any of its sub-lists, notches or instances is.
+  bool GetModified() const override;
+  void SetModified(bool AValue) override;
+
   int GetStraightCount() const { return FStraightCount; }
   void SetStraightCount(int AValue) { FStraightCount = AValue; }
   int GetOppositeCount() const { return FOppositeCount; }

@@ -456,6 +456,12 @@ TEST(Parts, AppendDeleteAndDeselectForeign)
     e->SetSelected(true);
   part->AppendSelection();
   EXPECT_EQ(codes, (std::vector<int>{2, 2, 2}));
+  // The part (and so the document) reports the change; saving clears the part, not the plan.
+  EXPECT_TRUE(part->GetModified());
+  doc.Parts.SetModified(false);
+  EXPECT_FALSE(doc.Parts.GetModified());
+  a->SetModified(true);
+  EXPECT_FALSE(part->GetModified());
   part->AppendSelection();
   EXPECT_EQ(codes.size(), 3u);
   EXPECT_EQ(part->Points.GetCount() + part->Lines.GetCount() + part->Texts.GetCount(), 3);
