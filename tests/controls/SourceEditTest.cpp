@@ -316,6 +316,33 @@ TEST_F(FormulaEditor, CustomStyleEndsAndIgnoreChar)
   EXPECT_EQ(At(1)->GetFontColor(), clBlue);
 }
 
+// Another style may start inside a switchable one, except those it names.
+TEST_F(FormulaEditor, SwitchableStyles)
+{
+  TCustomStyles &styles = E->GetSyntaxColoring().GetCustomStyles();
+  styles.Clear();
+  TCustomStyle *outer = styles.Add();
+  outer->SetBeginText("<");
+  outer->SetEndText(">");
+  outer->SetSwitchable(true);
+  outer->SetDontSwitchToIndex1(2);
+  TCustomStyle *brace = styles.Add();
+  brace->SetBeginText("{");
+  brace->SetEndText("}");
+  TCustomStyle *quote = styles.Add();
+  quote->SetBeginText("'");
+  quote->SetEndText("'");
+  E->SetText("<a{b}c>");
+  EXPECT_EQ(At(1)->GetText(), "<a");
+  EXPECT_EQ(At(3)->GetText(), "{b}");
+  EXPECT_EQ(static_cast<TCustomStyleRange *>(At(3))->GetStyle(), brace);
+  E->SetText("<a'b'c>");
+  EXPECT_EQ(At(1)->GetText(), "<a'b'c>");
+  outer->SetSwitchable(false);
+  E->SetText("<a{b}c>");
+  EXPECT_EQ(At(1)->GetText(), "<a{b}c>");
+}
+
 TEST_F(FormulaEditor, EnterKeepsTheIndent)
 {
   E->SetText("  P1 = 1");
