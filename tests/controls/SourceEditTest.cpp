@@ -271,6 +271,10 @@ TEST_F(FormulaEditor, WordListChangesRecolour)
   EXPECT_EQ(At(1)->GetKind(), TSyntaxRange::skNormal);
   c.GetWordLists().GetItem(0)->SetCaseSensitive(false);
   EXPECT_EQ(At(1)->GetKind(), TSyntaxRange::skWordList);
+  c.GetWordLists().GetItem(0)->RemoveWord("P7");
+  EXPECT_EQ(At(1)->GetKind(), TSyntaxRange::skNormal);
+  c.GetWordLists().GetItem(0)->AddWord("p7");
+  EXPECT_EQ(At(1)->GetKind(), TSyntaxRange::skWordList);
   // A deleted list leaves no span pointing at it.
   c.GetWordLists().Delete(c.GetWordLists().GetItem(0));
   EXPECT_EQ(At(1)->GetKind(), TSyntaxRange::skNormal);
