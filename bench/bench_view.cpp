@@ -1,9 +1,10 @@
 // links: LwCadPack60 platform
 // Drawing through the extended canvas: a pattern's worth of lines, point marks and curves, as a
 // plan repaint issues them (the base size and ten shown sizes), on a screen-sized bitmap.
+#include "LwCadSys.h"
 #include "LwGraphics.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -38,14 +39,14 @@ TScene MakeScene(int Pieces, int PerPiece)
   return s;
 }
 
-QGuiApplication *App()
+QApplication *App()
 {
   static int argc = 1;
   static char name[] = "bench_view";
   static char *argv[] = {name, nullptr};
-  static QGuiApplication *app = [] {
+  static QApplication *app = [] {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    return new QGuiApplication(argc, argv);
+    return new QApplication(argc, argv);
   }();
   return app;
 }
@@ -99,5 +100,40 @@ void BM_Curves(benchmark::State &State)
   }
 }
 BENCHMARK(BM_Curves)->Unit(benchmark::kMillisecond);
+
+// One full repaint of a 1200 x 900 view port showing 5,000 lines and Bezier curves (half each), drawn
+// through the extended canvas in the paint handler, with the grid: at 1:1 (Format 1), at the
+// smallest Format (0.005: most of the pattern lies far outside the window) and at the largest
+// (100: the whole pattern within a few pixels).
+void BM_ViewRepaint(benchmark::State &State)
+{
+  App();
+  const Extended format = State.range(0) == 0 ? 1.0L : State.range(0) == 1 ? 0.005L : 100.0L;
+  const TScene scene = MakeScene(50, 100);
+  TLwViewPort2D vp;
+  vp.show();
+  vp.resize(vp.width() + 1200 - vp.ClientWidth(), vp.height() + 900 - vp.ClientHeight());
+  vp.OnPaintLogical = [&](TObject *) {
+    TExtCanvas *ext = vp.GetExtScreenCanvas();
+    ext->Canvas->GetPen()->SetColor(clBlack);
+    for (size_t i = 0; i < scene.Lines.size(); ++i) {
+      const TExtPoint2D &a = scene.Points[size_t(scene.Lines[i].first)];
+      const TExtPoint2D &b = scene.Points[size_t(scene.Lines[i].second)];
+      if (i % 2 == 0) {
+        ext->MoveTo(a.X, a.Y);
+        ext->LineTo(b.X, b.Y);
+      } else {
+        ext->Bezier(a.X, a.Y, a.X + 0.4L, a.Y - 0.3L, b.X - 0.4L, b.Y + 0.3L, b.X, b.Y);
+      }
+    }
+  };
+  vp.SetFormatBounds(150, 110, format);
+  // Scrolled to the pattern's first piece, so the smallest Format shows some of it.
+  vp.ShowFormatRect(ExtRect2D(10, 15, 20, 25));
+  for (auto _ : State)
+    vp.LogicalPaint();
+  State.counters["lines+curves"] = double(scene.Lines.size());
+}
+BENCHMARK(BM_ViewRepaint)->Arg(0)->Arg(1)->Arg(2)->ArgName("format_1_min_max")->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "BSplines.h"
 
 #include "Exception.h"
+#include "Polygon.h"
 #include "Rounding.h"
 
 #include <QPainter>
@@ -392,15 +393,7 @@ Extended TBSpline::GetLength()
 
 TExtRect2D TBSpline::GetBounds()
 {
-  const TPointsArray samples = GetSamples();
-  TExtRect2D r{samples[0].X, samples[0].Y, samples[0].X, samples[0].Y};
-  for (const TExtPoint2D &p : samples) {
-    r.Left = std::min(r.Left, p.X);
-    r.Top = std::min(r.Top, p.Y);
-    r.Right = std::max(r.Right, p.X);
-    r.Bottom = std::max(r.Bottom, p.Y);
-  }
-  return r;
+  return BoundsOfPoints(GetSamples());
 }
 
 bool TBSpline::GetInsertIndex(const TExtPoint2D &Pos, Extended Tolerance, int &Index)

@@ -1,10 +1,15 @@
 // Texts of the plan: labels drawn as filled glyph outlines so that they scale and rotate with the
-// pattern. This file holds the layout that turns lines of text into character outlines in the
-// text's own coordinates (centimetres, y down, the first line's top at 0), built from the glyph
-// strokes of UTTF2Vct, and the rule that puts a size's text into the base text.
+// pattern. TModelText is the element (ModelElements.h) with its per-size entries, each holding a
+// rendered text for its size; TModelTextList is the plan's list of them. Underneath, TTextLayout
+// turns lines of text into character outlines in the text's own coordinates (centimetres, y down,
+// the first line's top at 0) from the glyph strokes of UTTF2Vct.
+//
+// The text list sends code 0 with the text when a per-size rendering changed (a batch end carries
+// TNotifyArg::BatchEnd(), so the two are told apart).
 #pragma once
 
 #include "Geometry.h"
+#include "ModelElements.h"
 #include "Object.h"
 #include "UTTF2Vct.h"
 
@@ -84,4 +89,130 @@ private:
   std::vector<std::unique_ptr<TLwChar>> FChars;
   std::vector<std::unique_ptr<TExtLwChar>> FOutlines;
   TExtRect2D FExtent{0, 0, 0, 0};
+};
+
+class TModelText;
+class TModelTextList;
+
+// One size's entry of a text: the size text and the text as that size shows it.
+class TModelTextSize : public TModelObject {
+public:
+  explicit TModelTextSize(TModelText *AText);
+  ~TModelTextSize() override;
+
+  TModelText *GetText() const { return FText; }
+  // Laid out like the owner at the owner's height and font; drawn at the owner's place.
+  const TModelText &GetRendered() const { return *FRendered; }
+  const QString &GetSizeText() const { return FSizeText; }
+  // A changed size text marks the entry and renders it again.
+  void SetSizeText(const QString &AValue);
+  // Renders the owner's text for this size and tells the owner's list (code 0).
+  void Recalc();
+
+private:
+  friend class TModelText;
+  void Render(bool Notify);
+
+  TModelText *FText;
+  std::unique_ptr<TModelText> FRendered;
+  QString FSizeText;
+};
+
+class TModelTextSizeTransform : public TModelObjectList {
+public:
+  TModelTextSize *Get(int Index) const { return static_cast<TModelTextSize *>(GetItem(Index)); }
+};
+
+class TModelText : public TModelElement {
+public:
+  TModelText();
+  ~TModelText() override;
+
+  TModelTextList *GetTextList() const;
+  void SetTextList(TModelTextList *AList);
+
+  // Only the font's name is kept (and stored); a changed font lays the text out again.
+  const QString &GetFontName() const { return FFontName; }
+  void SetFontName(const QString &AName);
+  // The lines joined with CR LF.
+  QString GetText() const { return JoinTextLines(FLines); }
+  void SetText(const QString &AText);
+  const QStringList &GetLines() const { return FLines; }
+  // The height of one text line in centimetres; a change lays the text out again.
+  Extended GetHeight() const { return FHeight; }
+  void SetHeight(Extended AValue);
+  // The anchor and the angle in degrees: placing the text never lays it out again.
+  Extended GetX() const { return FX; }
+  void SetX(Extended AValue);
+  Extended GetY() const { return FY; }
+  void SetY(Extended AValue);
+  Extended GetAngle() const { return FAngle; }
+  void SetAngle(Extended AValue);
+  // Rotates the anchor about Pivot by Angle degrees and turns the text by as much.
+  void RotateAbout(TExtPoint2D Pivot, Extended Angle);
+  // Rotation by Angle, then translation to the anchor.
+  TTransform2D GetTransform() const;
+  const QString &GetExtraInfo() const { return FExtraInfo; }
+  void SetExtraInfo(const QString &AValue);
+
+  const TTextLayout &GetLayout() const { return FLayout; }
+  // In the text's own coordinates.
+  const TExtRect2D &GetExtent() const { return FLayout.GetExtent(); }
+
+  int GetSizeCount() const { return FSizes.GetCount(); }
+  // Raises "Size index out of bounds: %d" (ECutFileError).
+  TModelTextSize *GetSize(int Index) const;
+  TModelTextSize *AddSizeEntry(const QString &SizeText = QString());
+  void DeleteSizeEntry(int Index);
+
+  bool GetModified() const override;
+  void SetModified(bool AValue) override;
+
+  std::unique_ptr<TModelElement> Clone() const override;
+  // The axis-aligned bounds of the placed box.
+  TExtRect2D GetBounds() const override;
+  // Each character's outlines filled together, holes left open; a size with an entry draws its
+  // rendered text at this text's place.
+  void Draw(TExtCanvas &Canvas, const TDrawParams &Params, int SizeIndex) const override;
+  // Pos lies inside the placed box (of the size's rendering when it has one).
+  bool HitTest(TExtPoint2D &Pos, Extended Tolerance, int SizeIndex) const override;
+
+private:
+  friend class TModelTextSize;
+  void Rebuild();
+  const TTextLayout &LayoutFor(int SizeIndex) const;
+
+  QString FFontName = QStringLiteral("Arial");
+  TModelTextSizeTransform FSizes;
+  Extended FHeight = 10;
+  QStringList FLines;
+  TTextLayout FLayout;
+  Extended FX = 0;
+  Extended FY = 0;
+  Extended FAngle = 0;
+  QString FExtraInfo;
+};
+
+class TModelTextList : public TModelElementList {
+public:
+  using TModelElementList::TModelElementList;
+
+  // Raises "TModelText index out of bounds: %d".
+  TModelText *GetText(int Index) const;
+  TModelElement *GetItemChecked(int Index) const override { return GetText(Index); }
+  // Stores a copy and returns it.
+  TModelText *AddText(const TModelText &Text) { return static_cast<TModelText *>(InsertAt(Text, -1)); }
+  // "TXT" and the first free number.
+  QString MakeName(TModelElement *) override { return FreeNumberedName(QStringLiteral("TXT")); }
+
+  // Keeping the per-size entries in step with the size list. A size was added: every text with
+  // fewer entries than SizeCount gets empty ones.
+  void AddSizeEntries(int SizeCount);
+  // The size at Index was deleted.
+  void DeleteSizeEntries(int Index);
+  // After loading: the same top-up as AddSizeEntries; surplus entries stay.
+  void LevelSizeEntries(int SizeCount) { AddSizeEntries(SizeCount); }
+
+  // Called by an entry whose rendering changed.
+  void TextRendered(TModelText *Text);
 };

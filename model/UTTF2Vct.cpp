@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <unordered_map>
 
 // ---- TStrokeCollection ----
 
@@ -42,18 +43,17 @@ int TStrokeCollection::GetStrokePointCount(int Stroke) const
                            [Stroke](const TStrokeRecord &R) { return R.Stroke == Stroke; }));
 }
 
-TRect TStrokeCollection::GetBounds() const
+void TStrokeCollection::Add(int32_t Stroke, TPoint P1, TPoint P2)
 {
-  if (FItems.empty())
-    return TRect{0, 0, 0, 0};
-  TRect r{FItems[0].P1.X, FItems[0].P1.Y, FItems[0].P1.X, FItems[0].P1.Y};
-  for (const TStrokeRecord &s : FItems) {
-    r.Left = std::min(r.Left, s.P1.X);
-    r.Top = std::min(r.Top, s.P1.Y);
-    r.Right = std::max(r.Right, s.P1.X);
-    r.Bottom = std::max(r.Bottom, s.P1.Y);
+  if (FItems.empty()) {
+    FBounds = TRect{P1.X, P1.Y, P1.X, P1.Y};
+  } else {
+    FBounds.Left = std::min(FBounds.Left, P1.X);
+    FBounds.Top = std::min(FBounds.Top, P1.Y);
+    FBounds.Right = std::max(FBounds.Right, P1.X);
+    FBounds.Bottom = std::max(FBounds.Bottom, P1.Y);
   }
-  return r;
+  FItems.push_back({Stroke, P1, P2});
 }
 
 // ---- Fonts and the cache ----
@@ -218,10 +218,10 @@ public:
   {
     std::lock_guard<std::mutex> lock(FLock);
     TFace &face = FaceFor(Font);
-    const quint64 key = (quint64(Char) << 8) | quint64(Precision);
-    auto it = face.Glyphs.constFind(key);
-    if (it != face.Glyphs.constEnd())
-      return *it;
+    const uint64_t key = (uint64_t(Char) << 8) | uint64_t(Precision);
+    auto it = face.Glyphs.find(key);
+    if (it != face.Glyphs.end())
+      return it->second;
     auto strokes = std::make_shared<TStrokeCollection>();
     if (face.Face) {
       const FT_UInt index = FT_Get_Char_Index(face.Face, FT_ULong(Char));
@@ -233,7 +233,7 @@ public:
       }
     }
     std::shared_ptr<const TStrokeCollection> result = std::move(strokes);
-    face.Glyphs.insert(key, result);
+    face.Glyphs.emplace(key, result);
     return result;
   }
 
@@ -247,7 +247,7 @@ private:
   struct TFace {
     FT_Face Face = nullptr;
     QString Family;
-    QHash<quint64, std::shared_ptr<const TStrokeCollection>> Glyphs;
+    std::unordered_map<uint64_t, std::shared_ptr<const TStrokeCollection>> Glyphs;
   };
 
   TGlyphCache()
@@ -267,9 +267,15 @@ private:
 
   TFace &FaceFor(const QString &Font)
   {
+    // A text asks for the same font character after character.
+    if (FLastFace && Font == FLastFont)
+      return *FLastFace;
     auto it = FFaces.find(Font);
-    if (it != FFaces.end())
+    if (it != FFaces.end()) {
+      FLastFont = Font;
+      FLastFace = it->get();
       return **it;
+    }
     auto face = std::make_unique<TFace>();
     const TFontFile file = ResolveFont(Font);
     if (FLibrary && !file.Path.isEmpty()) {
@@ -285,12 +291,16 @@ private:
     }
     TFace &result = *face;
     FFaces.insert(Font, std::shared_ptr<TFace>(std::move(face)));
+    FLastFont = Font;
+    FLastFace = &result;
     return result;
   }
 
   std::mutex FLock;
   FT_Library FLibrary = nullptr;
   QHash<QString, std::shared_ptr<TFace>> FFaces;
+  QString FLastFont;
+  TFace *FLastFace = nullptr;
 };
 
 } // namespace

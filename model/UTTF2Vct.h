@@ -27,7 +27,7 @@ struct TStrokeRecord {
 // The segments of one character, contour by contour.
 class TStrokeCollection : public TObject {
 public:
-  void Add(int32_t Stroke, TPoint P1, TPoint P2) { FItems.push_back({Stroke, P1, P2}); }
+  void Add(int32_t Stroke, TPoint P1, TPoint P2);
   int Count() const { return int(FItems.size()); }
   // Raises EListError outside 0..Count - 1.
   const TStrokeRecord &GetPoint(int Index) const;
@@ -40,10 +40,12 @@ public:
   int GetStrokePointCount(int Stroke) const;
   // Left, Top = the smallest X and Y of the records' first points, Right, Bottom = the largest
   // (inclusive here: the glyph's own extent); all zero when empty.
-  TRect GetBounds() const;
+  TRect GetBounds() const { return FBounds; }
 
 private:
   std::vector<TStrokeRecord> FItems;
+  // Kept as records are added: every character laid out asks for it.
+  TRect FBounds{0, 0, 0, 0};
 };
 
 class TTTFToVectorConverter : public TObject {

@@ -400,10 +400,13 @@ TRect TCanvas::GetClipRect() const
 
 void TCanvas::DirectLine(TPoint From, TPoint To, const TRect &Box)
 {
+  const int32_t minX = std::min(From.X, To.X), maxX = std::max(From.X, To.X);
+  const int32_t minY = std::min(From.Y, To.Y), maxY = std::max(From.Y, To.Y);
+  if (maxX < Box.Left || minX >= Box.Right || maxY < Box.Top || minY >= Box.Bottom)
+    return;
   const TLineDDA line(From.X, From.Y, To.X, To.Y);
   int64_t first = 0, last = line.Steps() - 1;
-  const bool inside = std::min(From.X, To.X) >= Box.Left && std::max(From.X, To.X) < Box.Right &&
-                      std::min(From.Y, To.Y) >= Box.Top && std::max(From.Y, To.Y) < Box.Bottom;
+  const bool inside = minX >= Box.Left && maxX < Box.Right && minY >= Box.Top && maxY < Box.Bottom;
   if (!inside && !line.StepsIn(Box, first, last))
     return;
   const uint32_t pixel = ColorToPixel(FPen.GetColor());
@@ -475,29 +478,49 @@ void TCanvas::PolyBezier(const TPoint *Points, int Count)
 {
   if (!Points || Count < 4 || (Count - 1) % 3 != 0)
     return;
-  // Flattened into chords of about four pixels, then drawn as a polyline.
-  std::vector<TPoint> flat;
-  flat.push_back(Points[0]);
+  // A curve lies within its control points, so a segment whose control points all lie off the
+  // surface is skipped without being worked out.
+  const int64_t margin = std::max(FPen.GetWidth(), 1) + 2;
+  const TRect clip = GetClipRect();
+  std::vector<TPoint> &flat = FFlat;
+  flat.clear();
+  auto flush = [&] {
+    Polyline(flat.data(), int(flat.size()));
+    flat.clear();
+  };
   for (int i = 0; i + 3 < Count; i += 3) {
     double x[4], y[4];
+    double minX = 1e300, maxX = -1e300, minY = 1e300, maxY = -1e300;
     for (int k = 0; k < 4; ++k) {
       x[k] = double(Clamp(Points[i + k].X));
       y[k] = double(Clamp(Points[i + k].Y));
+      minX = std::min(minX, x[k]), maxX = std::max(maxX, x[k]);
+      minY = std::min(minY, y[k]), maxY = std::max(maxY, y[k]);
     }
+    if (maxX < double(clip.Left - margin) || minX > double(clip.Right + margin) ||
+        maxY < double(clip.Top - margin) || minY > double(clip.Bottom + margin)) {
+      flush();
+      continue;
+    }
+    if (flat.empty())
+      flat.push_back(Points[i]);
+    // Chords of about four pixels.
     const double length = std::hypot(x[1] - x[0], y[1] - y[0]) + std::hypot(x[2] - x[1], y[2] - y[1]) +
                           std::hypot(x[3] - x[2], y[3] - y[2]);
-    const int n = int(std::clamp(std::ceil(length / 4), 1.0, 256.0));
+    const int n = int(std::clamp(length / 4 + 1, 1.0, 256.0));
     for (int s = 1; s < n; ++s) {
       const double t = double(s) / n, u = 1 - t;
       const double b0 = u * u * u, b1 = 3 * u * u * t, b2 = 3 * u * t * t, b3 = t * t * t;
-      const TPoint p{int32_t(std::lround(b0 * x[0] + b1 * x[1] + b2 * x[2] + b3 * x[3])),
-                     int32_t(std::lround(b0 * y[0] + b1 * y[1] + b2 * y[2] + b3 * y[3]))};
+      const double px = b0 * x[0] + b1 * x[1] + b2 * x[2] + b3 * x[3];
+      const double py = b0 * y[0] + b1 * y[1] + b2 * y[2] + b3 * y[3];
+      // Nearest pixel; the values are well inside the integer range.
+      const TPoint p{int32_t(px + (px < 0 ? -0.5 : 0.5)), int32_t(py + (py < 0 ? -0.5 : 0.5))};
       if (p.X != flat.back().X || p.Y != flat.back().Y)
         flat.push_back(p);
     }
     flat.push_back(Points[i + 3]);
   }
-  Polyline(flat.data(), int(flat.size()));
+  flush();
 }
 
 void TCanvas::Polygon(const TPoint *Points, int Count)

@@ -62,32 +62,33 @@ enum TBrushStyle {
 enum TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
 enum TFontPitch { fpDefault, fpVariable, fpFixed };
 
-// A set of font styles.
-class TFontStyles {
+// A set of up to eight enumeration values (font styles, shift states).
+template <typename E> class TSmallSet {
 public:
-  constexpr TFontStyles() = default;
-  constexpr TFontStyles(std::initializer_list<TFontStyle> Styles)
+  constexpr TSmallSet() = default;
+  constexpr TSmallSet(std::initializer_list<E> Values)
   {
-    for (TFontStyle s : Styles)
-      FBits |= uint8_t(1u << s);
+    for (E v : Values)
+      Include(v);
   }
-  constexpr bool Contains(TFontStyle Style) const { return FBits & (1u << Style); }
-  constexpr TFontStyles &Include(TFontStyle Style)
+  constexpr bool Contains(E Value) const { return FBits & (1u << Value); }
+  constexpr TSmallSet &Include(E Value)
   {
-    FBits |= uint8_t(1u << Style);
+    FBits |= uint8_t(1u << Value);
     return *this;
   }
-  constexpr TFontStyles &Exclude(TFontStyle Style)
+  constexpr TSmallSet &Exclude(E Value)
   {
-    FBits &= uint8_t(~(1u << Style));
+    FBits &= uint8_t(~(1u << Value));
     return *this;
   }
   constexpr bool Empty() const { return FBits == 0; }
-  constexpr bool operator==(const TFontStyles &) const = default;
+  constexpr bool operator==(const TSmallSet &) const = default;
 
 private:
   uint8_t FBits = 0;
 };
+using TFontStyles = TSmallSet<TFontStyle>;
 
 // Pen, brush and font count their changes, so a canvas hands them to Qt only when they changed.
 class TGraphicsObject {
@@ -286,6 +287,8 @@ private:
   uint32_t FAppliedPen = 0;
   uint32_t FAppliedBrush = 0;
   uint32_t FAppliedFont = 0;
+  // Scratch room for flattened curves.
+  std::vector<TPoint> FFlat;
   // The spans of the last small ellipse, relative to its box.
   struct TShapeSpan {
     int32_t Row, X0, X1;

@@ -1213,6 +1213,7 @@ void TDataSet::Close()
   Fire(BeforeClose);
   if (FState != dsBrowse)
     Cancel();
+  BeforeCloseCursor();
   SetState(dsInactive);
   InternalClose();
   DestroyDefaultFields();
@@ -1422,11 +1423,18 @@ void TDataSet::Post()
     break;
   case dsSetKey:
     InternalPostKey();
+    FTempCells = nullptr;
     SetState(dsBrowse);
     break;
   default:
     break;
   }
+}
+
+void TDataSet::SetKeyState(std::vector<QVariant> *KeyCells)
+{
+  FTempCells = KeyCells;
+  SetState(dsSetKey);
 }
 
 void TDataSet::Cancel()
@@ -1450,6 +1458,7 @@ void TDataSet::Cancel()
   }
   case dsSetKey:
     InternalCancelKey();
+    FTempCells = nullptr;
     SetState(dsBrowse);
     break;
   default:

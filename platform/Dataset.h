@@ -487,6 +487,11 @@ protected:
   // In dsSetKey state: keep or drop the key being edited.
   virtual void InternalPostKey() {}
   virtual void InternalCancelKey() {}
+  // Enters dsSetKey: fields then read and write KeyCells until Post or Cancel.
+  void SetKeyState(std::vector<QVariant> *KeyCells);
+  // Closing, after a pending edit was cancelled and before anything is let go; raising here
+  // leaves the dataset open.
+  virtual void BeforeCloseCursor() {}
   // Field values: the cells of the buffer the state selects.
   virtual bool GetFieldData(const TField *Field, QVariant &Value) const;
   virtual void SetFieldData(TField *Field, const QVariant &Value);

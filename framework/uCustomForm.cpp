@@ -1,0 +1,71 @@
+// The base form's translation on show and its key preview.
+#include "uCustomForm.h"
+
+#include "Exception.h"
+#include "MessageService.h"
+#include "dm_Translate.h"
+
+#include <QApplication>
+
+namespace {
+
+class TKeyPreview : public QObject {
+public:
+  TKeyPreview(QWidget *Form, const TKeyEvent *Handler) : FForm(Form), FHandler(Handler)
+  {
+    qApp->installEventFilter(this);
+  }
+
+protected:
+  bool eventFilter(QObject *Watched, QEvent *Event) override
+  {
+    if (Event->type() != QEvent::KeyPress || !*FHandler)
+      return false;
+    auto *widget = qobject_cast<QWidget *>(Watched);
+    if (!widget || widget->window() != FForm)
+      return false;
+    // A key that the focused control ignores travels up to its parents and passes this filter
+    // again on each; the form previews it once, at the control it was meant for.
+    QWidget *focus = QApplication::focusWidget();
+    if (widget != focus && !(focus == nullptr && widget == FForm))
+      return false;
+    auto *keyEvent = static_cast<QKeyEvent *>(Event);
+    int key = keyEvent->key();
+    (*FHandler)(Watched, key, keyEvent->modifiers());
+    return key == 0;
+  }
+
+private:
+  QWidget *FForm;
+  const TKeyEvent *FHandler;
+};
+
+} // namespace
+
+namespace CustomFormDetail {
+
+void TranslateForm(QWidget *Form, ICustomForm &Hooks)
+{
+  TdmTranslate *module = FindTranslateModule();
+  if (!module)
+    return;
+  module->TranslateForm(Form);
+  Hooks.AfterTranslate();
+}
+
+void TranslateBeforeShow(ICustomForm &Hooks)
+{
+  // The show goes on in the designed texts when a table row breaks; the user learns why.
+  try {
+    Hooks.Translate();
+  } catch (const std::exception &e) {
+    MessageDlg(ExceptionMessage(e), mtError, mbOK);
+  }
+}
+
+QObject *MakeKeyPreview(QWidget *Form, const TKeyEvent *Handler)
+{
+  return QApplication::instance() ? new TKeyPreview(Form, Handler) : nullptr;
+}
+
+} // namespace CustomFormDetail

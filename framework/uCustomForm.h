@@ -1,0 +1,85 @@
+// The base of the program's forms: a form that translates itself through the translation module
+// (dm_Translate.h) every time it is shown, before its own show handling, and that sees key
+// presses before its controls do (key preview).
+//
+// Dialogs derive from TfrmCustomForm (a QDialog); a main window derives from
+// TfrmCustomMainForm (a QMainWindow). Both are TCustomFormOf<Base>, and the translation module
+// reaches either through ICustomForm.
+#pragma once
+
+#include <QDialog>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <functional>
+
+class QWidget;
+
+// What the translation module asks of a self-translating form.
+class ICustomForm {
+public:
+  virtual ~ICustomForm() = default;
+  // Run after each translation; a form that builds texts of its own refreshes them here.
+  virtual void AfterTranslate() {}
+  // Translates the form through the module named "dmTranslate"; without one, nothing happens
+  // (AfterTranslate neither).
+  virtual void Translate() = 0;
+};
+
+// OnKeyDown of a form with key preview: Sender is the widget the key goes to; setting Key to 0
+// keeps it from that widget.
+using TKeyEvent = std::function<void(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift)>;
+
+namespace CustomFormDetail {
+// The shared bodies of TCustomFormOf, kept out of the template.
+void TranslateForm(QWidget *Form, ICustomForm &Hooks);
+void TranslateBeforeShow(ICustomForm &Hooks);
+// An application event filter that hands the key presses meant for Form's widgets to Handler
+// before they arrive; owned by the caller.
+QObject *MakeKeyPreview(QWidget *Form, const TKeyEvent *Handler);
+} // namespace CustomFormDetail
+
+template <class TBase> class TCustomFormOf : public TBase, public ICustomForm {
+public:
+  explicit TCustomFormOf(QWidget *Parent = nullptr) : TBase(Parent) { SetKeyPreview(true); }
+  ~TCustomFormOf() override { SetKeyPreview(false); }
+  TCustomFormOf(const TCustomFormOf &) = delete;
+  TCustomFormOf &operator=(const TCustomFormOf &) = delete;
+
+  void Translate() override { CustomFormDetail::TranslateForm(this, *this); }
+
+  bool GetKeyPreview() const { return FKeyPreview != nullptr; }
+  void SetKeyPreview(bool Value)
+  {
+    if (Value == GetKeyPreview())
+      return;
+    delete FKeyPreview;
+    FKeyPreview = Value ? CustomFormDetail::MakeKeyPreview(this, &OnKeyDown) : nullptr;
+  }
+
+  TKeyEvent OnKeyDown;
+
+  // The show step: translation first, so the form's own showEvent sees the translated texts.
+  void setVisible(bool Visible) override
+  {
+    if (Visible && !this->isVisible())
+      CustomFormDetail::TranslateBeforeShow(*this);
+    TBase::setVisible(Visible);
+  }
+
+private:
+  QObject *FKeyPreview = nullptr;
+};
+
+class TfrmCustomForm : public TCustomFormOf<QDialog> {
+  Q_OBJECT
+
+public:
+  explicit TfrmCustomForm(QWidget *Parent = nullptr) : TCustomFormOf<QDialog>(Parent) {}
+};
+
+class TfrmCustomMainForm : public TCustomFormOf<QMainWindow> {
+  Q_OBJECT
+
+public:
+  explicit TfrmCustomMainForm(QWidget *Parent = nullptr) : TCustomFormOf<QMainWindow>(Parent) {}
+};
