@@ -350,9 +350,14 @@ void TfamMeasures::Delete()
   Changed();
 }
 
+bool TfamMeasures::HasPendingChanges() const
+{
+  return FPending && FPending->GetModified();
+}
+
 void TfamMeasures::PostEdits()
 {
-  if (!tblMeasures.GetActive())
+  if (tblMeasures.GetState() != dsEdit && tblMeasures.GetState() != dsInsert)
     return;
   dbgMeasures->GetGridModel()->Guard([this] {
     tblMeasures.UpdateRecord();

@@ -45,6 +45,8 @@ public:
   // Posts the row being typed, so a new measure reaches the catalogue before it is saved or the
   // window asks about changes; an untouched new row is given up.
   void PostEdits();
+  // A new row's measure holds typed text that the catalogue has not taken yet.
+  bool HasPendingChanges() const;
 
   QStringList GetColumnTitles() const;
   void SetColumnTitles(const QStringList &Value);

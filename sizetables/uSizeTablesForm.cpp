@@ -145,7 +145,8 @@ void TfrmSizeTables::BindFrames()
 
 void TfrmSizeTables::UpdateSaveAction()
 {
-  actMeasureSave->setEnabled(FSizeTables->GetModified());
+  // A measure typed into a new row counts too: saving posts the row first.
+  actMeasureSave->setEnabled(FSizeTables->GetModified() || famMeasures1->HasPendingChanges());
 }
 
 void TfrmSizeTables::MeasureRefresh()

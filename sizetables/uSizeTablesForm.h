@@ -36,7 +36,8 @@ public:
   void FormCreate();
 
   TSizeTables *GetSizeTables() const { return FSizeTables.get(); }
-  // Enables the save action exactly when the catalogue reports a change.
+  // Enables the save action exactly when the catalogue reports a change (or a measure is being
+  // typed into a new row).
   void UpdateSaveAction();
   // "Възстанови": the catalogue as the file holds it, unsaved changes discarded. A damaged file
   // is reported and the catalogue in memory is kept as it was.

@@ -13,6 +13,13 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
+
+// GoogleTest prints QString values in failure messages as text.
+inline void PrintTo(const QString &Text, std::ostream *Out)
+{
+  *Out << '"' << Text.toStdString() << '"';
+}
 
 // Three tables over four measures; "Ог" heads a row in every table.
 inline std::unique_ptr<TSizeTables> SampleCatalogue()
