@@ -114,8 +114,11 @@ TfamMeasures::TfamMeasures(QWidget *Parent) : QWidget(Parent)
       ShowInfo();
   };
   connect(edtInfo, &QPlainTextEdit::textChanged, this, [this] { InfoChanged(); });
-  connect(actAppend, &QAction::triggered, this, [this] { Append(); });
-  connect(actDelete, &QAction::triggered, this, [this] { Delete(); });
+  // Errors of the actions are shown the way the grid shows its own.
+  connect(actAppend, &QAction::triggered, this,
+          [this] { dbgMeasures->GetGridModel()->Guard([this] { Append(); }); });
+  connect(actDelete, &QAction::triggered, this,
+          [this] { dbgMeasures->GetGridModel()->Guard([this] { Delete(); }); });
   connect(dbgMeasures, &QWidget::customContextMenuRequested, this,
           [this](const QPoint &Pos) { pmMeasures->exec(dbgMeasures->viewport()->mapToGlobal(Pos)); });
 }
@@ -320,10 +323,8 @@ void TfamMeasures::Append()
 {
   if (FUpdating || !FList)
     return;
-  dbgMeasures->GetGridModel()->Guard([this] {
-    tblMeasures.Append();
-    dbgMeasures->setFocus();
-  });
+  tblMeasures.Append();
+  dbgMeasures->setFocus();
 }
 
 void TfamMeasures::Delete()
@@ -332,7 +333,7 @@ void TfamMeasures::Delete()
     return;
   // Deleting the row being entered gives it up: its measure is not in the catalogue yet.
   if (tblMeasures.GetState() == dsInsert) {
-    dbgMeasures->GetGridModel()->Guard([this] { tblMeasures.Cancel(); });
+    tblMeasures.Cancel();
     return;
   }
   TMeasure *measure = RowMeasure();

@@ -260,8 +260,13 @@ QString TfrmSizeTables::HelpPath()
 
 void TfrmSizeTables::Help()
 {
-  if (IsHtmlHelpLoaded())
+  if (!IsHtmlHelpLoaded())
+    return;
+  try {
     HtmlHelp(nullptr, HelpPath(), HH_DISPLAY_TOPIC, 0);
+  } catch (const std::exception &e) {
+    MessageDlg(ExceptionMessage(e), mtError, mbOK);
+  }
 }
 
 void TfrmSizeTables::About()
