@@ -20,6 +20,7 @@ function(drp_add_test name)
   endif()
   set(_target test_${name})
   add_executable(${_target} ${_src})
+  drp_autogen_on_new_files(${_target} ${_src})
   target_link_libraries(${_target} PRIVATE ${T_LIBS} testsupport GTest::gtest GTest::gmock)
   target_compile_definitions(${_target} PRIVATE
     DRP_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/${name}/data"
@@ -40,11 +41,29 @@ function(drp_static_library name)
   if(_src)
     drp_sources(_all ${CMAKE_CURRENT_SOURCE_DIR})
     add_library(${name} STATIC ${_all})
+    drp_autogen_on_new_files(${name} ${_all})
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${L_DEPS})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${name} INTERFACE ${L_DEPS})
+  endif()
+endfunction()
+
+# drp_autogen_on_new_files(<target> <sources>): with globbed sources, a header that gains
+# Q_OBJECT in a folder that had none is missed by an incremental automoc run (the autogen step
+# only watches the files it saw before). When the folder's list of files changes, the autogen
+# stamp is removed so that automoc scans everything again.
+function(drp_autogen_on_new_files target)
+  set(_list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt)
+  string(JOIN "\n" _content ${ARGN})
+  set(_old "")
+  if(EXISTS ${_list_file})
+    file(READ ${_list_file} _old)
+  endif()
+  if(NOT _old STREQUAL _content)
+    file(WRITE ${_list_file} "${_content}")
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
   endif()
 endfunction()
