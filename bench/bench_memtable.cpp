@@ -1,8 +1,9 @@
 // links: sizetables platform
 // The in-memory table under bulk work: appending rows into a table ordered by a sorted index
 // (each post finds its place in the index), a Locate on a field no index covers (a walk over
-// every record), and deleting every record from the first on. Run at n and 2n rows to see that
-// none of them grows faster than n log n.
+// every record), deleting every record from the first on, a filter text with LIKE and AND over
+// every record, and a range of a hundred records over an indexed field. Run at n and 2n rows to
+// see that none of them grows faster than n log n.
 #include "zmtMemTable.h"
 
 #include <benchmark/benchmark.h>
@@ -19,6 +20,7 @@ std::unique_ptr<TzmtMemTable> MakeTable()
   table->GetFieldDefs().Add("Num", ftInteger);
   table->GetFieldDefs().Add("Value", ftFloat);
   table->CreateTable();
+  table->AddIndex("byNum", "Num");
   table->AddIndex("byName", "Name");
   table->SetIndexName("byName");
   table->Open();
@@ -93,5 +95,46 @@ void BM_DeleteAll(benchmark::State &State)
   State.SetComplexityN(n);
 }
 BENCHMARK(BM_DeleteAll)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond)->Complexity();
+
+void BM_FilterLikeAndOverAllRecords(benchmark::State &State)
+{
+  const int n = int(State.range(0));
+  auto table = MakeTable();
+  Fill(*table, n);
+  table->SetFilter("Name like '*12*' and Value > 1000");
+  int shown = 0;
+  for (auto _ : State) {
+    table->SetFiltered(true);
+    shown = table->GetRecordCount();
+    table->SetFiltered(false);
+  }
+  State.counters["shown"] = shown;
+  State.SetComplexityN(n);
+}
+BENCHMARK(BM_FilterLikeAndOverAllRecords)
+    ->Arg(100000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
+void BM_RangeOnIndexedField(benchmark::State &State)
+{
+  const int n = int(State.range(0));
+  auto table = MakeTable();
+  Fill(*table, n);
+  table->SetIndexName("byNum");
+  int shown = 0;
+  for (auto _ : State) {
+    table->SetRange({n / 2}, {n / 2 + 99});
+    shown = 0;
+    for (table->First(); !table->GetEof(); table->Next())
+      ++shown;
+    table->CancelRange();
+  }
+  if (shown != 100)
+    State.SkipWithError("wrong range");
+  State.SetComplexityN(n);
+}
+BENCHMARK(BM_RangeOnIndexedField)->Arg(100000)->Arg(200000)->Unit(benchmark::kMicrosecond);
 
 } // namespace

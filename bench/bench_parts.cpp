@@ -1,9 +1,11 @@
 // links: model
 // Contour search: ladders of 4 to 14 rungs (two rails joined by rungs, many alternative paths),
 // a garment-like part of 60 elements (the 10 ms budget), and a graph in which every pair of 12
-// points is joined, which the work budget must stop well inside 200 ms.
+// points is joined, which the work budget must stop well inside 200 ms. Then RebuildContours of
+// 40 parts of 30 elements each at 10 sizes.
 #include "ModelGraph.h"
 #include "ModelLines.h"
+#include "ModelParts.h"
 #include "ModelPoints.h"
 
 #include <benchmark/benchmark.h>
@@ -106,5 +108,66 @@ void BM_ContourBudgetStop(benchmark::State &State)
   State.counters["stopped"] = stopped;
 }
 BENCHMARK(BM_ContourBudgetStop)->Unit(benchmark::kMillisecond);
+
+// A document of 40 parts of 30 lines: a ring of 19 lines, 5 darts (two lines to a tip inside,
+// four of them beside the edge they cut) and a centre line.
+struct TPartsModel : IPartsDocument {
+  TOwner Owner;
+  TModelPointList Points{&Owner};
+  TModelLineList Lines{&Owner};
+  TModelSizeList Sizes;
+  TModelPartList Parts{this};
+
+  TPartsModel()
+  {
+    Sizes.AddEntryHolder(&Parts);
+    for (int s = 0; s < 10; ++s)
+      Sizes.AddSize(QString::number(40 + 2 * s));
+    for (int p = 0; p < 40; ++p) {
+      TModelPart temp;
+      auto point = [&](Extended X, Extended Y) {
+        TModelPoint *pt = Points.AddPoint(TModelPoint(X + 100 * p, Y));
+        for (int s = 0; s < 10; ++s)
+          pt->AddSizeEntry(0.1L * s * X / 40, 0.1L * s * Y / 30);
+        temp.AddElement(pt);
+        return pt;
+      };
+      std::vector<TModelPoint *> ring;
+      for (int i = 0; i < 20; ++i) {
+        const double a = 2 * M_PI * i / 20;
+        ring.push_back(point(50 + 40 * std::cos(a), 50 + 30 * std::sin(a)));
+      }
+      for (int i = 0; i < 20; ++i)
+        if (i != 16) // four of the five darts keep the edge they cut as well
+          temp.AddElement(Lines.AddClone(TModelLine(ring[size_t(i)], ring[size_t((i + 1) % 20)])));
+      for (int d = 0; d < 5; ++d) {
+        TModelPoint *tip = point(50 + 25 * std::cos(d * 4 * 2 * M_PI / 20 + 0.15),
+                                 50 + 18 * std::sin(d * 4 * 2 * M_PI / 20 + 0.15));
+        temp.AddElement(Lines.AddClone(TModelLine(ring[size_t(d * 4)], tip)));
+        temp.AddElement(Lines.AddClone(TModelLine(tip, ring[size_t(d * 4 + 1)])));
+      }
+      temp.AddElement(Lines.AddClone(TModelLine(ring[0], ring[10])));
+      Parts.AddCopy(temp);
+    }
+  }
+  ~TPartsModel() { Sizes.RemoveEntryHolder(&Parts); }
+
+  TModelSizeList *GetSizes() const override { return const_cast<TModelSizeList *>(&Sizes); }
+  std::vector<TModelElement *> GetSelectedElements() const override { return {}; }
+  void LockSelectionNotify() override {}
+  void UnlockSelectionNotify() override {}
+  int GetSelectedColor() const override { return 255; }
+  TModelElementList *GetPlanList(int) const override { return nullptr; }
+};
+
+void BM_RebuildContours(benchmark::State &State)
+{
+  TPartsModel model;
+  for (auto _ : State)
+    model.Parts.RebuildContours();
+  State.counters["parts"] = model.Parts.GetCount();
+  State.counters["elements/part"] = double(model.Parts.GetPart(0)->Lines.GetCount());
+}
+BENCHMARK(BM_RebuildContours)->Unit(benchmark::kMillisecond);
 
 } // namespace

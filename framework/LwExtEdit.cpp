@@ -7,6 +7,7 @@
 #include "LwExtEdit.h"
 
 #include "MsgUtil.h"
+#include "NumberText.h"
 #include "Rounding.h"
 
 #include <QApplication>
@@ -14,8 +15,7 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMouseEvent>
-#include <charconv>
-#include <cmath>
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -26,23 +26,15 @@ QChar DecimalMark()
   return point.isEmpty() ? QLatin1Char('.') : point.front();
 }
 
-// Edit texts hold no thousands separators, only an optional minus, digits and the mark.
-std::optional<Extended> ReadEditText(const QString &Text)
+// Edit texts hold no thousands separators, only an optional minus, digits and the mark; the
+// system's number checker reads them once a locale's own mark is put as ".".
+std::optional<Extended> ReadEditText(QString Text)
 {
-  std::string plain;
-  for (const QChar c : Text) {
-    if (c == DecimalMark() || c == QLatin1Char('.') || c == QLatin1Char(','))
-      plain += '.';
-    else if (c.unicode() < 128)
-      plain += char(c.unicode());
-    else
-      return std::nullopt;
-  }
+  const QChar mark = DecimalMark();
+  if (mark != QLatin1Char('.') && mark != QLatin1Char(','))
+    Text.replace(mark, QLatin1Char('.'));
   Extended value = 0;
-  const auto result =
-      std::from_chars(plain.data(), plain.data() + plain.size(), value, std::chars_format::fixed);
-  if (plain.empty() || result.ec != std::errc() || result.ptr != plain.data() + plain.size() ||
-      !std::isfinite(value))
+  if (!TextToNumber(Text, value))
     return std::nullopt;
   return value;
 }

@@ -112,9 +112,9 @@ QString GeneralText(Extended Value, int Precision, QChar DecimalSep)
          QString::fromLatin1(digits.substr(size_t(d.Exp + 1)));
 }
 
-[[noreturn]] void InvalidFormat(const QString &Spec)
+[[noreturn]] void InvalidFormat(const QString &Specifier)
 {
-  throw EConvertError(QStringLiteral("Format '%1' invalid or incompatible with argument").arg(Spec));
+  throw EConvertError(QStringLiteral("Format '%1' invalid or incompatible with argument").arg(Specifier));
 }
 
 class TFormatter {
@@ -179,7 +179,7 @@ private:
       ++FPos;
       const TVarRec &arg = NextArg();
       if (arg.Kind() != TVarRec::vtInteger)
-        InvalidFormat(Spec());
+        InvalidFormat(SpecifierText());
       return int(arg.Integer());
     }
     const qsizetype begin = FPos;
@@ -191,12 +191,12 @@ private:
     return FPos > begin ? std::optional<int>(value) : std::nullopt;
   }
 
-  QString Spec() const { return FFmt.mid(FStart, FPos - FStart); }
+  QString SpecifierText() const { return FFmt.mid(FStart, FPos - FStart); }
 
   const TVarRec &NextArg()
   {
     if (FArg < 0 || FArg >= int(FArgs.size()))
-      throw EConvertError(QStringLiteral("No argument for format '%1'").arg(Spec()));
+      throw EConvertError(QStringLiteral("No argument for format '%1'").arg(SpecifierText()));
     return FArgs[size_t(FArg++)];
   }
 
@@ -208,7 +208,7 @@ private:
     case 'u':
     case 'x': {
       if (arg.Kind() != TVarRec::vtInteger)
-        InvalidFormat(Spec());
+        InvalidFormat(SpecifierText());
       qint64 v = arg.Integer();
       const bool negative = Type == 'd' && v < 0;
       // Negative values shown unsigned keep the 32-bit width of the runtime's Integer.
@@ -222,13 +222,13 @@ private:
     }
     case 's': {
       if (arg.Kind() != TVarRec::vtString)
-        InvalidFormat(Spec());
+        InvalidFormat(SpecifierText());
       return Precision ? arg.String().left(*Precision) : arg.String();
     }
     case 'f':
     case 'n': {
       if (arg.Kind() == TVarRec::vtString)
-        InvalidFormat(Spec());
+        InvalidFormat(SpecifierText());
       const Extended v = arg.Float();
       if (!std::isfinite(v))
         return NonFiniteText(v);
@@ -240,13 +240,13 @@ private:
     case 'e':
     case 'g': {
       if (arg.Kind() == TVarRec::vtString)
-        InvalidFormat(Spec());
+        InvalidFormat(SpecifierText());
       const int precision = std::clamp(Precision.value_or(15), 1, 18);
       return Type == 'e' ? ExponentText(arg.Float(), precision, LocaleDecimal())
                          : GeneralText(arg.Float(), precision, LocaleDecimal());
     }
     default:
-      InvalidFormat(Spec());
+      InvalidFormat(SpecifierText());
     }
   }
 

@@ -3,7 +3,22 @@
 #include "ModelPoints.h"
 #include "Polygon.h"
 
+#include <cmath>
+
 namespace {
+
+// The enclosed area of a closed outline: the signed triangles of the fan from the first vertex,
+// summed and taken absolute. It equals TPolygon::Area, which measures the same triangles through
+// their angles, without an inverse cosine per triangle.
+Extended OutlineArea(const TPointsArray &P)
+{
+  if (P.size() < 3)
+    return 0;
+  Extended sum = 0;
+  for (size_t b = 2; b < P.size(); ++b)
+    sum += (P[b - 1].X - P[0].X) * (P[b].Y - P[0].Y) - (P[b].X - P[0].X) * (P[b - 1].Y - P[0].Y);
+  return std::fabs(sum) / 2;
+}
 
 [[noreturn]] void IndexError(const char *Kind, int Index)
 {
@@ -166,6 +181,7 @@ void TGraph::FindCycles()
   const int n = Points.Count();
   FOnPath.assign(size_t(n), 0);
   FSeen.assign(size_t(n), 0);
+  FMark = 0;
   for (int i = 0; i < n; ++i) {
     TGraphPoint *p = Points.GetPoint(i);
     // A loop, or several elements between two points, is a cycle of one edge; a parallel edge
@@ -231,9 +247,12 @@ void TGraph::SearchFrom(TGraphPoint *Start)
 // without taking Excluded (the edge that just left Start).
 bool TGraph::CanReturn(TGraphPoint *From, const TGraphPoint *Start, const TGraphEdge *Excluded)
 {
-  std::fill(FSeen.begin(), FSeen.end(), 0);
+  if (++FMark == 0) { // wrapped: start the marks afresh
+    std::fill(FSeen.begin(), FSeen.end(), 0);
+    FMark = 1;
+  }
   FQueue.assign(1, From);
-  FSeen[size_t(From->Index)] = 1;
+  FSeen[size_t(From->Index)] = FMark;
   for (size_t q = 0; q < FQueue.size(); ++q) {
     TGraphPoint *x = FQueue[q];
     Spend(int64_t(x->Edges.size()));
@@ -244,9 +263,9 @@ bool TGraph::CanReturn(TGraphPoint *From, const TGraphPoint *Start, const TGraph
           return true;
         continue;
       }
-      if (y->Index < Start->Index || FOnPath[size_t(y->Index)] || FSeen[size_t(y->Index)])
+      if (y->Index < Start->Index || FOnPath[size_t(y->Index)] || FSeen[size_t(y->Index)] == FMark)
         continue;
-      FSeen[size_t(y->Index)] = 1;
+      FSeen[size_t(y->Index)] = FMark;
       FQueue.push_back(y);
     }
   }
@@ -295,7 +314,7 @@ void TGraph::ExpandCycle(TGraphCycle &Cycle)
     TGraphCycle *variant = Cycle.Variants.AddCopy(edges);
     const TPolygon polygon = variant->ToPolygon();
     Spend(polygon.Count());
-    const Extended area = polygon.Area();
+    const Extended area = OutlineArea(polygon.GetPoints());
     if (area > Cycle.BestArea) {
       Cycle.Best = variant;
       Cycle.BestArea = area;

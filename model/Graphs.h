@@ -167,7 +167,8 @@ private:
   int64_t FWork = 0;
   // Working state of the search.
   std::vector<char> FOnPath;
-  std::vector<char> FSeen;
+  std::vector<uint32_t> FSeen; // vertices met by the current reachability test carry FMark
+  uint32_t FMark = 0;
   std::vector<TGraphEdge *> FPathEdges;
   std::vector<TGraphPoint *> FQueue;
 };

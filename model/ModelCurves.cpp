@@ -146,6 +146,9 @@ TExtRect2D TModelCurve::GetBounds() const
 bool TModelCurve::HitTest(TExtPoint2D &Pos, Extended Tolerance, int SizeIndex) const
 {
   const TPointsArray c = GetControlPolygon(SizeIndex);
+  // The curve lies inside its control polygon's box.
+  if (!NearRect(Pos, BoundsOfPoints(c), Tolerance))
+    return false;
   TExtPoint2D found = Pos;
   if (!isPtOnBezireCurve(c.data(), int32_t(c.size()), Tolerance, Pos.X, Pos.Y, &found))
     return false;

@@ -23,24 +23,26 @@ TElementType ElementTypeFromInt(int Value)
 
 // ---- TModelElement ----
 
-TModelElementList *TModelElement::GetList() const
-{
-  return dynamic_cast<TModelElementList *>(GetOwner());
-}
-
 void TModelElement::SetList(TModelElementList *AList)
 {
   SetOwner(AList);
+}
+
+void TModelElement::SetOwner(TObject *AOwner)
+{
+  TModelObject::SetOwner(AOwner);
+  FList = dynamic_cast<TModelElementList *>(AOwner);
 }
 
 void TModelElement::SetName(const QString &AName)
 {
   if (AName == FName)
     return;
-  const QString old = FName;
+  const QString oldFolded = FFoldedName;
   FName = AName;
+  FFoldedName = TElementNameIndex::Fold(AName);
   if (FIndexedIn)
-    FIndexedIn->ElementRenamed(this, old);
+    FIndexedIn->ElementRenamed(this, oldFolded);
   Changed();
 }
 
@@ -70,8 +72,11 @@ bool TModelElement::HitTest(TExtPoint2D &, Extended, int) const
 
 void TModelElement::CopyBase(const TModelElement &Source)
 {
-  SetOwner(Source.GetOwner());
+  // The owner is taken as it is, without finding the list in it again.
+  TModelObject::SetOwner(Source.GetOwner());
+  FList = Source.FList;
   FName = Source.FName;
+  FFoldedName = Source.FFoldedName;
   FIndex = Source.FIndex;
 }
 
@@ -173,41 +178,55 @@ void TCustomElementList::SetModified(bool AValue)
 
 // ---- TElementNameIndex ----
 
-void TElementNameIndex::Add(const QString &Name, TModelElement *Element)
+void TElementNameIndex::Add(const QString &Folded, TModelElement *Element)
 {
-  const QString key = Fold(Name);
-  auto &bucket = FMap[key];
-  if (bucket.empty())
-    SetTaken(key, true);
-  bucket.push_back(Element);
+  auto it = FFirst.find(Folded);
+  if (it == FFirst.end()) {
+    FFirst.insert(Folded, Element);
+    SetTaken(Folded, true);
+  } else {
+    FMore.insert(Folded, Element);
+  }
 }
 
-void TElementNameIndex::Remove(const QString &Name, TModelElement *Element)
+void TElementNameIndex::Remove(const QString &Folded, TModelElement *Element)
 {
-  const QString key = Fold(Name);
-  auto it = FMap.find(key);
-  if (it == FMap.end())
+  auto it = FFirst.find(Folded);
+  if (it == FFirst.end())
     return;
-  auto &bucket = it.value();
-  bucket.erase(std::remove(bucket.begin(), bucket.end(), Element), bucket.end());
-  if (bucket.empty()) {
-    FMap.erase(it);
-    SetTaken(key, false);
+  if (it.value() != Element) {
+    FMore.remove(Folded, Element);
+    return;
   }
+  auto more = FMore.find(Folded);
+  if (more != FMore.end()) {
+    it.value() = more.value();
+    FMore.erase(more);
+    return;
+  }
+  FFirst.erase(it);
+  SetTaken(Folded, false);
 }
 
 void TElementNameIndex::Clear()
 {
-  FMap.clear();
+  FFirst.clear();
+  FMore.clear();
   std::fill(FTaken.begin(), FTaken.end(), 0);
   if (!FTaken.empty())
     FTaken[0] = 1;
 }
 
-const std::vector<TModelElement *> *TElementNameIndex::FindFolded(const QString &Folded) const
+std::vector<TModelElement *> TElementNameIndex::Elements(const QString &Folded) const
 {
-  auto it = FMap.constFind(Folded);
-  return it == FMap.constEnd() ? nullptr : &it.value();
+  std::vector<TModelElement *> result;
+  auto it = FFirst.constFind(Folded);
+  if (it == FFirst.constEnd())
+    return result;
+  result.push_back(it.value());
+  for (auto m = FMore.constFind(Folded); m != FMore.constEnd() && m.key() == Folded; ++m)
+    result.push_back(m.value());
+  return result;
 }
 
 int TElementNameIndex::NumberOf(const QString &Folded) const
@@ -245,7 +264,7 @@ void TElementNameIndex::TrackNumbers(const QString &Prefix)
   FTaken.assign(MaxNumber / 64 + 1, 0);
   // Bit 0 stands for no number: keep it set so the search never offers it.
   FTaken[0] = 1;
-  for (auto it = FMap.cbegin(); it != FMap.cend(); ++it)
+  for (auto it = FFirst.cbegin(); it != FFirst.cend(); ++it)
     SetTaken(it.key(), true);
 }
 
@@ -265,6 +284,14 @@ int TElementNameIndex::FirstFreeNumber() const
 TModelElementList::TModelElementList(TObject *AOwner, bool AOwnsObjects)
     : TCustomElementList(AOwner, AOwnsObjects)
 {
+  // The base constructor set the owner before this class's SetOwner could see it.
+  FLockOwner = dynamic_cast<const IElementListOwner *>(AOwner);
+}
+
+void TModelElementList::SetOwner(TObject *AOwner)
+{
+  TCustomElementList::SetOwner(AOwner);
+  FLockOwner = dynamic_cast<const IElementListOwner *>(AOwner);
 }
 
 TModelElementList::~TModelElementList()
@@ -276,7 +303,7 @@ TModelElementList::~TModelElementList()
 
 void TModelElementList::IndexName(TModelElement *Element)
 {
-  FNameIndex.Add(Element->GetName(), Element);
+  FNameIndex.Add(Element->FFoldedName, Element);
   Element->FIndexedIn = this;
 }
 
@@ -284,7 +311,7 @@ void TModelElementList::UnindexName(TModelElement *Element)
 {
   if (Element->FIndexedIn != this)
     return;
-  FNameIndex.Remove(Element->GetName(), Element);
+  FNameIndex.Remove(Element->FFoldedName, Element);
   Element->FIndexedIn = nullptr;
 }
 
@@ -314,37 +341,69 @@ void TModelElementList::Renumber(int From, int To)
 
 TModelElement *TModelElementList::InsertAt(const TModelElement &Element, int Index)
 {
+  CheckInsertIndex(Index);
+  return InsertOwned(Element.Clone(), Index);
+}
+
+void TModelElementList::CheckInsertIndex(int Index) const
+{
   if (Index != -1 && (Index < 0 || Index > GetCount()))
     throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
-  std::unique_ptr<TModelElement> copy = Element.Clone();
-  copy->SetList(this);
-  copy->FIndexedIn = nullptr;
-  if (copy->GetName().isEmpty())
-    copy->SetName(MakeName(copy.get()));
-  TModelElement *stored = copy.get();
+}
+
+TModelElement *TModelElementList::InsertOwned(std::unique_ptr<TModelElement> Element, int Index)
+{
+  CheckInsertIndex(Index);
+  Element->SetList(this);
+  Element->FIndexedIn = nullptr;
+  if (Element->GetName().isEmpty())
+    Element->SetName(MakeName(Element.get()));
+  TModelElement *stored = Element.get();
   IndexName(stored);
   if (Index == -1) {
     stored->SetIndex(GetCount());
     FNames.append(stored->GetName());
-    TSubjectObjectList::Add(copy.release());
+    TSubjectObjectList::Add(Element.release());
   } else {
     // Numbered before the add notification goes out, so handlers see every Index right.
     for (int i = GetCount() - 1; i >= Index; --i)
       GetElement(i)->SetIndex(i + 1);
     stored->SetIndex(Index);
     FNames.insert(Index, stored->GetName());
-    TSubjectObjectList::Insert(copy.release(), Index);
+    TSubjectObjectList::Insert(Element.release(), Index);
   }
   return stored;
 }
 
+void TModelElementList::ClaimDeleted(TModelElement *Element, std::unique_ptr<TModelElement> *Slot)
+{
+  FClaimed = Element;
+  FClaimSlot = Slot;
+}
+
+void TModelElementList::Delete(int Index)
+{
+  if (Index < 0)
+    return;
+  if (!InRange(Index))
+    throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
+  ItemDeleting(Index);
+  std::unique_ptr<TModelElement> element(static_cast<TModelElement *>(Extract(Index)));
+  if (element.get() == FClaimed && FClaimSlot)
+    *FClaimSlot = std::move(element);
+  else if (!GetOwnsObjects())
+    element.release();
+  FClaimed = nullptr;
+  FClaimSlot = nullptr;
+  element.reset();
+  SetModified(true);
+  ItemDeleted(Index);
+}
+
 int TModelElementList::IndexOfName(const QString &Name) const
 {
-  const auto *bucket = FNameIndex.Find(Name);
-  if (!bucket)
-    return -1;
   int best = -1;
-  for (const TModelElement *e : *bucket) {
+  for (const TModelElement *e : FNameIndex.Elements(TElementNameIndex::Fold(Name))) {
     const int i = IndexOf(e);
     if (i >= 0 && (best < 0 || i < best))
       best = i;
@@ -354,12 +413,17 @@ int TModelElementList::IndexOfName(const QString &Name) const
 
 int TModelElementList::IndexOf(const TModelObject *Obj) const
 {
-  if (const auto *e = dynamic_cast<const TModelElement *>(Obj)) {
-    const int i = e->GetIndex();
-    if (InRange(i) && GetItem(i) == Obj)
-      return i;
-  }
+  if (const auto *e = dynamic_cast<const TModelElement *>(Obj))
+    return IndexOf(e);
   return TCustomElementList::IndexOf(Obj);
+}
+
+int TModelElementList::IndexOf(const TModelElement *Element) const
+{
+  const int i = Element ? Element->GetIndex() : -1;
+  if (InRange(i) && GetItem(i) == Element)
+    return i;
+  return TCustomElementList::IndexOf(Element);
 }
 
 int TModelElementList::Add(TModelObject *Obj)
@@ -427,23 +491,22 @@ void TModelElementList::ElementSelectionChanged(TModelElement *Element)
 {
   if (OnSelect)
     OnSelect(this, Element);
-  const auto *owner = dynamic_cast<const IElementListOwner *>(GetOwner());
-  if (!owner || !owner->SelectionNotifyLocked())
+  if (!FLockOwner || !FLockOwner->SelectionNotifyLocked())
     Notify(5, Element);
 }
 
-void TModelElementList::ElementRenamed(TModelElement *Element, const QString &OldName)
+void TModelElementList::ElementRenamed(TModelElement *Element, const QString &OldFolded)
 {
   if (Element->FIndexedIn != this)
     return;
-  FNameIndex.Remove(OldName, Element);
-  FNameIndex.Add(Element->GetName(), Element);
+  FNameIndex.Remove(OldFolded, Element);
+  FNameIndex.Add(Element->FFoldedName, Element);
 }
 
 QString TModelElementList::FreeNameWithSuffix(const QString &Base) const
 {
   const QString folded = TElementNameIndex::Fold(Base);
-  if (!FNameIndex.FindFolded(folded))
+  if (!FNameIndex.Contains(folded))
     return Base;
   // Folded once: "_" and digits are the same in either case.
   QString candidate = folded + QLatin1Char('_');
@@ -451,7 +514,7 @@ QString TModelElementList::FreeNameWithSuffix(const QString &Base) const
   for (int i = 1; i <= 10000; ++i) {
     candidate.resize(stem);
     candidate += QString::number(i);
-    if (!FNameIndex.FindFolded(candidate))
+    if (!FNameIndex.Contains(candidate))
       return Base + candidate.mid(folded.size());
   }
   return {};

@@ -78,8 +78,10 @@ public:
   void SetVisible(bool AValue) { FVisible = AValue; }
 
   // The owning list (any list: a part's sub-list never becomes the owner).
-  TModelElementList *GetList() const;
+  TModelElementList *GetList() const { return FList; }
   void SetList(TModelElementList *AList);
+  // Keeps the owning list at hand: elements ask for it on every change.
+  void SetOwner(TObject *AOwner) override;
 
   virtual void Changed();
   virtual void SelectionChanged();
@@ -92,6 +94,16 @@ public:
   virtual void Draw(TExtCanvas &, const TDrawParams &, int) const {}
   // Pos may be moved onto the element (lines, curves) when it hits.
   virtual bool HitTest(TExtPoint2D &Pos, Extended Tolerance, int SizeIndex) const;
+
+  // Per-size entries of the kinds that keep them (points, texts); none in the base.
+  virtual int GetSizeEntryCount() const { return 0; }
+  // Appends empty entries up to Count.
+  virtual void LevelSizeEntries(int) {}
+  virtual void DeleteSizeEntryAt(int) {}
+  // Moves the kinds placed by an anchor of their own (points, texts); nothing in the base.
+  virtual void MoveBy(Extended, Extended) {}
+  // The corners of the element's box where it is placed, for rectangle selection (texts).
+  virtual TPointsArray GetPlacedCorners() const { return {}; }
 
 protected:
   explicit TModelElement(TElementType AType) : FType(AType) {}
@@ -106,8 +118,11 @@ private:
   TElementType FType = etNone;
   // The list whose name index holds this element (renames are reported there only).
   TModelElementList *FIndexedIn = nullptr;
+  TModelElementList *FList = nullptr;
   int FIndex = 0;
   QString FName;
+  // The name as the name index compares it, kept with the name.
+  QString FFoldedName;
   QString FInfo;
   bool FSelected = false;
   bool FVisible = true;
@@ -190,12 +205,13 @@ class TElementNameIndex {
 public:
   static constexpr int MaxNumber = 10000;
 
-  void Add(const QString &Name, TModelElement *Element);
-  void Remove(const QString &Name, TModelElement *Element);
+  // Names are given folded (Fold); elements keep theirs folded, so upkeep folds nothing.
+  void Add(const QString &Folded, TModelElement *Element);
+  void Remove(const QString &Folded, TModelElement *Element);
   void Clear();
-  // The elements whose name equals Name ignoring letter case; nullptr when none.
-  const std::vector<TModelElement *> *Find(const QString &Name) const { return FindFolded(Fold(Name)); }
-  const std::vector<TModelElement *> *FindFolded(const QString &Folded) const;
+  bool Contains(const QString &Folded) const { return FFirst.contains(Folded); }
+  // The elements carrying the name, in no particular order.
+  std::vector<TModelElement *> Elements(const QString &Folded) const;
   static QString Fold(const QString &Name) { return Name.toLower(); }
 
   // Starts (or moves) the number bits to Prefix.
@@ -209,7 +225,9 @@ private:
   int NumberOf(const QString &Folded) const;
   void SetTaken(const QString &Folded, bool Taken);
 
-  QHash<QString, std::vector<TModelElement *>> FMap;
+  // One element per name here; the rare second and further ones of a name in FMore.
+  QHash<QString, TModelElement *> FFirst;
+  QMultiHash<QString, TModelElement *> FMore;
   bool FTracking = false;
   QString FPrefix;
   std::vector<uint64_t> FTaken;
@@ -238,9 +256,15 @@ public:
   TModelElement *AddClone(const TModelElement &Element) { return InsertAt(Element, -1); }
   // Stores a copy at Index (-1 = at the end), naming it when unnamed and renumbering the rest.
   virtual TModelElement *InsertAt(const TModelElement &Element, int Index);
+  // The same for an element given away to the list: no copy is made.
+  TModelElement *InsertOwned(std::unique_ptr<TModelElement> Element, int Index);
+  // The element deleted next, if it is Element, goes into Slot instead of being freed (an undo
+  // record keeps it). Asked for while the deletion is announced (code 3).
+  void ClaimDeleted(TModelElement *Element, std::unique_ptr<TModelElement> *Slot);
+  void Delete(int Index) override;
   // Position of the first element named Name, ignoring letter case; -1 when none.
   int IndexOfName(const QString &Name) const;
-  bool IsNameFree(const QString &Name) const { return FNameIndex.Find(Name) == nullptr; }
+  bool IsNameFree(const QString &Name) const { return !FNameIndex.Contains(TElementNameIndex::Fold(Name)); }
 
   // By-reference storage (see the file's opening note) keeps the name index in step too.
   int Add(TModelObject *Obj) override;
@@ -251,10 +275,13 @@ public:
   void ItemMoved(TModelObject *Obj, int CurIndex, int NewIndex) override;
   // The element's own Index when it is right, so removal by object does not scan the list.
   int IndexOf(const TModelObject *Obj) const override;
+  int IndexOf(const TModelElement *Element) const;
+
+  void SetOwner(TObject *AOwner) override;
 
   // Called by an element of this list whose selection or name changed.
   virtual void ElementSelectionChanged(TModelElement *Element);
-  virtual void ElementRenamed(TModelElement *Element, const QString &OldName);
+  virtual void ElementRenamed(TModelElement *Element, const QString &OldFolded);
 
 protected:
   // The first free name of Base, Base + "_1" .. Base + "_10000".
@@ -262,6 +289,7 @@ protected:
   // The first free name of Prefix + "1" .. Prefix + "10000".
   QString FreeNumberedName(const QString &Prefix);
   bool InRange(int Index) const { return Index >= 0 && Index < GetCount(); }
+  void CheckInsertIndex(int Index) const;
   // Called for every element leaving the list (deleted or cleared) before it is freed.
   virtual void ElementLeaving(TModelElement *) {}
   void Renumber(int From, int To);
@@ -272,6 +300,10 @@ private:
 
   QStringList FNames;
   TElementNameIndex FNameIndex;
+  // The owner as the plan that may hold selection notices back, or nullptr.
+  const IElementListOwner *FLockOwner = nullptr;
+  TModelElement *FClaimed = nullptr;
+  std::unique_ptr<TModelElement> *FClaimSlot = nullptr;
   int FColor = 32768;
   int FWidth = 1;
 };

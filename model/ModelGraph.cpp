@@ -1,5 +1,7 @@
 #include "ModelGraph.h"
 
+#include "ModelParts.h"
+
 void TModelPartGraph::Build(const TContourElements &Elements)
 {
   Clear();
@@ -13,4 +15,23 @@ TContourElements TModelPartGraph::BuildContour(const TContourElements &Elements)
   FindCycles();
   ExpandCycles();
   return LargestCycleElements();
+}
+
+TContourElements TModelPartGraph::ConnectingElements(const TCustomPartElementList &Part)
+{
+  TContourElements elements;
+  auto take = [&](const TCustomElementList &List) {
+    for (int i = 0; i < List.GetCount(); ++i)
+      elements.push_back(static_cast<TConnectPointElement *>(List.GetElement(i)));
+  };
+  take(Part.Lines);
+  take(Part.Polylines);
+  take(Part.Beziers);
+  take(Part.Splines);
+  return elements;
+}
+
+TContourElements TModelPartGraph::BuildContour(const TCustomPartElementList &Part)
+{
+  return BuildContour(ConnectingElements(Part));
 }

@@ -9,7 +9,7 @@
 namespace {
 TExtPoint2D PosOrOrigin(const TModelPoint *P, int SizeIndex)
 {
-  return P ? P->GetPos(SizeIndex) : ExtPoint2D(0, 0);
+  return P ? P->GetPos(SizeIndex) : TExtPoint2D{0, 0};
 }
 
 Extended DegToRad(Extended Deg)
@@ -70,8 +70,11 @@ TExtRect2D TModelLine::GetBounds() const
 
 bool TModelLine::HitTest(TExtPoint2D &Pos, Extended Tolerance, int SizeIndex) const
 {
-  const TPointsArray c = Chain(SizeIndex);
-  return isPointOnLine1(&Pos.X, &Pos.Y, c[0].X, c[0].Y, c[1].X, c[1].Y, Tolerance);
+  const TExtPoint2D a = PosOrOrigin(GetFirstPoint(), SizeIndex);
+  const TExtPoint2D b = PosOrOrigin(GetSecondPoint(), SizeIndex);
+  if (!NearSegmentBox(Pos, a, b, Tolerance))
+    return false;
+  return isPointOnLine1(&Pos.X, &Pos.Y, a.X, a.Y, b.X, b.Y, Tolerance);
 }
 
 void TModelLine::AddToContour(TPolygon &Polygon, bool Reversed, int SizeIndex) const
@@ -211,6 +214,8 @@ int TModelPolyline::HitSegment(TExtPoint2D Pos, Extended Tolerance, int SizeInde
   for (size_t k = 1; k < points.size(); ++k) {
     const TExtPoint2D a = points[k - 1];
     const TExtPoint2D b = points[k];
+    if (!NearSegmentBox(Pos, a, b, Tolerance))
+      continue;
     if (isSamePt(a, b)) {
       if (get2PointsLen(Pos, a) <= Tolerance)
         return int(k);

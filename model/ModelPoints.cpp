@@ -60,9 +60,10 @@ TModelPoint::TModelPoint(Extended AX, Extended AY, const QString &AName)
 
 TModelPoint::~TModelPoint() = default;
 
-TModelPointList *TModelPoint::GetPointList() const
+void TModelPoint::SetOwner(TObject *AOwner)
 {
-  return dynamic_cast<TModelPointList *>(GetOwner());
+  TModelElement::SetOwner(AOwner);
+  FPointList = dynamic_cast<TModelPointList *>(AOwner);
 }
 
 void TModelPoint::SetPointList(TModelPointList *AList)
@@ -172,6 +173,18 @@ void TModelPoint::DeleteSizeEntry(int Index)
   FSizes.Delete(Index);
 }
 
+void TModelPoint::LevelSizeEntries(int Count)
+{
+  while (GetSizeCount() < Count)
+    AddSizeEntry();
+}
+
+void TModelPoint::DeleteSizeEntryAt(int Index)
+{
+  if (HasEntry(Index))
+    FSizes.Delete(Index);
+}
+
 void TModelPoint::RemoveSizeRef(int Index)
 {
   if (Index >= 0 && Index < int(FSizeRefs.size()))
@@ -252,6 +265,7 @@ std::unique_ptr<TModelElement> TModelPoint::Clone() const
     copy->AddSizeEntry(s->GetDX(), s->GetDY());
   }
   copy->CopyBase(*this);
+  copy->FPointList = FPointList;
   copy->FExtraInfo = FExtraInfo;
   copy->SetInfo(GetInfo());
   return copy;
@@ -264,7 +278,11 @@ TExtRect2D TModelPoint::GetBounds() const
 
 bool TModelPoint::HitTest(TExtPoint2D &Pos, Extended Tolerance, int SizeIndex) const
 {
-  return get2PointsLen(Pos, GetPos(SizeIndex)) < Tolerance;
+  const TExtPoint2D p = GetPos(SizeIndex);
+  // Farther on one axis alone is farther in all.
+  if (std::fabs(Pos.X - p.X) >= Tolerance || std::fabs(Pos.Y - p.Y) >= Tolerance)
+    return false;
+  return get2PointsLen(Pos, p) < Tolerance;
 }
 
 // ---- TModelPointList ----
@@ -341,8 +359,7 @@ void TModelPointList::AddSizeEntries(TModelSize *Size, int SizeCount)
   for (int i = 0; i < GetCount(); ++i) {
     TModelPoint *p = static_cast<TModelPoint *>(GetElement(i));
     p->AddSizeRef(Size);
-    while (p->GetSizeCount() < SizeCount)
-      p->AddSizeEntry();
+    p->LevelSizeEntries(SizeCount);
   }
 }
 
@@ -351,8 +368,7 @@ void TModelPointList::DeleteSizeEntries(int Index)
   for (int i = 0; i < GetCount(); ++i) {
     TModelPoint *p = static_cast<TModelPoint *>(GetElement(i));
     p->RemoveSizeRef(Index);
-    if (Index >= 0 && Index < p->GetSizeCount())
-      p->DeleteSizeEntry(Index);
+    p->DeleteSizeEntryAt(Index);
   }
 }
 
@@ -363,7 +379,6 @@ void TModelPointList::LevelSizeEntries(const TModelSizeList &Sizes)
     TModelPoint *p = static_cast<TModelPoint *>(GetElement(i));
     while (int(p->GetSizeRefs().size()) < count)
       p->AddSizeRef(Sizes.GetSize(int(p->GetSizeRefs().size())));
-    while (p->GetSizeCount() < count)
-      p->AddSizeEntry();
+    p->LevelSizeEntries(count);
   }
 }

@@ -51,15 +51,23 @@ public:
   TModelPoint(Extended AX, Extended AY, const QString &AName = QString());
   ~TModelPoint() override;
 
-  TModelPointList *GetPointList() const;
+  TModelPointList *GetPointList() const { return FPointList; }
   void SetPointList(TModelPointList *AList);
+  void SetOwner(TObject *AOwner) override;
 
   Extended GetX() const { return FX; }
   Extended GetY() const { return FY; }
   // Base position for a negative index or one past the entries, else the position in that size.
   Extended GetX(int SizeIndex) const;
   Extended GetY(int SizeIndex) const;
-  TExtPoint2D GetPos(int SizeIndex = -1) const { return ExtPoint2D(GetX(SizeIndex), GetY(SizeIndex)); }
+  TExtPoint2D GetPos(int SizeIndex = -1) const
+  {
+    if (HasEntry(SizeIndex)) {
+      const TModelPointSize *s = FSizes.GetPointSize(SizeIndex);
+      return TExtPoint2D{s->GetAbsX(), s->GetAbsY()};
+    }
+    return TExtPoint2D{FX, FY};
+  }
   // Moves the base position: the list's moving handler may change the target first.
   void SetXY(Extended AX, Extended AY);
   void SetX(Extended AX) { SetXY(AX, FY); }
@@ -86,6 +94,7 @@ public:
   // The model's size objects, parallel to the entries (not copied, not stored).
   const std::vector<TModelSize *> &GetSizeRefs() const { return FSizeRefs; }
   void AddSizeRef(TModelSize *Size) { FSizeRefs.push_back(Size); }
+  void ClearSizeRefs() { FSizeRefs.clear(); }
   void RemoveSizeRef(int Index);
 
   // Connected elements hanging on this point.
@@ -106,11 +115,17 @@ public:
   std::unique_ptr<TModelElement> Clone() const override;
   TExtRect2D GetBounds() const override;
   bool HitTest(TExtPoint2D &Pos, Extended Tolerance, int SizeIndex) const override;
+  int GetSizeEntryCount() const override { return GetSizeCount(); }
+  void LevelSizeEntries(int Count) override;
+  void DeleteSizeEntryAt(int Index) override;
+  // Through SetXY, so the list's moving handler runs.
+  void MoveBy(Extended DX, Extended DY) override { SetXY(FX + DX, FY + DY); }
 
 private:
   bool HasEntry(int SizeIndex) const { return SizeIndex >= 0 && SizeIndex < FSizes.GetCount(); }
   TModelPointSize *CheckedEntry(int SizeIndex) const;
 
+  TModelPointList *FPointList = nullptr;
   QString FExtraInfo;
   TModelPointSizeTransform FSizes;
   Extended FX = 0;

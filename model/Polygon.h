@@ -7,11 +7,26 @@
 #include "Ruvuzerov.h"
 
 #include <QRegion>
+#include <algorithm>
 
 class TExtCanvas;
 
 // The rectangle spanned by the points (the first seeds it); the zero rectangle for none.
 TExtRect2D BoundsOfPoints(const TPointsArray &Points);
+// Whether P lies within Tolerance of the rectangle on both axes: what is not cannot be within
+// Tolerance of anything inside it, so hit tests skip their dearer work.
+inline bool NearRect(TExtPoint2D P, const TExtRect2D &R, Extended Tolerance)
+{
+  return P.X >= R.Left - Tolerance && P.X <= R.Right + Tolerance && P.Y >= R.Top - Tolerance &&
+         P.Y <= R.Bottom + Tolerance;
+}
+// The same for the box of the segment AB.
+inline bool NearSegmentBox(TExtPoint2D P, TExtPoint2D A, TExtPoint2D B, Extended Tolerance)
+{
+  const auto [left, right] = std::minmax(A.X, B.X);
+  const auto [top, bottom] = std::minmax(A.Y, B.Y);
+  return NearRect(P, TExtRect2D{left, top, right, bottom}, Tolerance);
+}
 
 class TPolygon {
 public:

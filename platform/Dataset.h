@@ -487,6 +487,11 @@ protected:
   // In dsSetKey state: keep or drop the key being edited.
   virtual void InternalPostKey() {}
   virtual void InternalCancelKey() {}
+  // Enters dsSetKey: fields then read and write KeyCells until Post or Cancel.
+  void SetKeyState(std::vector<QVariant> *KeyCells);
+  // Closing, after a pending edit was cancelled and before anything is let go; raising here
+  // leaves the dataset open.
+  virtual void BeforeCloseCursor() {}
   // Field values: the cells of the buffer the state selects.
   virtual bool GetFieldData(const TField *Field, QVariant &Value) const;
   virtual void SetFieldData(TField *Field, const QVariant &Value);
@@ -595,6 +600,3 @@ private:
 // significant, "." the decimal point, "," thousands grouping, ";" separates the patterns for
 // positive, negative and zero values, quoted text and other characters are copied. Locale-free.
 QString FormatFloat(const QString &Format, double Value);
-// A strict number: optional sign, digits with "." or "," as the decimal mark, optional exponent,
-// blanks around it; no grouping, no infinities.
-bool TryStrToFloat(const QString &Text, double &Value);

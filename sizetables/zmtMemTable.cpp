@@ -93,6 +93,11 @@ TzmtRecord *TzmtCommon::StoreRecord(const std::vector<QVariant> &Cells)
   rec->RecordID = id;
   rec->UniqueRecordID = FNextUniqueRecordID++;
   rec->Flag |= 1;
+  rec->TransactionLevel = FTransactionLevel;
+  if (FEnableVersioning) {
+    rec->UpdateStatus = usInserted;
+    FIsChanged = true;
+  }
   TzmtRecord *stored = rec.get();
   FRecords[size_t(id)] = std::move(rec);
   Touch();
@@ -162,6 +167,22 @@ TzmtCustomMemTable::~TzmtCustomMemTable()
   try {
     Close();
   } catch (...) {
+  }
+  if (FDeltaHandler)
+    FDeltaHandler->FDataSet = nullptr;
+  FMasterLink.reset();
+  if (FCommon->GetOwner() == this) {
+    // Tables attached to this store go on with stores of their own.
+    for (TzmtCustomMemTable *table : std::vector<TzmtCustomMemTable *>(FCommon->FTables))
+      if (table && table != this) {
+        try {
+          table->Close();
+        } catch (...) {
+        }
+        table->Detach();
+      }
+  } else if (FAttachedTo) {
+    Detach();
   }
 }
 
@@ -270,6 +291,11 @@ void TzmtCustomMemTable::EmptyTable()
 
 void TzmtCustomMemTable::InternalOpen()
 {
+  if (FAttachedTo) {
+    if (!FAttachedTo->GetActive())
+      FAttachedTo->Open();
+    GetFieldDefs() = FAttachedTo->GetFieldDefs();
+  }
   CheckFieldDefs();
   const TFieldDefs &defs = GetFieldDefs();
   if (defs.GetCount() == 0)
@@ -299,13 +325,20 @@ void TzmtCustomMemTable::InternalOpen()
           current = index.get();
     }
     FCurIndex = current;
+    FRecNo = -1;
+    FInsertPos = -1;
+    LoadPersistentFile();
+    if (GetFiltered())
+      ParseFilter(GetFilter(), GetFilterOptions());
+    FillMasterKey();
+    UpdateFilteringActive();
   } catch (...) {
     DropIndexes();
+    FFilterExpr.reset();
+    if (FCommon->GetOwner() == this)
+      FCommon->Empty();
     throw;
   }
-  FRecNo = -1;
-  FInsertPos = -1;
-  UpdateFilteringActive();
 }
 
 void TzmtCustomMemTable::InternalClose()
@@ -314,9 +347,20 @@ void TzmtCustomMemTable::InternalClose()
     FIndexName = FCurIndex->RowOrder ? QString() : FCurIndex->Name;
     FIndexFieldNames.clear();
   }
+  if (FCommon->GetOwner() == this)
+    for (TzmtCustomMemTable *table : std::vector<TzmtCustomMemTable *>(FCommon->FTables))
+      if (table && table != this)
+        table->Close();
   DropIndexes();
   if (FCommon->GetOwner() == this)
     FCommon->Empty();
+  FFilterExpr.reset();
+  FRangeActive = false;
+  FRangeStart.clear();
+  FRangeEnd.clear();
+  FDetailList.Clear();
+  FMasterCount = 0;
+  FFilterFlag = false;
   FAutoIncCell = -1;
   FRecNo = -1;
 }
@@ -324,78 +368,6 @@ void TzmtCustomMemTable::InternalClose()
 void TzmtCustomMemTable::InternalLast()
 {
   FRecNo = FCurIndex ? FCurIndex->GetCount() : -1;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Table: visibility
-
-bool TzmtCustomMemTable::FilteringActive() const
-{
-  return FFilterFlag || FCommon->GetDeletedCount() > 0;
-}
-
-void TzmtCustomMemTable::UpdateFilteringActive()
-{
-  FFilterFlag = GetFiltered() && GetOnFilterRecord();
-  InvalidateView();
-}
-
-bool TzmtCustomMemTable::IsVisible(TzmtRecord *Rec)
-{
-  return !FilteringActive() || AcceptRecord(Rec, false);
-}
-
-bool TzmtCustomMemTable::AcceptRecord(TzmtRecord *Rec, bool Forced)
-{
-  if (!Forced && !FilteringActive())
-    return true;
-  if (Rec->UpdateStatus == usDeleted)
-    return false;
-  bool accept = true;
-  const TFilterRecordEvent &onFilter = GetOnFilterRecord();
-  if ((Forced || GetFiltered()) && onFilter) {
-    TTempState filter(*this, dsFilter, &Rec->Cells);
-    if (FRecalcOnIndex)
-      CalculateFields(Rec->Cells);
-    onFilter(this, accept);
-  }
-  return accept;
-}
-
-void TzmtCustomMemTable::SetFiltered(bool Value)
-{
-  if (Value == GetFiltered())
-    return;
-  TDataSet::SetFiltered(Value);
-  UpdateFilteringActive();
-  if (GetActive())
-    First();
-}
-
-void TzmtCustomMemTable::SetOnFilterRecord(const TFilterRecordEvent &Value)
-{
-  TDataSet::SetOnFilterRecord(Value);
-  UpdateFilteringActive();
-}
-
-void TzmtCustomMemTable::EnsureVisibleRows()
-{
-  if (FVisibleStamp == FViewStamp && FVisibleStoreStamp == FCommon->GetChangeStamp())
-    return;
-  FVisibleRows.clear();
-  const std::vector<TzmtRecord *> refs = FCurIndex->References.ToVector();
-  for (size_t i = 0; i < refs.size(); ++i)
-    if (AcceptRecord(refs[i], false))
-      FVisibleRows.push_back(int(i));
-  FVisibleStamp = FViewStamp;
-  FVisibleStoreStamp = FCommon->GetChangeStamp();
-}
-
-int TzmtCustomMemTable::VisibleRowOf(int Pos)
-{
-  EnsureVisibleRows();
-  const auto it = std::lower_bound(FVisibleRows.begin(), FVisibleRows.end(), Pos);
-  return (it != FVisibleRows.end() && *it == Pos) ? int(it - FVisibleRows.begin()) : -1;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -423,30 +395,34 @@ TGetResult TzmtCustomMemTable::GetRecord(TRecordBuffer &Buf, TGetMode Mode)
 {
   if (!FCurIndex)
     return grError;
+  TzmtCommon::TLock lock(*FCommon);
   const TzmtRefList &refs = FCurIndex->References;
   const int n = refs.GetCount();
+  int lo = 0, hi = n;
+  if (FilteringActive())
+    Bounds(lo, hi);
   switch (Mode) {
   case gmCurrent:
     if (FRecNo < 0)
       return grBOF;
     if (FRecNo >= n)
       return grEOF;
-    if (!IsVisible(refs.At(FRecNo)))
+    if (FRecNo < lo || FRecNo >= hi || !IsVisible(refs.At(FRecNo)))
       return grError;
     break;
   case gmNext:
-    FRecNo = std::max(FRecNo, -1);
+    FRecNo = std::max(FRecNo, lo - 1);
     do {
-      if (++FRecNo >= n) {
+      if (++FRecNo >= hi) {
         FRecNo = n;
         return grEOF;
       }
     } while (!IsVisible(refs.At(FRecNo)));
     break;
   case gmPrior:
-    FRecNo = std::min(FRecNo, n);
+    FRecNo = std::min(FRecNo, hi);
     do {
-      if (--FRecNo < 0) {
+      if (--FRecNo < lo) {
         FRecNo = -1;
         return grBOF;
       }
@@ -461,6 +437,7 @@ bool TzmtCustomMemTable::GetRecordAt(int Row, TRecordBuffer &Buf)
 {
   if (!FCurIndex || Row < 0)
     return false;
+  TzmtCommon::TLock lock(*FCommon);
   int pos = Row;
   if (FilteringActive()) {
     EnsureVisibleRows();
@@ -589,6 +566,11 @@ QVariant DefaultValue(const QString &Expression)
 
 void TzmtCustomMemTable::DoOnNewRecord()
 {
+  if (MasterActive())
+    for (int i = 0; i < FMasterCount; ++i) {
+      const TzmtFieldListItem &item = FDetailList.Items[size_t(i)];
+      SetCellDirect(item.Field, FMasterKey[size_t(item.Cell)]);
+    }
   for (int i = 0; i < GetFieldCount(); ++i) {
     TField *f = GetFields(i);
     if (!f->GetDefaultExpression().isEmpty() && f->GetDataType() != ftLargeint && f->GetFieldKind() == fkData)
@@ -633,6 +615,7 @@ std::vector<TzmtCustomMemTable *> TzmtCustomMemTable::OpenTables() const
 
 void TzmtCustomMemTable::InternalPost()
 {
+  TzmtCommon::TLock lock(*FCommon);
   TRecordBuffer &buf = ActiveBuffer();
   buf.Cells.resize(size_t(GetCellCount()));
   if (GetState() == dsEdit) {
@@ -647,6 +630,7 @@ void TzmtCustomMemTable::InternalPost()
   }
   FInsertPos = -1;
   InvalidateView();
+  RefreshOthers();
 }
 
 void TzmtCustomMemTable::PostInsert(const std::vector<QVariant> &Cells, bool Append)
@@ -684,6 +668,15 @@ void TzmtCustomMemTable::PostEdit(TzmtRecord *Rec, const std::vector<QVariant> &
       else if (table->KeyChanged(*index, Rec->Cells, Cells))
         moves.push_back({table, index.get()});
     }
+  const TzmtCommon &common = *FCommon;
+  if (common.FEnableVersioning &&
+      (common.FVersioningMode == mtvmAllSinceCheckPoint || Rec->UpdateStatus == usUnmodified)) {
+    KeepOlderVersion(Rec);
+    Rec->UpdateStatus = usModified;
+  }
+  if (common.FEnableVersioning)
+    FCommon->FIsChanged = true;
+  Rec->TransactionLevel = common.FTransactionLevel;
   std::vector<int> oldPos;
   for (const TMove &m : moves)
     oldPos.push_back(
@@ -710,13 +703,27 @@ void TzmtCustomMemTable::PostEdit(TzmtRecord *Rec, const std::vector<QVariant> &
 
 void TzmtCustomMemTable::InternalDelete()
 {
+  TzmtCommon::TLock lock(*FCommon);
   TzmtRecord *rec = StoredRecordOf(ActiveBuffer());
   if (!rec)
     throw EMemTableInvalidRecord("Invalid record ");
+  const bool versioning = FCommon->FEnableVersioning;
+  // With versioning a deleted record stays, hidden but for tables that ask for deleted ones.
   for (TzmtCustomMemTable *table : OpenTables())
-    table->RemoveFromIndexes(rec, table == this);
-  FCommon->RemoveRecord(rec);
+    if (!versioning || !(table->FStatusFilter & (1u << usDeleted)))
+      table->RemoveFromIndexes(rec, table == this);
+  if (versioning) {
+    KeepOlderVersion(rec);
+    rec->UpdateStatus = usDeleted;
+    rec->TransactionLevel = FCommon->FTransactionLevel;
+    ++FCommon->FDeletedCount;
+    FCommon->FIsChanged = true;
+    FCommon->Touch();
+  } else {
+    FCommon->RemoveRecord(rec);
+  }
   InvalidateView();
+  RefreshOthers();
 }
 
 // ---------------------------------------------------------------------------------------------

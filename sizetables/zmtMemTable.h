@@ -10,8 +10,10 @@
 #pragma once
 
 #include "Dataset.h"
+#include "DatasetFilter.h"
 
 #include <QCollator>
+#include <QIODevice>
 #include <QRecursiveMutex>
 #include <functional>
 #include <memory>
@@ -70,6 +72,11 @@ struct TzmtRecord {
 };
 
 class TzmtCustomMemTable;
+class TzmtCustomDeltaHandler;
+
+// Options of CopyFromDataSet.
+enum TzmtCopyOption : unsigned { mtcpStructure = 1, mtcpProperties = 2, mtcpAppend = 4 };
+using TzmtCopyOptions = unsigned;
 
 // Key fields of an index, a locate or a master/detail link, each with its compare options.
 struct TzmtFieldListItem {
@@ -188,11 +195,34 @@ public:
   // not one the system knows.
   int CompareText(QStringView A, QStringView B, bool CaseInsensitive) const;
 
+  // Attach slots: slot 0 is the owner; an empty slot is nullptr.
   std::vector<TzmtCustomMemTable *> &Tables() { return FTables; }
+
+  // Versioning and transactions.
+  bool GetEnableVersioning() const { return FEnableVersioning; }
+  TzmtVersioningMode GetVersioningMode() const { return FVersioningMode; }
+  int GetTransactionLevel() const { return FTransactionLevel; }
+  bool GetIsChanged() const { return FIsChanged; }
+
+  // The store's lock, taken by every store operation unless the store is standalone.
+  class TLock {
+  public:
+    explicit TLock(const TzmtCommon &Common);
+    ~TLock();
+    TLock(const TLock &) = delete;
+    TLock &operator=(const TLock &) = delete;
+
+  private:
+    const TzmtCommon &FCommon;
+    bool FLocked;
+  };
 
 private:
   friend class TzmtCustomMemTable;
+  friend class TzmtCustomDeltaHandler;
   int32_t NewDataID() const;
+  // Frees a stored record with its older versions, leaving its slot empty.
+  void FreeSlot(int32_t RecordID);
 
   TzmtCustomMemTable *FOwner;
   std::vector<std::unique_ptr<TzmtRecord>> FRecords;
@@ -208,6 +238,59 @@ private:
   QCollator FCollatorCI;
   std::vector<TzmtCustomMemTable *> FTables;
   TzmtPerformance FPerformance = mtpfFast;
+  bool FEnableVersioning = false;
+  TzmtVersioningMode FVersioningMode = mtvm1SinceCheckPoint;
+  int FTransactionLevel = 0;
+  bool FIsChanged = false;
+  bool FStandalone = false;
+  mutable QRecursiveMutex FLock;
+};
+
+// A stream format saves a table's structure and records to a device and loads them back.
+class TzmtCustomStreamFormat {
+public:
+  virtual ~TzmtCustomStreamFormat() = default;
+  virtual void SaveToStream(TzmtCustomMemTable &Table, QIODevice &Device) = 0;
+  virtual void LoadFromStream(TzmtCustomMemTable &Table, QIODevice &Device) = 0;
+};
+
+// The table's own binary format: field definitions, then the records of the row order with a
+// flag and a typed value per field. Reading checks every count and length against what is left,
+// so a damaged file gives an error and never a wild allocation.
+class TzmtBinaryStreamFormat : public TzmtCustomStreamFormat {
+public:
+  void SaveToStream(TzmtCustomMemTable &Table, QIODevice &Device) override;
+  void LoadFromStream(TzmtCustomMemTable &Table, QIODevice &Device) override;
+};
+
+// Resolves a table's changes since versioning began: Resolve walks the stored records and calls
+// the operation of each one's net change. The base operations do nothing.
+class TzmtCustomDeltaHandler {
+public:
+  TzmtCustomDeltaHandler() = default;
+  TzmtCustomDeltaHandler(const TzmtCustomDeltaHandler &) = delete;
+  TzmtCustomDeltaHandler &operator=(const TzmtCustomDeltaHandler &) = delete;
+  virtual ~TzmtCustomDeltaHandler();
+
+  TzmtCustomMemTable *GetDataSet() const { return FDataSet; }
+  void Resolve();
+  // While an operation runs: a field's value in the current record and in its oldest version.
+  QVariant GetValue(const QString &FieldName) const;
+  QVariant GetOrigValue(const QString &FieldName) const;
+
+protected:
+  // Set Retry to have the operation called again for the same record.
+  virtual void InsertRecord(bool &Retry) { Retry = false; }
+  virtual void DeleteRecord(bool &Retry) { Retry = false; }
+  virtual void ModifyRecord(bool &Retry) { Retry = false; }
+  virtual void UnmodifiedRecord(bool &Retry) { Retry = false; }
+
+private:
+  friend class TzmtCustomMemTable;
+  QVariant CellOf(const TzmtRecord *Rec, const QString &FieldName) const;
+  TzmtCustomMemTable *FDataSet = nullptr;
+  const TzmtRecord *FRecord = nullptr;
+  const TzmtRecord *FOrigRecord = nullptr;
 };
 
 class TzmtCustomMemTable : public TDataSet {
@@ -297,10 +380,89 @@ public:
   int GetRecNo() override;
   void SetRecNo(int Value) override;
 
+  // Filters, ranges and master/detail
+  void SetFilter(const QString &Value) override;
   void SetFiltered(bool Value) override;
+  void SetFilterOptions(TFilterOptions Value) override;
   void SetOnFilterRecord(const TFilterRecordEvent &Value) override;
+  const TFilterExpression *GetFilterExpression() const { return FFilterExpr.get(); }
+  // Shows only records of these update statuses (deleted ones included when asked); 0: no
+  // status filter, deleted records hidden.
+  TzmtUpdateStatusSet GetUpdateStatusFilter() const { return FStatusFilter; }
+  void SetUpdateStatusFilter(TzmtUpdateStatusSet Value);
+  // A range over the current index's key fields: SetRangeStart / SetRangeEnd let the fields
+  // take the bounds (a null bound field does not limit), ApplyRange shows the range.
+  void SetRangeStart();
+  void SetRangeEnd();
+  void ApplyRange();
+  void SetRange(const QVariantList &StartValues, const QVariantList &EndValues);
+  void CancelRange();
+  bool GetRangeActive() const { return FRangeActive; }
+  TDataSource *GetMasterSource() const;
+  void SetMasterSource(TDataSource *Value);
+  QString GetMasterFields() const { return FMasterFields; }
+  void SetMasterFields(const QString &Value);
+  QString GetDetailFields() const { return FDetailFields; }
+  void SetDetailFields(const QString &Value);
   // Whether some record may be hidden: filters, ranges, a master link or deleted versions.
   bool FilteringActive() const;
+
+  // Tables sharing one store
+  TzmtCustomMemTable *GetAttachedTo() const { return FAttachedTo; }
+  void SetAttachedTo(TzmtCustomMemTable *Value);
+  bool GetAttachedAutoRefresh() const { return FAttachedAutoRefresh; }
+  void SetAttachedAutoRefresh(bool Value) { FAttachedAutoRefresh = Value; }
+  int GetAttachMaxCount() const { return int(FCommon->FTables.size()); }
+  void SetAttachMaxCount(int Value);
+  bool GetStandalone() const { return FCommon->FStandalone; }
+  void SetStandalone(bool Value);
+
+  // Versioning and transactions
+  bool GetEnableVersioning() const { return FCommon->FEnableVersioning; }
+  void SetEnableVersioning(bool Value);
+  TzmtVersioningMode GetVersioningMode() const { return FCommon->FVersioningMode; }
+  void SetVersioningMode(TzmtVersioningMode Value);
+  int GetTransactionLevel() const { return FCommon->FTransactionLevel; }
+  // How many older versions the current record keeps.
+  int GetRecordVersionCount() const;
+  void StartTransaction();
+  void Commit();
+  void Rollback();
+  TzmtCustomDeltaHandler *GetDeltaHandler() const { return FDeltaHandler; }
+  void SetDeltaHandler(TzmtCustomDeltaHandler *Value);
+
+  // Copying and persistence
+  void CopyFromDataSet(TDataSet *Source, TzmtCopyOptions Options);
+  int GetLoadLimit() const { return FLoadLimit; }
+  void SetLoadLimit(int Value) { FLoadLimit = Value; }
+  bool GetLoadedCompletely() const { return FLoadedCompletely; }
+  int GetSaveLimit() const { return FSaveLimit; }
+  void SetSaveLimit(int Value) { FSaveLimit = Value; }
+  bool GetSavedCompletely() const { return FSavedCompletely; }
+  using TFormat = std::shared_ptr<TzmtCustomStreamFormat>;
+  TFormat GetDefaultFormat() const { return FDefaultFormat; }
+  void SetDefaultFormat(const TFormat &Value) { FDefaultFormat = Value; }
+  // Without a format the default format serves; with neither: "No format specified.".
+  void SaveToStream(QIODevice &Device, const TFormat &Format = nullptr);
+  void LoadFromStream(QIODevice &Device, const TFormat &Format = nullptr);
+  // Replaces the file whole or not at all: written beside it and renamed over it.
+  void SaveToFile(const QString &FileName, const TFormat &Format = nullptr);
+  void LoadFromFile(const QString &FileName, const TFormat &Format = nullptr);
+  bool GetPersistent() const { return FPersistent; }
+  void SetPersistent(bool Value) { FPersistent = Value; }
+  QString GetPersistentFile() const { return FPersistentFile; }
+  void SetPersistentFile(const QString &Value) { FPersistentFile = Value; }
+  TFormat GetPersistentFormat() const { return FPersistentFormat; }
+  void SetPersistentFormat(const TFormat &Value) { FPersistentFormat = Value; }
+  bool GetPersistentBackup() const { return FPersistentBackup; }
+  void SetPersistentBackup(bool Value) { FPersistentBackup = Value; }
+  QString GetPersistentBackupExt() const { return FPersistentBackupExt; }
+  void SetPersistentBackupExt(const QString &Value) { FPersistentBackupExt = Value; }
+  std::function<void(TzmtCustomMemTable *Sender)> OnSave;
+  std::function<void(TzmtCustomMemTable *Sender)> OnLoad;
+  // Blob values pass through these on their way to and from a stream (identity unassigned).
+  std::function<void(TzmtCustomMemTable *Sender, TField *Field, const QByteArray &In, QByteArray &Out)>
+      OnCompressBlobStream, OnDecompressBlobStream;
 
   // Comparisons as indexes and searches use them (exposed for the filter and for tests).
   int CompareFieldValues(const TzmtFieldListItem &Item, const QVariant &A, const QVariant &B,
@@ -324,11 +486,17 @@ protected:
   void InternalDelete() override;
   TBookmark GetBookmarkData(const TRecordBuffer &Buf) const override;
   void InternalGotoBookmark(const TBookmark &Bookmark) override;
+  void InternalPostKey() override;
+  void InternalCancelKey() override;
+  void BeforeCloseCursor() override;
   void SetFieldData(TField *Field, const QVariant &Value) override;
   void DoOnNewRecord() override;
 
 private:
   friend class TzmtFieldList;
+  friend class TzmtMasterDataLink;
+  friend class TzmtCustomDeltaHandler;
+  friend class TzmtBinaryStreamFormat;
   void Progress(int Percent, TzmtProgressCode Code);
   void CheckFieldDefs();
   void FillBuffer(TRecordBuffer &Buf, TzmtRecord *Rec, int Pos);
@@ -336,6 +504,22 @@ private:
   bool IsVisible(TzmtRecord *Rec);
   bool AcceptRecord(TzmtRecord *Rec, bool Forced);
   void UpdateFilteringActive();
+  void ParseFilter(const QString &Text, TFilterOptions Options);
+  QVariant Evaluate(const TFilterNode &Node);
+  QVariant EvaluateFunction(const TFilterNode &Node);
+  int CompareFilterValues(const QVariant &A, const QVariant &B) const;
+  bool InRange(const std::vector<QVariant> &Cells) const;
+  int CompareRangeKey(const std::vector<QVariant> &Key, const std::vector<QVariant> &Cells) const;
+  bool MasterActive() const;
+  void MasterChanged();
+  void FillMasterKey();
+  void MasterDisabled();
+  bool MatchesMaster(const std::vector<QVariant> &Cells) const;
+  void BuildDetailList();
+  void FillKey(std::vector<QVariant> &Key, const QVariantList &Values);
+  void EnterKeyState(std::vector<QVariant> &Key);
+  // Positions of the current index that can hold visible records.
+  void Bounds(int &Lo, int &Hi);
   void EnsureVisibleRows();
   void InvalidateView() { ++FViewStamp; }
   int VisibleRowOf(int Pos);
@@ -370,6 +554,17 @@ private:
   void PostEdit(TzmtRecord *Rec, const std::vector<QVariant> &Cells);
   void RaiseAutoInc(const std::vector<QVariant> &Cells);
   TzmtRecord *BookmarkRecord(const TBookmark &Bookmark) const;
+  void KeepOlderVersion(TzmtRecord *Rec);
+  // Runs Unwind(record id, level) over every slot, then leaves the transaction level.
+  void EndTransaction(const std::function<void(size_t RecordID, int Level)> &Unwind);
+  void RefreshOthers();
+  void RebuildAllTables();
+  void Detach();
+  void AddStoredRecordsTo(std::vector<TzmtRecord *> &Refs) const;
+  void AddLoadedRecords(const std::vector<std::vector<QVariant>> &Rows);
+  void SaveFileWithBackup(const QString &FileName, const TFormat &Format, const QString &BackupName);
+  bool PersistenceSet() const;
+  void LoadPersistentFile();
   int LocateRecord(const QString &KeyFields, const QVariant &KeyValues, TLocateOptions Options);
   TzmtIndex *IndexForKeys(const TzmtFieldList &Keys, TLocateOptions Options);
 
@@ -394,6 +589,40 @@ private:
   TzmtMemTableCompareOptions FSortOptions = 0;
 
   bool FCopying = false;
+
+  // Filters, ranges, master/detail
+  std::unique_ptr<TFilterExpression> FFilterExpr;
+  TzmtUpdateStatusSet FStatusFilter = 0;
+  std::vector<QVariant> FRangeStart;
+  std::vector<QVariant> FRangeEnd;
+  std::vector<QVariant> FKeySaved;
+  std::vector<QVariant> *FKeyEditing = nullptr;
+  bool FRangeActive = false;
+  std::unique_ptr<TDataLink> FMasterLink;
+  QString FMasterFields;
+  QString FDetailFields;
+  std::vector<QVariant> FMasterKey;
+  TzmtFieldList FDetailList;
+  int FMasterCount = 0;
+  int FBoundLo = 0;
+  int FBoundHi = 0;
+  uint64_t FBoundStamp = ~uint64_t(0);
+  uint64_t FBoundStoreStamp = 0;
+
+  // Sharing, versioning, copying, persistence
+  TzmtCustomMemTable *FAttachedTo = nullptr;
+  bool FAttachedAutoRefresh = true;
+  TzmtCustomDeltaHandler *FDeltaHandler = nullptr;
+  int FLoadLimit = -1;
+  bool FLoadedCompletely = true;
+  int FSaveLimit = -1;
+  bool FSavedCompletely = true;
+  TFormat FDefaultFormat;
+  bool FPersistent = false;
+  QString FPersistentFile;
+  TFormat FPersistentFormat;
+  bool FPersistentBackup = false;
+  QString FPersistentBackupExt = QStringLiteral(".bak");
   int FRecNo = -1; // cursor: position in the current index, -1 before the first
   int FInsertPos = -1;
   bool FFilterFlag = false;

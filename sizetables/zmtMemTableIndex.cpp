@@ -206,6 +206,24 @@ template <typename T> int Sign(T A, T B)
 {
   return A < B ? -1 : (B < A ? 1 : 0);
 }
+
+// Cells hold their field's canonical type; read it in place rather than through a conversion.
+qlonglong IntegerOf(const QVariant &V)
+{
+  switch (V.typeId()) {
+  case QMetaType::Int:
+    return *static_cast<const int *>(V.constData());
+  case QMetaType::LongLong:
+    return *static_cast<const qlonglong *>(V.constData());
+  default:
+    return V.toLongLong();
+  }
+}
+
+double RealOf(const QVariant &V)
+{
+  return V.typeId() == QMetaType::Double ? *static_cast<const double *>(V.constData()) : V.toDouble();
+}
 } // namespace
 
 int TzmtCustomMemTable::CompareFieldValues(const TzmtFieldListItem &Item, const QVariant &A,
@@ -223,13 +241,13 @@ int TzmtCustomMemTable::CompareFieldValues(const TzmtFieldListItem &Item, const 
   switch (FieldValueKind(Item.DataType)) {
   case vkInt32:
   case vkInt64:
-    r = Sign(A.toLongLong(), B.toLongLong());
+    r = Sign(IntegerOf(A), IntegerOf(B));
     break;
   case vkBoolean:
     r = Sign(int(A.toBool()), int(B.toBool()));
     break;
   case vkFloat:
-    r = Sign(A.toDouble(), B.toDouble());
+    r = Sign(RealOf(A), RealOf(B));
     break;
   case vkDate:
     r = Sign(A.toDate().toJulianDay(), B.toDate().toJulianDay());
@@ -386,8 +404,9 @@ void TzmtCustomMemTable::RebuildIndex(TzmtIndex *Index)
 {
   std::vector<TzmtRecord *> refs;
   refs.reserve(FCommon->FRecords.size());
+  const bool withDeleted = FStatusFilter & (1u << usDeleted);
   for (const auto &rec : FCommon->FRecords)
-    if (rec && rec->UpdateStatus != usDeleted)
+    if (rec && (rec->UpdateStatus != usDeleted || withDeleted))
       refs.push_back(rec.get());
   Index->References.Clear();
   Index->Ordered = false;
@@ -513,7 +532,15 @@ void TzmtCustomMemTable::SwitchIndex(TzmtIndex *Index)
     RebuildIndex(Index);
   TzmtRecord *current = HasActiveRecord() ? StoredRecordOf(ActiveBuffer()) : nullptr;
   FCurIndex = Index;
-  InvalidateView();
+  // A range is over the key of the index it was set on.
+  FRangeActive = false;
+  FRangeStart.clear();
+  FRangeEnd.clear();
+  if (FDetailFields.trimmed().isEmpty() && FMasterLink && FMasterLink->GetActive()) {
+    MasterChanged();
+    return;
+  }
+  UpdateFilteringActive();
   const int pos = current ? FindRecordPos(*Index, current) : -1;
   if (pos >= 0 && IsVisible(current)) {
     DoBeforeScroll();
@@ -784,6 +811,7 @@ int TzmtCustomMemTable::LocateRecord(const QString &KeyFields, const QVariant &K
                                      TLocateOptions Options)
 {
   CheckActive();
+  TzmtCommon::TLock lock(*FCommon);
   QVariantList values;
   if (KeyValues.typeId() == QMetaType::QVariantList) {
     values = KeyValues.toList();

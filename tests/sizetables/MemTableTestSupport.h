@@ -31,6 +31,17 @@ inline void AppendRow(TDataSet &Table, const QString &Name, int Num, const QStri
   Table.Post();
 }
 
+// Appends one record per row, the values in field order.
+inline void AppendValues(TDataSet &Table, std::initializer_list<QVariantList> Rows)
+{
+  for (const QVariantList &row : Rows) {
+    Table.Append();
+    for (int i = 0; i < row.size(); ++i)
+      Table.GetFields(i)->SetValue(row[i]);
+    Table.Post();
+  }
+}
+
 // The values of one field in cursor order, from the first record; the cursor ends past the last.
 inline QStringList Column(TDataSet &Table, const QString &FieldName)
 {

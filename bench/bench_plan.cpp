@@ -1,0 +1,127 @@
+// links: model
+// A plan of 10,000 points and 10,000 lines (each point starts a line to the next, the last one
+// closes the chain): SelectAll, ClearSelection, DeleteSelected, Undo and Redo of that deletion,
+// and the hover hit test of the drawing tools.
+#include "ModelPlan.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int Count = 10000;
+
+class TBenchDocument : public IPlanDocument {
+public:
+  TModelSizeList Sizes;
+  TModelPlan Plan{this};
+
+  TBenchDocument(int SizeCount)
+  {
+    Sizes.AddEntryHolder(&Plan);
+    for (int i = 0; i < SizeCount; ++i)
+      Sizes.AddSize(QString::number(36 + 2 * i))->SetShown(true);
+    Plan.SetLoading(true);
+    for (int i = 0; i < Count; ++i)
+      Plan.GetPoints()->AddPoint(TModelPoint(i % 100 * 2, i / 100 * 2));
+    for (int i = 0; i < Count; ++i)
+      Plan.GetLines()->AddClone(
+          TModelLine(Plan.GetPoints()->GetPoint(i), Plan.GetPoints()->GetPoint((i + 1) % Count)));
+    Plan.SetLoading(false);
+    for (int s = 0; s < SizeCount; ++s)
+      for (int i = 0; i < Count; ++i)
+        Plan.GetPoints()->GetPoint(i)->SetDX(s, 0.1L * s);
+  }
+
+  Extended GetMargin() const override { return 2; }
+  int GetSelectedColor() const override { return 255; }
+  bool GetAutoCalculate() const override { return false; }
+  TModelSizeList *GetSizes() const override { return const_cast<TModelSizeList *>(&Sizes); }
+  void PlanChanged() override {}
+  void RemoveFromParts(TModelElement *) override {}
+  std::vector<TObject *> PartsContaining(const TModelElement *) const override { return {}; }
+  void AddToPart(TObject *, TModelElement *) override {}
+};
+
+void BM_SelectAll(benchmark::State &State)
+{
+  TBenchDocument d(0);
+  for (auto _ : State) {
+    d.Plan.SelectAll();
+    State.PauseTiming();
+    d.Plan.ClearSelection();
+    State.ResumeTiming();
+  }
+}
+BENCHMARK(BM_SelectAll)->Unit(benchmark::kMillisecond);
+
+void BM_ClearSelection(benchmark::State &State)
+{
+  TBenchDocument d(0);
+  for (auto _ : State) {
+    State.PauseTiming();
+    d.Plan.SelectAll();
+    State.ResumeTiming();
+    d.Plan.ClearSelection();
+  }
+}
+BENCHMARK(BM_ClearSelection)->Unit(benchmark::kMillisecond);
+
+// DeleteSelected, then Undo and Redo of it, each timed on its own.
+enum class TStep { Delete, Undo, Redo };
+
+void BM_DeleteUndoRedo(benchmark::State &State)
+{
+  const auto step = TStep(State.range(0));
+  for (auto _ : State) {
+    State.PauseTiming();
+    auto d = std::make_unique<TBenchDocument>(10);
+    d->Plan.SelectAll();
+    if (step != TStep::Delete) {
+      d->Plan.DeleteSelected();
+      if (step == TStep::Redo)
+        d->Plan.Undo();
+    }
+    State.ResumeTiming();
+    switch (step) {
+    case TStep::Delete:
+      d->Plan.DeleteSelected();
+      break;
+    case TStep::Undo:
+      d->Plan.Undo();
+      break;
+    case TStep::Redo:
+      d->Plan.Redo();
+      break;
+    }
+    State.PauseTiming();
+    d.reset();
+    State.ResumeTiming();
+  }
+}
+BENCHMARK(BM_DeleteUndoRedo)
+    ->Arg(int(TStep::Delete))
+    ->Arg(int(TStep::Undo))
+    ->Arg(int(TStep::Redo))
+    ->Unit(benchmark::kMillisecond);
+
+// What a mouse move over the plan asks: a point, else a line, else a curve, polyline or spline
+// under the cursor (here nothing is hit, the dearest case).
+void BM_HoverHitTest(benchmark::State &State)
+{
+  TBenchDocument d(10);
+  const TExtPoint2D pos = ExtPoint2D(1001, 1001);
+  for (auto _ : State) {
+    int index = -1, part = 0;
+    TExtPoint2D p = pos;
+    benchmark::DoNotOptimize(d.Plan.FindPointAt(pos, 0.3L, index));
+    benchmark::DoNotOptimize(d.Plan.FindLineAt(p, 0.3L, true, index));
+    benchmark::DoNotOptimize(d.Plan.FindBezierAt(pos, 0.3L, index));
+    benchmark::DoNotOptimize(d.Plan.FindPolylineAt(pos, 0.3L, index, part));
+    benchmark::DoNotOptimize(d.Plan.FindSplineAt(pos, 0.3L, index, part));
+  }
+}
+BENCHMARK(BM_HoverHitTest)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,271 @@
+// The drawing plan of one pattern document: it owns the six element lists, the measures, the
+// formula set, the element selection and the undo history, and it is the one receiver of the
+// element lists' callbacks. For every add, delete, move and selection change it records undo
+// (UndoRedoDrp.h), keeps the document's parts in step, gathers a dirty rectangle, and raises its
+// events to the plan page. It also answers the drawing tools' hit tests (IElementList), paints
+// the plan, and prints measure sheets. It reaches its document only through IPlanDocument, and
+// the sizes through the size list, for which it keeps the per-size entries of points, texts,
+// measures and recorded undo copies.
+#pragma once
+
+#include "DraperonIntf.h"
+#include "ModelCurves.h"
+#include "ModelLines.h"
+#include "ModelPoints.h"
+#include "ModelSizes.h"
+#include "UndoRedo.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class QPagedPaintDevice;
+class TModelMeasureList;
+class TModelPlan;
+
+// What the plan needs of the document that owns it (the pattern document implements it).
+class IPlanDocument {
+public:
+  virtual Extended GetMargin() const = 0;
+  // The pen colour of selected elements.
+  virtual int GetSelectedColor() const = 0;
+  // Formulas run for a size before it is painted.
+  virtual bool GetAutoCalculate() const = 0;
+  virtual TModelSizeList *GetSizes() const = 0;
+  // The plan changed: the document's modified state and change event.
+  virtual void PlanChanged() = 0;
+  // Parts refer to plan elements by reference; the plan keeps them in step through these.
+  virtual void RemoveFromParts(TModelElement *Element) = 0;
+  // The parts holding the element, in part order.
+  virtual std::vector<TObject *> PartsContaining(const TModelElement *Element) const = 0;
+  virtual void AddToPart(TObject *Part, TModelElement *Element) = 0;
+
+protected:
+  ~IPlanDocument() = default;
+};
+
+// The formula set a plan owns. The formula engine derives its formula set from this; until one
+// is given, the plan has formula lines that nothing runs.
+class TPlanFormulaSet : public TObject {
+public:
+  const QStringList &GetLines() const { return FLines; }
+  void SetLines(const QStringList &ALines) { FLines = ALines; }
+  // Runs every formula for the size (-1 = the base size).
+  virtual void SetCalcSize(int) {}
+
+private:
+  QStringList FLines;
+};
+
+// The selected elements in the order they were selected, with the first selected element of
+// each kind. Membership is the element's Selected flag plus a position map, so adding, removing
+// and testing are O(1) and a whole selection is cleared in one pass.
+class TElementSelection {
+public:
+  explicit TElementSelection(TModelPlan *APlan) : FPlan(APlan) {}
+  virtual ~TElementSelection() = default;
+
+  // Raises ECutFileError "Selected element index out of bounds: %d!".
+  virtual TModelElement *Get(int Index);
+  virtual int Count() const { return FCount; }
+  // The new index; -1 when already selected. Types other than 1..6 raise ECutFileError.
+  int Add(TModelElement *Element);
+  void Remove(TModelElement *Element);
+  // -1 is ignored.
+  void RemoveAt(int Index);
+  int IndexOf(const TModelElement *Element);
+  bool Contains(const TModelElement *Element) const { return FPosition.count(Element) > 0; }
+  void Clear();
+  // Every point, then every line, polyline, Bezier curve, spline and text, in list order.
+  void SelectAll();
+  // The first selected element of a type (1..6), or nullptr.
+  TModelElement *GetFirstSelected(TElementType Type) const;
+  // The live elements in selection order.
+  std::vector<TModelElement *> Items() const;
+
+private:
+  void Compact();
+  void Drop(const TModelElement *Element);
+
+  TModelPlan *FPlan;
+  // Selection order with holes (nullptr) where elements left; compacted when it is worth it.
+  std::vector<TModelElement *> FItems;
+  std::unordered_map<const TModelElement *, size_t> FPosition;
+  int FCount = 0;
+  size_t FFirstLive = 0;
+  TModelElement *FFirst[7] = {};
+};
+
+// One row of a printed measure sheet: where it goes (in multiples of the line height) and what
+// it says.
+struct TMeasureSheetRow {
+  int Column; // 2 for the title and group names, 4 for measures
+  int Line;
+  QString Text;
+};
+
+class TModelPlan : public TModelObject, public IElementList, public IElementListOwner, public IPerSizeData {
+public:
+  explicit TModelPlan(IPlanDocument *AModel = nullptr);
+  ~TModelPlan() override;
+  TModelPlan(const TModelPlan &) = delete;
+  TModelPlan &operator=(const TModelPlan &) = delete;
+
+  std::function<void(TObject *Sender, TModelElement *Element)> OnElementAdded;
+  std::function<void(TObject *Sender, int Index)> OnElementDeleted;
+  // Element is nullptr after a bulk change.
+  std::function<void(TObject *Sender, TModelElement *Element)> OnSelectionChanged;
+  std::function<void(TObject *Sender, TModelElement *Element, int OldIndex, int NewIndex)>
+      OnElementIndexChanged;
+  std::function<void(TObject *Sender, bool Value)> OnShowNamesChanged;
+
+  IPlanDocument *GetModel() const { return FModel; }
+  TModelPointList *GetPoints() const { return FPoints.get(); }
+  TModelLineList *GetLines() const { return FLines.get(); }
+  TModelPolyLines *GetPolylines() const { return FPolylines.get(); }
+  TCadBezierList *GetBeziers() const { return FBeziers.get(); }
+  TModelSplineList *GetSplines() const { return FSplines.get(); }
+  TModelElementList *GetTexts() const { return FTexts.get(); }
+  TModelMeasureList *GetMeasures() const { return FMeasures.get(); }
+  TPlanFormulaSet *GetFormulas() const { return FFormulas.get(); }
+  void SetFormulas(std::unique_ptr<TPlanFormulaSet> AFormulas);
+  TElementSelection *GetSelection() { return &FSelection; }
+  TUndoRedoMgr *GetUndoManager() { return &FUndoManager; }
+  // The list of a type code 1..6; nullptr for any other.
+  TModelElementList *ListOfType(int Type) const;
+
+  bool GetKeepCallerColours() const { return FKeepCallerColours; }
+  void SetKeepCallerColours(bool AValue) { FKeepCallerColours = AValue; }
+  bool GetReplaying() const { return FReplaying; }
+  void SetReplaying(bool AValue) { FReplaying = AValue; }
+  bool GetLoading() const { return FLoading; }
+  void SetLoading(bool AValue) { FLoading = AValue; }
+  int GetUnitFactor() const { return FUnitFactor; }
+  void SetUnitFactor(int AValue) { FUnitFactor = AValue; }
+  int GetCurrentElement() const { return FCurrentElement; }
+  void SetCurrentElement(int AValue) { FCurrentElement = AValue; }
+
+  bool GetModified() const override;
+  void SetModified(bool AValue) override;
+
+  // ---- callbacks of the element lists ----
+  virtual void Modified(bool Flag = true);
+  virtual void ElementIndexChanged(TModelElement *Element, int OldIndex, int NewIndex);
+  virtual void SelectedChanged(TModelElement *Element);
+  virtual void PointAdded(TModelPoint *Point);
+  virtual void PointDeleting(int Index);
+  virtual void ElementDeleted(int Index);
+  // NewPos may be changed (a polyline end lands on its refitted vertex).
+  virtual void PointMoving(TModelPoint *Point, TExtPoint2D &NewPos, TExtPoint2D OldPos);
+  virtual void PointMoved(TModelPoint *Point);
+  virtual void ElementChanged();
+  virtual void ShowNamesChanged(bool Value);
+  virtual void ElementAdded(TModelElement *Element);
+  virtual void LineDeleting(int Index);
+  virtual void PolylineDeleting(int Index);
+  virtual void BezierDeleting(int Index);
+  virtual void SplineDeleting(int Index);
+  virtual void TextAdded(TModelElement *Text);
+  virtual void TextDeleting(int Index);
+
+  // ---- element access ----
+  // Index in the list of its type, else -1.
+  int IndexOfElement(const TModelElement *Element) const;
+  // Types outside 1..6 raise "Invalid element type!".
+  TModelElement *ElementByTypeAndIndex(uint8_t Type, int Index) const;
+  TModelPoint *FindPointByName(const QString &Name) const;
+  int IndexOfLine(const QString &Name) const { return FLines->IndexOfName(Name); }
+  int IndexOfBezier(const QString &Name) const { return FBeziers->IndexOfName(Name); }
+  int IndexOfMeasure(const QString &Name) const;
+  TExtPoint2D GetPointAtSize(const TModelPoint *Point, int SizeIndex) const;
+  // The largest X and Y of the points (from 0), each plus the model's margin.
+  TExtPoint2D GetExtents() const;
+
+  // ---- formulas ----
+  void SetCalcSize(int SizeIndex);
+  int GetCalcSize() const { return FCalcSize; }
+
+  // ---- selection ----
+  int SelectedCount() const { return FSelection.Count(); }
+  void LockSelectionNotify() { ++FSelectionLock; }
+  // Raises when not locked; the last unlock sends one selection event and code 5 per list.
+  void UnlockSelectionNotify();
+  bool SelectionNotifyLocked() const override { return FSelectionLock > 0; }
+  void ClearSelection();
+  void SelectAll();
+  // Indices in the order point, line, Bezier, polyline, text, spline; -1 = none.
+  void ToggleSelection(int Point, int Line, int Bezier, int Polyline, int Text, int Spline);
+  void SelectOnly(int Point, int Line, int Bezier, int Polyline, int Text, int Spline);
+  // Deletes every selected element (with what hangs on deleted points) as one undo step.
+  void DeleteSelected();
+
+  // ---- dirty rectangle ----
+  void AddToDirtyRect(const TModelElement *Element);
+  void ClearDirtyRect() { FDirtyRect = NilRect(); }
+  TExtRect2D GetDirtyRect() const { return FDirtyRect; }
+  bool HasDirtyRect() const;
+
+  // ---- IElementList ----
+  bool FindPointAt(TExtPoint2D Pos, Extended Tolerance, int &Index) override;
+  bool FindLineAt(TExtPoint2D &Pos, Extended Tolerance, bool Snap, int &Index) override;
+  bool FindBezierAt(TExtPoint2D Pos, Extended Tolerance, int &Index) override;
+  bool FindPolylineAt(TExtPoint2D Pos, Extended Tolerance, int &Index, int &Segment) override;
+  bool FindSplineAt(TExtPoint2D Pos, Extended Tolerance, int &Index, int &Node) override;
+  bool FindTextAt(TExtPoint2D Pos, Extended Tolerance, int &Index) override;
+  void SelectInRect(int X1, int Y1, int X2, int Y2, Extended Scale) override;
+  void SelectInRect(const TRect &Rect, Extended Scale) override;
+
+  // ---- measure sheets ----
+  // The rows of a sheet: the title, then for the group (every group when Group < 0) its name
+  // and one row per measure ("full name = value см."), an empty line after each group.
+  std::vector<TMeasureSheetRow> MeasureSheet(int Group, int SizeIndex, const QString &Title) const;
+  // Prints the sheet on Device (a printer, or a PDF writer in tests) in the given font.
+  void PrintMeasures(QPagedPaintDevice &Device, int Group, int SizeIndex, const QString &Title,
+                     const QString &FontName = QStringLiteral("Arial")) const;
+
+  // ---- per-size upkeep (registered with the document's size list) ----
+  void SizeAdded(TModelSize *Size, int SizeCount) override;
+  void SizeDeleted(int Index) override;
+  void LevelSizeEntries(const TModelSizeList &Sizes) override;
+  // A part is about to be freed: undo records stop referring to it.
+  void PartDeleting(const TObject *Part) { FUndoManager.PartGone(Part); }
+
+  // Undo and redo with the replaying flag set, so the replayed edits record nothing.
+  void Undo();
+  void Redo();
+  // Records an action unless the plan is replaying.
+  void RecordAction(const TUndoRedoAction &Action);
+
+private:
+  void ConnectList(TModelElementList &List, int Type);
+  void ListChanged(int Type, int Code, const TNotifyArg &Arg);
+  void RecordAddDel(TModelElement *Element, bool IsAdd);
+  void ElementDeleting(TModelElement *Element);
+  void ConnectedDeleting(TConnectPointElement *Element);
+  void SplineNodeRemoved(TModelSplineCurve *Spline, TModelPoint *Point, int Position);
+  int SizeCount() const;
+  template <typename Body> void UnderSelectionLock(Body &&B);
+
+  IPlanDocument *FModel;
+  std::unique_ptr<TModelPointList> FPoints;
+  std::unique_ptr<TModelLineList> FLines;
+  std::unique_ptr<TModelPolyLines> FPolylines;
+  std::unique_ptr<TCadBezierList> FBeziers;
+  std::unique_ptr<TModelSplineList> FSplines;
+  std::unique_ptr<TModelElementList> FTexts;
+  std::unique_ptr<TModelMeasureList> FMeasures;
+  std::unique_ptr<TPlanFormulaSet> FFormulas;
+  TElementSelection FSelection{this};
+  TExtRect2D FDirtyRect{0, 0, 0, 0};
+  bool FKeepCallerColours = false;
+  TUndoRedoMgr FUndoManager;
+  bool FReplaying = false;
+  bool FLoading = false;
+  int FSelectionLock = 0;
+  int FUnitFactor = 5;
+  int FCurrentElement = -1;
+  int FCalcSize = -1;
+};

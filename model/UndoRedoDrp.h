@@ -1,0 +1,146 @@
+// The undo actions of a drawing plan (UndoRedo.h holds the history): moves of points and texts,
+// additions and deletions of elements, moves of an element within its list, control-point changes
+// of a Bezier curve and node removals of a spline. Each keeps the plan it acts on and refers to
+// elements by type code and index, and to parts by identity (a part that is freed is forgotten
+// by every record first).
+#pragma once
+
+#include "ModelElements.h"
+#include "UndoRedo.h"
+
+#include <memory>
+#include <vector>
+
+class TModelPlan;
+
+class TPlanAction : public TUndoRedoAction {
+public:
+  explicit TPlanAction(TModelPlan *APlan) : FPlan(APlan) {}
+  TModelPlan *GetPlan() const { return FPlan; }
+
+private:
+  TModelPlan *FPlan;
+};
+
+// Points (type 1) and texts (type 6) moved by (DX, DY); other codes are skipped.
+class TUnReDoMove : public TPlanAction {
+public:
+  TUnReDoMove(TModelPlan *APlan, Extended ADX, Extended ADY) : TPlanAction(APlan), FDX(ADX), FDY(ADY) {}
+
+  void AddElement(const TModelElement *Element);
+  int GetElementCount() const { return int(FElements.size()); }
+  Extended GetDX() const { return FDX; }
+  Extended GetDY() const { return FDY; }
+
+  void Undo() override { MoveAll(-FDX, -FDY); }
+  void Redo() override { MoveAll(FDX, FDY); }
+  std::unique_ptr<TUndoRedoAction> Clone() const override { return std::make_unique<TUnReDoMove>(*this); }
+
+private:
+  void MoveAll(Extended DX, Extended DY);
+
+  std::vector<std::pair<int, int>> FElements;
+  Extended FDX, FDY;
+};
+
+// An element added (IsAdd) or deleted: its kind and index, its points by plan index, and the
+// parts that held it. While the element is out of its list (deleted, or its addition undone) the
+// record keeps the element itself, so undo and redo bring back the very object, name and all.
+class TUnReDoPointAddDel : public TPlanAction {
+public:
+  TUnReDoPointAddDel(TModelPlan *APlan, bool AIsAdd) : TPlanAction(APlan), FIsAdd(AIsAdd) {}
+  TUnReDoPointAddDel(const TUnReDoPointAddDel &Source);
+
+  // Records the element as it is now (its index, points and parts).
+  void SetElement(const TModelElement &Element);
+  bool GetIsAdd() const { return FIsAdd; }
+  // The element while it is out of its list, else nullptr.
+  const TModelElement *GetElement() const { return FElement.get(); }
+  // Where the list puts the element when it is deleted (ClaimDeleted).
+  std::unique_ptr<TModelElement> *ElementSlot() { return &FElement; }
+  int GetType() const { return FType; }
+  int GetIndex() const { return FIndex; }
+  const std::vector<int> &GetPointIndexes() const { return FPointIndexes; }
+  const std::vector<const TObject *> &GetParts() const { return FParts; }
+
+  void Undo() override;
+  void Redo() override;
+  std::unique_ptr<TUndoRedoAction> Clone() const override
+  {
+    return std::make_unique<TUnReDoPointAddDel>(*this);
+  }
+  void SizeDeleted(int Index) override;
+  void PartGone(const TObject *Part) override;
+
+private:
+  void Delete();
+  void Reinsert();
+
+  bool FIsAdd;
+  int FType = etNone;
+  int FIndex = -1;
+  std::unique_ptr<TModelElement> FElement;
+  // Spline: its nodes; other connected kinds: first and second point (-1 for none).
+  std::vector<int> FPointIndexes;
+  std::vector<const TObject *> FParts;
+};
+
+// An element moved within its list from BeforeIndex to AfterIndex.
+class TUnReDoElementMove : public TPlanAction {
+public:
+  TUnReDoElementMove(TModelPlan *APlan, int AType, int ABeforeIndex, int AAfterIndex)
+      : TPlanAction(APlan), FType(AType), FBeforeIndex(ABeforeIndex), FAfterIndex(AAfterIndex)
+  {
+  }
+
+  void Undo() override;
+  void Redo() override;
+  std::unique_ptr<TUndoRedoAction> Clone() const override
+  {
+    return std::make_unique<TUnReDoElementMove>(*this);
+  }
+
+private:
+  int FType, FBeforeIndex, FAfterIndex;
+};
+
+// The control points of a Bezier curve before and after a change.
+class TUnReDoBezierCtrlPts : public TPlanAction {
+public:
+  TUnReDoBezierCtrlPts(TModelPlan *APlan, int ACurveIndex, TExtPoint2D AOld1, TExtPoint2D AOld2,
+                       TExtPoint2D ANew1, TExtPoint2D ANew2)
+      : TPlanAction(APlan), FCurveIndex(ACurveIndex), FOld1(AOld1), FOld2(AOld2), FNew1(ANew1), FNew2(ANew2)
+  {
+  }
+
+  void Undo() override;
+  void Redo() override;
+  std::unique_ptr<TUndoRedoAction> Clone() const override
+  {
+    return std::make_unique<TUnReDoBezierCtrlPts>(*this);
+  }
+
+private:
+  int FCurveIndex;
+  TExtPoint2D FOld1, FOld2, FNew1, FNew2;
+};
+
+// A node removed from a spline: the spline's index, the point's index in the plan and its
+// position among the nodes.
+class TUnReDoSplinePoint : public TPlanAction {
+public:
+  TUnReDoSplinePoint(TModelPlan *APlan, int ASplineIndex, int APointIndex, int APosition)
+      : TPlanAction(APlan), FSplineIndex(ASplineIndex), FPointIndex(APointIndex), FPosition(APosition)
+  {
+  }
+
+  void Undo() override;
+  void Redo() override;
+  std::unique_ptr<TUndoRedoAction> Clone() const override
+  {
+    return std::make_unique<TUnReDoSplinePoint>(*this);
+  }
+
+private:
+  int FSplineIndex, FPointIndex, FPosition;
+};
