@@ -68,7 +68,6 @@ TfamMeasures::TfamMeasures(QWidget *Parent) : QWidget(Parent)
                            {QStringLiteral("szAbbr"), QStringLiteral("Съкращение"), 116, false, QColor()}});
   dbgMeasures->SetDataSource(&srcMeasures);
   dbgMeasures->setContextMenuPolicy(Qt::CustomContextMenu);
-  dbgMeasures->OnError = [](const QString &Message) { MessageDlg(Message, mtError, mbOK); };
   dbgMeasures->OnKeyDown = [this](int &Key, Qt::KeyboardModifiers Shift) {
     if (FUpdating || Shift != Qt::NoModifier)
       return;

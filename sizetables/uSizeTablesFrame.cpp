@@ -193,7 +193,6 @@ TfamSizeTables::TfamSizeTables(QWidget *Parent)
   srcSizeTable.SetDataSet(&tblSizeTables);
   dbgSizeTable->SetDataSource(&srcSizeTable);
   dbgSizeTable->setContextMenuPolicy(Qt::CustomContextMenu);
-  dbgSizeTable->OnError = [](const QString &Message) { MessageDlg(Message, mtError, mbOK); };
   // Rows are never deleted from the grid by key; inserts are vetoed by the table itself.
   dbgSizeTable->OnKeyDown = [](int &Key, Qt::KeyboardModifiers) {
     if (Key == Qt::Key_Delete)
