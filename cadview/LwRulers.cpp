@@ -3,6 +3,7 @@
 #include "LwRulers.h"
 
 #include "Rounding.h"
+#include "RulerPaint.h"
 
 #include <QPainter>
 #include <QResizeEvent>
@@ -13,28 +14,12 @@ namespace {
 constexpr TColor NumberColor = 0xC8643C;
 constexpr TColor SmallTickColor = 0x4B4B4B;
 
-// Width rings inside R, top and left in Top, bottom and right in Bottom; R shrinks past them.
-void Frame3D(TCanvas *Canvas, TRect &R, TColor Top, TColor Bottom, int Width)
-{
-  TBrush *brush = Canvas->GetBrush();
-  brush->SetStyle(bsSolid);
-  for (int i = 0; i < Width && R.Right > R.Left && R.Bottom > R.Top; ++i) {
-    brush->SetColor(Top);
-    Canvas->FillRect(TRect{R.Left, R.Top, R.Right - 1, R.Top + 1});
-    Canvas->FillRect(TRect{R.Left, R.Top, R.Left + 1, R.Bottom});
-    brush->SetColor(Bottom);
-    Canvas->FillRect(TRect{R.Left, R.Bottom - 1, R.Right, R.Bottom});
-    Canvas->FillRect(TRect{R.Right - 1, R.Top, R.Right, R.Bottom});
-    R = TRect{R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1};
-  }
-}
-
 void Bevel(TCanvas *Canvas, TRect &R, TBevelCut Cut, int Width)
 {
   if (Cut == bvRaised)
-    Frame3D(Canvas, R, clBtnHighlight, clBtnShadow, Width);
+    RulerPaint::Frame3D(Canvas, R, clBtnHighlight, clBtnShadow, Width);
   else if (Cut == bvLowered)
-    Frame3D(Canvas, R, clBtnShadow, clBtnHighlight, Width);
+    RulerPaint::Frame3D(Canvas, R, clBtnShadow, clBtnHighlight, Width);
 }
 } // namespace
 
@@ -92,7 +77,7 @@ void TRulerSteps::StepChange()
 
 // ---- TRulerTrack ----
 
-TRulerTrack::TRulerTrack(TLwViewPortRuler *Ruler) : FRuler(Ruler)
+TRulerTrack::TRulerTrack(TRulerHost *Ruler) : FRuler(Ruler)
 {
   FPen.SetMode(pmNotXor);
 }
@@ -133,7 +118,7 @@ void TRulerTrack::DrawTrack(TCanvas *Canvas)
 
 // ---- TRulerRange ----
 
-TRulerRange::TRulerRange(TLwViewPortRuler *Ruler) : FRuler(Ruler)
+TRulerRange::TRulerRange(TRulerHost *Ruler) : FRuler(Ruler)
 {
   FPen.SetColor(NumberColor);
   FPen.SetMode(pmNotXor);
@@ -383,7 +368,7 @@ void TLwViewPortRuler::LogicalPaint()
   c->GetPen()->SetMode(pmCopy);
   c->GetPen()->SetWidth(1);
   Bevel(c, r, FBevelOuter, FBevelWidth);
-  Frame3D(c, r, FColor, FColor, FBevelWidth);
+  RulerPaint::Frame3D(c, r, FColor, FColor, FBevelWidth);
   Bevel(c, r, FBevelInner, FBevelWidth);
   c->GetBrush()->SetStyle(bsSolid);
   c->GetBrush()->SetColor(FColor);
@@ -396,14 +381,7 @@ void TLwViewPortRuler::LogicalPaint()
   for (const TRulerTick &tick : Ticks())
     DrawTick(c, tick);
 
-  c->SetFont(FFont);
-  c->GetBrush()->SetStyle(bsClear);
-  if (Horizontal()) {
-    c->TextOut(width() - c->TextWidth(FCaption) - 3, 1, FCaption);
-  } else {
-    c->GetFont()->SetOrientation(900);
-    c->TextOut(1, height() - 3, FCaption);
-  }
+  RulerPaint::Caption(c, FFont, FCaption, Horizontal(), width(), height());
   if (OnPaintLogical)
     OnPaintLogical(this);
   DrawScreenBitmap();

@@ -16,6 +16,18 @@ enum TRulerKind { rkLeft, rkTop, rkRight, rkBottom };
 enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
 
 class TLwViewPortRuler;
+class TRulerTrack;
+
+// What a track or a range asks of the ruler that owns it; the stand-alone rulers
+// (LwStandaloneRulers.h) answer as this one does.
+class TRulerHost {
+public:
+  virtual bool Horizontal() const = 0;
+  virtual TRulerTrack *GetTrack() const = 0;
+
+protected:
+  ~TRulerHost() = default;
+};
 
 // The offset from the ruler's edge and the length of one kind of tick.
 class TLineStep : public TObject {
@@ -55,7 +67,7 @@ private:
 // The line across the ruler at the mouse position.
 class TRulerTrack : public TObject {
 public:
-  explicit TRulerTrack(TLwViewPortRuler *Ruler = nullptr);
+  explicit TRulerTrack(TRulerHost *Ruler = nullptr);
   void Assign(const TRulerTrack &Source);
   TPen *GetPen() { return &FPen; }
   void SetPen(const TPen &Value);
@@ -83,7 +95,7 @@ private:
         OnChange();
     }
   }
-  TLwViewPortRuler *FRuler;
+  TRulerHost *FRuler;
   TPen FPen;
   bool FVisible = true;
   int FPosition = 0, FMin = 0, FMax = 0, FBorderOffset = 1, FTrackLen = 21;
@@ -92,7 +104,7 @@ private:
 // The two lines from the press position to the mouse (or to PosEnd).
 class TRulerRange : public TObject {
 public:
-  explicit TRulerRange(TLwViewPortRuler *Ruler = nullptr);
+  explicit TRulerRange(TRulerHost *Ruler = nullptr);
   void Assign(const TRulerRange &Source);
   TPen *GetPen() { return &FPen; }
   void SetPen(const TPen &Value);
@@ -117,7 +129,7 @@ private:
         OnChange(this);
     }
   }
-  TLwViewPortRuler *FRuler;
+  TRulerHost *FRuler;
   TPen FPen;
   bool FEnabled = false;
   int FPosStart = 0, FPosEnd = 0;
@@ -142,7 +154,7 @@ struct TRulerTick {
   QString Number;
 };
 
-class TLwViewPortRuler : public QWidget, public TObject {
+class TLwViewPortRuler : public QWidget, public TObject, public TRulerHost {
 public:
   explicit TLwViewPortRuler(QWidget *Parent = nullptr);
   ~TLwViewPortRuler() override;
@@ -160,7 +172,7 @@ public:
   void SetBevelWidth(int Value);
   TRulerKind GetKind() const { return FKind; }
   void SetKind(TRulerKind Value);
-  TRulerTrack *GetTrack() const { return FTrack.get(); }
+  TRulerTrack *GetTrack() const override { return FTrack.get(); }
   void SetTrack(const TRulerTrack &Value) { FTrack->Assign(Value); }
   TRulerRange *GetRange() const { return FRange.get(); }
   void SetRange(const TRulerRange &Value) { FRange->Assign(Value); }
@@ -173,7 +185,7 @@ public:
   void SetColor(TColor Value);
   TLwViewPort2D *GetViewPort() const { return FLink->GetViewPort(); }
   void SetViewPort(TLwViewPort2D *Value);
-  bool Horizontal() const { return FKind == rkTop || FKind == rkBottom; }
+  bool Horizontal() const override { return FKind == rkTop || FKind == rkBottom; }
 
   // Redraws the bitmap, then shows it.
   virtual void LogicalPaint();

@@ -1443,17 +1443,18 @@ void TMemoComponent::SetWindow(int TopLine, int LeftCol)
   const int oldLeft = FVisible->FLeftCol;
   if (TopLine == oldTop && LeftCol == oldLeft)
     return;
-  if (FGroupDepth == 0)
-    InvalidateCaret();
+  const QRect oldCaret = CaretRect();
   FVisible->FTopLine = TopLine;
   FVisible->FLeftCol = LeftCol;
   if (FGroupDepth > 0)
     return;
   const int dy = TopLine - oldTop;
   if (LeftCol == oldLeft && std::abs(dy) < FVisibleRows) {
-    // The pixels already drawn move; only the uncovered strip is painted.
+    // The pixels already drawn move; only the uncovered strip is painted. The caret drawn among
+    // them moved too and is painted over where it landed.
     const QRect area(0, FTopMargin, viewport()->width(), viewport()->height() - FTopMargin);
     viewport()->scroll(0, -dy * FLineHeight, area);
+    viewport()->update(oldCaret.translated(0, -dy * FLineHeight));
   } else {
     viewport()->update();
   }

@@ -107,11 +107,18 @@ void TWordList::SetWords(const QStringList &Value)
   std::sort(words.begin(), words.end());
   words.erase(std::unique(words.begin(), words.end()), words.end());
   FWords = words;
+  UpdateUpperWords();
+  Changed();
+}
+
+// The upper-cased words, sorted, so a list that ignores case finds a word without a walk.
+void TWordList::UpdateUpperWords()
+{
   FUpperWords.clear();
   FUpperWords.reserve(FWords.size());
   for (const QString &w : FWords)
     FUpperWords.push_back(w.toUpper());
-  Changed();
+  std::sort(FUpperWords.begin(), FUpperWords.end());
 }
 
 void TWordList::AddWord(const QString &Word)
@@ -119,8 +126,9 @@ void TWordList::AddWord(const QString &Word)
   const auto it = std::lower_bound(FWords.begin(), FWords.end(), Word);
   if (it != FWords.end() && *it == Word)
     return;
-  FUpperWords.insert(it - FWords.begin(), Word.toUpper());
   FWords.insert(it, Word);
+  const QString upper = Word.toUpper();
+  FUpperWords.insert(std::lower_bound(FUpperWords.begin(), FUpperWords.end(), upper), upper);
   Changed();
 }
 
@@ -129,8 +137,9 @@ void TWordList::RemoveWord(const QString &Word)
   const auto it = std::lower_bound(FWords.begin(), FWords.end(), Word);
   if (it == FWords.end() || *it != Word)
     return;
-  FUpperWords.removeAt(it - FWords.begin());
   FWords.erase(it);
+  const QString upper = Word.toUpper();
+  FUpperWords.erase(std::lower_bound(FUpperWords.begin(), FUpperWords.end(), upper));
   Changed();
 }
 
@@ -138,8 +147,7 @@ bool TWordList::Contains(const QString &Word) const
 {
   if (FCaseSensitive)
     return std::binary_search(FWords.begin(), FWords.end(), Word);
-  const QString upper = Word.toUpper();
-  return std::find(FUpperWords.begin(), FUpperWords.end(), upper) != FUpperWords.end();
+  return std::binary_search(FUpperWords.begin(), FUpperWords.end(), Word.toUpper());
 }
 
 void TWordList::Assign(const TWordList &Source)

@@ -49,6 +49,7 @@ public:
 
 private:
   void Changed();
+  void UpdateUpperWords();
 
   QString FCaption;
   bool FCustomColor = true;
@@ -57,7 +58,7 @@ private:
   TFontStyles FStyle;
   bool FCaseSensitive = true;
   QStringList FWords;
-  QStringList FUpperWords;
+  QStringList FUpperWords; // may repeat: "p1" and "P1" are two words
 };
 
 class TWordLists : public TObjectContainer {

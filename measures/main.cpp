@@ -1,14 +1,8 @@
-// Drapsize: the body-measures and size-tables program.
-#include <QApplication>
-#include <QMainWindow>
+// Drapsize: the body-measures and size-tables program. Its start-up is in MeasuresProgram.h.
+#include "MeasuresProgram.h"
 
 int main(int argc, char *argv[])
 {
-  QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Draperon Measures"));
-  QMainWindow w;
-  w.setWindowTitle(QApplication::applicationName());
-  w.resize(800, 600);
-  w.show();
-  return app.exec();
+  TMeasuresApplication app(argc, argv);
+  return RunMeasuresProgram(app);
 }

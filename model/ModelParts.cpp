@@ -3,6 +3,7 @@
 #include "LwGraphics.h"
 #include "ModelCurves.h"
 #include "ModelPoints.h"
+#include "Rounding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,9 +15,8 @@ namespace {
 // A position is inside a view rectangle by its truncated pixel.
 bool PixelInRect(TExtPoint2D P, const TRect &R, Extended Scale)
 {
-  const Extended x = std::trunc(P.X / Scale), y = std::trunc(P.Y / Scale);
-  return std::isfinite(double(x)) && std::isfinite(double(y)) && x >= R.Left && x < R.Right && y >= R.Top &&
-         y < R.Bottom;
+  const int64_t x = Trunc(P.X / Scale), y = Trunc(P.Y / Scale);
+  return x >= R.Left && x < R.Right && y >= R.Top && y < R.Bottom;
 }
 
 constexpr int PartTypes[] = {etPoint, etLine, etPolyline, etBezier, etSpline, etText};
@@ -204,12 +204,12 @@ bool TCustomPartElementList::FindSelectedFirst(const TPartSubList<T> &List, int 
   return FirstHit(List, Hit, Index);
 }
 
-bool TCustomPartElementList::FindPointAt(TExtPoint2D Pos, Extended Tolerance, int &Index) const
+bool TCustomPartElementList::FindPointAt(TExtPoint2D Pos, Extended Tolerance, int &Index)
 {
   return FirstHit(Points, PlainHit(Pos, Tolerance), Index);
 }
 
-bool TCustomPartElementList::FindLineAt(TExtPoint2D &Pos, Extended Tolerance, bool Snap, int &Index) const
+bool TCustomPartElementList::FindLineAt(TExtPoint2D &Pos, Extended Tolerance, bool Snap, int &Index)
 {
   TExtPoint2D snapped = Pos;
   auto hit = [&](TModelElement *e) {
@@ -226,13 +226,12 @@ bool TCustomPartElementList::FindLineAt(TExtPoint2D &Pos, Extended Tolerance, bo
   return true;
 }
 
-bool TCustomPartElementList::FindBezierAt(TExtPoint2D Pos, Extended Tolerance, int &Index) const
+bool TCustomPartElementList::FindBezierAt(TExtPoint2D Pos, Extended Tolerance, int &Index)
 {
   return FindSelectedFirst(Beziers, etBezier, PlainHit(Pos, Tolerance), Index);
 }
 
-bool TCustomPartElementList::FindPolylineAt(TExtPoint2D Pos, Extended Tolerance, int &Index,
-                                            int &Segment) const
+bool TCustomPartElementList::FindPolylineAt(TExtPoint2D Pos, Extended Tolerance, int &Index, int &Segment)
 {
   auto hit = [&](TModelElement *e) {
     Segment = static_cast<TModelPolyline *>(e)->HitSegment(Pos, Tolerance, -1);
@@ -241,7 +240,7 @@ bool TCustomPartElementList::FindPolylineAt(TExtPoint2D Pos, Extended Tolerance,
   return FindSelectedFirst(Polylines, etPolyline, hit, Index);
 }
 
-bool TCustomPartElementList::FindSplineAt(TExtPoint2D Pos, Extended Tolerance, int &Index, int &Node) const
+bool TCustomPartElementList::FindSplineAt(TExtPoint2D Pos, Extended Tolerance, int &Index, int &Node)
 {
   auto hit = [&](TModelElement *e) {
     return static_cast<TModelSplineCurve *>(e)->GetInsertIndex(Pos, Tolerance, Node);
@@ -249,7 +248,7 @@ bool TCustomPartElementList::FindSplineAt(TExtPoint2D Pos, Extended Tolerance, i
   return FindSelectedFirst(Splines, etSpline, hit, Index);
 }
 
-bool TCustomPartElementList::FindTextAt(TExtPoint2D Pos, Extended Tolerance, int &Index) const
+bool TCustomPartElementList::FindTextAt(TExtPoint2D Pos, Extended Tolerance, int &Index)
 {
   return FirstHit(Texts, PlainHit(Pos, Tolerance), Index);
 }
@@ -258,7 +257,7 @@ void TCustomPartElementList::SelectInRect(int X1, int Y1, int X2, int Y2, Extend
 {
   if (!(Scale > 0))
     return;
-  const TRect r{std::min(X1, X2), std::min(Y1, Y2), std::max(X1, X2), std::max(Y1, Y2)};
+  const TRect r = NormalizeRect(TPoint{X1, Y1}, TPoint{X2, Y2});
   auto inside = [&](TExtPoint2D P) {
     return PixelInRect(ExtPoint2D(P.X + FOffsetX, P.Y + FOffsetY), r, Scale);
   };
@@ -280,13 +279,9 @@ void TCustomPartElementList::SelectInRect(int X1, int Y1, int X2, int Y2, Extend
   }
   for (int i = 0; i < Texts.GetCount(); ++i) {
     TModelElement *t = Texts.GetElement(i);
-    const TExtRect2D b = t->GetBounds();
-    for (TExtPoint2D c : {ExtPoint2D(b.Left, b.Top), ExtPoint2D(b.Right, b.Top),
-                          ExtPoint2D(b.Right, b.Bottom), ExtPoint2D(b.Left, b.Bottom)})
-      if (inside(c)) {
-        t->SetSelected(true);
-        break;
-      }
+    const TPointsArray corners = t->GetPlacedCorners();
+    if (std::any_of(corners.begin(), corners.end(), inside))
+      t->SetSelected(true);
   }
 }
 
@@ -663,6 +658,7 @@ TModelPartList::TModelPartList(IPartsDocument *AModel)
 
 TModelPartList::~TModelPartList()
 {
+  // The document is going too: nobody is left to tell.
   TAbstractMarkerPartList::Clear();
 }
 
@@ -699,8 +695,20 @@ int TModelPartList::AddCopy(const TModelPart &Part)
 
 void TModelPartList::Clear()
 {
+  if (FModel)
+    for (int i = 0; i < GetCount(); ++i)
+      FModel->PartDeleting(GetPart(i));
   TAbstractMarkerPartList::Clear();
   FGroups->Clear();
+}
+
+void TModelPartList::Delete(int Index)
+{
+  if (Index < 0)
+    return;
+  if (FModel)
+    FModel->PartDeleting(GetPart(Index));
+  TAbstractMarkerPartList::Delete(Index);
 }
 
 void TModelPartList::RebuildContours()

@@ -10,6 +10,7 @@
 // to it. Contours and outlines are rebuilt only by RebuildContours.
 #pragma once
 
+#include "DraperonIntf.h"
 #include "ModelCurves.h"
 #include "ModelGraph.h"
 #include "ModelLines.h"
@@ -39,6 +40,8 @@ public:
   virtual int GetSelectedColor() const = 0;
   // The plan list of an element type 1..6 (its colour and width are the kind's pen).
   virtual TModelElementList *GetPlanList(int Type) const = 0;
+  // A part is about to be freed: whatever refers to it (the plan's undo records) lets go.
+  virtual void PartDeleting(const TModelPart *) {}
 
 protected:
   ~IPartsDocument() = default;
@@ -71,7 +74,7 @@ class TPartTextList : public TPartSubList<TModelElement> {
 };
 
 // The element set of a part.
-class TCustomPartElementList : public TAbstractMarkerPart {
+class TCustomPartElementList : public TAbstractMarkerPart, public IElementList {
 public:
   TCustomPartElementList();
   ~TCustomPartElementList() override;
@@ -103,18 +106,18 @@ public:
 
   // Hit tests of the part's elements; each answers the index in the plan list of the element's
   // kind. Lines, curves, polylines and splines try the selected ones first.
-  bool FindPointAt(TExtPoint2D Pos, Extended Tolerance, int &Index) const;
-  bool FindLineAt(TExtPoint2D &Pos, Extended Tolerance, bool Snap, int &Index) const;
-  bool FindBezierAt(TExtPoint2D Pos, Extended Tolerance, int &Index) const;
-  bool FindPolylineAt(TExtPoint2D Pos, Extended Tolerance, int &Index, int &Segment) const;
-  bool FindSplineAt(TExtPoint2D Pos, Extended Tolerance, int &Index, int &Node) const;
-  bool FindTextAt(TExtPoint2D Pos, Extended Tolerance, int &Index) const;
+  bool FindPointAt(TExtPoint2D Pos, Extended Tolerance, int &Index) override;
+  bool FindLineAt(TExtPoint2D &Pos, Extended Tolerance, bool Snap, int &Index) override;
+  bool FindBezierAt(TExtPoint2D Pos, Extended Tolerance, int &Index) override;
+  bool FindPolylineAt(TExtPoint2D Pos, Extended Tolerance, int &Index, int &Segment) override;
+  bool FindSplineAt(TExtPoint2D Pos, Extended Tolerance, int &Index, int &Node) override;
+  bool FindTextAt(TExtPoint2D Pos, Extended Tolerance, int &Index) override;
 
   // Rectangle selection in view pixels of the given scale (model units per pixel): the part's
   // points inside (offset by the part's shift) with the part's elements hanging on them, its
   // lines with an end inside, its texts with a corner of their box inside.
-  void SelectInRect(int X1, int Y1, int X2, int Y2, Extended Scale);
-  void SelectInRect(const TRect &Rect, Extended Scale);
+  void SelectInRect(int X1, int Y1, int X2, int Y2, Extended Scale) override;
+  void SelectInRect(const TRect &Rect, Extended Scale) override;
 
   // The document whose plan the elements belong to; nullptr for a free-standing part.
   virtual IPartsDocument *GetDocument() const { return nullptr; }
@@ -343,6 +346,9 @@ public:
   int AddCopy(const TModelPart &Part);
   // Parts, then groups.
   void Clear() override;
+  // The document hears of each part before it is freed.
+  void Delete(int Index) override;
+  void Remove(TModelObject *Obj) override { Delete(IndexOf(Obj)); }
 
   // RebuildContour of every part; the first search that gave up is raised after all are done.
   void RebuildContours();

@@ -2,11 +2,12 @@
 // row and the dataset's cursor together (see DataGrid.h).
 #include "DataGrid.h"
 
+#include "MessageService.h"
+
 #include <QApplication>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QMessageBox>
 
 // ---------------------------------------------------------------------------------------------
 // Model
@@ -319,7 +320,7 @@ void TDBGrid::ShowError(const QString &Message)
   if (OnError)
     OnError(Message);
   else
-    QMessageBox::warning(this, QApplication::applicationDisplayName(), Message);
+    MessageDlg(Message, mtError, mbOK);
 }
 
 void TDBGrid::ApplyLayout()

@@ -3,11 +3,11 @@
 // itself is the descendant's (see the record interface in Dataset.h).
 #include "Dataset.h"
 
+#include "NumberText.h"
 #include "Rounding.h"
 
 #include <QTimeZone>
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -81,37 +81,13 @@ bool IsBlobFieldType(TFieldType Type)
 // ---------------------------------------------------------------------------------------------
 // Numbers
 
-bool TryStrToFloat(const QString &Text, double &Value)
-{
-  QByteArray s = Text.trimmed().toLatin1();
-  if (s.isEmpty())
-    return false;
-  int marks = 0;
-  for (char &c : s) {
-    if (c == ',' || c == '.') {
-      c = '.';
-      ++marks;
-    } else if (!((c >= '0' && c <= '9') || c == '+' || c == '-' || c == 'e' || c == 'E')) {
-      return false;
-    }
-  }
-  if (marks > 1)
-    return false;
-  const char *b = s.constData();
-  const char *e = b + s.size();
-  if (*b == '+')
-    ++b;
-  if (b == e || *b == '+')
-    return false;
-  double v = 0;
-  const auto r = std::from_chars(b, e, v, std::chars_format::general);
-  if (r.ec != std::errc() || r.ptr != e || !std::isfinite(v))
-    return false;
-  Value = v;
-  return true;
-}
-
 namespace {
+
+// What a user types into a number field: the strict number, blanks around it forgiven.
+bool TypedNumber(const QString &Text, double &Value)
+{
+  return TextToNumber(QStringView(Text).trimmed(), Value);
+}
 
 QString FloatGeneral(double V)
 {
@@ -521,7 +497,7 @@ QVariant TField::Canonical(const QVariant &Value) const
   case vkFloat: {
     double d = 0;
     if (IsStringVariant(Value)) {
-      if (!TryStrToFloat(text, d))
+      if (!TypedNumber(text, d))
         throw EDatabaseError(QString("'%1' is not a valid floating point value").arg(text));
     } else {
       bool ok = false;
@@ -653,7 +629,7 @@ double TField::GetAsFloat() const
     return v.toBool() ? 1 : 0;
   case vkText: {
     double d = 0;
-    if (!TryStrToFloat(v.toString(), d))
+    if (!TypedNumber(v.toString(), d))
       throw EDatabaseError(QString("'%1' is not a valid floating point value").arg(v.toString()));
     return d;
   }

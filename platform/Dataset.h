@@ -600,6 +600,3 @@ private:
 // significant, "." the decimal point, "," thousands grouping, ";" separates the patterns for
 // positive, negative and zero values, quoted text and other characters are copied. Locale-free.
 QString FormatFloat(const QString &Format, double Value);
-// A strict number: optional sign, digits with "." or "," as the decimal mark, optional exponent,
-// blanks around it; no grouping, no infinities.
-bool TryStrToFloat(const QString &Text, double &Value);

@@ -3,6 +3,8 @@
 // matching that LIKE uses.
 #include "DatasetFilter.h"
 
+#include "NumberText.h"
+
 namespace {
 
 enum class TTokenType { End, Number, Text, Name, BracketName, Symbol };
@@ -142,7 +144,7 @@ private:
       }
     }
     double d = 0;
-    if (!TryStrToFloat(FToken.Text, d))
+    if (!TextToNumber(FToken.Text, d))
       Fail(QString("bad number '%1'").arg(FToken.Text), start);
     FToken.Value = d;
   }

@@ -4,9 +4,11 @@
 // at all, and a damaged one is refused before any record changes.
 #include "zmtMemTable.h"
 
+#include "AtomicSave.h"
+
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
 #include <cstring>
 #include <type_traits>
@@ -472,16 +474,14 @@ TzmtCustomMemTable::TFormat Choose(const TzmtCustomMemTable::TFormat &Format,
   return format;
 }
 
-// Copies a file to another name, replacing it whole.
-void CopyFileSafely(const QString &From, const QString &To)
+// Writes a whole file through the system's atomic save, naming the file in the error.
+void WriteWhole(const QString &Path, const QByteArray &Bytes)
 {
-  QFile source(From);
-  if (!source.open(QIODevice::ReadOnly))
-    throw EMemTableError(QString("Can't read \"%1\": %2").arg(From, source.errorString()));
-  const QByteArray bytes = source.readAll();
-  QSaveFile target(To);
-  if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() || !target.commit())
-    throw EMemTableError(QString("Can't write \"%1\": %2").arg(To, target.errorString()));
+  try {
+    SaveFileAtomically(Path, Bytes);
+  } catch (const Exception &e) {
+    throw EMemTableError(QString("Can't write \"%1\": %2").arg(Path, e.Message()));
+  }
 }
 } // namespace
 
@@ -509,21 +509,18 @@ void TzmtCustomMemTable::SaveToFile(const QString &FileName, const TFormat &Form
 void TzmtCustomMemTable::SaveFileWithBackup(const QString &FileName, const TFormat &Format,
                                             const QString &BackupName)
 {
-  QSaveFile file(FileName);
-  if (!file.open(QIODevice::WriteOnly))
-    throw EMemTableError(QString("Can't write \"%1\": %2").arg(FileName, file.errorString()));
-  try {
-    SaveToStream(file, Format);
-    // The old file becomes the backup before the new one takes its name; until then both are
-    // whole.
-    if (!BackupName.isEmpty() && QFile::exists(FileName))
-      CopyFileSafely(FileName, BackupName);
-  } catch (...) {
-    file.cancelWriting();
-    throw;
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  SaveToStream(buffer, Format);
+  // The old file becomes the backup before the new one takes its name; at every moment both
+  // names hold whole files.
+  if (!BackupName.isEmpty() && QFile::exists(FileName)) {
+    QFile old(FileName);
+    if (!old.open(QIODevice::ReadOnly))
+      throw EMemTableError(QString("Can't read \"%1\": %2").arg(FileName, old.errorString()));
+    WriteWhole(BackupName, old.readAll());
   }
-  if (!file.commit())
-    throw EMemTableError(QString("Can't write \"%1\": %2").arg(FileName, file.errorString()));
+  WriteWhole(FileName, buffer.data());
 }
 
 void TzmtCustomMemTable::LoadFromFile(const QString &FileName, const TFormat &Format)

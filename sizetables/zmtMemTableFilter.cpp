@@ -5,6 +5,8 @@
 // set over a sorted index is found by two searches rather than a walk.
 #include "zmtMemTable.h"
 
+#include "NumberText.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -335,7 +337,7 @@ double AsNumber(const QVariant &V)
   if (IsNumber(V))
     return V.toDouble();
   double d = 0;
-  if (IsText(V) && TryStrToFloat(V.toString(), d))
+  if (IsText(V) && TextToNumber(QStringView(V.toString()).trimmed(), d))
     return d;
   throw EMemTableFilterError(QString("'%1' is not a number").arg(V.toString()));
 }
@@ -360,7 +362,8 @@ int TzmtCustomMemTable::CompareFilterValues(const QVariant &A, const QVariant &B
                                           : Sign(A.toDouble(), B.toDouble());
   if ((IsNumber(A) && IsText(B)) || (IsText(A) && IsNumber(B))) {
     double a, b;
-    if (TryStrToFloat(A.toString(), a) && TryStrToFloat(B.toString(), b))
+    if (TextToNumber(QStringView(A.toString()).trimmed(), a) &&
+        TextToNumber(QStringView(B.toString()).trimmed(), b))
       return Sign(a, b);
   }
   if ((IsTemporal(A) || IsTemporal(B)) && (IsTemporal(A) || IsText(A)) && (IsTemporal(B) || IsText(B))) {

@@ -4,6 +4,7 @@
 #include "Exception.h"
 #include "TestSupport.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -422,6 +423,79 @@ TEST_F(MemoKeys, ChangeEventsFire)
   M->SetSelection(1, M->GetTextLen());
   M->BlockIndent(1);
   EXPECT_EQ(changes, 1); // once for the whole block
+}
+
+// The window's shortcuts do not take the keys the editor handles itself.
+TEST(MemoShortcuts, EditorKeysWinOverWindowShortcuts)
+{
+  QWidget window;
+  window.resize(300, 200);
+  auto *m = new TMemoComponent(&window);
+  m->resize(300, 200);
+  int undoAction = 0, boldAction = 0;
+  auto *undo = new QAction(&window);
+  undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+  QObject::connect(undo, &QAction::triggered, [&] { ++undoAction; });
+  auto *bold = new QAction(&window);
+  bold->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+  QObject::connect(bold, &QAction::triggered, [&] { ++boldAction; });
+  window.addAction(undo);
+  window.addAction(bold);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  m->setFocus();
+  QTest::keyClicks(m, "ab");
+  Key(m, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(m->GetText(), "");
+  EXPECT_EQ(undoAction, 0);
+  Key(m, Qt::Key_B, Qt::ControlModifier); // a key the editor leaves alone still reaches the window
+  EXPECT_EQ(boldAction, 1);
+}
+
+TEST(MemoWindow, ScrollBarsMetricsAndCaret)
+{
+  auto m = ShownEditor<TMemoComponent>(300, 150);
+  QScrollBar *v = m->verticalScrollBar();
+  QScrollBar *h = m->horizontalScrollBar();
+  m->SetText("short");
+  EXPECT_FALSE(v->isEnabled()); // nothing to scroll: disabled, not hidden
+  EXPECT_FALSE(h->isEnabled());
+  EXPECT_TRUE(v->isVisible());
+  QStringList lines;
+  for (int i = 0; i < 50; ++i)
+    lines << QString(80, QChar(u'a' + i % 26));
+  m->SetText(lines.join(CRLF));
+  EXPECT_TRUE(v->isEnabled());
+  EXPECT_EQ(v->pageStep(), m->GetVisibleRows());
+  EXPECT_EQ(h->maximum(), 80 - m->GetVisibleCols() + 1);
+  v->setValue(10);
+  EXPECT_EQ(m->GetTopLine(), 10);
+  h->setValue(h->maximum());
+  EXPECT_EQ(m->GetLeftCol(), 80 - m->GetVisibleCols() + 1);
+  v->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  EXPECT_EQ(m->GetTopLine(), 10 + m->GetVisibleRows());
+  // Window sizes follow the font.
+  const int rows = m->GetVisibleRows();
+  QFont big = m->font();
+  big.setPointSize(20);
+  m->setFont(big);
+  EXPECT_GT(m->GetLineHeight(), 20);
+  EXPECT_LT(m->GetVisibleRows(), rows);
+  EXPECT_EQ(m->GetVisibleRows(), (m->viewport()->height() - m->GetTopMargin()) / m->GetLineHeight());
+  // The caret: two pixels wide and line height - 2 high, one pixel left of and below its cell.
+  m->SetText("abc");
+  m->SetCaretPos(3);
+  m->SetAlwaysShowCaret(true);
+  const QRect caret = m->CaretRect();
+  EXPECT_EQ(caret, QRect(m->CellToPixel(1, 3) + QPoint(-1, 1), QSize(2, m->GetLineHeight() - 2)));
+  QApplication::processEvents();
+  const QImage shot = m->viewport()->grab().toImage();
+  EXPECT_EQ(QColor(shot.pixel(caret.center())), ColorToQColor(m->GetFontColor()));
+  m->SetReadOnly(true); // no caret when read-only
+  QApplication::processEvents();
+  const QImage readOnly = m->viewport()->grab().toImage();
+  EXPECT_NE(QColor(readOnly.pixel(caret.left(), caret.center().y())), ColorToQColor(m->GetFontColor()));
 }
 
 TEST(MemoBadInput, HugePastesAndPositionsPastTheEnd)

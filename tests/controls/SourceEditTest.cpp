@@ -271,6 +271,10 @@ TEST_F(FormulaEditor, WordListChangesRecolour)
   EXPECT_EQ(At(1)->GetKind(), TSyntaxRange::skNormal);
   c.GetWordLists().GetItem(0)->SetCaseSensitive(false);
   EXPECT_EQ(At(1)->GetKind(), TSyntaxRange::skWordList);
+  c.GetWordLists().GetItem(0)->RemoveWord("P7");
+  EXPECT_EQ(At(1)->GetKind(), TSyntaxRange::skNormal);
+  c.GetWordLists().GetItem(0)->AddWord("p7");
+  EXPECT_EQ(At(1)->GetKind(), TSyntaxRange::skWordList);
   // A deleted list leaves no span pointing at it.
   c.GetWordLists().Delete(c.GetWordLists().GetItem(0));
   EXPECT_EQ(At(1)->GetKind(), TSyntaxRange::skNormal);
@@ -314,6 +318,33 @@ TEST_F(FormulaEditor, CustomStyleEndsAndIgnoreChar)
   styles.Add();
   E->SetText("P1");
   EXPECT_EQ(At(1)->GetFontColor(), clBlue);
+}
+
+// Another style may start inside a switchable one, except those it names.
+TEST_F(FormulaEditor, SwitchableStyles)
+{
+  TCustomStyles &styles = E->GetSyntaxColoring().GetCustomStyles();
+  styles.Clear();
+  TCustomStyle *outer = styles.Add();
+  outer->SetBeginText("<");
+  outer->SetEndText(">");
+  outer->SetSwitchable(true);
+  outer->SetDontSwitchToIndex1(2);
+  TCustomStyle *brace = styles.Add();
+  brace->SetBeginText("{");
+  brace->SetEndText("}");
+  TCustomStyle *quote = styles.Add();
+  quote->SetBeginText("'");
+  quote->SetEndText("'");
+  E->SetText("<a{b}c>");
+  EXPECT_EQ(At(1)->GetText(), "<a");
+  EXPECT_EQ(At(3)->GetText(), "{b}");
+  EXPECT_EQ(static_cast<TCustomStyleRange *>(At(3))->GetStyle(), brace);
+  E->SetText("<a'b'c>");
+  EXPECT_EQ(At(1)->GetText(), "<a'b'c>");
+  outer->SetSwitchable(false);
+  E->SetText("<a{b}c>");
+  EXPECT_EQ(At(1)->GetText(), "<a{b}c>");
 }
 
 TEST_F(FormulaEditor, EnterKeepsTheIndent)

@@ -26,6 +26,11 @@ public:
     return t;
   }
   TExtRect2D GetBounds() const override { return FBox; }
+  TPointsArray GetPlacedCorners() const override
+  {
+    return {ExtPoint2D(FBox.Left, FBox.Top), ExtPoint2D(FBox.Right, FBox.Top),
+            ExtPoint2D(FBox.Right, FBox.Bottom), ExtPoint2D(FBox.Left, FBox.Bottom)};
+  }
 
 private:
   TExtRect2D FBox;

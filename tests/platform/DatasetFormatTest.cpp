@@ -1,5 +1,5 @@
-// Number patterns of field display and edit formats, the strict number reading of typed text,
-// and field values converted to their type without a dataset behind them.
+// Number patterns of field display and edit formats, and field values converted to their type
+// without a dataset behind them.
 #include "Dataset.h"
 
 #include <gtest/gtest.h>
@@ -37,26 +37,6 @@ TEST(DatasetFormat, NumberPatterns)
     EXPECT_EQ(FormatFloat(c.Format, c.Value).toStdString(), c.Expected) << c.Format << " " << c.Value;
 }
 
-TEST(DatasetFormat, StrictNumbers)
-{
-  struct TCase {
-    const char *Text;
-    bool Ok;
-    double Value;
-  } cases[] = {
-      {"1.5", true, 1.5}, {"1,5", true, 1.5},  {" -2 ", true, -2}, {"+3", true, 3},    {"1e3", true, 1000},
-      {"", false, 0},     {"1,2.3", false, 0}, {"inf", false, 0},  {"nan", false, 0},  {"1 000", false, 0},
-      {"abc", false, 0},  {".", false, 0},     {"--1", false, 0},  {"0x10", false, 0}, {"1e999", false, 0},
-  };
-  for (const TCase &c : cases) {
-    double v = -99;
-    EXPECT_EQ(TryStrToFloat(c.Text, v), c.Ok) << c.Text;
-    if (c.Ok) {
-      EXPECT_EQ(v, c.Value) << c.Text;
-    }
-  }
-}
-
 TEST(DatasetFormat, FieldValuesTakeTheirType)
 {
   TField word(nullptr, "W", ftWord, 0, fkData);
@@ -68,6 +48,9 @@ TEST(DatasetFormat, FieldValuesTakeTheirType)
   EXPECT_EQ(text.Canonical(2.5), QVariant("2.5"));
   EXPECT_EQ(text.Canonical("abcd"), QVariant("abc"));
   TField number(nullptr, "F", ftFloat, 0, fkData);
+  EXPECT_EQ(number.Canonical(" 2,5 "), QVariant(2.5)) << "typed text: either decimal mark, blanks forgiven";
+  EXPECT_THROW(number.Canonical("1 000"), EDatabaseError);
+  EXPECT_THROW(number.Canonical("inf"), EDatabaseError);
   EXPECT_THROW(number.Canonical(std::nan("")), EDatabaseError);
   EXPECT_FALSE(number.Canonical(QVariant()).isValid());
   number.SetDisplayFormat("0.0");

@@ -3,6 +3,7 @@
 // table's cursor both ways.
 #include "DataGrid.h"
 #include "MemTableTestSupport.h"
+#include "MessageService.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -21,7 +22,6 @@ protected:
     AppendRow(*table, "Bust", 3, "B");
     source = std::make_unique<TDataSource>(table.get());
     grid = std::make_unique<TDBGrid>();
-    grid->OnError = [this](const QString &Message) { errors << Message; };
     grid->SetColumns({{"Name", QString::fromUtf8("Наименование"), 200, false, QColor()},
                       {"Abbr", QString::fromUtf8("Съкращение"), 100, false, QColor()},
                       {"Num", "Num", 60, false, QColor()}});
@@ -61,7 +61,14 @@ protected:
   std::unique_ptr<TzmtMemTable> table;
   std::unique_ptr<TDataSource> source;
   std::unique_ptr<TDBGrid> grid;
-  QStringList errors;
+  TScriptedMessageService messages;
+  QStringList Errors() const
+  {
+    QStringList out;
+    for (const auto &shown : messages.Shown)
+      out << (shown.Type == mtError ? "" : "(not an error) ") + shown.Msg;
+    return out;
+  }
 };
 
 TEST_F(MemTableGrid, TypingIntoACellEditsTheRowAndLeavingTheRowPostsIt)
@@ -79,7 +86,7 @@ TEST_F(MemTableGrid, TypingIntoACellEditsTheRowAndLeavingTheRowPostsIt)
   EXPECT_EQ(grid->currentIndex().row(), 2);
   EXPECT_EQ(table->FieldByName("Name")->GetAsString(), "Bust");
   EXPECT_EQ(Column(*table, "Name"), QStringList({"Waist", "Hip girth", "Bust"}));
-  EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
+  EXPECT_TRUE(Errors().isEmpty()) << Errors().join("; ").toStdString();
 }
 
 TEST_F(MemTableGrid, AnEditorClosedOnItsOwnTextChangesNothing)
@@ -154,15 +161,22 @@ TEST_F(MemTableGrid, ErrorsAreReportedAndVetoesAreSilent)
 {
   GoTo(0, 2);
   Type("many");
-  EXPECT_EQ(errors, QStringList({"'many' is not a valid integer value"}));
+  EXPECT_EQ(Errors(), QStringList({"'many' is not a valid integer value"}));
+  // An owner may take the errors itself.
+  QStringList taken;
+  grid->OnError = [&](const QString &Message) { taken << Message; };
+  Type("lots");
+  EXPECT_EQ(taken, QStringList({"'lots' is not a valid integer value"}));
+  EXPECT_EQ(messages.Shown.size(), 1u);
+  grid->OnError = nullptr;
   EXPECT_EQ(table->FieldByName("Num")->GetAsInteger(), 1);
   table->Cancel();
-  errors.clear();
+  messages.Shown.clear();
   table->BeforeInsert = [](TDataSet *) { Abort(); };
   QTest::keyClick(grid.get(), Qt::Key_Insert);
   EXPECT_EQ(table->GetState(), dsBrowse);
   EXPECT_EQ(Model()->rowCount(), 3);
-  EXPECT_TRUE(errors.isEmpty());
+  EXPECT_TRUE(Errors().isEmpty());
 }
 
 TEST_F(MemTableGrid, KeyHandlerConsumesKeysAndReadOnlyColumnsRefuseEditing)

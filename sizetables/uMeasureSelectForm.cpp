@@ -1,0 +1,56 @@
+// The measure picker (see uMeasureSelectForm.h).
+#include "uMeasureSelectForm.h"
+
+#include "MessageService.h"
+#include "uSizeTables.h"
+#include "uSizeTablesUi.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TfrmMeasureSelect::TfrmMeasureSelect(QWidget *Parent) : QDialog(Parent)
+{
+  setObjectName(QStringLiteral("frmMeasureSelect"));
+  setWindowTitle(QStringLiteral("Избор на Измерение"));
+  auto *layout = new QVBoxLayout(this);
+  lbMeasures = new TVirtualListView(this);
+  lbMeasures->setObjectName(QStringLiteral("lbMeasures"));
+  lbMeasures->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  layout->addWidget(lbMeasures);
+
+  auto *buttons = new QHBoxLayout;
+  buttons->addStretch();
+  btnSelect = new QPushButton(QStringLiteral("Избор"), this);
+  btnSelect->setObjectName(QStringLiteral("btnSelect"));
+  btnSelect->setDefault(true);
+  btnCancel = new QPushButton(QStringLiteral("Отказ"), this);
+  btnCancel->setObjectName(QStringLiteral("btnCancel"));
+  btnCancel->setAutoDefault(false);
+  buttons->addWidget(btnSelect);
+  buttons->addWidget(btnCancel);
+  layout->addLayout(buttons);
+
+  connect(btnSelect, &QPushButton::clicked, this, &QDialog::accept);
+  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(lbMeasures, &QAbstractItemView::doubleClicked, btnSelect, [this] { btnSelect->click(); });
+
+  lbMeasures->GetList()->OnGetText = [this](int Index) {
+    return FMeasures
+               ? FMeasures->Items(Index)->GetName() + " [" + FMeasures->Items(Index)->GetAbbreviation() + "]"
+               : QString();
+  };
+  resize(360, 420);
+}
+
+TMeasure *TfrmMeasureSelect::Execute(TMeasureList *Measures)
+{
+  FMeasures = Measures;
+  lbMeasures->GetList()->SetCount(Measures ? Measures->GetCount() : 0);
+  lbMeasures->SelectIndex(0);
+  const int result = ExecuteModal(*this);
+  const int index = lbMeasures->GetSelectedIndex();
+  if (result != QDialog::Accepted || !Measures || index < 0 || index >= Measures->GetCount())
+    return nullptr;
+  return Measures->Items(index);
+}
