@@ -101,6 +101,8 @@ public:
   virtual bool CanDraw() const { return true; }
   virtual TExtRect2D GetBounds() const = 0;
   virtual void Draw(TExtCanvas &Canvas, const TDrawParams &Params, int SizeIndex) const = 0;
+  // The corners that rectangle selection tests, for kinds selected by their box (texts).
+  virtual TPointsArray GetPlacedCorners() const { return {}; }
   // Pos may be moved onto the element (lines, curves) when it hits.
   virtual bool HitTest(TExtPoint2D &Pos, Extended Tolerance, int SizeIndex) const;
 

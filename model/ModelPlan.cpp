@@ -800,7 +800,7 @@ void TModelPlan::SelectInRect(int X1, int Y1, int X2, int Y2, Extended Scale)
     }
     for (int i = 0; i < FTexts->GetCount(); ++i) {
       TModelText *t = FTexts->GetText(i);
-      const TPointsArray corners = TextCorners(*t);
+      const TPointsArray corners = t->GetPlacedCorners();
       if (std::any_of(corners.begin(), corners.end(), inside))
         FSelection.Add(t);
     }
@@ -968,17 +968,6 @@ void TModelPlan::DeleteSizeEntryOf(TModelElement *Element, int SizeIndex)
     if (SizeIndex >= 0 && SizeIndex < t->GetSizeCount())
       t->DeleteSizeEntry(SizeIndex);
   }
-}
-
-TPointsArray TModelPlan::TextCorners(const TModelText &Text)
-{
-  const TExtRect2D e = Text.GetExtent();
-  const TTransform2D t = Text.GetTransform();
-  TPointsArray corners;
-  for (TExtPoint2D c : {TExtPoint2D{e.Left, e.Top}, TExtPoint2D{e.Right, e.Top},
-                        TExtPoint2D{e.Right, e.Bottom}, TExtPoint2D{e.Left, e.Bottom}})
-    corners.push_back(TransformPoint2D(c, t));
-  return corners;
 }
 
 void TModelPlan::Undo()

@@ -246,8 +246,6 @@ public:
   // entries of their own (points, texts); nothing for the others.
   static void MoveElementBy(TModelElement *Element, Extended DX, Extended DY);
   static void DeleteSizeEntryOf(TModelElement *Element, int SizeIndex);
-  // The corners of a text's box where it is placed.
-  static TPointsArray TextCorners(const TModelText &Text);
 
   // Undo and redo with the replaying flag set, so the replayed edits record nothing.
   void Undo();
