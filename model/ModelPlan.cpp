@@ -3,12 +3,15 @@
 #include "LwGraphics.h"
 #include "Rounding.h"
 #include "UndoRedoDrp.h"
+#include "uDraperonSettings.h"
 #include "uModelMeasures.h"
 
 #include <QFontMetrics>
 #include <QLocale>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -800,7 +803,7 @@ void TModelPlan::SelectInRect(int X1, int Y1, int X2, int Y2, Extended Scale)
     }
     for (int i = 0; i < FTexts->GetCount(); ++i) {
       TModelText *t = FTexts->GetText(i);
-      const TPointsArray corners = TextCorners(*t);
+      const TPointsArray corners = t->GetPlacedCorners();
       if (std::any_of(corners.begin(), corners.end(), inside))
         FSelection.Add(t);
     }
@@ -923,6 +926,17 @@ void TModelPlan::PrintMeasures(QPagedPaintDevice &Device, int Group, int SizeInd
   painter.end();
 }
 
+void TModelPlan::PrintMeasures(int Group, int SizeIndex, const QString &Title) const
+{
+  QPrinter printer;
+  const QStringList printers = QPrinterInfo::availablePrinterNames();
+  const int index = GetPrinterIndex();
+  if (index >= 0 && index < printers.size())
+    printer.setPrinterName(printers[index]);
+  const QString font = GetPrinterFont();
+  PrintMeasures(printer, Group, SizeIndex, Title, font.isEmpty() ? QStringLiteral("Arial") : font);
+}
+
 // ---- per-size upkeep ----
 
 void TModelPlan::SizeAdded(TModelSize *Size, int SizeCount)
@@ -947,18 +961,6 @@ void TModelPlan::LevelSizeEntries(const TModelSizeList &Sizes)
   FMeasures->LevelSizeEntries(Sizes.GetCount());
 }
 
-void TModelPlan::MoveElementBy(TModelElement *Element, Extended DX, Extended DY)
-{
-  if (Element->GetType() == etPoint) {
-    auto *p = static_cast<TModelPoint *>(Element);
-    p->SetXY(p->GetX() + DX, p->GetY() + DY);
-  } else if (Element->GetType() == etText) {
-    auto *t = static_cast<TModelText *>(Element);
-    t->SetX(t->GetX() + DX);
-    t->SetY(t->GetY() + DY);
-  }
-}
-
 void TModelPlan::DeleteSizeEntryOf(TModelElement *Element, int SizeIndex)
 {
   if (Element->GetType() == etPoint) {
@@ -970,15 +972,14 @@ void TModelPlan::DeleteSizeEntryOf(TModelElement *Element, int SizeIndex)
   }
 }
 
-TPointsArray TModelPlan::TextCorners(const TModelText &Text)
+void TModelPlan::Reset()
 {
-  const TExtRect2D e = Text.GetExtent();
-  const TTransform2D t = Text.GetTransform();
-  TPointsArray corners;
-  for (TExtPoint2D c : {TExtPoint2D{e.Left, e.Top}, TExtPoint2D{e.Right, e.Top},
-                        TExtPoint2D{e.Right, e.Bottom}, TExtPoint2D{e.Left, e.Bottom}})
-    corners.push_back(TransformPoint2D(c, t));
-  return corners;
+  ClearSelection();
+  FUndoManager.Clear();
+  for (int type : {etText, etSpline, etBezier, etPolyline, etLine, etPoint})
+    ListOfType(type)->Clear();
+  FMeasures->Clear();
+  ClearDirtyRect();
 }
 
 void TModelPlan::Undo()
