@@ -1,7 +1,6 @@
 #include "ModelElements.h"
 
 #include "ModelPoints.h"
-#include "ModelTexts.h"
 #include "Polygon.h"
 
 #include <algorithm>
@@ -69,34 +68,6 @@ void TModelElement::SelectionChanged()
 bool TModelElement::HitTest(TExtPoint2D &, Extended, int) const
 {
   return false;
-}
-
-// Points and texts by their type code: the text kind keeps its anchor with its layout.
-void TModelElement::MoveBy(Extended DX, Extended DY)
-{
-  if (FType == etPoint) {
-    auto *p = static_cast<TModelPoint *>(this);
-    p->SetXY(p->GetX() + DX, p->GetY() + DY);
-  } else if (FType == etText) {
-    if (auto *t = dynamic_cast<TModelText *>(this)) {
-      t->SetX(t->GetX() + DX);
-      t->SetY(t->GetY() + DY);
-    }
-  }
-}
-
-TPointsArray TModelElement::GetPlacedCorners() const
-{
-  const auto *t = FType == etText ? dynamic_cast<const TModelText *>(this) : nullptr;
-  if (!t)
-    return {};
-  const TExtRect2D e = t->GetExtent();
-  const TTransform2D m = t->GetTransform();
-  TPointsArray corners;
-  for (TExtPoint2D c : {TExtPoint2D{e.Left, e.Top}, TExtPoint2D{e.Right, e.Top},
-                        TExtPoint2D{e.Right, e.Bottom}, TExtPoint2D{e.Left, e.Bottom}})
-    corners.push_back(TransformPoint2D(c, m));
-  return corners;
 }
 
 void TModelElement::CopyBase(const TModelElement &Source)

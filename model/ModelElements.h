@@ -100,16 +100,11 @@ public:
   virtual std::unique_ptr<TModelElement> Clone() const = 0;
   virtual bool CanDraw() const { return true; }
   virtual TExtRect2D GetBounds() const = 0;
-  // Every kind draws itself; the base draws nothing.
-  virtual void Draw(TExtCanvas &, const TDrawParams &, int) const {}
+  virtual void Draw(TExtCanvas &Canvas, const TDrawParams &Params, int SizeIndex) const = 0;
+  // The corners that rectangle selection tests, for kinds selected by their box (texts).
+  virtual TPointsArray GetPlacedCorners() const { return {}; }
   // Pos may be moved onto the element (lines, curves) when it hits.
   virtual bool HitTest(TExtPoint2D &Pos, Extended Tolerance, int SizeIndex) const;
-  // Moves the kinds placed by an anchor of their own: points (through their setter, so the
-  // list's moving handler runs) and texts; nothing for the others.
-  virtual void MoveBy(Extended DX, Extended DY);
-  // The corners of the element's box where it is placed, for rectangle selection: a text's box
-  // by its placement; none for the other kinds.
-  virtual TPointsArray GetPlacedCorners() const;
 
 protected:
   explicit TModelElement(TElementType AType) : FType(AType) {}

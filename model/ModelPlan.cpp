@@ -961,6 +961,18 @@ void TModelPlan::LevelSizeEntries(const TModelSizeList &Sizes)
   FMeasures->LevelSizeEntries(Sizes.GetCount());
 }
 
+void TModelPlan::MoveElementBy(TModelElement *Element, Extended DX, Extended DY)
+{
+  if (Element->GetType() == etPoint) {
+    auto *p = static_cast<TModelPoint *>(Element);
+    p->SetXY(p->GetX() + DX, p->GetY() + DY);
+  } else if (Element->GetType() == etText) {
+    auto *t = static_cast<TModelText *>(Element);
+    t->SetX(t->GetX() + DX);
+    t->SetY(t->GetY() + DY);
+  }
+}
+
 void TModelPlan::DeleteSizeEntryOf(TModelElement *Element, int SizeIndex)
 {
   if (Element->GetType() == etPoint) {

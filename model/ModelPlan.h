@@ -244,7 +244,9 @@ public:
   // A part is about to be freed: undo records stop referring to it.
   void PartDeleting(const TObject *Part) { FUndoManager.PartGone(Part); }
 
-  // Drops a size's entry of the kinds that have per-size entries (points, texts).
+  // What the records of moves and deletions do to the kinds that have an anchor or per-size
+  // entries of their own (points, texts); nothing for the others.
+  static void MoveElementBy(TModelElement *Element, Extended DX, Extended DY);
   static void DeleteSizeEntryOf(TModelElement *Element, int SizeIndex);
 
   // Empties the plan for a new document: selection, history, elements and measures.

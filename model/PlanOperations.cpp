@@ -200,7 +200,7 @@ void MoveSelection(TModelPlan &Plan, Extended DX, Extended DY)
   }
   for (TModelElement *e : Plan.GetSelection()->Items())
     if (e->GetType() == etText)
-      e->MoveBy(DX, DY);
+      TModelPlan::MoveElementBy(e, DX, DY);
 }
 
 void RecordMoveUndo(TModelPlan &Plan, TExtPoint2D Start)

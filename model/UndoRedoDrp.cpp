@@ -15,7 +15,7 @@ void TUnReDoMove::MoveAll(Extended DX, Extended DY)
 {
   for (auto [type, index] : FElements)
     if (type == etPoint || type == etText)
-      GetPlan()->ListOfType(type)->GetItemChecked(index)->MoveBy(DX, DY);
+      TModelPlan::MoveElementBy(GetPlan()->ListOfType(type)->GetItemChecked(index), DX, DY);
 }
 
 // ---- TUnReDoPointAddDel ----
