@@ -30,7 +30,7 @@ DRP_REGISTER_FORM(TfamSizeTables);
 // A click on it moves the grid's current row, as both share one selection.
 class TFrozenColumnView : public QTableView {
 public:
-  explicit TFrozenColumnView(QTableView *Grid) : QTableView(Grid), FGrid(Grid)
+  explicit TFrozenColumnView(QTableView *Grid) : QTableView(Grid), FGrid(Grid), FViewport(Grid->viewport())
   {
     setObjectName(QStringLiteral("dbgSizeTableFrozen"));
     setModel(Grid->model());
@@ -91,7 +91,8 @@ public:
 protected:
   bool eventFilter(QObject *Watched, QEvent *Event) override
   {
-    if (Watched == FGrid->viewport() && (Event->type() == QEvent::Resize || Event->type() == QEvent::Show))
+    // Compared by the pointer kept, not asked of the grid: events still come while it is destroyed.
+    if ((Event->type() == QEvent::Resize || Event->type() == QEvent::Show) && Watched == FViewport)
       UpdateColumns();
     return false;
   }
@@ -100,6 +101,7 @@ private:
   void SyncRows() { verticalHeader()->setDefaultSectionSize(FGrid->verticalHeader()->defaultSectionSize()); }
 
   QTableView *FGrid;
+  QWidget *FViewport;
 };
 
 namespace {
