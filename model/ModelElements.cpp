@@ -114,6 +114,18 @@ void TConnectPointElement::SetSecondPoint(TModelPoint *P)
   ReplaceEnd(FSecondPoint, P);
 }
 
+TExtPoint2D TConnectPointElement::FirstPos(int SizeIndex) const
+{
+  const TModelPoint *p = GetFirstPoint();
+  return p ? p->GetPos(SizeIndex) : TExtPoint2D{0, 0};
+}
+
+TExtPoint2D TConnectPointElement::SecondPos(int SizeIndex) const
+{
+  const TModelPoint *p = GetSecondPoint();
+  return p ? p->GetPos(SizeIndex) : TExtPoint2D{0, 0};
+}
+
 void TConnectPointElement::ConnectToPoints()
 {
   FConnected = true;

@@ -30,7 +30,7 @@ DRP_REGISTER_FORM(TfamSizeTables);
 // A click on it moves the grid's current row, as both share one selection.
 class TFrozenColumnView : public QTableView {
 public:
-  explicit TFrozenColumnView(QTableView *Grid) : QTableView(Grid), FGrid(Grid), FViewport(Grid->viewport())
+  explicit TFrozenColumnView(QTableView *Grid) : QTableView(Grid), FGrid(Grid)
   {
     setObjectName(QStringLiteral("dbgSizeTableFrozen"));
     setModel(Grid->model());
@@ -59,7 +59,8 @@ public:
     connect(Grid->horizontalHeader(), &QHeaderView::geometriesChanged, this, [this] { UpdateGeometry(); });
     connect(Grid->model(), &QAbstractItemModel::modelReset, this, [this] { UpdateColumns(); });
     connect(Grid->model(), &QAbstractItemModel::rowsInserted, this, [this] { SyncRows(); });
-    Grid->viewport()->installEventFilter(this);
+    FViewport = Grid->viewport();
+    FViewport->installEventFilter(this);
     UpdateColumns();
   }
 
@@ -91,8 +92,9 @@ public:
 protected:
   bool eventFilter(QObject *Watched, QEvent *Event) override
   {
-    // Compared by the pointer kept, not asked of the grid: events still come while it is destroyed.
-    if ((Event->type() == QEvent::Resize || Event->type() == QEvent::Show) && Watched == FViewport)
+    // The viewport is compared as remembered: while the grid is torn down it is no longer a
+    // scroll area, and asking it for its viewport would be a call on a half-destroyed object.
+    if (Watched == FViewport && (Event->type() == QEvent::Resize || Event->type() == QEvent::Show))
       UpdateColumns();
     return false;
   }
@@ -101,7 +103,7 @@ private:
   void SyncRows() { verticalHeader()->setDefaultSectionSize(FGrid->verticalHeader()->defaultSectionSize()); }
 
   QTableView *FGrid;
-  QWidget *FViewport;
+  QWidget *FViewport = nullptr;
 };
 
 namespace {
