@@ -1108,8 +1108,11 @@ TPartsImage TModelPartsRead::Read(TFileReader &Reader, const TPlanImage &Plan)
   return image;
 }
 
-void TModelPartsRead::Apply(const TPartsImage &Image, TModelPartList &Parts, const TPlanObjects &Plan)
+std::vector<TModelPart *> TModelPartsRead::Apply(const TPartsImage &Image, TModelPartList &Parts,
+                                                 const TPlanObjects &Plan)
 {
+  std::vector<TModelPart *> result;
+  result.reserve(Image.Parts.size());
   TModelPartGroupList *groups = Parts.GetGroups();
   for (const TPartGroupRecord &r : Image.Groups) {
     TModelPartGroup g(r.Name);
@@ -1150,8 +1153,9 @@ void TModelPartsRead::Apply(const TPartsImage &Image, TModelPartList &Parts, con
       notch.SetFlag(n.Flag);
       p.Notches.AddClone(notch);
     }
-    Parts.AddCopy(p);
+    result.push_back(Parts.GetPart(Parts.AddCopy(p)));
   }
+  return result;
 }
 
 // ---- sizes ----
@@ -1195,6 +1199,81 @@ void TModelSizesRead::Apply(const TSizesImage &Image, TModelSizeList &Sizes)
     Sizes.AddSize(size);
   }
   Sizes.SetCurrentIndex(Image.Current < 0 ? -1 : Sizes.GetCount() - int(Image.Sizes.size()) + Image.Current);
+}
+
+// ---- markers ----
+
+namespace {
+constexpr int MarkerRecordSize = 288;
+constexpr int PieceRecordSize = 72;
+} // namespace
+
+void TModelMarkersSave::Execute(TFileWriter &Writer, const TModelMarkerList &Markers)
+{
+  Writer.Int32(Markers.GetCount());
+  for (int i = 0; i < Markers.GetCount(); ++i) {
+    const TMarkerPieceList *m = Markers.GetMarker(i);
+    TRecordWriter rec = Writer.Record(MarkerRecordSize);
+    rec.Chars(0, NameField, m->GetName());
+    rec.Number(256, m->GetMaxLength());
+    rec.Number(272, m->GetWidth());
+    rec.Int32(284, m->GetCount());
+    for (int k = 0; k < m->GetCount(); ++k) {
+      const TStoredMarkerPiece p = Markers.StorePiece(*m->GetPiece(k));
+      TRecordWriter piece = Writer.Record(PieceRecordSize);
+      piece.Int32(0, p.PartIndex);
+      piece.Int32(4, p.SizeIndex);
+      piece.Number(8, p.OffsetX);
+      piece.Number(24, p.OffsetY);
+      piece.Number(40, p.Angle);
+      piece.Number(56, p.Rotation);
+      piece.Flag(68, p.Mirrored != p.Opposite);
+    }
+  }
+}
+
+std::vector<TMarkerRecord> TModelMarkersRead::Read(TFileReader &Reader, int PartCount, int SizeCount)
+{
+  const int32_t count = Reader.Count(MarkerRecordSize);
+  std::vector<TMarkerRecord> result(static_cast<size_t>(count));
+  for (TMarkerRecord &m : result) {
+    const TRecordReader rec = Reader.Record(MarkerRecordSize);
+    m.Name = rec.Chars(0, NameField);
+    m.MaxLength = rec.Number(256);
+    m.Width = rec.Number(272);
+    const int32_t n = rec.Int32(284);
+    if (n < 0 || qsizetype(n) * PieceRecordSize > Reader.Remaining())
+      ModelFileCorrupt();
+    m.Pieces.resize(size_t(n));
+    for (TStoredMarkerPiece &p : m.Pieces) {
+      const TRecordReader piece = Reader.Record(PieceRecordSize);
+      p.PartIndex = piece.Int32(0);
+      CheckIndex(p.PartIndex, PartCount, "Part index out of bounds: %1");
+      p.SizeIndex = piece.Int32(4);
+      CheckIndex(p.SizeIndex, SizeCount, "Part size index out of bounds: %1");
+      p.OffsetX = piece.Number(8);
+      p.OffsetY = piece.Number(24);
+      p.Angle = piece.Number(40);
+      p.Rotation = piece.Number(56);
+      p.Mirrored = piece.Int32(68) == 1;
+    }
+  }
+  return result;
+}
+
+void TModelMarkersRead::Apply(const std::vector<TMarkerRecord> &Records, TModelMarkerList &Markers,
+                              const std::vector<TModelPart *> &Parts)
+{
+  for (const TMarkerRecord &r : Records) {
+    auto marker = std::make_unique<TMarkerPieceList>(&Markers);
+    marker->SetName(r.Name);
+    marker->SetMaxLength(r.MaxLength);
+    marker->SetWidth(r.Width);
+    for (const TStoredMarkerPiece &p : r.Pieces)
+      marker->RestorePiece(Parts[size_t(p.PartIndex)]->GetSizes()->GetPartSize(p.SizeIndex), p);
+    // Adding tests the pieces for overlap and measures the used length.
+    Markers.AddMarker(std::move(marker));
+  }
 }
 
 // ---- description ----

@@ -16,6 +16,7 @@
 
 #include "Exception.h"
 #include "Extended.h"
+#include "MarkerPieces.h"
 #include "Ruvuzerov.h"
 
 #include <QByteArray>
@@ -265,6 +266,13 @@ struct TPartsImage {
   std::vector<TPartRecord> Parts;
 };
 
+struct TMarkerRecord {
+  QString Name;
+  Extended MaxLength = 0, Width = 0;
+  // A piece names its instance by the part's index and the instance's (the size's) index.
+  std::vector<TStoredMarkerPiece> Pieces;
+};
+
 struct TSizeRecord {
   QString Name;
   bool Shown = false;
@@ -398,7 +406,8 @@ class TModelPartsRead {
 public:
   // Checked against the plan sections the indexes refer to.
   static TPartsImage Read(TFileReader &Reader, const TPlanImage &Plan);
-  static void Apply(const TPartsImage &Image, TModelPartList &Parts, const TPlanObjects &Plan);
+  static std::vector<TModelPart *> Apply(const TPartsImage &Image, TModelPartList &Parts,
+                                         const TPlanObjects &Plan);
 };
 
 class TModelSizesSave {
@@ -410,6 +419,21 @@ public:
   static TSizesImage Read(TFileReader &Reader);
   // Sizes appended (every registered holder gains their entries), then the stored one current.
   static void Apply(const TSizesImage &Image, TModelSizeList &Sizes);
+};
+
+// A piece's mirror flag holds how it lies (mirrored or not, whatever kind of piece it is), as the
+// file has no room for the kind: a piece read back is a straight one that lies the same way.
+class TModelMarkersSave {
+public:
+  static void Execute(TFileWriter &Writer, const TModelMarkerList &Markers);
+};
+class TModelMarkersRead {
+public:
+  // Checked against the number of parts and of instances each part has (one per size).
+  static std::vector<TMarkerRecord> Read(TFileReader &Reader, int PartCount, int SizeCount);
+  // Parts: what the parts section added; every piece is put back where it was, never refused.
+  static void Apply(const std::vector<TMarkerRecord> &Records, TModelMarkerList &Markers,
+                    const std::vector<TModelPart *> &Parts);
 };
 
 class TModelDescriptionSave {

@@ -3,6 +3,7 @@
 // from memory.
 #pragma once
 
+#include "MarkerPieces.h"
 #include "ModelParts.h"
 #include "ModelPlan.h"
 #include "ModelStreams.h"
@@ -17,6 +18,7 @@ struct TSectionDoc : IPlanDocument, IPartsDocument {
   TModelSizeList Sizes;
   TModelPlan Plan{this};
   TModelPartList Parts{this};
+  TModelMarkerList Markers{nullptr, &Parts};
 
   TSectionDoc()
   {
@@ -25,6 +27,7 @@ struct TSectionDoc : IPlanDocument, IPartsDocument {
   }
   ~TSectionDoc()
   {
+    Markers.Clear();
     Parts.Clear();
     Sizes.RemoveEntryHolder(&Parts);
     Sizes.RemoveEntryHolder(&Plan);
@@ -107,8 +110,10 @@ inline bool ZeroAt(const QByteArray &B, int Offset, int Count)
 // A model with something of every stored kind: sizes (one current, one shown), points with
 // offsets (one on the negative side), lines, a polyline, Bezier curves, a spline, a text with
 // per-size texts, measure groups and measures with per-size values and result slots, formulas,
-// part groups and parts with elements of every kind, notches, a mirror axis and every text.
-inline void BuildRichModel(TModelPlan &Plan, TModelPartList &Parts, TModelSizeList &Sizes)
+// part groups and parts with elements of every kind, notches, a mirror axis and every text, and
+// markers with pieces.
+inline void BuildRichModel(TModelPlan &Plan, TModelPartList &Parts, TModelSizeList &Sizes,
+                           TModelMarkerList &Markers)
 {
   for (const char *name : {"38", "40", "42"})
     Sizes.AddSize(QString::fromLatin1(name));
@@ -234,4 +239,24 @@ inline void BuildRichModel(TModelPlan &Plan, TModelPartList &Parts, TModelSizeLi
   plain.SetName("Plain");
   plain.AddElement(e);
   Parts.AddCopy(plain);
+
+  auto layout = std::make_unique<TMarkerPieceList>();
+  layout->SetName(QStringLiteral("Маркер"));
+  layout->SetWidth(150);
+  layout->SetMaxLength(300.5L);
+  TStoredMarkerPiece piece;
+  piece.OffsetX = 20;
+  piece.OffsetY = 30.25L;
+  piece.Angle = 90;
+  piece.Rotation = 1.5L;
+  piece.Mirrored = true;
+  layout->RestorePiece(Parts.GetPart(0)->GetSizes()->GetPartSize(1), piece);
+  piece = {};
+  piece.OffsetX = 50;
+  piece.OffsetY = 40;
+  layout->RestorePiece(Parts.GetPart(1)->GetSizes()->GetPartSize(2), piece);
+  Markers.AddMarker(std::move(layout));
+  auto empty = std::make_unique<TMarkerPieceList>();
+  empty->SetName("Empty");
+  Markers.AddMarker(std::move(empty));
 }

@@ -26,6 +26,7 @@ QByteArray DocBytes(const TSectionDoc &Doc)
     WritePlanSections(W, Doc.Plan);
     TModelPartsSave::Execute(W, Doc.Parts, Doc.Plan);
     TModelSizesSave::Execute(W, Doc.Sizes);
+    TModelMarkersSave::Execute(W, Doc.Markers);
   });
 }
 
@@ -35,9 +36,12 @@ void LoadDoc(const QByteArray &Bytes, TSectionDoc &Doc)
   const TPlanImage plan = ReadPlanSections(reader);
   const TPartsImage parts = TModelPartsRead::Read(reader, plan);
   const TSizesImage sizes = TModelSizesRead::Read(reader);
+  const std::vector<TMarkerRecord> markers =
+      TModelMarkersRead::Read(reader, int(parts.Parts.size()), int(sizes.Sizes.size()));
   const TPlanObjects objects = ApplyPlanSections(plan, Doc.Plan);
-  TModelPartsRead::Apply(parts, Doc.Parts, objects);
+  const std::vector<TModelPart *> added = TModelPartsRead::Apply(parts, Doc.Parts, objects);
   TModelSizesRead::Apply(sizes, Doc.Sizes);
+  TModelMarkersRead::Apply(markers, Doc.Markers, added);
 }
 
 void LoadPlan(const QByteArray &Bytes, TModelPlan &Plan)
@@ -155,7 +159,7 @@ TEST(ModelFileSections, EmptyPlanIsACountOfZeroPerSectionAndReadsBackEmpty)
 TEST(ModelFileSections, RichModelReadsBackAndWritesTheSameBytes)
 {
   TSectionDoc doc;
-  BuildRichModel(doc.Plan, doc.Parts, doc.Sizes);
+  BuildRichModel(doc.Plan, doc.Parts, doc.Sizes, doc.Markers);
   const QByteArray first = DocBytes(doc);
 
   TSectionDoc back;
@@ -384,10 +388,14 @@ TEST(ModelFileSections, DamagedPlanSectionsAreRefused)
 TEST(ModelFileSections, PartRecordAtItsOffsetsAndWhatReadingMakesOfIt)
 {
   TSectionDoc doc;
-  BuildRichModel(doc.Plan, doc.Parts, doc.Sizes);
+  BuildRichModel(doc.Plan, doc.Parts, doc.Sizes, doc.Markers);
   const QByteArray plan = PlanBytes(doc.Plan);
   QByteArray bytes = DocBytes(doc);
   const int head = int(plan.size());
+  const int sizesAt = int(Written([&](TFileWriter &W) {
+                            WritePlanSections(W, doc.Plan);
+                            TModelPartsSave::Execute(W, doc.Parts, doc.Plan);
+                          }).size());
   EXPECT_EQ(Int32At(bytes, head), 2);
   EXPECT_EQ(Int32At(bytes, head + 4), 2);
   const int g = head + 8 + 772; // the second group
@@ -473,7 +481,93 @@ TEST(ModelFileSections, PartRecordAtItsOffsetsAndWhatReadingMakesOfIt)
   EXPECT_EQ(refused(p + 292, 2), "ChastGroup index out of bounds: 2");
   EXPECT_EQ(refused(p + 1112, 1 << 30), Corrupt);
   EXPECT_EQ(refused(p + 1116 + int(note.size()) + 20 + 12 + 4, 2), "Curve index out of bounds: 2");
-  EXPECT_EQ(refused(int(bytes.size()) - 3 * 260 - 8, 3), "Size index out of bounds: 3");
+  EXPECT_EQ(refused(sizesAt, 3), "Size index out of bounds: 3");
+}
+
+TEST(ModelFileSections, MarkerAndPieceRecordsAtTheirOffsets)
+{
+  TSectionDoc doc;
+  BuildRichModel(doc.Plan, doc.Parts, doc.Sizes, doc.Markers);
+  QByteArray bytes = DocBytes(doc);
+  const int markers = int(bytes.size()) - (4 + 2 * 288 + 2 * 72);
+  EXPECT_EQ(Int32At(bytes, markers), 2);
+  const int m = markers + 4;
+  EXPECT_EQ(bytes.mid(m, 7), StringToCp1251(QStringLiteral("Маркер")) + '\0');
+  EXPECT_EQ(bytes.mid(m + 256, 10), ExtendedBytes(300.5L));
+  EXPECT_TRUE(ZeroAt(bytes, m + 266, 6));
+  EXPECT_EQ(bytes.mid(m + 272, 10), ExtendedBytes(150));
+  EXPECT_TRUE(ZeroAt(bytes, m + 282, 2));
+  EXPECT_EQ(Int32At(bytes, m + 284), 2);
+  const int p = m + 288;
+  EXPECT_EQ(Int32At(bytes, p), 0);
+  EXPECT_EQ(Int32At(bytes, p + 4), 1);
+  const Extended fields[4] = {20, 30.25L, 90, 1.5L};
+  for (int k = 0; k < 4; ++k)
+    EXPECT_EQ(bytes.mid(p + 8 + 16 * k, 10), ExtendedBytes(fields[k])) << k;
+  for (int k = 0; k < 3; ++k)
+    EXPECT_TRUE(ZeroAt(bytes, p + 18 + 16 * k, 6)) << k;
+  // The second angle takes 10 bytes; 66 and 67 are reserved; the mirror flag is at 68.
+  EXPECT_TRUE(ZeroAt(bytes, p + 66, 2));
+  EXPECT_EQ(Int32At(bytes, p + 68), 1);
+  EXPECT_EQ(Int32At(bytes, p + 72), 1);
+  EXPECT_EQ(Int32At(bytes, p + 72 + 4), 2);
+  EXPECT_EQ(Int32At(bytes, p + 72 + 68), 0);
+  EXPECT_EQ(CharsAt(bytes, m + 288 + 2 * 72), "Empty");
+
+  TSectionDoc back;
+  PutInt32(bytes, p + 68, 2);
+  LoadDoc(bytes, back);
+  const TMarkerPieceList *marker = back.Markers.GetMarker(0);
+  EXPECT_EQ(marker->GetName(), QStringLiteral("Маркер"));
+  EXPECT_EQ(marker->GetWidth(), 150);
+  const TMarkerPiece *piece = marker->GetPiece(0);
+  EXPECT_EQ(piece->GetPartSize(), back.Parts.GetPart(0)->GetSizes()->GetPartSize(1));
+  EXPECT_EQ(piece->GetOffsetY(), 30.25L);
+  EXPECT_EQ(piece->GetRotation(), 1.5L);
+  EXPECT_FALSE(piece->GetMirrored()); // only 1 is true
+  EXPECT_EQ(back.Parts.GetPart(1)->GetSizes()->GetPartSize(2)->GetPieces().size(), 1u);
+
+  const auto refused = [&](int At, int32_t V) {
+    QByteArray b = bytes;
+    PutInt32(b, At, V);
+    TSectionDoc none;
+    return ThrownMessage([&] { LoadDoc(b, none); });
+  };
+  EXPECT_EQ(refused(p, 2), "Part index out of bounds: 2");
+  EXPECT_EQ(refused(p + 4, 3), "Part size index out of bounds: 3");
+  EXPECT_EQ(refused(p + 4, -1), "Part size index out of bounds: -1");
+  EXPECT_EQ(refused(m + 284, 1000), Corrupt);
+}
+
+TEST(ModelFileSections, AnOppositePieceIsReadBackLyingTheSameWay)
+{
+  TSectionDoc doc;
+  doc.Sizes.AddSize("38");
+  TModelPart part;
+  part.SetOppositeCount(1);
+  doc.Parts.AddCopy(part);
+  auto marker = std::make_unique<TMarkerPieceList>();
+  marker->SetWidth(100);
+  marker->SetMaxLength(100);
+  TStoredMarkerPiece opposite;
+  opposite.Opposite = true;
+  opposite.Angle = 30;
+  marker->RestorePiece(doc.Parts.GetPart(0)->GetSizes()->GetPartSize(0), opposite);
+  opposite.Mirrored = true;
+  marker->RestorePiece(doc.Parts.GetPart(0)->GetSizes()->GetPartSize(0), opposite);
+  doc.Markers.AddMarker(std::move(marker));
+
+  TSectionDoc back;
+  const QByteArray bytes = DocBytes(doc);
+  LoadDoc(bytes, back);
+  for (int k = 0; k < 2; ++k) {
+    const TTransform2D was = doc.Markers.GetMarker(0)->GetPiece(k)->GetTransform();
+    const TTransform2D is = back.Markers.GetMarker(0)->GetPiece(k)->GetTransform();
+    EXPECT_EQ(was.m11, is.m11) << k;
+    EXPECT_EQ(was.m12, is.m12) << k;
+    EXPECT_FALSE(back.Markers.GetMarker(0)->GetPiece(k)->GetOpposite());
+  }
+  EXPECT_EQ(DocBytes(back), bytes);
 }
 
 } // namespace
