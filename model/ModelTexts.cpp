@@ -272,6 +272,18 @@ void TModelText::DeleteSizeEntry(int Index)
   FSizes.Delete(Index);
 }
 
+void TModelText::LevelSizeEntries(int Count)
+{
+  while (GetSizeCount() < Count)
+    AddSizeEntry();
+}
+
+void TModelText::DeleteSizeEntryAt(int Index)
+{
+  if (Index >= 0 && Index < GetSizeCount())
+    FSizes.Delete(Index);
+}
+
 bool TModelText::GetModified() const
 {
   return TModelElement::GetModified() || FSizes.GetModified();
@@ -365,20 +377,14 @@ TModelText *TModelTextList::GetText(int Index) const
 
 void TModelTextList::AddSizeEntries(int SizeCount)
 {
-  for (int i = 0; i < GetCount(); ++i) {
-    TModelText *text = GetText(i);
-    while (text->GetSizeCount() < SizeCount)
-      text->AddSizeEntry();
-  }
+  for (int i = 0; i < GetCount(); ++i)
+    GetText(i)->LevelSizeEntries(SizeCount);
 }
 
 void TModelTextList::DeleteSizeEntries(int Index)
 {
-  for (int i = 0; i < GetCount(); ++i) {
-    TModelText *text = GetText(i);
-    if (Index >= 0 && Index < text->GetSizeCount())
-      text->DeleteSizeEntry(Index);
-  }
+  for (int i = 0; i < GetCount(); ++i)
+    GetText(i)->DeleteSizeEntryAt(Index);
 }
 
 void TModelTextList::TextRendered(TModelText *Text)
