@@ -5,6 +5,7 @@
 #include "uModelMeasures.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 template <typename T, typename Set> bool AppendOnce(std::vector<T *> &Items, Set &Members, T *Item)
@@ -19,7 +20,8 @@ template <typename T, typename Set> bool Drop(std::vector<T *> &Items, Set &Memb
 {
   if (!Members.erase(Item))
     return false;
-  Items.erase(std::find(Items.begin(), Items.end(), Item));
+  // From the back: a selection is deleted last index first, and rules list points in plan order.
+  Items.erase(std::prev(std::find(Items.rbegin(), Items.rend(), Item).base()));
   return true;
 }
 } // namespace
