@@ -16,6 +16,7 @@ TDrpModel::TDrpModel(TLwCustomFiles *Files, bool IsNew, const QString &FileName)
   FPlan->SetOwner(this);
   FParts = std::make_unique<TModelPartList>(this);
   FParts->SetOwner(this);
+  FMarkers = std::make_unique<TModelMarkerList>(this, FParts.get());
   FSizes = std::make_unique<TModelSizeList>(this);
   // Points, measures and texts first, then the parts' instances, as a size comes and goes.
   FSizes->AddEntryHolder(FPlan.get());
@@ -29,8 +30,8 @@ TDrpModel::TDrpModel(TLwCustomFiles *Files, bool IsNew, const QString &FileName)
 
 TDrpModel::~TDrpModel()
 {
-  // Markers go first once the document has them: their pieces are listed by part instances.
   FPlan->GetMeasures()->OnMeasureDeleting = nullptr;
+  FMarkers.reset();
   FSizes->RemoveEntryHolder(FParts.get());
   FParts.reset();
   FSizeRules.reset();
@@ -42,7 +43,7 @@ TDrpModel::~TDrpModel()
 bool TDrpModel::GetModified() const
 {
   return TLwFile::GetModified() || FPlan->GetModified() || FParts->GetModified() || FSizes->GetModified() ||
-         FSizeRules->GetModified();
+         FMarkers->GetModified() || FSizeRules->GetModified();
 }
 
 void TDrpModel::SetModified(bool Value)
@@ -53,6 +54,7 @@ void TDrpModel::SetModified(bool Value)
   FPlan->SetModified(false);
   FParts->SetModified(false);
   FSizes->SetModified(false);
+  FMarkers->SetModified(false);
   FSizeRules->SetModified(false);
 }
 
@@ -162,6 +164,11 @@ bool TDrpModel::SetPartPosition(int Index, Extended X, Extended Y)
 void TDrpModel::DrawPart(int Index, TExtCanvas &Canvas, int SizeIndex) const
 {
   DrawModelPart(*FParts->GetPart(Index), Canvas, SizeIndex, true, true, IdentityTransf2D);
+}
+
+void TDrpModel::DrawMarker(int Index, TExtCanvas &Canvas) const
+{
+  FMarkers->GetMarker(Index)->Draw(Canvas);
 }
 
 int TDrpModel::GetScreenScale() const

@@ -1,7 +1,7 @@
 // The pattern document: one open model file. TDrpModel derives from the framework's document base
 // (LwFileManager.h) and owns every part of the model: the drawing plan (ModelPlan.h), the parts
-// (ModelParts.h), the markers, the sizes (ModelSizes.h), the size rules (ModelSizeRules.h) and the
-// description. It is what the plan and the parts reach their document through (IPlanDocument,
+// (ModelParts.h), the markers (MarkerPieces.h), the sizes (ModelSizes.h), the size rules (ModelSizeRules.h)
+// and the description. It is what the plan and the parts reach their document through (IPlanDocument,
 // IPartsDocument), it keeps per-size data in step by registering the plan and the parts with the
 // size list, and it keeps raw references clean: a plan element that goes leaves every part, a
 // point or measure that goes leaves every size rule. TDrpModelFiles is the collection that the
@@ -13,6 +13,7 @@
 #pragma once
 
 #include "LwFileManager.h"
+#include "MarkerPieces.h"
 #include "ModelParts.h"
 #include "ModelPlan.h"
 #include "ModelSizeRules.h"
@@ -37,8 +38,7 @@ public:
 
   TModelPlan *GetPlan() const { return FPlan.get(); }
   TModelPartList *GetParts() const { return FParts.get(); }
-  // The marker list (MarkerPieces.h) is not part of the document yet: it is created after the
-  // parts, destroyed before them, and joins the modified question after the sizes.
+  TModelMarkerList *GetMarkers() const { return FMarkers.get(); }
   TModelSizeList *GetSizes() const override { return FSizes.get(); }
   TSizeRuleList *GetSizeRules() const { return FSizeRules.get(); }
 
@@ -95,6 +95,7 @@ public:
   bool SetPartPosition(int Index, Extended X, Extended Y);
   // The part with all its elements, its points and its mirror image, at the size (-1 = base).
   void DrawPart(int Index, TExtCanvas &Canvas, int SizeIndex) const;
+  void DrawMarker(int Index, TExtCanvas &Canvas) const;
   // Screen pixels per inch (format settings) over the plan's unit factor, rounded.
   int GetScreenScale() const;
 
@@ -128,6 +129,7 @@ public:
 private:
   std::unique_ptr<TModelPlan> FPlan;
   std::unique_ptr<TModelPartList> FParts;
+  std::unique_ptr<TModelMarkerList> FMarkers;
   std::unique_ptr<TModelSizeList> FSizes;
   std::unique_ptr<TSizeRuleList> FSizeRules;
   int FSelectedColor = 255;

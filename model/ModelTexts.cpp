@@ -272,18 +272,6 @@ void TModelText::DeleteSizeEntry(int Index)
   FSizes.Delete(Index);
 }
 
-void TModelText::LevelSizeEntries(int Count)
-{
-  while (GetSizeCount() < Count)
-    AddSizeEntry();
-}
-
-void TModelText::DeleteSizeEntryAt(int Index)
-{
-  if (Index >= 0 && Index < GetSizeCount())
-    FSizes.Delete(Index);
-}
-
 bool TModelText::GetModified() const
 {
   return TModelElement::GetModified() || FSizes.GetModified();
@@ -377,14 +365,20 @@ TModelText *TModelTextList::GetText(int Index) const
 
 void TModelTextList::AddSizeEntries(int SizeCount)
 {
-  for (int i = 0; i < GetCount(); ++i)
-    GetText(i)->LevelSizeEntries(SizeCount);
+  for (int i = 0; i < GetCount(); ++i) {
+    TModelText *text = GetText(i);
+    while (text->GetSizeCount() < SizeCount)
+      text->AddSizeEntry();
+  }
 }
 
 void TModelTextList::DeleteSizeEntries(int Index)
 {
-  for (int i = 0; i < GetCount(); ++i)
-    GetText(i)->DeleteSizeEntryAt(Index);
+  for (int i = 0; i < GetCount(); ++i) {
+    TModelText *text = GetText(i);
+    if (Index >= 0 && Index < text->GetSizeCount())
+      text->DeleteSizeEntry(Index);
+  }
 }
 
 void TModelTextList::TextRendered(TModelText *Text)

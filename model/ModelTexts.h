@@ -166,10 +166,6 @@ public:
   TModelTextSize *GetSize(int Index) const;
   TModelTextSize *AddSizeEntry(const QString &SizeText = QString());
   void DeleteSizeEntry(int Index);
-  // The element-level upkeep the plan drives as sizes come and go.
-  int GetSizeEntryCount() const override { return GetSizeCount(); }
-  void LevelSizeEntries(int Count) override;
-  void DeleteSizeEntryAt(int Index) override;
 
   bool GetModified() const override;
   void SetModified(bool AValue) override;

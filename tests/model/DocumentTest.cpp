@@ -45,12 +45,22 @@ struct TModelFixture {
     m.SetValue(Value);
     return Plan.GetMeasures()->Get(Plan.GetMeasures()->Add(m));
   }
+  // Two pieces of it are cut straight.
   TModelPart *AddPart(std::initializer_list<TModelElement *> Elements)
   {
     TModelPart part;
+    part.SetStraightCount(2);
     for (TModelElement *e : Elements)
       part.AddElement(e);
     return Doc->GetParts()->GetPart(Doc->GetParts()->AddCopy(part));
+  }
+  TMarkerPieceList *AddMarker()
+  {
+    auto marker = std::make_unique<TMarkerPieceList>();
+    marker->SetWidth(110);
+    marker->SetMaxLength(240);
+    TModelMarkerList *markers = Doc->GetMarkers();
+    return markers->GetMarker(markers->AddMarker(std::move(marker)));
   }
   TSizeRule *AddRule(const char *Name, std::initializer_list<TModelPoint *> Points,
                      std::initializer_list<TModelMeasure *> Measures = {})
@@ -104,6 +114,7 @@ TEST(Document, EveryOwnedPartAnswersTheModifiedQuestionAndSavingClearsThemAll)
       {"measure", [](TModelFixture &F) { F.Waist->SetValue(72); }},
       {"parts", [](TModelFixture &F) { F.AddPart({F.A}); }},
       {"sizes", [](TModelFixture &F) { F.Doc->GetSizes()->AddSize(QStringLiteral("40")); }},
+      {"markers", [](TModelFixture &F) { F.AddMarker(); }},
       {"size rules", [](TModelFixture &F) { F.AddRule("Rule1", {}); }},
   };
   for (const auto &[what, change] : changes) {
@@ -278,6 +289,9 @@ TEST(Document, DeletingTheCurrentSizeNeverHandsOutTheFreedSize)
     sizes->AddSize(QString::fromLatin1(name));
   TModelPart *part = f.AddPart({f.A});
   auto *text = static_cast<TModelText *>(f.Plan.GetTexts()->AddClone(TModelText()));
+  TMarkerPieceList *marker = f.AddMarker();
+  TMarkerPiece *of38 = marker->AddPiece(part->GetSizes()->GetPartSize(0), false);
+  marker->AddPiece(part->GetSizes()->GetPartSize(1), false);
   for (int j = 0; j < 3; ++j)
     f.A->SetDX(j, j + 1);
   sizes->SetCurrentIndex(1);
@@ -295,6 +309,8 @@ TEST(Document, DeletingTheCurrentSizeNeverHandsOutTheFreedSize)
   EXPECT_EQ(text->GetSizeCount(), 2);
   ASSERT_EQ(part->GetSizes()->GetCount(), 2);
   EXPECT_EQ(part->GetSizes()->GetPartSize(1)->GetName(), "42");
+  ASSERT_EQ(marker->GetCount(), 1) << "the piece of size 40 left its marker";
+  EXPECT_EQ(marker->GetPiece(0), of38);
 
   // With none current, grading counts from the first size.
   TSizeRule *r = f.AddRule("Rule1", {f.A});
@@ -324,15 +340,18 @@ TEST(Document, TearsDownMarkersPartsRulesSizesAndThePlanInThatOrder)
     f.Doc->GetSizes()->AddSize(QStringLiteral("40"));
     TModelPart *part = f.AddPart({f.A, f.B});
     f.AddRule("Rule1", {f.A, f.B}, {f.Waist});
+    TMarkerPieceList *marker = f.AddMarker();
+    ASSERT_NE(marker->AddPiece(part->GetSizes()->GetPartSize(0), false), nullptr);
     // Undo records that refer to the part and the rule outlive neither.
     f.Plan.GetPoints()->Delete(f.Plan.IndexOfElement(f.B));
+    marker->Attach(&log);
     part->GetSizes()->GetPartSize(0)->Attach(&log);
     f.Doc->GetSizeRules()->Attach(&log);
     f.Doc->GetSizes()->Attach(&log);
     f.Plan.GetPoints()->Attach(&log);
   }
-  EXPECT_EQ(log.Gone,
-            (std::vector<QString>{"TModelPartSize", "TSizeRuleList", "TModelSizeList", "TModelPointList"}));
+  EXPECT_EQ(log.Gone, (std::vector<QString>{"TMarkerPieceList", "TModelPartSize", "TSizeRuleList",
+                                            "TModelSizeList", "TModelPointList"}));
 }
 
 TEST(Document, UndoAndRedoRunWithThePlanReplaying)
