@@ -1,11 +1,8 @@
 #include "Model.h"
 
-#include "ModelTexts.h"
 #include "Rounding.h"
 #include "uDraperonSettings.h"
 #include "uModelMeasures.h"
-
-#include <algorithm>
 
 // ---- TDrpModel ----
 

@@ -1,11 +1,11 @@
 // The pattern document: one open model file. TDrpModel derives from the framework's document base
 // (LwFileManager.h) and owns every part of the model: the drawing plan (ModelPlan.h), the parts
-// (ModelParts.h), the markers (MarkerPieces.h), the sizes (ModelSizes.h), the size rules (ModelSizeRules.h)
-// and the description. It is what the plan and the parts reach their document through (IPlanDocument,
-// IPartsDocument), it keeps per-size data in step by registering the plan and the parts with the
-// size list, and it keeps raw references clean: a plan element that goes leaves every part, a
-// point or measure that goes leaves every size rule. TDrpModelFiles is the collection that the
-// file manager makes model documents through.
+// (ModelParts.h), the markers (MarkerPieces.h), the sizes (ModelSizes.h), the size rules
+// (ModelSizeRules.h) and the description. The plan and the parts reach their document through
+// IPlanDocument and IPartsDocument; the document keeps per-size data in step by registering the
+// plan and the parts with the size list, and keeps raw references clean: a plan element that goes
+// leaves every part, a point or measure that goes leaves every size rule. TDrpModelFiles is the
+// collection that the file manager makes model documents through.
 //
 // Ownership runs one way, so the document is torn down in this order: markers (their pieces are
 // listed by part instances), parts (they refer to plan elements and sizes), size rules (plan

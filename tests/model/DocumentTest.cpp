@@ -520,6 +520,14 @@ TEST_F(DocumentFiles, AModelReadFromAFileIsUnmodified)
   EXPECT_EQ(model->GetPlan()->GetPoints()->GetPoint(0)->GetSizeCount(), 1);
   EXPECT_FALSE(model->GetModified());
   EXPECT_FALSE(model->GetIsNew());
+
+  // Renaming is a change to save; saving clears it.
+  model->SetModelName(QStringLiteral("Рокля 2"));
+  EXPECT_TRUE(Manager.GetIsModified());
+  EXPECT_TRUE(Manager.SaveCurrent());
+  EXPECT_FALSE(model->GetModified());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromUtf8(file.readAll()), "Рокля 2");
   EXPECT_TRUE(Manager.CloseCurrent());
   EXPECT_EQ(CloseQuestions, 0);
 }
