@@ -1,9 +1,10 @@
 // links: model
 // Naming and storing elements in lists that already hold 10,000 named ones: unnamed points (the
-// counter), unnamed lines (end-point names with a suffix), numbered names (texts and notches share
-// the scheme), and the single add that the budget of 10 us per new name is about.
+// counter), unnamed lines (end-point names with a suffix), numbered names (texts), and the single
+// add that the budget of 10 us per new name is about.
 #include "ModelLines.h"
 #include "ModelPoints.h"
+#include "ModelTexts.h"
 
 #include <benchmark/benchmark.h>
 
@@ -65,24 +66,24 @@ void BM_AddUnnamedLines(benchmark::State &State)
 }
 BENCHMARK(BM_AddUnnamedLines)->Unit(benchmark::kMillisecond);
 
-// 10,000 numbered names with every tenth number free: 1,000 new names fill the gaps in order.
+// 10,000 texts named TXT1.. with every tenth number free: 1,000 new texts fill the gaps in order.
 void BM_AddNumberedNames(benchmark::State &State)
 {
   constexpr int Added = 1000;
   for (auto _ : State) {
     State.PauseTiming();
-    auto notches = std::make_unique<TModelNotchList>();
-    TModelNotch named;
+    auto texts = std::make_unique<TModelTextList>();
+    TModelText named;
     for (int i = 1; i <= Existing; ++i) {
-      named.SetName("N" + QString::number(i % 10 == 0 ? Existing + i : i));
-      notches->AddClone(named);
+      named.SetName("TXT" + QString::number(i % 10 == 0 ? Existing + i : i));
+      texts->AddText(named);
     }
-    TModelNotch unnamed;
+    TModelText unnamed;
     State.ResumeTiming();
     for (int i = 0; i < Added; ++i)
-      benchmark::DoNotOptimize(notches->AddClone(unnamed));
+      benchmark::DoNotOptimize(texts->AddText(unnamed));
     State.PauseTiming();
-    notches.reset();
+    texts.reset();
     State.ResumeTiming();
   }
   State.SetItemsProcessed(State.iterations() * Added);

@@ -1,8 +1,9 @@
 // links: model
 // A plan of 10,000 points and 10,000 lines (each point starts a line to the next, the last one
 // closes the chain): SelectAll, ClearSelection, DeleteSelected, Undo and Redo of that deletion,
-// and the hover hit test of the drawing tools.
-#include "ModelPlan.h"
+// the hover hit test of the drawing tools, and a full paint of the base and 10 shown sizes.
+#include "LwGraphics.h"
+#include "ModelBenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,16 +13,11 @@ namespace {
 
 constexpr int Count = 10000;
 
-class TBenchDocument : public IPlanDocument {
+// 10,000 points on a grid 2 cm apart, each starting a line to the next; per-size offsets.
+class TGridDocument : public TBenchDocument {
 public:
-  TModelSizeList Sizes;
-  TModelPlan Plan{this};
-
-  TBenchDocument(int SizeCount)
+  explicit TGridDocument(int SizeCount) : TBenchDocument(SizeCount)
   {
-    Sizes.AddEntryHolder(&Plan);
-    for (int i = 0; i < SizeCount; ++i)
-      Sizes.AddSize(QString::number(36 + 2 * i))->SetShown(true);
     Plan.SetLoading(true);
     for (int i = 0; i < Count; ++i)
       Plan.GetPoints()->AddPoint(TModelPoint(i % 100 * 2, i / 100 * 2));
@@ -33,20 +29,11 @@ public:
       for (int i = 0; i < Count; ++i)
         Plan.GetPoints()->GetPoint(i)->SetDX(s, 0.1L * s);
   }
-
-  Extended GetMargin() const override { return 2; }
-  int GetSelectedColor() const override { return 255; }
-  bool GetAutoCalculate() const override { return false; }
-  TModelSizeList *GetSizes() const override { return const_cast<TModelSizeList *>(&Sizes); }
-  void PlanChanged() override {}
-  void RemoveFromParts(TModelElement *) override {}
-  std::vector<TObject *> PartsContaining(const TModelElement *) const override { return {}; }
-  void AddToPart(TObject *, TModelElement *) override {}
 };
 
 void BM_SelectAll(benchmark::State &State)
 {
-  TBenchDocument d(0);
+  TGridDocument d(0);
   for (auto _ : State) {
     d.Plan.SelectAll();
     State.PauseTiming();
@@ -58,7 +45,7 @@ BENCHMARK(BM_SelectAll)->Unit(benchmark::kMillisecond);
 
 void BM_ClearSelection(benchmark::State &State)
 {
-  TBenchDocument d(0);
+  TGridDocument d(0);
   for (auto _ : State) {
     State.PauseTiming();
     d.Plan.SelectAll();
@@ -76,7 +63,7 @@ void BM_DeleteUndoRedo(benchmark::State &State)
   const auto step = TStep(State.range(0));
   for (auto _ : State) {
     State.PauseTiming();
-    auto d = std::make_unique<TBenchDocument>(10);
+    auto d = std::make_unique<TGridDocument>(10);
     d->Plan.SelectAll();
     if (step != TStep::Delete) {
       d->Plan.DeleteSelected();
@@ -110,7 +97,7 @@ BENCHMARK(BM_DeleteUndoRedo)
 // under the cursor (here nothing is hit, the dearest case).
 void BM_HoverHitTest(benchmark::State &State)
 {
-  TBenchDocument d(10);
+  TGridDocument d(10);
   const TExtPoint2D pos = ExtPoint2D(1001, 1001);
   for (auto _ : State) {
     int index = -1, part = 0;
@@ -123,5 +110,23 @@ void BM_HoverHitTest(benchmark::State &State)
   }
 }
 BENCHMARK(BM_HoverHitTest)->Unit(benchmark::kMicrosecond);
+
+// The base and each of the 10 sizes, as the plan page paints them, on a 2000 x 2000 image at 10
+// pixels per centimetre; with and without the point names.
+void BM_PaintTenSizes(benchmark::State &State)
+{
+  EnsureGuiApplication();
+  TGridDocument d(10);
+  d.Plan.GetPoints()->SetShowNames(State.range(0) != 0);
+  TBitmap bitmap(2000, 2000);
+  TExtCanvas canvas(bitmap.GetCanvas());
+  canvas.Scale = 0.1L;
+  for (auto _ : State) {
+    for (int size = -1; size < 10; ++size)
+      d.Plan.Paint(canvas, size);
+    bitmap.GetCanvas()->EndPaint();
+  }
+}
+BENCHMARK(BM_PaintTenSizes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -16,11 +16,6 @@ TExtPoint2D Displacement(const TModelPoint *P, int SizeIndex)
   return ExtPoint2D(P->GetX(SizeIndex) - P->GetX(), P->GetY(SizeIndex) - P->GetY());
 }
 
-TExtPoint2D PosOrOrigin(const TModelPoint *P, int SizeIndex)
-{
-  return P ? P->GetPos(SizeIndex) : ExtPoint2D(0, 0);
-}
-
 // The interpolating working spline of the spline curves.
 void FillSpline(TBSpline &Spline, const TPointsArray &Nodes, int Fragments)
 {
@@ -83,8 +78,8 @@ void TModelCurve::SetCtrlPoints(TExtPoint2D C1, TExtPoint2D C2)
 
 void TModelCurve::InitCtrlPoints()
 {
-  const TExtPoint2D a = PosOrOrigin(GetFirstPoint(), -1);
-  const TExtPoint2D b = PosOrOrigin(GetSecondPoint(), -1);
+  const TExtPoint2D a = FirstPos(-1);
+  const TExtPoint2D b = SecondPos(-1);
   const Extended len = get2PointsLen(a, b);
   const TExtPoint2D e = TochkaPoPrava(a, b, len / 3, true, true);
   const TExtPoint2D f = TochkaPoPrava(a, b, 2 * len / 3, true, true);
@@ -101,8 +96,7 @@ void TModelCurve::InitCtrlPoints()
 
 TPointsArray TModelCurve::GetControlPolygon(int SizeIndex) const
 {
-  return {PosOrOrigin(GetFirstPoint(), SizeIndex), GetCtrl1(SizeIndex), GetCtrl2(SizeIndex),
-          PosOrOrigin(GetSecondPoint(), SizeIndex)};
+  return {FirstPos(SizeIndex), GetCtrl1(SizeIndex), GetCtrl2(SizeIndex), SecondPos(SizeIndex)};
 }
 
 TPointsArray TModelCurve::GetPoints(int SizeIndex) const
@@ -198,11 +192,39 @@ void TCadBezierList::CtrlPointsChanged(TModelCurve *Curve, TExtPoint2D OldCtrl1,
 
 // ---- TModelSplineCurve ----
 
+TModelSplineCurve::TModelSplineCurve() : TConnectPointElement(etSpline) {}
+
 TModelSplineCurve::TModelSplineCurve(const std::vector<TModelPoint *> &ANodes)
     : TConnectPointElement(etSpline)
 {
   for (TModelPoint *p : ANodes)
     AddNode(p);
+}
+
+TModelSplineCurve::~TModelSplineCurve() = default;
+
+void TModelSplineCurve::NodesChanged()
+{
+  FWorking.clear();
+}
+
+TBSpline *TModelSplineCurve::Working(int SizeIndex) const
+{
+  if (FNodes.size() < 2)
+    return nullptr;
+  // Only a connected spline hears of its points' moves; any other builds afresh every time.
+  if (!GetConnected())
+    FWorking.clear();
+  const size_t slot = size_t(std::max(SizeIndex, -1) + 1);
+  if (slot >= FWorking.size())
+    FWorking.resize(slot + 1);
+  TWorking &w = FWorking[slot];
+  if (!w.Spline) {
+    w.Spline = std::make_unique<TBSpline>();
+    FillSpline(*w.Spline, NodePositions(SizeIndex), Fragments);
+    w.Bounds = w.Spline->GetBounds();
+  }
+  return w.Spline.get();
 }
 
 TModelSplineList *TModelSplineCurve::GetSplineList() const
@@ -242,6 +264,7 @@ void TModelSplineCurve::InsertNode(TModelPoint *P, int Position)
         QStringLiteral("Опит да се добави точка: %1 повторно в сплайн крива!").arg(P->GetName()));
   Position = std::clamp(Position, 0, NodeCount());
   FNodes.insert(FNodes.begin() + Position, P);
+  NodesChanged();
   if (GetConnected() && !P->HasAttached(this))
     P->AttachElement(this);
   SetModified(true);
@@ -259,6 +282,7 @@ void TModelSplineCurve::DeleteNode(int Position)
   if (list && list->OnNodeRemoving)
     list->OnNodeRemoving(list, this, p);
   FNodes.erase(FNodes.begin() + Position);
+  NodesChanged();
   if (IndexOfNode(p) < 0 && p->HasAttached(this))
     p->DetachElement(this);
   SetModified(true);
@@ -282,6 +306,7 @@ void TModelSplineCurve::ClearNodes()
       if (p->HasAttached(this))
         p->DetachElement(this);
   FNodes.clear();
+  NodesChanged();
   SetModified(true);
 }
 
@@ -311,6 +336,7 @@ void TModelSplineCurve::Disconnect()
 void TModelSplineCurve::ForgetPoint(const TModelPoint *P)
 {
   FNodes.erase(std::remove(FNodes.begin(), FNodes.end(), P), FNodes.end());
+  NodesChanged();
 }
 
 TPointsArray TModelSplineCurve::NodePositions(int SizeIndex) const
@@ -324,57 +350,28 @@ TPointsArray TModelSplineCurve::NodePositions(int SizeIndex) const
 
 TPointsArray TModelSplineCurve::GetSamples(int SizeIndex) const
 {
-  TPointsArray nodes = NodePositions(SizeIndex);
-  if (nodes.size() < 2)
-    return nodes;
-  TBSpline spline;
-  FillSpline(spline, nodes, Fragments);
-  return spline.GetSamples();
+  TBSpline *spline = Working(SizeIndex);
+  return spline ? spline->GetSamples() : NodePositions(SizeIndex);
 }
 
-int TModelSplineCurve::HitFragment(const TPointsArray &Samples, TExtPoint2D Pos, Extended Tolerance,
-                                   Extended &Along) const
+bool TModelSplineCurve::InsertIndexAt(int SizeIndex, TExtPoint2D Pos, Extended Tolerance, int &Index) const
 {
-  for (size_t i = 1; i < Samples.size(); ++i) {
-    const TExtPoint2D a = Samples[i - 1];
-    const TExtPoint2D b = Samples[i];
-    TExtPoint2D foot = Pos;
-    if (isPointOnLine1(&foot.X, &foot.Y, a.X, a.Y, b.X, b.Y, Tolerance)) {
-      Along = get2PointsLen(a, foot) / get2PointsLen(a, b);
-      return int(i);
-    }
-    // The segment test is strict at both ends; a position over a sample itself still hits.
-    if (get2PointsLen(Pos, b) <= Tolerance || (i == 1 && get2PointsLen(Pos, a) <= Tolerance)) {
-      Along = get2PointsLen(Pos, b) <= Tolerance ? 1 : 0;
-      return int(i);
-    }
-  }
-  return 0;
+  TBSpline *spline = Working(SizeIndex);
+  // Far from the samples' box is far from the curve: no walk along it.
+  if (!spline || !NearRect(Pos, FWorking[size_t(std::max(SizeIndex, -1) + 1)].Bounds, Tolerance))
+    return false;
+  return spline->GetInsertIndex(Pos, Tolerance, Index);
 }
 
 bool TModelSplineCurve::GetInsertIndex(TExtPoint2D Pos, Extended Tolerance, int &Index) const
 {
-  const TPointsArray samples = GetSamples(-1);
-  Extended along = 0;
-  const int fragment = HitFragment(samples, Pos, Tolerance, along);
-  if (fragment == 0 || NodeCount() < 2)
-    return false;
-  // Node k of the interpolating spline sits at the parameter k / (nodes - 1); the nodes before
-  // the parameter of Pos come before the new node.
-  const Extended t = (fragment - 1 + along) / Extended(samples.size() - 1);
-  const int before = int(std::floor(t * (NodeCount() - 1))) + 1;
-  Index = std::clamp(before, 1, NodeCount() - 1);
-  return true;
+  return InsertIndexAt(-1, Pos, Tolerance, Index);
 }
 
 Extended TModelSplineCurve::GetLength() const
 {
-  TPointsArray nodes = NodePositions(-1);
-  if (nodes.size() < 2)
-    return 0;
-  TBSpline spline;
-  FillSpline(spline, nodes, Fragments);
-  return spline.GetLength();
+  TBSpline *spline = Working(-1);
+  return spline ? spline->GetLength() : 0;
 }
 
 std::unique_ptr<TModelElement> TModelSplineCurve::Clone() const
@@ -394,8 +391,8 @@ TExtRect2D TModelSplineCurve::GetBounds() const
 
 bool TModelSplineCurve::HitTest(TExtPoint2D &Pos, Extended Tolerance, int SizeIndex) const
 {
-  Extended along = 0;
-  return HitFragment(GetSamples(SizeIndex), Pos, Tolerance, along) > 0;
+  int index = 0;
+  return InsertIndexAt(SizeIndex, Pos, Tolerance, index);
 }
 
 void TModelSplineCurve::AddToContour(TPolygon &Polygon, bool Reversed, int SizeIndex) const

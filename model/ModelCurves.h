@@ -7,6 +7,7 @@
 #include "ModelElements.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TBSpline;
@@ -49,6 +50,7 @@ public:
   Extended GetLength() const override;
   std::unique_ptr<TModelElement> Clone() const override;
   TExtRect2D GetBounds() const override;
+  void Draw(TExtCanvas &Canvas, const TDrawParams &Params, int SizeIndex) const override;
   // Pos snaps onto the curve on a hit.
   bool HitTest(TExtPoint2D &Pos, Extended Tolerance, int SizeIndex) const override;
   void AddToContour(TPolygon &Polygon, bool Reversed, int SizeIndex) const override;
@@ -88,8 +90,9 @@ public:
   // Fragments of the working B-spline for drawing and measuring.
   static constexpr int Fragments = 120;
 
-  TModelSplineCurve() : TConnectPointElement(etSpline) {}
+  TModelSplineCurve();
   explicit TModelSplineCurve(const std::vector<TModelPoint *> &ANodes);
+  ~TModelSplineCurve() override;
 
   const QString &GetExtraInfo() const { return FExtraInfo; }
   void SetExtraInfo(const QString &AValue) { FExtraInfo = AValue; }
@@ -130,21 +133,32 @@ public:
   void Disconnect() override;
   bool UsesPoint(const TModelPoint *P) const override { return IndexOfNode(P) >= 0; }
   void ForgetPoint(const TModelPoint *P) override;
+  void PointChanged(const TModelPoint *) override { NodesChanged(); }
   Extended GetLength() const override;
   std::unique_ptr<TModelElement> Clone() const override;
   TExtRect2D GetBounds() const override;
+  void Draw(TExtCanvas &Canvas, const TDrawParams &Params, int SizeIndex) const override;
   bool HitTest(TExtPoint2D &Pos, Extended Tolerance, int SizeIndex) const override;
   void AddToContour(TPolygon &Polygon, bool Reversed, int SizeIndex) const override;
   void PointAtDistance(Extended Distance, TExtPoint2D &SegmentStart, TExtPoint2D &Point) const override;
 
 private:
   TModelSplineList *GetSplineList() const;
-  // The fragment (1-based) of the base curve that Pos lies on, and where along it; 0 when none.
-  int HitFragment(const TPointsArray &Samples, TExtPoint2D Pos, Extended Tolerance, Extended &Along) const;
+  bool InsertIndexAt(int SizeIndex, TExtPoint2D Pos, Extended Tolerance, int &Index) const;
+  // The working B-spline through the node positions at the size, built once and kept until a
+  // node or a node's position changes; nullptr with fewer than two nodes.
+  TBSpline *Working(int SizeIndex) const;
+  void NodesChanged();
 
   QString FExtraInfo;
   QString FExtraInfo2;
   std::vector<TModelPoint *> FNodes;
+  struct TWorking {
+    std::unique_ptr<TBSpline> Spline;
+    TExtRect2D Bounds;
+  };
+  // Per size, the base at 0.
+  mutable std::vector<TWorking> FWorking;
 };
 
 class TModelSplineList : public TConnectPointElementList {

@@ -114,6 +114,18 @@ void TConnectPointElement::SetSecondPoint(TModelPoint *P)
   ReplaceEnd(FSecondPoint, P);
 }
 
+TExtPoint2D TConnectPointElement::FirstPos(int SizeIndex) const
+{
+  const TModelPoint *p = GetFirstPoint();
+  return p ? p->GetPos(SizeIndex) : TExtPoint2D{0, 0};
+}
+
+TExtPoint2D TConnectPointElement::SecondPos(int SizeIndex) const
+{
+  const TModelPoint *p = GetSecondPoint();
+  return p ? p->GetPos(SizeIndex) : TExtPoint2D{0, 0};
+}
+
 void TConnectPointElement::ConnectToPoints()
 {
   FConnected = true;
@@ -387,7 +399,14 @@ void TModelElementList::Delete(int Index)
     return;
   if (!InRange(Index))
     throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
-  ItemDeleting(Index);
+  try {
+    ItemDeleting(Index);
+  } catch (...) {
+    // The element stays; so must nobody's claim on it.
+    FClaimed = nullptr;
+    FClaimSlot = nullptr;
+    throw;
+  }
   std::unique_ptr<TModelElement> element(static_cast<TModelElement *>(Extract(Index)));
   if (element.get() == FClaimed && FClaimSlot)
     *FClaimSlot = std::move(element);
@@ -448,6 +467,12 @@ void TModelElementList::Insert(TModelObject *Obj, int Index)
 
 void TModelElementList::Clear()
 {
+  for (TModelObject *o : Items()) {
+    auto *e = static_cast<TModelElement *>(o);
+    // A selection must not keep an element that goes.
+    if (GetOwnsObjects() && e->GetSelected())
+      e->SetSelected(false);
+  }
   for (TModelObject *o : Items()) {
     auto *e = static_cast<TModelElement *>(o);
     if (GetOwnsObjects())

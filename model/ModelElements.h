@@ -59,6 +59,17 @@ TElementType ElementTypeFromInt(int Value);
 // coordinates (a part's offset, a marker piece's placement, or the identity on the plan).
 struct TDrawParams {
   TTransform2D Transform = IdentityTransf2D;
+
+  TDrawParams() = default;
+  explicit TDrawParams(const TTransform2D &ATransform) : Transform(ATransform) {}
+  // The point in drawing coordinates (as it is under the identity, the plan's common case).
+  TExtPoint2D Map(TExtPoint2D P) const { return IsIdentity() ? P : TransformPoint2D(P, Transform); }
+  bool IsIdentity() const
+  {
+    const TTransform2D &t = Transform;
+    return t.m11 == 1 && t.m12 == 0 && t.m13 == 0 && t.m21 == 0 && t.m22 == 1 && t.m23 == 0 && t.m31 == 0 &&
+           t.m32 == 0 && t.m33 == 1;
+  }
 };
 
 class TModelElement : public TModelObject {
@@ -89,21 +100,11 @@ public:
   virtual std::unique_ptr<TModelElement> Clone() const = 0;
   virtual bool CanDraw() const { return true; }
   virtual TExtRect2D GetBounds() const = 0;
-  // Drawing through the extended canvas follows with the view library's canvas; until then
-  // elements draw nothing.
-  virtual void Draw(TExtCanvas &, const TDrawParams &, int) const {}
+  virtual void Draw(TExtCanvas &Canvas, const TDrawParams &Params, int SizeIndex) const = 0;
+  // The corners that rectangle selection tests, for kinds selected by their box (texts).
+  virtual TPointsArray GetPlacedCorners() const { return {}; }
   // Pos may be moved onto the element (lines, curves) when it hits.
   virtual bool HitTest(TExtPoint2D &Pos, Extended Tolerance, int SizeIndex) const;
-
-  // Per-size entries of the kinds that keep them (points, texts); none in the base.
-  virtual int GetSizeEntryCount() const { return 0; }
-  // Appends empty entries up to Count.
-  virtual void LevelSizeEntries(int) {}
-  virtual void DeleteSizeEntryAt(int) {}
-  // Moves the kinds placed by an anchor of their own (points, texts); nothing in the base.
-  virtual void MoveBy(Extended, Extended) {}
-  // The corners of the element's box where it is placed, for rectangle selection (texts).
-  virtual TPointsArray GetPlacedCorners() const { return {}; }
 
 protected:
   explicit TModelElement(TElementType AType) : FType(AType) {}
@@ -140,6 +141,9 @@ public:
   // Re-registers with the new point when the element was connected to the old one.
   virtual void SetFirstPoint(TModelPoint *P);
   virtual void SetSecondPoint(TModelPoint *P);
+  // The end points' positions at the size; the origin for a missing one.
+  TExtPoint2D FirstPos(int SizeIndex) const;
+  TExtPoint2D SecondPos(int SizeIndex) const;
   virtual Extended GetLength() const { return 0; }
   virtual void SetLength(Extended) {}
   // Registers the element with each of its points once (a point used twice is attached once).
@@ -152,6 +156,8 @@ public:
   virtual bool UsesPoint(const TModelPoint *P) const;
   // Called by a point that is going away while the element still refers to it.
   virtual void ForgetPoint(const TModelPoint *P);
+  // Called by an attached point whose position (base or in a size) changed.
+  virtual void PointChanged(const TModelPoint *) {}
   // Appends the element's shape at the size to a contour, leaving out the shared start vertex.
   virtual void AddToContour(TPolygon &Polygon, bool Reversed, int SizeIndex) const;
   // The point at Distance along the element in base coordinates, and the start of the segment

@@ -7,11 +7,6 @@
 #include <numbers>
 
 namespace {
-TExtPoint2D PosOrOrigin(const TModelPoint *P, int SizeIndex)
-{
-  return P ? P->GetPos(SizeIndex) : TExtPoint2D{0, 0};
-}
-
 Extended DegToRad(Extended Deg)
 {
   return Deg * std::numbers::pi_v<Extended> / 180;
@@ -33,7 +28,7 @@ TModelLine::TModelLine(TModelPoint *AFirst, TModelPoint *ASecond, const QString 
 
 TPointsArray TModelLine::Chain(int SizeIndex) const
 {
-  return {PosOrOrigin(GetFirstPoint(), SizeIndex), PosOrOrigin(GetSecondPoint(), SizeIndex)};
+  return {FirstPos(SizeIndex), SecondPos(SizeIndex)};
 }
 
 Extended TModelLine::GetLength() const
@@ -70,8 +65,8 @@ TExtRect2D TModelLine::GetBounds() const
 
 bool TModelLine::HitTest(TExtPoint2D &Pos, Extended Tolerance, int SizeIndex) const
 {
-  const TExtPoint2D a = PosOrOrigin(GetFirstPoint(), SizeIndex);
-  const TExtPoint2D b = PosOrOrigin(GetSecondPoint(), SizeIndex);
+  const TExtPoint2D a = FirstPos(SizeIndex);
+  const TExtPoint2D b = SecondPos(SizeIndex);
   if (!NearSegmentBox(Pos, a, b, Tolerance))
     return false;
   return isPointOnLine1(&Pos.X, &Pos.Y, a.X, a.Y, b.X, b.Y, Tolerance);
@@ -193,7 +188,7 @@ TPointsArray TModelPolyline::BasePoints() const
 {
   if (!FVertices.empty())
     return FVertices;
-  return {PosOrOrigin(GetFirstPoint(), -1), PosOrOrigin(GetSecondPoint(), -1)};
+  return {FirstPos(-1), SecondPos(-1)};
 }
 
 TPointsArray TModelPolyline::GetPolyPoints(int SizeIndex) const

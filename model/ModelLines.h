@@ -22,6 +22,7 @@ public:
   void SetLength(Extended AValue) override;
   std::unique_ptr<TModelElement> Clone() const override;
   TExtRect2D GetBounds() const override;
+  void Draw(TExtCanvas &Canvas, const TDrawParams &Params, int SizeIndex) const override;
   // Strictly between the ends and within Tolerance of the line; Pos snaps onto it on a hit.
   bool HitTest(TExtPoint2D &Pos, Extended Tolerance, int SizeIndex) const override;
   void AddToContour(TPolygon &Polygon, bool Reversed, int SizeIndex) const override;
@@ -83,6 +84,7 @@ public:
   Extended GetLength() const override;
   std::unique_ptr<TModelElement> Clone() const override;
   TExtRect2D GetBounds() const override;
+  void Draw(TExtCanvas &Canvas, const TDrawParams &Params, int SizeIndex) const override;
   bool HitTest(TExtPoint2D &Pos, Extended Tolerance, int SizeIndex) const override;
   void AddToContour(TPolygon &Polygon, bool Reversed, int SizeIndex) const override;
   void PointAtDistance(Extended Distance, TExtPoint2D &SegmentStart, TExtPoint2D &Point) const override;
@@ -120,6 +122,7 @@ public:
 
   std::unique_ptr<TModelElement> Clone() const override;
   TExtRect2D GetBounds() const override { return NilRect(); }
+  void Draw(TExtCanvas &Canvas, const TDrawParams &Params, int SizeIndex) const override;
 
 private:
   TConnectPointElement *FElement = nullptr;

@@ -1,13 +1,17 @@
 #include "ModelPlan.h"
 
+#include "LwGraphics.h"
 #include "Rounding.h"
 #include "UndoRedoDrp.h"
+#include "uDraperonSettings.h"
 #include "uModelMeasures.h"
 
 #include <QFontMetrics>
 #include <QLocale>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -151,7 +155,7 @@ TModelPlan::TModelPlan(IPlanDocument *AModel) : FModel(AModel)
   FPolylines = std::make_unique<TModelPolyLines>(this);
   FBeziers = std::make_unique<TCadBezierList>(this);
   FSplines = std::make_unique<TModelSplineList>(this);
-  FTexts = std::make_unique<TModelElementList>(this);
+  FTexts = std::make_unique<TModelTextList>(this);
   ConnectList(*FPoints, etPoint);
   ConnectList(*FLines, etLine);
   ConnectList(*FPolylines, etPolyline);
@@ -182,10 +186,8 @@ TModelPlan::TModelPlan(IPlanDocument *AModel) : FModel(AModel)
 TModelPlan::~TModelPlan()
 {
   // The lists go without notifying anyone; the connected ones let go of their points first.
-  for (TModelElementList *list :
-       {static_cast<TModelElementList *>(FPoints.get()), static_cast<TModelElementList *>(FLines.get()),
-        static_cast<TModelElementList *>(FPolylines.get()), static_cast<TModelElementList *>(FBeziers.get()),
-        static_cast<TModelElementList *>(FSplines.get()), FTexts.get()}) {
+  for (int type = etPoint; type <= etText; ++type) {
+    TModelElementList *list = ListOfType(type);
     list->OnChange = nullptr;
     list->OnAdd = nullptr;
     list->OnMove = nullptr;
@@ -210,7 +212,7 @@ void TModelPlan::ConnectList(TModelElementList &List, int Type)
     if (Type == etPoint)
       PointAdded(static_cast<TModelPoint *>(element));
     else if (Type == etText)
-      TextAdded(element);
+      TextAdded(static_cast<TModelText *>(element));
     else
       ElementAdded(element);
   };
@@ -345,9 +347,10 @@ void TModelPlan::ElementAdded(TModelElement *Element)
     OnElementAdded(this, Element);
 }
 
-void TModelPlan::TextAdded(TModelElement *Text)
+void TModelPlan::TextAdded(TModelText *Text)
 {
-  Text->LevelSizeEntries(SizeCount());
+  while (Text->GetSizeCount() < SizeCount())
+    Text->AddSizeEntry();
   ElementAdded(Text);
 }
 
@@ -799,7 +802,7 @@ void TModelPlan::SelectInRect(int X1, int Y1, int X2, int Y2, Extended Scale)
         FSelection.Add(l);
     }
     for (int i = 0; i < FTexts->GetCount(); ++i) {
-      TModelElement *t = FTexts->GetElement(i);
+      TModelText *t = FTexts->GetText(i);
       const TPointsArray corners = t->GetPlacedCorners();
       if (std::any_of(corners.begin(), corners.end(), inside))
         FSelection.Add(t);
@@ -810,6 +813,61 @@ void TModelPlan::SelectInRect(int X1, int Y1, int X2, int Y2, Extended Scale)
 void TModelPlan::SelectInRect(const TRect &Rect, Extended Scale)
 {
   SelectInRect(Rect.Left, Rect.Top, Rect.Right, Rect.Bottom, Scale);
+}
+
+// ---- painting ----
+
+void TModelPlan::Paint(TExtCanvas &Canvas, int SizeIndex)
+{
+  if (FModel && FModel->GetAutoCalculate() && SizeIndex >= 0)
+    SetCalcSize(SizeIndex);
+  TCanvas *canvas = Canvas.Canvas;
+  TPen *pen = canvas->GetPen();
+  const TColor selectedColor = FModel ? FModel->GetSelectedColor() : clRed;
+  auto setPen = [&](TColor Color, int Width) {
+    if (!FKeepCallerColours) {
+      pen->SetColor(Color);
+      pen->SetWidth(Width);
+    }
+  };
+  setPen(clBlack, 1);
+  canvas->GetBrush()->SetStyle(bsSolid);
+  const TDrawParams params;
+  const TModelElement *activeCurve = FSelection.GetFirstSelected(etBezier);
+  for (int type : {etLine, etPolyline, etBezier, etSpline}) {
+    const TModelElementList *list = ListOfType(type);
+    for (int i = 0; i < list->GetCount(); ++i) {
+      TModelElement *e = list->GetElement(i);
+      if (type == etBezier) {
+        // Only the first selected curve shows its handles.
+        static_cast<TModelCurve *>(e)->SetActive(e == activeCurve && !FKeepCallerColours);
+        setPen(e->GetSelected() ? clRed : list->GetColor(), e->GetSelected() ? 2 : list->GetWidth());
+      } else {
+        setPen(e->GetSelected() ? selectedColor : list->GetColor(), e->GetSelected() ? 2 : list->GetWidth());
+      }
+      e->Draw(Canvas, params, SizeIndex);
+    }
+  }
+  TFont *font = canvas->GetFont();
+  font->SetName(QStringLiteral("Arial"));
+  font->SetStyle({});
+  font->SetSize(8);
+  canvas->GetBrush()->SetStyle(bsClear);
+  for (int i = 0; i < FPoints->GetCount(); ++i) {
+    TModelPoint *p = FPoints->GetPoint(i);
+    if (!FKeepCallerColours)
+      font->SetColor(p->GetSelected() ? selectedColor : clBlue);
+    setPen(p->GetSelected() ? selectedColor : FPoints->GetColor(),
+           p->GetSelected() ? 2 : FPoints->GetWidth());
+    p->Draw(Canvas, params, SizeIndex);
+  }
+  for (int i = 0; i < FTexts->GetCount(); ++i) {
+    TModelElement *t = FTexts->GetElement(i);
+    setPen(t->GetSelected() ? selectedColor : FTexts->GetColor(), t->GetSelected() ? 2 : 1);
+    t->Draw(Canvas, params, SizeIndex);
+  }
+  setPen(clBlack, 1);
+  ClearDirtyRect();
 }
 
 // ---- measure sheets ----
@@ -868,21 +926,30 @@ void TModelPlan::PrintMeasures(QPagedPaintDevice &Device, int Group, int SizeInd
   painter.end();
 }
 
+void TModelPlan::PrintMeasures(int Group, int SizeIndex, const QString &Title) const
+{
+  QPrinter printer;
+  const QStringList printers = QPrinterInfo::availablePrinterNames();
+  const int index = GetPrinterIndex();
+  if (index >= 0 && index < printers.size())
+    printer.setPrinterName(printers[index]);
+  const QString font = GetPrinterFont();
+  PrintMeasures(printer, Group, SizeIndex, Title, font.isEmpty() ? QStringLiteral("Arial") : font);
+}
+
 // ---- per-size upkeep ----
 
 void TModelPlan::SizeAdded(TModelSize *Size, int SizeCount)
 {
   FPoints->AddSizeEntries(Size, SizeCount);
-  for (int i = 0; i < FTexts->GetCount(); ++i)
-    FTexts->GetElement(i)->LevelSizeEntries(SizeCount);
+  FTexts->AddSizeEntries(SizeCount);
   FMeasures->AddSizeEntries(SizeCount);
 }
 
 void TModelPlan::SizeDeleted(int Index)
 {
   FPoints->DeleteSizeEntries(Index);
-  for (int i = 0; i < FTexts->GetCount(); ++i)
-    FTexts->GetElement(i)->DeleteSizeEntryAt(Index);
+  FTexts->DeleteSizeEntries(Index);
   FMeasures->DeleteSizeEntries(Index);
   FUndoManager.SizeDeleted(Index);
 }
@@ -890,9 +957,41 @@ void TModelPlan::SizeDeleted(int Index)
 void TModelPlan::LevelSizeEntries(const TModelSizeList &Sizes)
 {
   FPoints->LevelSizeEntries(Sizes);
-  for (int i = 0; i < FTexts->GetCount(); ++i)
-    FTexts->GetElement(i)->LevelSizeEntries(Sizes.GetCount());
+  FTexts->LevelSizeEntries(Sizes.GetCount());
   FMeasures->LevelSizeEntries(Sizes.GetCount());
+}
+
+void TModelPlan::MoveElementBy(TModelElement *Element, Extended DX, Extended DY)
+{
+  if (Element->GetType() == etPoint) {
+    auto *p = static_cast<TModelPoint *>(Element);
+    p->SetXY(p->GetX() + DX, p->GetY() + DY);
+  } else if (Element->GetType() == etText) {
+    auto *t = static_cast<TModelText *>(Element);
+    t->SetX(t->GetX() + DX);
+    t->SetY(t->GetY() + DY);
+  }
+}
+
+void TModelPlan::DeleteSizeEntryOf(TModelElement *Element, int SizeIndex)
+{
+  if (Element->GetType() == etPoint) {
+    static_cast<TModelPoint *>(Element)->DeleteSizeEntryAt(SizeIndex);
+  } else if (Element->GetType() == etText) {
+    auto *t = static_cast<TModelText *>(Element);
+    if (SizeIndex >= 0 && SizeIndex < t->GetSizeCount())
+      t->DeleteSizeEntry(SizeIndex);
+  }
+}
+
+void TModelPlan::Reset()
+{
+  ClearSelection();
+  FUndoManager.Clear();
+  for (int type : {etText, etSpline, etBezier, etPolyline, etLine, etPoint})
+    ListOfType(type)->Clear();
+  FMeasures->Clear();
+  ClearDirtyRect();
 }
 
 void TModelPlan::Undo()

@@ -13,6 +13,7 @@
 #include "ModelLines.h"
 #include "ModelPoints.h"
 #include "ModelSizes.h"
+#include "ModelTexts.h"
 #include "UndoRedo.h"
 
 #include <QString>
@@ -23,6 +24,7 @@
 #include <vector>
 
 class QPagedPaintDevice;
+class TExtCanvas;
 class TModelMeasureList;
 class TModelPlan;
 
@@ -128,7 +130,7 @@ public:
   TModelPolyLines *GetPolylines() const { return FPolylines.get(); }
   TCadBezierList *GetBeziers() const { return FBeziers.get(); }
   TModelSplineList *GetSplines() const { return FSplines.get(); }
-  TModelElementList *GetTexts() const { return FTexts.get(); }
+  TModelTextList *GetTexts() const { return FTexts.get(); }
   TModelMeasureList *GetMeasures() const { return FMeasures.get(); }
   TPlanFormulaSet *GetFormulas() const { return FFormulas.get(); }
   void SetFormulas(std::unique_ptr<TPlanFormulaSet> AFormulas);
@@ -168,7 +170,7 @@ public:
   virtual void PolylineDeleting(int Index);
   virtual void BezierDeleting(int Index);
   virtual void SplineDeleting(int Index);
-  virtual void TextAdded(TModelElement *Text);
+  virtual void TextAdded(TModelText *Text);
   virtual void TextDeleting(int Index);
 
   // ---- element access ----
@@ -218,13 +220,22 @@ public:
   void SelectInRect(int X1, int Y1, int X2, int Y2, Extended Scale) override;
   void SelectInRect(const TRect &Rect, Extended Scale) override;
 
+  // ---- painting ----
+  // Every element at the size (-1 = the base): lines, polylines, Bezier curves, splines, then
+  // points with their names, then texts; selected ones in the selection colour, the first
+  // selected Bezier curve with its handles. Runs the formulas for the size first when the
+  // document calculates automatically. Clears the dirty rectangle.
+  void Paint(TExtCanvas &Canvas, int SizeIndex);
+
   // ---- measure sheets ----
   // The rows of a sheet: the title, then for the group (every group when Group < 0) its name
   // and one row per measure ("full name = value см."), an empty line after each group.
   std::vector<TMeasureSheetRow> MeasureSheet(int Group, int SizeIndex, const QString &Title) const;
-  // Prints the sheet on Device (a printer, or a PDF writer in tests) in the given font.
+  // Prints the sheet on Device (a QPrinter; tests print to PDF) in the given font.
   void PrintMeasures(QPagedPaintDevice &Device, int Group, int SizeIndex, const QString &Title,
                      const QString &FontName = QStringLiteral("Arial")) const;
+  // The same on the printer and in the font of the printer settings.
+  void PrintMeasures(int Group, int SizeIndex, const QString &Title) const;
 
   // ---- per-size upkeep (registered with the document's size list) ----
   void SizeAdded(TModelSize *Size, int SizeCount) override;
@@ -232,6 +243,14 @@ public:
   void LevelSizeEntries(const TModelSizeList &Sizes) override;
   // A part is about to be freed: undo records stop referring to it.
   void PartDeleting(const TObject *Part) { FUndoManager.PartGone(Part); }
+
+  // What the records of moves and deletions do to the kinds that have an anchor or per-size
+  // entries of their own (points, texts); nothing for the others.
+  static void MoveElementBy(TModelElement *Element, Extended DX, Extended DY);
+  static void DeleteSizeEntryOf(TModelElement *Element, int SizeIndex);
+
+  // Empties the plan for a new document: selection, history, elements and measures.
+  void Reset();
 
   // Undo and redo with the replaying flag set, so the replayed edits record nothing.
   void Undo();
@@ -255,7 +274,7 @@ private:
   std::unique_ptr<TModelPolyLines> FPolylines;
   std::unique_ptr<TCadBezierList> FBeziers;
   std::unique_ptr<TModelSplineList> FSplines;
-  std::unique_ptr<TModelElementList> FTexts;
+  std::unique_ptr<TModelTextList> FTexts;
   std::unique_ptr<TModelMeasureList> FMeasures;
   std::unique_ptr<TPlanFormulaSet> FFormulas;
   TElementSelection FSelection{this};

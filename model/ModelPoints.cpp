@@ -43,6 +43,7 @@ void TModelPointSize::Recalc()
 {
   FAbsX = FPoint->GetX() + FDX;
   FAbsY = FPoint->GetY() + FDY;
+  FPoint->PositionsChanged();
   FPoint->NotifyChanged();
 }
 
@@ -73,12 +74,22 @@ void TModelPoint::SetPointList(TModelPointList *AList)
 
 Extended TModelPoint::GetX(int SizeIndex) const
 {
-  return HasEntry(SizeIndex) ? FSizes.GetPointSize(SizeIndex)->GetAbsX() : FX;
+  return GetPos(SizeIndex).X;
 }
 
 Extended TModelPoint::GetY(int SizeIndex) const
 {
-  return HasEntry(SizeIndex) ? FSizes.GetPointSize(SizeIndex)->GetAbsY() : FY;
+  return GetPos(SizeIndex).Y;
+}
+
+void TModelPoint::CachePositions() const
+{
+  FPositions.resize(size_t(FSizes.GetCount()));
+  for (int i = 0; i < FSizes.GetCount(); ++i) {
+    const TModelPointSize *s = FSizes.GetPointSize(i);
+    FPositions[size_t(i)] = TExtPoint2D{s->GetAbsX(), s->GetAbsY()};
+  }
+  FPositionsValid = true;
 }
 
 Extended TModelPoint::GetDX(int SizeIndex) const
@@ -124,6 +135,7 @@ void TModelPoint::SetXY(Extended AX, Extended AY)
   FX = AX;
   FY = AY;
   RecalcSizes();
+  PositionsChanged();
   if (list && list->OnPointMoved)
     list->OnPointMoved(list, this);
   SetModified(true);
@@ -134,7 +146,15 @@ void TModelPoint::SetXYDirect(Extended AX, Extended AY)
   FX = AX;
   FY = AY;
   RecalcSizes();
+  PositionsChanged();
   SetModified(true);
+}
+
+void TModelPoint::PositionsChanged()
+{
+  FPositionsValid = false;
+  for (TConnectPointElement *e : FAttached)
+    e->PointChanged(this);
 }
 
 void TModelPoint::RecalcSizes()
@@ -171,6 +191,7 @@ void TModelPoint::DeleteSizeEntry(int Index)
   if (!HasEntry(Index))
     SizeIndexError(Index);
   FSizes.Delete(Index);
+  PositionsChanged();
 }
 
 void TModelPoint::LevelSizeEntries(int Count)
@@ -181,8 +202,10 @@ void TModelPoint::LevelSizeEntries(int Count)
 
 void TModelPoint::DeleteSizeEntryAt(int Index)
 {
-  if (HasEntry(Index))
+  if (HasEntry(Index)) {
     FSizes.Delete(Index);
+    PositionsChanged();
+  }
 }
 
 void TModelPoint::RemoveSizeRef(int Index)

@@ -62,11 +62,11 @@ public:
   Extended GetY(int SizeIndex) const;
   TExtPoint2D GetPos(int SizeIndex = -1) const
   {
-    if (HasEntry(SizeIndex)) {
-      const TModelPointSize *s = FSizes.GetPointSize(SizeIndex);
-      return TExtPoint2D{s->GetAbsX(), s->GetAbsY()};
-    }
-    return TExtPoint2D{FX, FY};
+    if (!HasEntry(SizeIndex))
+      return TExtPoint2D{FX, FY};
+    if (!FPositionsValid)
+      CachePositions();
+    return FPositions[size_t(SizeIndex)];
   }
   // Moves the base position: the list's moving handler may change the target first.
   void SetXY(Extended AX, Extended AY);
@@ -114,15 +114,19 @@ public:
 
   std::unique_ptr<TModelElement> Clone() const override;
   TExtRect2D GetBounds() const override;
+  void Draw(TExtCanvas &Canvas, const TDrawParams &Params, int SizeIndex) const override;
   bool HitTest(TExtPoint2D &Pos, Extended Tolerance, int SizeIndex) const override;
-  int GetSizeEntryCount() const override { return GetSizeCount(); }
-  void LevelSizeEntries(int Count) override;
-  void DeleteSizeEntryAt(int Index) override;
-  // Through SetXY, so the list's moving handler runs.
-  void MoveBy(Extended DX, Extended DY) override { SetXY(FX + DX, FY + DY); }
+  // Appends zero-offset entries up to Count.
+  void LevelSizeEntries(int Count);
+  // Without an entry there, nothing.
+  void DeleteSizeEntryAt(int Index);
 
 private:
+  friend class TModelPointSize;
   bool HasEntry(int SizeIndex) const { return SizeIndex >= 0 && SizeIndex < FSizes.GetCount(); }
+  void CachePositions() const;
+  // A position in some size (or the base) changed: the cache and the attached elements hear of it.
+  void PositionsChanged();
   TModelPointSize *CheckedEntry(int SizeIndex) const;
 
   TModelPointList *FPointList = nullptr;
@@ -132,6 +136,9 @@ private:
   Extended FY = 0;
   std::vector<TConnectPointElement *> FAttached;
   std::vector<TModelSize *> FSizeRefs;
+  // The entries' positions side by side: painting every size reads them point after point.
+  mutable std::vector<TExtPoint2D> FPositions;
+  mutable bool FPositionsValid = false;
 };
 
 class TModelPointList : public TModelElementList {

@@ -385,3 +385,14 @@ void TModelTextList::TextRendered(TModelText *Text)
 {
   Notify(0, TNotifyArg::Obj(Text));
 }
+
+TPointsArray TModelText::GetPlacedCorners() const
+{
+  const TExtRect2D e = GetExtent();
+  const TTransform2D t = GetTransform();
+  TPointsArray corners;
+  for (TExtPoint2D c : {TExtPoint2D{e.Left, e.Top}, TExtPoint2D{e.Right, e.Top}, TExtPoint2D{e.Right, e.Bottom},
+                        TExtPoint2D{e.Left, e.Bottom}})
+    corners.push_back(TransformPoint2D(c, t));
+  return corners;
+}

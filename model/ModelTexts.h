@@ -152,6 +152,8 @@ public:
   void RotateAbout(TExtPoint2D Pivot, Extended Angle);
   // Rotation by Angle, then translation to the anchor.
   TTransform2D GetTransform() const;
+  // The corners of the text's box where it is placed (rectangle selection tests them).
+  TPointsArray GetPlacedCorners() const override;
   const QString &GetExtraInfo() const { return FExtraInfo; }
   void SetExtraInfo(const QString &AValue);
 

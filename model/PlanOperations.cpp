@@ -200,7 +200,7 @@ void MoveSelection(TModelPlan &Plan, Extended DX, Extended DY)
   }
   for (TModelElement *e : Plan.GetSelection()->Items())
     if (e->GetType() == etText)
-      e->MoveBy(DX, DY);
+      TModelPlan::MoveElementBy(e, DX, DY);
 }
 
 void RecordMoveUndo(TModelPlan &Plan, TExtPoint2D Start)
@@ -230,25 +230,18 @@ struct TRotation {
       case etPoint:
         Points.Add(static_cast<TModelPoint *>(e));
         break;
-      case etLine: {
-        auto *l = static_cast<TModelLine *>(e);
-        Lines.push_back(l);
-        Points.Add(l->GetFirstPoint());
-        Points.Add(l->GetSecondPoint());
-        break;
-      }
-      case etBezier: {
-        auto *c = static_cast<TModelCurve *>(e);
-        AddOnce(Curves, seenCurves, c);
+      case etLine:
+      case etBezier:
+      case etPolyline: {
+        auto *c = static_cast<TConnectPointElement *>(e);
         Points.Add(c->GetFirstPoint());
         Points.Add(c->GetSecondPoint());
-        break;
-      }
-      case etPolyline: {
-        auto *p = static_cast<TModelPolyline *>(e);
-        AddOnce(Polylines, seenPolylines, p);
-        Points.Add(p->GetFirstPoint());
-        Points.Add(p->GetSecondPoint());
+        if (e->GetType() == etLine)
+          Lines.push_back(static_cast<TModelLine *>(e));
+        else if (e->GetType() == etBezier)
+          AddOnce(Curves, seenCurves, static_cast<TModelCurve *>(e));
+        else
+          AddOnce(Polylines, seenPolylines, static_cast<TModelPolyline *>(e));
         break;
       }
       default: // splines turn through their nodes only; texts have no anchor to turn here

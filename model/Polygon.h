@@ -54,6 +54,8 @@ public:
   Extended Area() const;
   // The platform region of the points, each coordinate truncated (alternate fill).
   const QRegion &GetRegion() const;
+  // Filled with the canvas's brush and pen, or as a closed outline.
+  void Draw(TExtCanvas &Canvas, const TTransform2D &Transform, bool Filled) const;
 
 private:
   int FTag;

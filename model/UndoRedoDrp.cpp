@@ -15,7 +15,7 @@ void TUnReDoMove::MoveAll(Extended DX, Extended DY)
 {
   for (auto [type, index] : FElements)
     if (type == etPoint || type == etText)
-      GetPlan()->ListOfType(type)->GetItemChecked(index)->MoveBy(DX, DY);
+      TModelPlan::MoveElementBy(GetPlan()->ListOfType(type)->GetItemChecked(index), DX, DY);
 }
 
 // ---- TUnReDoPointAddDel ----
@@ -96,7 +96,7 @@ void TUnReDoPointAddDel::Redo()
 void TUnReDoPointAddDel::SizeDeleted(int Index)
 {
   if (FElement)
-    FElement->DeleteSizeEntryAt(Index);
+    TModelPlan::DeleteSizeEntryOf(FElement.get(), Index);
 }
 
 void TUnReDoPointAddDel::PartGone(const TObject *Part)

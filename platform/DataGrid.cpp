@@ -317,7 +317,10 @@ bool TDBGrid::CanEdit() const
 
 void TDBGrid::ShowError(const QString &Message)
 {
-  MessageDlg(Message, mtError, mbOK);
+  if (OnError)
+    OnError(Message);
+  else
+    MessageDlg(Message, mtError, mbOK);
 }
 
 void TDBGrid::ApplyLayout()

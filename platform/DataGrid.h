@@ -4,8 +4,8 @@
 // edit state only when the text really changes; leaving the row posts; Insert, Escape and Down
 // on the last row insert, cancel and append as in any data grid.
 //
-// Errors never leave a grid: they are shown through the message service as error boxes, and a
-// vetoed operation (EAbort) is silent.
+// Errors never leave a grid: they go to OnError or else through the message service as error
+// boxes, and a vetoed operation (EAbort) is silent.
 #pragma once
 
 #include "Dataset.h"
@@ -120,6 +120,8 @@ public:
 
   // Called first for every key; setting Key to 0 consumes it.
   std::function<void(int &Key, Qt::KeyboardModifiers Shift)> OnKeyDown;
+  // Where errors are shown; unassigned, the message service shows them as error boxes.
+  std::function<void(const QString &Message)> OnError;
 
 protected:
   void currentChanged(const QModelIndex &Current, const QModelIndex &Previous) override;

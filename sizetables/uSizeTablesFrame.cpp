@@ -59,7 +59,8 @@ public:
     connect(Grid->horizontalHeader(), &QHeaderView::geometriesChanged, this, [this] { UpdateGeometry(); });
     connect(Grid->model(), &QAbstractItemModel::modelReset, this, [this] { UpdateColumns(); });
     connect(Grid->model(), &QAbstractItemModel::rowsInserted, this, [this] { SyncRows(); });
-    Grid->viewport()->installEventFilter(this);
+    FViewport = Grid->viewport();
+    FViewport->installEventFilter(this);
     UpdateColumns();
   }
 
@@ -91,7 +92,9 @@ public:
 protected:
   bool eventFilter(QObject *Watched, QEvent *Event) override
   {
-    if (Watched == FGrid->viewport() && (Event->type() == QEvent::Resize || Event->type() == QEvent::Show))
+    // The viewport is compared as remembered: while the grid is torn down it is no longer a
+    // scroll area, and asking it for its viewport would be a call on a half-destroyed object.
+    if (Watched == FViewport && (Event->type() == QEvent::Resize || Event->type() == QEvent::Show))
       UpdateColumns();
     return false;
   }
@@ -100,6 +103,7 @@ private:
   void SyncRows() { verticalHeader()->setDefaultSectionSize(FGrid->verticalHeader()->defaultSectionSize()); }
 
   QTableView *FGrid;
+  QWidget *FViewport = nullptr;
 };
 
 namespace {

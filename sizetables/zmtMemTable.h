@@ -5,6 +5,13 @@
 // present, and sorted indexes over field lists. The size-table frames define fields at run time,
 // create and open a table, append and post rows, locate a row and veto inserts.
 //
+// Beyond that a table shows only what its filters, range and master link let through, may share
+// its store with attached tables, keeps older versions of changed records for transactions and a
+// delta handler, copies records from any dataset and saves itself through a stream format. The
+// code: zmtMemTable.cpp (store, cursor, editing, bookmarks), zmtMemTableIndex.cpp (indexes,
+// searching), zmtMemTableFilter.cpp (visibility), zmtMemTableShare.cpp (sharing, versions),
+// zmtMemTableData.cpp (copying, persistence).
+//
 // Records hold typed cells, not a byte layout: nothing ever stores the layout, so only its rules
 // (field limit, out-of-line fields, auto-increment) are kept.
 #pragma once

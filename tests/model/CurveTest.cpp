@@ -240,3 +240,35 @@ TEST(Splines, CloneCopiesNodesNotInfo)
 }
 
 } // namespace
+
+namespace {
+
+// The working spline of a stored spline is kept between calls: it must follow its points.
+TEST(Splines, StoredSplineFollowsItsPoints)
+{
+  TElementFixture plan;
+  TModelPoint *a = plan.Add(0, 0, 1);
+  TModelPoint *b = plan.Add(10, 0, 1);
+  TModelPoint *c = plan.Add(20, 0, 1);
+  auto *s = static_cast<TModelSplineCurve *>(plan.Splines.AddClone(TModelSplineCurve({a, b, c})));
+  TExtPoint2D pos = ExtPoint2D(15, 0);
+  ASSERT_TRUE(s->HitTest(pos, 0.1L, -1));
+  ASSERT_TRUE(s->HitTest(pos, 0.1L, 0));
+  EXPECT_NEAR(double(s->GetLength()), 20, 1e-9);
+  for (TModelPoint *p : {a, b, c})
+    p->SetY(5);
+  EXPECT_FALSE(s->HitTest(pos, 0.1L, -1));
+  pos = ExtPoint2D(15, 5);
+  EXPECT_TRUE(s->HitTest(pos, 0.1L, -1));
+  c->SetDY(0, 4);
+  pos = ExtPoint2D(20, 9);
+  EXPECT_TRUE(s->HitTest(pos, 0.1L, 0)) << "an offset in the size moves that size's curve";
+  c->SetX(30);
+  EXPECT_NEAR(double(s->GetLength()), 30, 1e-9);
+  s->DeleteNode(1);
+  EXPECT_NEAR(double(s->GetLength()), 30, 1e-9);
+  TExtRect2D bounds = s->GetBounds();
+  EXPECT_NEAR(double(bounds.Right), 30, 1e-9);
+}
+
+} // namespace

@@ -26,6 +26,7 @@ public:
     return t;
   }
   TExtRect2D GetBounds() const override { return FBox; }
+  void Draw(TExtCanvas &, const TDrawParams &, int) const override {}
   TPointsArray GetPlacedCorners() const override
   {
     return {ExtPoint2D(FBox.Left, FBox.Top), ExtPoint2D(FBox.Right, FBox.Top),

@@ -129,6 +129,7 @@ TEST(MemTableFilter, OnFilterRecordHidesRecordsFromMovesCountAndLocate)
   t->Next();
   t->Next();
   EXPECT_EQ(t->FieldByName("Name")->GetAsString(), "waist girth");
+  EXPECT_EQ(t->GetRecNo(), 3) << "numbered among the records shown";
   t->Prior();
   EXPECT_EQ(t->FieldByName("Name")->GetAsString(), "Hip");
   EXPECT_EQ(t->GetRecNo(), 2);

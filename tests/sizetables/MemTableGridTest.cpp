@@ -162,6 +162,13 @@ TEST_F(MemTableGrid, ErrorsAreReportedAndVetoesAreSilent)
   GoTo(0, 2);
   Type("many");
   EXPECT_EQ(Errors(), QStringList({"'many' is not a valid integer value"}));
+  // An owner may take the errors itself.
+  QStringList taken;
+  grid->OnError = [&](const QString &Message) { taken << Message; };
+  Type("lots");
+  EXPECT_EQ(taken, QStringList({"'lots' is not a valid integer value"}));
+  EXPECT_EQ(messages.Shown.size(), 1u);
+  grid->OnError = nullptr;
   EXPECT_EQ(table->FieldByName("Num")->GetAsInteger(), 1);
   table->Cancel();
   messages.Shown.clear();

@@ -142,6 +142,28 @@ TEST(MemTableIndex, SortedIndexesStayInStepThroughManyPostsEditsAndDeletes)
   EXPECT_EQ(names, sorted);
 }
 
+TEST(MemTableIndex, DisabledIndexesAreLeftAndRebuiltWhenEnabledAgain)
+{
+  auto t = MakeMeasureTable();
+  t->AddIndex("byNum", "Num");
+  t->AddIndex("byName", "Name");
+  t->SetIndexName("byName");
+  t->SetEnableIndexes(false);
+  AppendRow(*t, "c", 3);
+  AppendRow(*t, "a", 1);
+  AppendRow(*t, "b", 2);
+  ASSERT_TRUE(t->Locate("Name", "a", 0));
+  t->Delete();
+  // The current index still follows the records; the others wait, holding nothing stale.
+  EXPECT_EQ(Column(*t, "Name"), QStringList({"b", "c"}));
+  EXPECT_FALSE(t->FindIndex("byNum")->Ordered);
+  EXPECT_EQ(t->FindIndex("byNum")->GetCount(), 0);
+  t->SetEnableIndexes(true);
+  EXPECT_TRUE(t->FindIndex("byNum")->Ordered);
+  t->SetIndexName("byNum");
+  EXPECT_EQ(Column(*t, "Num"), QStringList({"2", "3"}));
+}
+
 TEST(MemTableIndex, UniqueIndexRefusesDuplicatesAndLeavesTheTableUnchanged)
 {
   auto t = MakeMeasureTable();

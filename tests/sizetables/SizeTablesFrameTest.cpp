@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 
 namespace {
 
@@ -319,6 +320,32 @@ TEST_F(SizeTablesFrame, ATableOfMoreSizesThanTheGridCanHoldIsReportedAndShowsNot
   Frame->BuildGrid();
   EXPECT_EQ(Grid().Model()->columnCount(), 255);
   EXPECT_EQ(Grid().Model()->rowCount(), 1);
+}
+
+TEST_F(SizeTablesFrame, TheMeasureColumnStaysInViewWhileManySizesScroll)
+{
+  TSizeTable *table = Table(0);
+  for (int i = 50; i <= 72; i += 2) {
+    auto size = std::make_unique<TTableSize>();
+    size->SetName(QString::number(i));
+    table->AddSize(std::move(size));
+  }
+  Frame->BuildGrid();
+  Grid().GoTo(1, 14);
+  QScrollBar *bar = Frame->dbgSizeTable->horizontalScrollBar();
+  bar->setValue(bar->maximum());
+  ASSERT_GT(bar->maximum(), 0);
+  auto *frozen = Frame->dbgSizeTable->findChild<QTableView *>("dbgSizeTableFrozen");
+  ASSERT_NE(frozen, nullptr);
+  EXPECT_TRUE(frozen->isVisible());
+  EXPECT_EQ(frozen->columnWidth(0), 250);
+  EXPECT_EQ(frozen->width(), 250);
+  EXPECT_TRUE(frozen->visualRect(Grid().Model()->index(2, 0)).intersects(frozen->viewport()->rect()));
+  Frame->grab().save(TestArtefactPath("sizetables_frame_scrolled.png"));
+  // A click on the measure column moves the grid's current row.
+  QTest::mouseClick(frozen->viewport(), Qt::LeftButton, {},
+                    frozen->visualRect(Grid().Model()->index(2, 0)).center());
+  EXPECT_EQ(Frame->GetCurrentRow(), table->GetMeasures()->Items(2));
 }
 
 TEST_F(SizeTablesFrame, ExportIsOffWhileItsHandlerRunsAndBackOnAfterAFailure)

@@ -1,0 +1,880 @@
+// The construction kinds and the argument evaluator of the plan's formulas. Every name is found
+// by hash, never by a scan per operand: through the name indexes of the element lists and the
+// measure list, or, once a run asks for many names of a kind, through an index the run makes of
+// that list (TFormulaNameCache).
+#include "FormulasDrp.h"
+
+#include "ModelCurves.h"
+#include "ModelLines.h"
+#include "ModelPoints.h"
+#include "NumberText.h"
+#include "uModelMeasures.h"
+
+#include <QStringView>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Names compared as the element lists compare them: letter case ignored, lowered unit by unit
+// (a name with a letter that lowers to two units or lies outside the basic plane is lowered
+// whole, as the lists do), or exactly for measures.
+struct TNameRule {
+  bool IgnoreCase = false;
+
+  static char16_t Lower(QChar C)
+  {
+    const char16_t u = C.unicode();
+    if (u < 0x80)
+      return u >= 'A' && u <= 'Z' ? char16_t(u + 32) : u;
+    return char16_t(QChar::toLower(char32_t(u)));
+  }
+  static bool LowersByUnit(QStringView Name)
+  {
+    return std::none_of(Name.begin(), Name.end(),
+                        [](QChar c) { return c.isSurrogate() || c.unicode() == 0x130; });
+  }
+  // FNV-1a over the units: names are short, and it needs no seed.
+  size_t Hash(QStringView Name) const
+  {
+    uint64_t h = 14695981039346656037ull;
+    if (!IgnoreCase) {
+      for (QChar c : Name)
+        h = (h ^ c.unicode()) * 1099511628211ull;
+    } else if (LowersByUnit(Name)) {
+      for (QChar c : Name)
+        h = (h ^ Lower(c)) * 1099511628211ull;
+    } else {
+      for (QChar c : TElementNameIndex::Fold(Name.toString()))
+        h = (h ^ c.unicode()) * 1099511628211ull;
+    }
+    return size_t(h ^ (h >> 29));
+  }
+  bool Equal(QStringView A, QStringView B) const
+  {
+    if (!IgnoreCase)
+      return A == B;
+    if (A.size() == B.size() && LowersByUnit(A) && LowersByUnit(B))
+      return std::equal(A.begin(), A.end(), B.begin(), [](QChar a, QChar b) { return Lower(a) == Lower(b); });
+    return TElementNameIndex::Fold(A.toString()) == TElementNameIndex::Fold(B.toString());
+  }
+};
+
+} // namespace
+
+// The names of a run. The plan's own name indexes hash through Qt's string hash, which costs more
+// than the construction a name feeds, and a run asks for a good part of the plan's names, most of
+// them several times. So once a run has asked for one kind of name often enough, it indexes that
+// whole list in a flat table with a cheaper hash. Nothing is kept between runs: names change
+// between them without notice.
+class TFormulaNameCache {
+public:
+  enum TKind : uint8_t { kPoint, kLine, kCurve, kMeasure, KindCount };
+
+  explicit TFormulaNameCache(const TModelPlan &APlan) : FPlan(APlan) {}
+
+  // Runs nest only through a refused inner run; the outermost one owns the indexes.
+  void Begin() { ++FDepth; }
+  void End();
+  // The plan's object of that kind and name, or nullptr.
+  TObject *Find(TKind Kind, QStringView Name);
+
+private:
+  struct TIndex {
+    // Open addressing: list positions, -1 for a free slot; the first position of a name wins.
+    std::vector<int> Slots;
+    int Lookups = 0;
+    bool Built = false;
+  };
+
+  int Count(TKind Kind) const;
+  const QString &NameAt(TKind Kind, int Position) const;
+  int Position(TKind Kind, QStringView Name);
+  int Direct(TKind Kind, QStringView Name) const;
+  void Build(TKind Kind);
+  TObject *At(TKind Kind, int Position) const;
+
+  const TModelPlan &FPlan;
+  TIndex FIndexes[KindCount];
+  int FDepth = 0;
+};
+
+void TFormulaNameCache::End()
+{
+  if (--FDepth > 0)
+    return;
+  for (TIndex &index : FIndexes) {
+    index.Slots.clear();
+    index.Lookups = 0;
+    index.Built = false;
+  }
+}
+
+TObject *TFormulaNameCache::Find(TKind Kind, QStringView Name)
+{
+  const int i = FDepth > 0 ? Position(Kind, Name) : Direct(Kind, Name);
+  return i < 0 ? nullptr : At(Kind, i);
+}
+
+int TFormulaNameCache::Count(TKind Kind) const
+{
+  switch (Kind) {
+  case kPoint:
+    return FPlan.GetPoints()->GetCount();
+  case kLine:
+    return FPlan.GetLines()->GetCount();
+  case kCurve:
+    return FPlan.GetBeziers()->GetCount();
+  default:
+    return FPlan.GetMeasures()->Count();
+  }
+}
+
+const QString &TFormulaNameCache::NameAt(TKind Kind, int Position) const
+{
+  if (Kind == kMeasure)
+    return FPlan.GetMeasures()->GetNames()[Position];
+  return FPlan.ListOfType(Kind == kPoint  ? etPoint
+                          : Kind == kLine ? etLine
+                                          : etBezier)
+      ->GetElement(Position)
+      ->GetName();
+}
+
+int TFormulaNameCache::Position(TKind Kind, QStringView Name)
+{
+  TIndex &index = FIndexes[Kind];
+  // Indexing a list costs about as much as looking up a thirtieth of its names one by one.
+  if (!index.Built && ++index.Lookups > Count(Kind) / 32 + 4)
+    Build(Kind);
+  if (!index.Built)
+    return Direct(Kind, Name);
+  const TNameRule rule{Kind != kMeasure};
+  const size_t mask = index.Slots.size() - 1;
+  for (size_t slot = rule.Hash(Name) & mask;; slot = (slot + 1) & mask) {
+    const int position = index.Slots[slot];
+    if (position < 0 || rule.Equal(NameAt(Kind, position), Name))
+      return position;
+  }
+}
+
+int TFormulaNameCache::Direct(TKind Kind, QStringView View) const
+{
+  const QString Name = View.toString();
+  switch (Kind) {
+  case kPoint:
+    return FPlan.GetPoints()->IndexOfName(Name);
+  case kLine:
+    return FPlan.IndexOfLine(Name);
+  case kCurve:
+    return FPlan.IndexOfBezier(Name);
+  default:
+    return FPlan.IndexOfMeasure(Name);
+  }
+}
+
+void TFormulaNameCache::Build(TKind Kind)
+{
+  TIndex &index = FIndexes[Kind];
+  const int count = Count(Kind);
+  size_t size = 16;
+  while (size < size_t(count) * 2)
+    size *= 2;
+  index.Slots.assign(size, -1);
+  const TNameRule rule{Kind != kMeasure};
+  const size_t mask = size - 1;
+  for (int i = 0; i < count; ++i) {
+    const QString &name = NameAt(Kind, i);
+    for (size_t slot = rule.Hash(name) & mask;; slot = (slot + 1) & mask) {
+      const int position = index.Slots[slot];
+      if (position < 0) {
+        index.Slots[slot] = i;
+        break;
+      }
+      if (rule.Equal(NameAt(Kind, position), name))
+        break;
+    }
+  }
+  index.Built = true;
+}
+
+TObject *TFormulaNameCache::At(TKind Kind, int Position) const
+{
+  switch (Kind) {
+  case kPoint:
+    return FPlan.GetPoints()->GetPoint(Position);
+  case kLine:
+    return FPlan.GetLines()->GetLine(Position);
+  case kCurve:
+    return FPlan.GetBeziers()->GetCurve(Position);
+  default:
+    return FPlan.GetMeasures()->Get(Position);
+  }
+}
+
+namespace {
+
+[[noreturn]] void NoSuchName(const QString &What, const QString &Name)
+{
+  throw Exception(QStringLiteral("Unknown %1 \"%2\".").arg(What, Name));
+}
+
+void CheckFinite(std::initializer_list<Extended> Values)
+{
+  for (Extended v : Values)
+    if (!std::isfinite(v))
+      throw Exception("The formula gives no finite result.");
+}
+
+TExtPoint2D Minus(TExtPoint2D A, TExtPoint2D B)
+{
+  return ExtPoint2D(A.X - B.X, A.Y - B.Y);
+}
+
+bool SamePoint(TExtPoint2D A, TExtPoint2D B)
+{
+  return A.X == B.X && A.Y == B.Y;
+}
+
+Extended MeasureValue(const TModelMeasure &Measure, int SizeIndex)
+{
+  return SizeIndex < 0 ? Measure.GetValue() : Measure.GetSizes()->Get(SizeIndex)->GetValue();
+}
+
+// The end points of a connected element at the size.
+void EndsAt(const TModelPlan &Plan, const TConnectPointElement &Element, int SizeIndex, TExtPoint2D &P1,
+            TExtPoint2D &P2)
+{
+  const TModelPoint *a = Element.GetFirstPoint(), *b = Element.GetSecondPoint();
+  if (!a || !b)
+    NoSuchName(QStringLiteral("end point of"), Element.GetName());
+  P1 = Plan.GetPointAtSize(a, SizeIndex);
+  P2 = Plan.GetPointAtSize(b, SizeIndex);
+}
+
+Extended LineLength(const TModelPlan &Plan, const TModelLine &Line, int SizeIndex)
+{
+  TExtPoint2D a, b;
+  EndsAt(Plan, Line, SizeIndex, a, b);
+  return get2PointsLen(a, b);
+}
+
+// The value a name stands for in an argument without operators: the later kind wins, so the
+// kinds are tried from the last.
+bool NameValue(const TModelFormulas &Formulas, QStringView Name, bool XFlag, Extended &Value)
+{
+  const TModelPlan &plan = *Formulas.GetPlan();
+  const int size = Formulas.GetSizeIndex();
+  if (const TModelMeasure *m = Formulas.FindMeasure(Name)) {
+    Value = MeasureValue(*m, size);
+    return true;
+  }
+  if (const TModelCurve *c = Formulas.FindCurve(Name)) {
+    const TPointsArray polygon = c->GetControlPolygon(size);
+    Value = BezierCurveLen(polygon.data(), int32_t(polygon.size()));
+    return true;
+  }
+  if (const TModelLine *l = Formulas.FindLine(Name)) {
+    Value = LineLength(plan, *l, size);
+    return true;
+  }
+  if (const TModelPoint *p = Formulas.FindPoint(Name)) {
+    const TExtPoint2D pos = plan.GetPointAtSize(p, size);
+    Value = XFlag ? pos.X : pos.Y;
+    return true;
+  }
+  return false;
+}
+
+// The value an operand of an expression stands for: a point first, then a measure, then a line.
+bool OperandValue(const TModelFormulas &Formulas, QStringView Name, bool XFlag, Extended &Value)
+{
+  const TModelPlan &plan = *Formulas.GetPlan();
+  const int size = Formulas.GetSizeIndex();
+  if (const TModelPoint *p = Formulas.FindPoint(Name)) {
+    const TExtPoint2D pos = plan.GetPointAtSize(p, size);
+    Value = XFlag ? pos.X : pos.Y;
+    return true;
+  }
+  if (const TModelMeasure *m = Formulas.FindMeasure(Name)) {
+    Value = MeasureValue(*m, size);
+    return true;
+  }
+  if (const TModelLine *l = Formulas.FindLine(Name)) {
+    Value = LineLength(plan, *l, size);
+    return true;
+  }
+  return false;
+}
+
+bool IsOperator(QChar C)
+{
+  switch (C.unicode()) {
+  case '(':
+  case ')':
+  case '*':
+  case '+':
+  case '-':
+  case '/':
+    return true;
+  default:
+    return false;
+  }
+}
+
+// Writes a value into an expression in the calculator's own number form: positional, "." as the
+// decimal mark, and in parentheses when negative, since a power's operand takes no sign.
+void AppendNumber(QString &Expression, double Value)
+{
+  if (!std::isfinite(Value))
+    throw ECalculate("Floating point overflow");
+  if (std::signbit(Value)) {
+    Expression += QLatin1Char('(');
+    Expression += NumberToText(Value);
+    Expression += QLatin1Char(')');
+  } else
+    Expression += NumberToText(Value);
+}
+
+} // namespace
+
+Extended EvaluateArgument(TModelFormulas &Formulas, const QString &Text, bool XFlag)
+{
+  const QString text = RemoveBlanks(Text);
+  if (!std::any_of(text.begin(), text.end(), [](QChar c) {
+        return c == QLatin1Char('*') || c == QLatin1Char('/') || c == QLatin1Char('-') ||
+               c == QLatin1Char('+');
+      })) {
+    Extended value = 0;
+    if (TextToNumber(text, value) || NameValue(Formulas, text, XFlag, value))
+      return value;
+    return 0;
+  }
+
+  QString expression;
+  expression.reserve(text.size() + 32);
+  qsizetype start = 0;
+  for (qsizetype i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && !IsOperator(text[i]))
+      continue;
+    const QStringView operand = QStringView(text).mid(start, i - start);
+    double number = 0;
+    Extended value = 0;
+    if (operand.isEmpty()) {
+      // Nothing between two operators or brackets.
+    } else if (TextToNumber(operand, number)) {
+      AppendNumber(expression, number);
+    } else if (OperandValue(Formulas, operand, XFlag, value)) {
+      AppendNumber(expression, double(value));
+    } else {
+      Formulas.GetPlan()->SetCurrentElement(0);
+      return 0;
+    }
+    if (i < text.size())
+      expression += text[i];
+    start = i + 1;
+  }
+  TCalculator &calculator = *Formulas.GetCalculator();
+  calculator.SetExpression(expression);
+  return calculator.Calculate();
+}
+
+// ---- TModelFormulaAction ----
+
+Extended TModelFormulaAction::Number(int Index, bool XFlag) const
+{
+  return EvaluateArgument(*GetModelFormulas(), Arg(Index), XFlag);
+}
+
+bool TModelFormulaAction::Flag(int Index) const
+{
+  return Arg(Index) == QLatin1String("True");
+}
+
+bool TModelFormulaAction::FindPoint(const QString &Name, TExtPoint2D &P) const
+{
+  const TModelFormulas &formulas = *GetModelFormulas();
+  if (const TModelPoint *p = formulas.FindPoint(Name)) {
+    P = GetPlan()->GetPointAtSize(p, GetSizeIndex());
+    return true;
+  }
+  if (const TModelMeasure *m = formulas.FindMeasure(Name)) {
+    P = m->GetPointSlot();
+    return true;
+  }
+  return false;
+}
+
+bool TModelFormulaAction::FindLine(const QString &Name, TExtLine2D &L, bool &AtEnds, TExtPoint2D &P1,
+                                   TExtPoint2D &P2) const
+{
+  const TModelFormulas &formulas = *GetModelFormulas();
+  if (const TModelLine *line = formulas.FindLine(Name)) {
+    EndsAt(*GetPlan(), *line, GetSizeIndex(), P1, P2);
+    L = ExtLine2D2(P1, P2);
+    AtEnds = true;
+    return true;
+  }
+  if (const TModelMeasure *m = formulas.FindMeasure(Name)) {
+    L = m->GetLineSlot();
+    AtEnds = false;
+    return true;
+  }
+  return false;
+}
+
+bool TModelFormulaAction::FindLine(const QString &Name, TExtLine2D &L) const
+{
+  bool atEnds;
+  TExtPoint2D p1, p2;
+  return FindLine(Name, L, atEnds, p1, p2);
+}
+
+TExtPoint2D TModelFormulaAction::NeedPoint(int Index) const
+{
+  TExtPoint2D p;
+  if (!FindPoint(Arg(Index), p))
+    NoSuchName(QStringLiteral("point"), Arg(Index));
+  return p;
+}
+
+TExtLine2D TModelFormulaAction::NeedLine(int Index) const
+{
+  TExtLine2D l;
+  if (!FindLine(Arg(Index), l))
+    NoSuchName(QStringLiteral("line"), Arg(Index));
+  return l;
+}
+
+TModelPoint *TModelFormulaAction::NeedPlanPoint(int Index) const
+{
+  TModelPoint *p = GetModelFormulas()->FindPoint(Arg(Index));
+  if (!p)
+    NoSuchName(QStringLiteral("point"), Arg(Index));
+  return p;
+}
+
+TModelMeasure *TModelFormulaAction::ResultMeasure() const
+{
+  return GetModelFormulas()->FindMeasure(GetResultName());
+}
+
+void TModelFormulaAction::StorePoint(TExtPoint2D P) const
+{
+  CheckFinite({P.X, P.Y});
+  const int size = GetSizeIndex();
+  if (TModelPoint *point = GetModelFormulas()->FindPoint(GetResultName())) {
+    if (size < 0) {
+      point->SetXY(P.X, P.Y);
+    } else {
+      point->SetDX(size, P.X - point->GetX());
+      point->SetDY(size, P.Y - point->GetY());
+    }
+  } else if (TModelMeasure *m = ResultMeasure()) {
+    m->SetPointSlot(P);
+  }
+}
+
+void TModelFormulaAction::StoreNumber(Extended Value) const
+{
+  CheckFinite({Value});
+  TModelMeasure *m = ResultMeasure();
+  if (!m)
+    return;
+  const int size = GetSizeIndex();
+  if (size < 0) {
+    m->SetValue(Value);
+    return;
+  }
+  TModelMeasureSize *entry = m->GetSizes()->Get(size);
+  if (entry->GetValue() != Value)
+    entry->SetValue(Value);
+}
+
+void TModelFormulaAction::StoreLine(const TExtLine2D &L) const
+{
+  CheckFinite({L.A, L.B, L.C});
+  if (TModelMeasure *m = ResultMeasure())
+    m->SetLineSlot(L);
+}
+
+void TModelFormulaAction::StoreCurve(const TCurveSlot &Curve) const
+{
+  CheckFinite({Curve.Ctrl1.X, Curve.Ctrl1.Y, Curve.Ctrl2.X, Curve.Ctrl2.Y});
+  if (TModelMeasure *m = ResultMeasure()) {
+    m->SetCurveSlot(Curve);
+    return;
+  }
+  TModelCurve *curve = GetModelFormulas()->FindCurve(GetResultName());
+  if (!curve)
+    return;
+  const TModelPointList &points = *GetPlan()->GetPoints();
+  TModelPoint *first = points.GetPoint(Curve.StartPoint), *second = points.GetPoint(Curve.EndPoint);
+  curve->SetFirstPoint(first);
+  curve->SetSecondPoint(second);
+  // The control points follow their end points' displacement in a size; take it off again.
+  const int size = GetSizeIndex();
+  const TExtPoint2D c1 = Minus(Curve.Ctrl1, Minus(first->GetPos(size), first->GetPos()));
+  const TExtPoint2D c2 = Minus(Curve.Ctrl2, Minus(second->GetPos(size), second->GetPos()));
+  if (!SamePoint(c1, curve->GetCtrl1()) || !SamePoint(c2, curve->GetCtrl2()))
+    curve->SetCtrlPoints(c1, c2);
+}
+
+// ---- the construction kinds ----
+
+namespace {
+
+TCurveSlot CurveRecord(const TModelPlan &Plan, const TModelPoint *Start, TExtPoint2D Ctrl1, TExtPoint2D Ctrl2,
+                       const TModelPoint *End)
+{
+  const TModelPointList &points = *Plan.GetPoints();
+  return TCurveSlot{int32_t(points.IndexOf(Start)), Ctrl1, Ctrl2, int32_t(points.IndexOf(End))};
+}
+
+class TFormulaPointAction : public TModelFormulaAction {
+public:
+  static constexpr QStringView Keywords[2] = {u"Точка", u"Point"};
+  using TModelFormulaAction::TModelFormulaAction;
+  // A point name gives its X in the first argument and its Y in the second.
+  void Execute() override { StorePoint(ExtPoint2D(Number(0, true), Number(1, false))); }
+};
+
+class TFormulaLineAction : public TModelFormulaAction {
+public:
+  static constexpr QStringView Keywords[2] = {u"Права", u"Line"};
+  using TModelFormulaAction::TModelFormulaAction;
+  void Execute() override
+  {
+    TExtPoint2D a, b;
+    const bool found = FindPoint(Arg(0), a) && FindPoint(Arg(1), b);
+    StoreLine(found ? ExtLine2D2(a, b) : ExtLine2D(0, 0, 0));
+  }
+};
+
+class TFormulaMeasureAction : public TModelFormulaAction {
+public:
+  static constexpr QStringView Keywords[2] = {u"Измерение", u"Measure"};
+  using TModelFormulaAction::TModelFormulaAction;
+  void Execute() override { StoreNumber(Number(0)); }
+};
+
+class TFormulaBezierCurveAction : public TModelFormulaAction {
+public:
+  static constexpr QStringView Keywords[2] = {u"Крива", u"BezierCurve"};
+  using TModelFormulaAction::TModelFormulaAction;
+  void Execute() override
+  {
+    const TModelPoint *start = NeedPlanPoint(0);
+    const TExtPoint2D c1 = NeedPoint(1), c2 = NeedPoint(2);
+    const TModelPoint *end = NeedPlanPoint(3);
+    StoreCurve(CurveRecord(*GetPlan(), start, c1, c2, end));
+  }
+};
+
+class TFormulaBezierPointAction : public TModelFormulaAction {
+public:
+  static constexpr QStringView Keywords[2] = {u"БезиеТочка", u"BezierPoint"};
+  using TModelFormulaAction::TModelFormulaAction;
+  // "Curve[n]": n = 0 the start, 1 and 2 the control points, 3 the end.
+  void Execute() override
+  {
+    const QString arg = Arg(0);
+    const qsizetype bracket = arg.indexOf(QLatin1Char('['));
+    const TModelCurve *curve = GetModelFormulas()->FindCurve(bracket < 0 ? arg : arg.left(bracket));
+    if (!curve) {
+      StorePoint(ExtPoint2D(0, 0));
+      return;
+    }
+    const QChar n = bracket >= 0 && bracket + 1 < arg.size() ? arg[bracket + 1] : QChar();
+    if (n < QLatin1Char('0') || n > QLatin1Char('3'))
+      throw Exception(QStringLiteral("No point %1 on a curve.").arg(arg));
+    StorePoint(curve->GetControlPolygon(GetSizeIndex())[size_t(n.unicode() - '0')]);
+  }
+};
+
+class TFormulaPointOnLineAction : public TModelFormulaAction {
+public:
+  static constexpr QStringView Keywords[2] = {u"ТочкаПоПрава", u"PointOnLine"};
+  using TModelFormulaAction::TModelFormulaAction;
+  void Execute() override
+  {
+    const TExtPoint2D a = NeedPoint(0), b = NeedPoint(1);
+    StorePoint(TochkaPoPrava(a, b, Number(2), Flag(3), Flag(4)));
+  }
+};
+
+class TFormulaPtAgalPoluAction : public TModelFormulaAction {
+public:
+  static constexpr QStringView Keywords[2] = {u"ТочкаПоЪглополувяща", u"PointAnglePolu"};
+  using TModelFormulaAction::TModelFormulaAction;
+  void Execute() override
+  {
+    const TExtPoint2D p = NeedPoint(0);
+    StorePoint(TochkaAgalPolu(p.X, p.Y, Number(1), Flag(2), Flag(3)));
+  }
+};
+
+class TFormulaCross2CirclesAction : public TModelFormulaAction {
+public:
+  static constexpr QStringView Keywords[2] = {u"ДвеОкръжности", u"CrossCircleAndCircle"};
+  using TModelFormulaAction::TModelFormulaAction;
+  void Execute() override
+  {
+    const TExtPoint2D a = NeedPoint(0), b = NeedPoint(1);
+    StorePoint(CirclesCrossPoint(a, b, Number(2), Number(3), Flag(4)));
+  }
+};
+
+class TFormulaCross2LinesAction : public TModelFormulaAction {
+public:
+  static constexpr QStringView Keywords[2] = {u"ТочкаНаПресичане", u"Cross2Lines"};
+  using TModelFormulaAction::TModelFormulaAction;
+  // A missing line or lines that do not cross give (0, 0), which is stored.
+  void Execute() override
+  {
+    TExtPoint2D result = ExtPoint2D(0, 0), cross;
+    TExtLine2D l1, l2;
+    bool ends1, ends2;
+    TExtPoint2D a1, a2, b1, b2;
+    if (FindLine(Arg(0), l1, ends1, a1, a2) && FindLine(Arg(1), l2, ends2, b1, b2)) {
+      const bool crosses =
+          ends1 && ends2 ? Intersect2Lines2(a1, a2, b1, b2, &cross) : Intersect2Lines(l1, l2, &cross);
+      if (crosses)
+        result = cross;
+    }
+    StorePoint(result);
+  }
+};
+
+class TFormulaCrossLineAndBezierAction : public TModelFormulaAction {
+public:
+  static constexpr QStringView Keywords[2] = {u"КриваИПрава", u"CrossLineAndBezier"};
+  using TModelFormulaAction::TModelFormulaAction;
+  void Execute() override
+  {
+    const TModelPlan &plan = *GetPlan();
+    const int size = GetSizeIndex();
+    TPointsArray polygon;
+    if (const TModelCurve *curve = GetModelFormulas()->FindCurve(Arg(0))) {
+      polygon = curve->GetControlPolygon(size);
+    } else if (const TModelMeasure *m = GetModelFormulas()->FindMeasure(Arg(0))) {
+      const TCurveSlot &slot = m->GetCurveSlot();
+      const TModelPointList &points = *plan.GetPoints();
+      polygon = {plan.GetPointAtSize(points.GetPoint(slot.StartPoint), size), slot.Ctrl1, slot.Ctrl2,
+                 plan.GetPointAtSize(points.GetPoint(slot.EndPoint), size)};
+    } else {
+      NoSuchName(QStringLiteral("curve"), Arg(0));
+    }
+    StorePoint(BezierLineCross(polygon.data(), int32_t(polygon.size()), NeedLine(1)));
+  }
+};
+
+class TFormulaCrossLineAndCircleAction : public TModelFormulaAction {
+public:
+  static constexpr QStringView Keywords[2] = {u"ПраваИОкръжност", u"CrossCircleAndLine"};
+  using TModelFormulaAction::TModelFormulaAction;
+  void Execute() override
+  {
+    const TExtPoint2D centre = NeedPoint(0);
+    const Extended radius = Number(1);
+    const TExtLine2D line = NeedLine(2);
+    TExtPoint2D result = ExtPoint2D(0, 0);
+    IntersectCircleAndLine2(&result, centre.X, centre.Y, radius, line,
+                            Arg(3).toUpper() == QLatin1String("TRUE"));
+    StorePoint(result);
+  }
+};
+
+class TFormulaLen2PointsAction : public TModelFormulaAction {
+public:
+  static constexpr QStringView Keywords[2] = {u"Разстояние", u"Len2Points"};
+  using TModelFormulaAction::TModelFormulaAction;
+  void Execute() override { StoreNumber(get2PointsLen(NeedPoint(0), NeedPoint(1))); }
+};
+
+class TFormulaLineMiddleAction : public TModelFormulaAction {
+public:
+  static constexpr QStringView Keywords[2] = {u"СредаНаПрава", u"MiddleOfLine"};
+  using TModelFormulaAction::TModelFormulaAction;
+  // One argument names a plan line, two name its end points. A point result takes the middle, a
+  // measure the distance from the first point to it.
+  void Execute() override
+  {
+    TExtPoint2D a, b;
+    const TModelLine *line = GetArgs().size() < 2 ? GetModelFormulas()->FindLine(Arg(0)) : nullptr;
+    if (line) {
+      EndsAt(*GetPlan(), *line, GetSizeIndex(), a, b);
+    } else {
+      a = NeedPoint(0);
+      b = NeedPoint(1);
+    }
+    const TExtPoint2D middle = MiddleOfSegment(a, b);
+    if (GetModelFormulas()->FindPoint(GetResultName()))
+      StorePoint(middle);
+    else
+      StoreNumber(get2PointsLen(a, middle));
+  }
+};
+
+class TFormulaParallelLineAction : public TModelFormulaAction {
+public:
+  static constexpr QStringView Keywords[2] = {u"УспореднаПрава", u"ParallelLine"};
+  using TModelFormulaAction::TModelFormulaAction;
+  void Execute() override
+  {
+    const TExtLine2D line = NeedLine(0);
+    const Extended distance = Number(1);
+    if (distance == 0)
+      return;
+    StoreLine(ParallelLine(line, distance, Flag(2)));
+  }
+};
+
+class TFormulaPerpendicularLineAction : public TModelFormulaAction {
+public:
+  static constexpr QStringView Keywords[2] = {u"ПерпендикулярнаЛиния", u"PerpendicularLine"};
+  using TModelFormulaAction::TModelFormulaAction;
+  void Execute() override
+  {
+    TExtLine2D line;
+    TExtPoint2D p;
+    const bool found = FindLine(Arg(0), line) && FindPoint(Arg(1), p);
+    StoreLine(found ? PerpendicularLine(line, p) : ExtLine2D(0, 0, 0));
+  }
+};
+
+class TFormulaPerpendicularPointAction : public TModelFormulaAction {
+public:
+  static constexpr QStringView Keywords[2] = {u"ТочкаПоПерпендикуляр", u"PerpendicularPoint"};
+  using TModelFormulaAction::TModelFormulaAction;
+  void Execute() override
+  {
+    const TExtPoint2D a = NeedPoint(0), b = NeedPoint(1);
+    StorePoint(PerpendicularLinePoint(a, b, Number(2), Flag(3)));
+  }
+};
+
+class TFormulaCurveOffsetAction : public TModelFormulaAction {
+public:
+  static constexpr QStringView Keywords[2] = {u"КриваНаРазстояние", u"CurveOnLen"};
+  using TModelFormulaAction::TModelFormulaAction;
+  // The curve's ends are plan points: a curve record holds their indexes.
+  void Execute() override
+  {
+    const TModelPlan &plan = *GetPlan();
+    const TModelPoint *start = NeedPlanPoint(0), *end = NeedPlanPoint(1);
+    const Extended length = Number(2);
+    TExtPoint2D q1, q2;
+    CurveOnLen(plan.GetPointAtSize(start, GetSizeIndex()), plan.GetPointAtSize(end, GetSizeIndex()), length,
+               Flag(3), &q1, &q2);
+    StoreCurve(CurveRecord(plan, start, q1, q2, end));
+  }
+};
+
+// A kind is its action's two keywords.
+template <typename TAction> class TModelFormulaKind : public TFormula {
+public:
+  bool Matches(const QString &Name) const override
+  {
+    return Name == TAction::Keywords[0] || Name == TAction::Keywords[1];
+  }
+  std::unique_ptr<TFormulaAction> CreateAction() override { return std::make_unique<TAction>(GetFormulas()); }
+};
+
+using TFormulaPoint = TModelFormulaKind<TFormulaPointAction>;
+using TFormulaLine = TModelFormulaKind<TFormulaLineAction>;
+using TFormulaMeasure = TModelFormulaKind<TFormulaMeasureAction>;
+using TFormulaBezierCurve = TModelFormulaKind<TFormulaBezierCurveAction>;
+using TFormulaBezierPoint = TModelFormulaKind<TFormulaBezierPointAction>;
+using TFormulaPointOnLine = TModelFormulaKind<TFormulaPointOnLineAction>;
+using TFormulaPtAgalPolu = TModelFormulaKind<TFormulaPtAgalPoluAction>;
+using TFormulaCross2Circles = TModelFormulaKind<TFormulaCross2CirclesAction>;
+using TFormulaCross2Lines = TModelFormulaKind<TFormulaCross2LinesAction>;
+using TFormulaCrossLineAndBezier = TModelFormulaKind<TFormulaCrossLineAndBezierAction>;
+using TFormulaCrossLineAndCircle = TModelFormulaKind<TFormulaCrossLineAndCircleAction>;
+using TFormulaLen2Points = TModelFormulaKind<TFormulaLen2PointsAction>;
+using TFormulaLineMiddle = TModelFormulaKind<TFormulaLineMiddleAction>;
+using TFormulaParallelLine = TModelFormulaKind<TFormulaParallelLineAction>;
+using TFormulaPerpendicularLine = TModelFormulaKind<TFormulaPerpendicularLineAction>;
+using TFormulaPerpendicularPoint = TModelFormulaKind<TFormulaPerpendicularPointAction>;
+using TFormulaCurveOffset = TModelFormulaKind<TFormulaCurveOffsetAction>;
+
+} // namespace
+
+// ---- TModelFormulas ----
+
+TModelFormulas::TModelFormulas(TModelPlan *APlan)
+    : TFormulas(APlan), FCalculator(std::make_unique<TCalculator>()),
+      FNames(std::make_unique<TFormulaNameCache>(*APlan))
+{
+  RegisterFormula(std::make_unique<TFormulaPoint>());
+  RegisterFormula(std::make_unique<TFormulaLine>());
+  RegisterFormula(std::make_unique<TFormulaMeasure>());
+  RegisterFormula(std::make_unique<TFormulaBezierCurve>());
+  RegisterFormula(std::make_unique<TFormulaBezierPoint>());
+  RegisterFormula(std::make_unique<TFormulaPointOnLine>());
+  RegisterFormula(std::make_unique<TFormulaPtAgalPolu>());
+  RegisterFormula(std::make_unique<TFormulaCross2Circles>());
+  RegisterFormula(std::make_unique<TFormulaCross2Lines>());
+  RegisterFormula(std::make_unique<TFormulaCrossLineAndBezier>());
+  RegisterFormula(std::make_unique<TFormulaCrossLineAndCircle>());
+  RegisterFormula(std::make_unique<TFormulaLen2Points>());
+  RegisterFormula(std::make_unique<TFormulaLineMiddle>());
+  RegisterFormula(std::make_unique<TFormulaParallelLine>());
+  RegisterFormula(std::make_unique<TFormulaPerpendicularLine>());
+  RegisterFormula(std::make_unique<TFormulaPerpendicularPoint>());
+  RegisterFormula(std::make_unique<TFormulaCurveOffset>());
+}
+
+TModelFormulas::~TModelFormulas() = default;
+
+void TModelFormulas::SetCalcSize(int SizeIndex)
+{
+  FSizeIndex = SizeIndex;
+  Execute();
+}
+
+void TModelFormulas::Execute()
+{
+  FNames->Begin();
+  try {
+    TFormulas::Execute();
+  } catch (...) {
+    FNames->End();
+    throw;
+  }
+  FNames->End();
+}
+
+TModelPoint *TModelFormulas::FindPoint(QStringView Name) const
+{
+  return static_cast<TModelPoint *>(FNames->Find(TFormulaNameCache::kPoint, Name));
+}
+
+TModelLine *TModelFormulas::FindLine(QStringView Name) const
+{
+  return static_cast<TModelLine *>(FNames->Find(TFormulaNameCache::kLine, Name));
+}
+
+TModelCurve *TModelFormulas::FindCurve(QStringView Name) const
+{
+  return static_cast<TModelCurve *>(FNames->Find(TFormulaNameCache::kCurve, Name));
+}
+
+TModelMeasure *TModelFormulas::FindMeasure(QStringView Name) const
+{
+  return static_cast<TModelMeasure *>(FNames->Find(TFormulaNameCache::kMeasure, Name));
+}
+
+TModelFormulas *InstallModelFormulas(TModelPlan &Plan)
+{
+  if (auto *installed = dynamic_cast<TModelFormulas *>(Plan.GetFormulas()))
+    return installed;
+  auto formulas = std::make_unique<TModelFormulas>(&Plan);
+  if (Plan.GetFormulas())
+    formulas->SetLines(Plan.GetFormulas()->GetLines());
+  TModelFormulas *result = formulas.get();
+  Plan.SetFormulas(std::move(formulas));
+  return result;
+}

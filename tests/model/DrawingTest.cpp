@@ -1,0 +1,175 @@
+// Drawing through the extended canvas, read back from the pixels: points at their size's place,
+// notches, polygons, and the plan's paint order, colours and active curve.
+#include "LwGraphics.h"
+#include "PlanFixture.h"
+#include "Polygon.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A white 200 x 200 image at 10 pixels per centimetre.
+struct TSheet {
+  TBitmap Bitmap{200, 200};
+  TExtCanvas Canvas{Bitmap.GetCanvas()};
+  TSheet() { Canvas.Scale = 0.1L; }
+  TColor At(int X, int Y)
+  {
+    Bitmap.GetCanvas()->EndPaint();
+    return ColorToRGB(Bitmap.GetCanvas()->Pixels(X, Y));
+  }
+  // Pixels that are not white inside the box (right and bottom left out).
+  int Inked(int Left, int Top, int Right, int Bottom)
+  {
+    int n = 0;
+    for (int y = Top; y < Bottom; ++y)
+      for (int x = Left; x < Right; ++x)
+        n += At(x, y) != clWhite;
+    return n;
+  }
+  void Save(const QString &Name)
+  {
+    Bitmap.GetCanvas()->EndPaint();
+    Bitmap.Image().save(TestArtefactPath(Name));
+  }
+};
+
+TEST(Drawing, PointAtItsSizeWithItsName)
+{
+  TFakeDocument d;
+  for (const char *size : {"38", "40", "42"})
+    d.Sizes.AddSize(size);
+  TModelPoint *p = d.Point(5, 5, "Waist");
+  p->SetDX(2, 6);
+  TSheet base, size1, size2;
+  p->Draw(base.Canvas, TDrawParams(), -1);
+  p->Draw(size1.Canvas, TDrawParams(), 1);
+  p->Draw(size2.Canvas, TDrawParams(), 2);
+  // A circle 4 pixels across round (50, 50); the size with the offset has it at (110, 50).
+  EXPECT_GT(base.Inked(47, 47, 54, 54), 0);
+  EXPECT_EQ(base.Inked(107, 47, 114, 54), 0);
+  EXPECT_GT(size1.Inked(47, 47, 54, 54), 0) << "changing entry 2 leaves size 1 alone";
+  EXPECT_GT(size2.Inked(107, 47, 114, 54), 0);
+  EXPECT_EQ(size2.Inked(47, 47, 54, 54), 0);
+  // The name starts 4 pixels right of and below the centre.
+  EXPECT_GT(base.Inked(54, 54, 100, 70), 0);
+  base.Save("point-with-name.png");
+
+  d.Plan.GetPoints()->SetShowNames(false);
+  TSheet bare;
+  p->Draw(bare.Canvas, TDrawParams(), -1);
+  EXPECT_EQ(bare.Inked(54, 54, 100, 70), 0);
+}
+
+TEST(Drawing, NotchesAtTheEndAndAtTheStart)
+{
+  TFakeDocument d;
+  TModelPoint *a = d.Point(2, 10);
+  TModelPoint *b = d.Point(12, 10);
+  TModelLine *line = d.Line(a, b);
+  TModelNotch far;
+  far.SetElement(line);
+  far.SetPoint(a);
+  far.SetDistance(50); // past the end: drawn at the far end
+  TSheet sheet;
+  far.Draw(sheet.Canvas, TDrawParams(), -1);
+  EXPECT_GT(sheet.Inked(117, 97, 124, 104), 0);
+  EXPECT_EQ(sheet.Inked(60, 90, 110, 110), 0);
+
+  TModelNotch start;
+  start.SetElement(line);
+  start.SetPoint(a);
+  TSheet atStart;
+  ASSERT_NO_THROW(start.Draw(atStart.Canvas, TDrawParams(), -1));
+  EXPECT_GT(atStart.Inked(17, 97, 24, 104), 0);
+  // The tick runs from the centre across the line; a circle alone leaves its centre white.
+  EXPECT_EQ(atStart.At(20, 100), clBlack);
+  EXPECT_EQ(sheet.At(120, 100), clBlack);
+}
+
+TEST(Drawing, PolygonFilledAndOutlined)
+{
+  TPolygon square = TPolygon::RectToPolygon(ExtRect2D(2, 2, 6, 6));
+  TSheet filled, outlined;
+  filled.Bitmap.GetCanvas()->GetBrush()->SetColor(clBlue);
+  square.Draw(filled.Canvas, IdentityTransf2D, true);
+  square.Draw(outlined.Canvas, IdentityTransf2D, false);
+  EXPECT_EQ(filled.At(40, 40), clBlue);
+  EXPECT_EQ(outlined.At(40, 40), clWhite);
+  EXPECT_EQ(outlined.At(20, 40), clBlack);
+  // The canvas offsets shift the pixels after truncation.
+  TSheet shifted;
+  shifted.Canvas.SetOffsetX(-10);
+  square.Draw(shifted.Canvas, IdentityTransf2D, false);
+  EXPECT_EQ(shifted.At(30, 40), clBlack);
+}
+
+// Lines, polylines, curves and splines along one stretch: what is drawn later covers the rest.
+TEST(Drawing, PaintOrderAndColours)
+{
+  TFakeDocument d;
+  TModelPoint *a = d.Point(1, 5);
+  TModelPoint *b = d.Point(9, 5);
+  const TColor lineColor = clRed, polyColor = clLime, curveColor = clBlue, splineColor = clFuchsia;
+  d.Plan.GetLines()->SetColor(lineColor);
+  d.Plan.GetPolylines()->SetColor(polyColor);
+  d.Plan.GetBeziers()->SetColor(curveColor);
+  d.Plan.GetSplines()->SetColor(splineColor);
+  d.Line(a, b);
+  d.Plan.GetPolylines()->AddClone(TModelPolyline(a, b, {a->GetPos(), b->GetPos()}));
+  TModelCurve straight(a, b, ExtPoint2D(3, 5), ExtPoint2D(7, 5));
+  straight.SetName("straight");
+  d.Plan.GetBeziers()->AddClone(straight);
+  d.Plan.GetSplines()->AddClone(TModelSplineCurve({a, b}));
+
+  struct TCase {
+    const char *Removed;
+    TColor Expected;
+  };
+  const TCase cases[] = {
+      {"nothing", splineColor}, {"spline", curveColor}, {"curve", polyColor}, {"polyline", lineColor}};
+  for (const TCase &c : cases) {
+    if (std::string(c.Removed) == "spline")
+      d.Plan.GetSplines()->Delete(0);
+    else if (std::string(c.Removed) == "curve")
+      d.Plan.GetBeziers()->Delete(0);
+    else if (std::string(c.Removed) == "polyline")
+      d.Plan.GetPolylines()->Delete(0);
+    TSheet sheet;
+    d.Plan.Paint(sheet.Canvas, -1);
+    EXPECT_EQ(sheet.At(50, 50), c.Expected) << "removed " << c.Removed;
+    // The points come after the lines: the circle round P1 covers the line's first pixel.
+    EXPECT_EQ(sheet.At(10, 50), clBlack) << "removed " << c.Removed;
+  }
+
+  // A selected line is drawn in the document's selection colour (255, red) two pixels wide.
+  d.Plan.GetLines()->SetColor(clGreen);
+  d.Plan.ToggleSelection(-1, 0, -1, -1, -1, -1);
+  TSheet selected;
+  d.Plan.Paint(selected.Canvas, -1);
+  EXPECT_EQ(selected.At(50, 50), clRed);
+  EXPECT_EQ(selected.Inked(50, 45, 51, 56), 2);
+  selected.Save("plan-selected-line.png");
+  EXPECT_FALSE(d.Plan.HasDirtyRect());
+}
+
+TEST(Drawing, OnlyTheFirstSelectedCurveIsActive)
+{
+  TFakeDocument d;
+  TModelPoint *a = d.Point(1, 1);
+  TModelPoint *b = d.Point(9, 1);
+  auto *c1 = static_cast<TModelCurve *>(d.Plan.GetBeziers()->AddClone(TModelCurve(a, b, {}, {})));
+  auto *c2 = static_cast<TModelCurve *>(d.Plan.GetBeziers()->AddClone(TModelCurve(b, a, {}, {})));
+  d.Plan.ToggleSelection(-1, -1, 1, -1, -1, -1);
+  d.Plan.ToggleSelection(-1, -1, 0, -1, -1, -1);
+  TSheet sheet;
+  d.Plan.Paint(sheet.Canvas, -1);
+  EXPECT_TRUE(c2->GetActive());
+  EXPECT_FALSE(c1->GetActive());
+  d.Plan.ClearSelection();
+  d.Plan.Paint(sheet.Canvas, -1);
+  EXPECT_FALSE(c2->GetActive());
+}
+
+} // namespace

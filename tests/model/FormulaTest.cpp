@@ -1,0 +1,452 @@
+// The formula engine: line syntax, parsing and re-parsing, runs per size, the two modes of argument
+// evaluation with their name look-ups, and the faults a wrong formula must not cause (lost text,
+// non-finite values in the model, a stopped run, a stack overflow).
+#include "FormulaFixture.h"
+
+#include <QLocale>
+#include <cmath>
+
+namespace {
+
+TEST(FormulaLine, SplitsResultKindAndArguments)
+{
+  struct TCase {
+    const char *Line;
+    bool Valid;
+    const char *Result;
+    const char *Kind;
+    QStringList Args;
+  };
+  const TCase cases[] = {
+      {" A = Point [ 10 ; 20 ] ", true, "A", "Point", {"10", "20"}},
+      {"A=Point[10;20", true, "A", "Point", {"10", "20"}},
+      {"A=Point[10;;20]", true, "A", "Point", {"10", "", "20"}},
+      {"A=Point[]", true, "A", "Point", {}},
+      {"P=BezierPoint[K[2]]", true, "P", "BezierPoint", {"K[2]"}},
+      {"A=B=Point[1;2]", true, "A", "B=Point", {"1", "2"}},
+      {"Point[1;2]", false, "", "", {}},
+      {"A=Point", false, "", "", {}},
+      {"", false, "", "", {}},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Line);
+    TFormulaLineParts parts;
+    ASSERT_EQ(SplitFormulaLine(QString::fromLatin1(c.Line), parts), c.Valid);
+    if (!c.Valid)
+      continue;
+    EXPECT_EQ(parts.ResultName, QString::fromLatin1(c.Result));
+    EXPECT_EQ(parts.KindName, QString::fromLatin1(c.Kind));
+    EXPECT_EQ(parts.Args, c.Args);
+  }
+}
+
+TEST(Formulas, BlanksAnywhereAreIgnoredAndTheTextIsKept)
+{
+  TFormulaDocument doc;
+  TModelPoint *a = doc.NamedPoint("A", 1, 1);
+  doc.Run({" A = Point [ 10 ; 20 ] "});
+  ExpectPoint(a->GetPos(), 10, 20);
+  EXPECT_EQ(doc.Formulas->GetLines(), QStringList{" A = Point [ 10 ; 20 ] "});
+}
+
+TEST(Formulas, OnlyAClosingBracketIsDropped)
+{
+  TFormulaDocument doc;
+  TModelPoint *a = doc.NamedPoint("A", 1, 1);
+  doc.Run({"A=Point[10;20"});
+  ExpectPoint(a->GetPos(), 10, 20);
+}
+
+TEST(Formulas, APointNameGivesItsXAndItsY)
+{
+  TFormulaDocument doc;
+  doc.NamedPoint("B", 3, 4);
+  TModelPoint *a = doc.NamedPoint("A", 1, 1);
+  doc.Run({"A=Point[B;B+2]"});
+  ExpectPoint(a->GetPos(), 3, 6);
+}
+
+TEST(Formulas, LinesNamingNoKindAreSkippedAndTheRestRun)
+{
+  TFormulaDocument doc;
+  TModelPoint *a = doc.NamedPoint("A", 1, 1), *c = doc.NamedPoint("C", 1, 1);
+  doc.Run({"A=Pont[7;7]", "A=point[7;7]", "A Point[7;7]", "A=Point(7;7)", "C=Point[5;6]"});
+  ExpectPoint(a->GetPos(), 1, 1);
+  ExpectPoint(c->GetPos(), 5, 6);
+  EXPECT_EQ(doc.Formulas->ActionCount(), 1);
+}
+
+TEST(Formulas, AtASizeOnlyTheOffsetsChange)
+{
+  TFormulaDocument doc(3);
+  TModelPoint *a = doc.NamedPoint("A", 2, 3);
+  doc.Run({"A=Point[5;5]"}, 2);
+  ExpectPoint(a->GetPos(), 2, 3);
+  EXPECT_EQ(a->GetDX(2), 5 - 2);
+  EXPECT_EQ(a->GetDY(2), 5 - 3);
+  ExpectPoint(a->GetPos(2), 5, 5);
+  EXPECT_EQ(a->GetDX(0), 0);
+  EXPECT_EQ(a->GetDX(1), 0);
+  EXPECT_EQ(doc.Formulas->GetSizeIndex(), 2);
+  EXPECT_EQ(doc.Plan.GetCalcSize(), 2);
+}
+
+TEST(Formulas, ANumberResultNeedsAMeasure)
+{
+  TFormulaDocument doc;
+  TModelPoint *a = doc.NamedPoint("A", 0, 0);
+  doc.NamedPoint("B", 3, 4);
+  TModelPoint *m = doc.NamedPoint("M", 1, 1);
+  TModelMeasure *other = doc.Measure("X", 9);
+  doc.Plan.SetModified(false);
+  doc.Run({"M=Len2Points[A;B]", "N=Len2Points[A;B]"});
+  ExpectPoint(m->GetPos(), 1, 1);
+  ExpectPoint(a->GetPos(), 0, 0);
+  EXPECT_EQ(other->GetValue(), 9);
+  EXPECT_FALSE(doc.Plan.GetModified());
+}
+
+TEST(Formulas, MeasureOfALineAndOfSomethingThatIsNoName)
+{
+  TFormulaDocument doc;
+  doc.NamedLine("L", doc.NamedPoint("A", 0, 0), doc.NamedPoint("B", 6, 8));
+  TModelMeasure *m = doc.Measure("m", 7), *s = doc.Measure("s", 7);
+  doc.Run({"m=Measure[L/2]", "s=Measure[sin(1)]"});
+  EXPECT_EQ(m->GetValue(), 5);
+  EXPECT_EQ(s->GetValue(), 0);
+}
+
+TEST(Formulas, ChangingOneLineReparsesAtTheNextRun)
+{
+  TFormulaDocument doc;
+  TModelPoint *a = doc.NamedPoint("A", 0, 0), *b = doc.NamedPoint("B", 0, 0);
+  doc.Run({"A=Point[1;1]", "B=Point[2;2]"});
+  EXPECT_TRUE(doc.Formulas->GetParsed());
+  QStringList lines = doc.Formulas->GetLines();
+  lines[1] = "B=Point[3;3]";
+  doc.Formulas->SetLines(lines);
+  EXPECT_FALSE(doc.Formulas->GetParsed());
+  a->SetXY(0, 0);
+  doc.Plan.SetCalcSize(-1);
+  ExpectPoint(a->GetPos(), 1, 1);
+  ExpectPoint(b->GetPos(), 3, 3);
+}
+
+TEST(Formulas, AFailingFormulaChangesNothingAndTheNextOneRuns)
+{
+  TFormulaDocument doc;
+  doc.NamedPoint("A", 0, 0);
+  TModelMeasure *m = doc.Measure("M", 7), *n = doc.Measure("N", 0), *empty = doc.Measure("E", 0);
+  TModelPoint *p = doc.NamedPoint("P", 1, 1);
+  const QString deep = QString(5000, '(') + "1" + QString(5000, ')') + "+1";
+  doc.Run({"M=Measure[1/0]", "M=Measure[" + deep + "]", "M=Measure[2**3**2+1]",
+           // the empty line of measure E: "Invalid line!"
+           "P=CrossCircleAndLine[A;5;E;True]", "P=PointOnLine[A;Nowhere;1;True;True]", "N=Measure[2+2]"});
+  EXPECT_EQ(m->GetValue(), 7);
+  ExpectPoint(p->GetPos(), 1, 1);
+  EXPECT_EQ(n->GetValue(), 4);
+  EXPECT_EQ(empty->GetValue(), 0);
+}
+
+TEST(Formulas, NonFiniteResultsAreNotWritten)
+{
+  TFormulaDocument doc(1);
+  TModelPoint *a = doc.NamedPoint("A", 0, 0);
+  doc.NamedPoint("B", 1, 1);
+  TModelPoint *p = doc.NamedPoint("P", 2, 2);
+  TModelMeasure *m = doc.Measure("M", 7, {8});
+  TModelMeasure *held = doc.Measure("S", 0, {0});
+  for (int size : {-1, 0}) {
+    // A lies beyond the square root of the largest extended number: distances overflow.
+    doc.Run({"A=Point[1e4000;0]", "M=Len2Points[A;B]", "P=PointAnglePolu[B;1e4000;True;True]",
+             "S=PointAnglePolu[B;1e4000;True;True]", "S=CurveOnLen[B;A;1e4000;True]"},
+            size);
+    EXPECT_GT(a->GetPos(size).X, 1e3999L);
+    EXPECT_EQ(m->GetValue(), 7);
+    EXPECT_EQ(m->GetSizes()->Get(0)->GetValue(), 8);
+    ExpectPoint(p->GetPos(size), 2, 2);
+    ExpectPoint(held->GetPointSlot(), 0, 0);
+    ExpectPoint(held->GetCurveSlot().Ctrl1, 0, 0);
+  }
+}
+
+TEST(Formulas, ArgumentsAreNotCutShort)
+{
+  TFormulaDocument doc;
+  TModelMeasure *m = doc.Measure("M", 0);
+  QString sum = "1";
+  for (int i = 0; i < 299; ++i)
+    sum += "+1";
+  ASSERT_GT(sum.size(), 255);
+  doc.Run({"M=Measure[" + sum + "]"});
+  EXPECT_EQ(m->GetValue(), 300);
+}
+
+TEST(Formulas, Cross2LinesStoresTheOriginWhenThereIsNoCrossing)
+{
+  TFormulaDocument doc;
+  TModelPoint *a = doc.NamedPoint("A", 0, 0), *b = doc.NamedPoint("B", 10, 0);
+  TModelPoint *c = doc.NamedPoint("C", 0, 5), *d = doc.NamedPoint("D", 10, 5);
+  TModelPoint *e = doc.NamedPoint("E", 5, 0), *f = doc.NamedPoint("F", 5, 10);
+  doc.NamedLine("AB", a, b);
+  doc.NamedLine("CD", c, d);
+  doc.NamedLine("EF", e, f);
+  doc.Measure("V", 0);
+  TModelPoint *r = doc.NamedPoint("R", 1, 1);
+  struct TCase {
+    QStringList Lines;
+    Extended X, Y;
+  };
+  const TCase cases[] = {
+      {{"R=Cross2Lines[AB;EF]"}, 5, 0},
+      {{"R=Cross2Lines[AB;CD]"}, 0, 0}, // parallel
+      {{"R=Cross2Lines[AB;Nowhere]"}, 0, 0},
+      {{"R=Cross2Lines[V;AB]"}, 0, 0}, // the measure's line is still empty
+      {{"V=Line[E;F]", "R=Cross2Lines[CD;V]"}, 5, 5},
+      {{"V=Line[E;F]", "R=Cross2Lines[V;AB]"}, 5, 0},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Lines.join(' ').toStdString());
+    r->SetXY(1, 1);
+    doc.Run(c.Lines);
+    ExpectPoint(r->GetPos(), c.X, c.Y);
+  }
+}
+
+TEST(Formulas, MissingArgumentsPerKind)
+{
+  TFormulaDocument doc;
+  doc.NamedPoint("A", 0, 0);
+  TModelPoint *r = doc.NamedPoint("R", 1, 1);
+  TModelMeasure *l = doc.Measure("L", 0), *pl = doc.Measure("PL", 0);
+  l->SetLineSlot(ExtLine2D(1, 2, 3));
+  pl->SetLineSlot(ExtLine2D(1, 2, 3));
+  doc.Run({"L=Line[A;Nowhere]", "PL=PerpendicularLine[Nowhere;A]", "R=BezierPoint[Nowhere[1]]"});
+  EXPECT_TRUE(isNillLine(l->GetLineSlot()));
+  EXPECT_TRUE(isNillLine(pl->GetLineSlot()));
+  ExpectPoint(r->GetPos(), 0, 0);
+}
+
+TEST(Formulas, BezierPointIndexes)
+{
+  TFormulaDocument doc(1);
+  TModelPoint *a = doc.NamedPoint("A", 0, 0, {{1, 1}}), *b = doc.NamedPoint("B", 9, 0, {{2, 0}});
+  doc.NamedCurve("K", a, b, ExtPoint2D(3, 3), ExtPoint2D(6, 3));
+  TModelPoint *r = doc.NamedPoint("R", 1, 1);
+  struct TCase {
+    const char *Formula;
+    Extended X, Y;
+  };
+  // At the size the control points move with their ends.
+  const TCase cases[] = {{"R=BezierPoint[K[0]]", 1, 1}, {"R=BezierPoint[K[1]]", 4, 4},
+                         {"R=BezierPoint[K[2]]", 8, 3}, {"R=BezierPoint[K[3]]", 11, 0},
+                         {"R=BezierPoint[K[4]]", 7, 7}, {"R=BezierPoint[K]", 7, 7}};
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Formula);
+    r->SetDX(0, 6);
+    r->SetDY(0, 6);
+    doc.Run({c.Formula}, 0);
+    ExpectPoint(r->GetPos(0), c.X, c.Y);
+  }
+}
+
+TEST(Formulas, CurveResultIntoAPlanCurveFitsTheSize)
+{
+  TFormulaDocument doc(1);
+  TModelPoint *a = doc.NamedPoint("A", 0, 0, {{1, 0}}), *b = doc.NamedPoint("B", 10, 0, {{2, 0}});
+  TModelPoint *c = doc.NamedPoint("C", 0, 10, {{0, 2}}), *d = doc.NamedPoint("D", 10, 10, {{2, 2}});
+  TModelCurve *k = doc.NamedCurve("K", c, d, ExtPoint2D(0, 20), ExtPoint2D(10, 20));
+  doc.Run({"K=BezierCurve[A;C;D;B]"});
+  EXPECT_EQ(k->GetFirstPoint(), a);
+  EXPECT_EQ(k->GetSecondPoint(), b);
+  EXPECT_TRUE(a->HasAttached(k));
+  EXPECT_FALSE(c->HasAttached(k));
+  ExpectPoint(k->GetCtrl1(), 0, 10);
+  ExpectPoint(k->GetCtrl2(), 10, 10);
+  doc.Plan.SetCalcSize(0);
+  // Drawn at the size the curve has C and D there.
+  ExpectPoint(k->GetCtrl1(0), 0, 12);
+  ExpectPoint(k->GetCtrl2(0), 12, 12);
+}
+
+TEST(Formulas, MeasureSlotsCarryIntermediateResults)
+{
+  TFormulaDocument doc;
+  doc.NamedPoint("A", 0, 0);
+  doc.NamedPoint("B", 10, 0);
+  doc.NamedPoint("C", 0, 10);
+  TModelPoint *r = doc.NamedPoint("R", 1, 1), *s = doc.NamedPoint("S", 1, 1);
+  TModelMeasure *q = doc.Measure("Q", 0);
+  doc.Measure("K", 0);
+  doc.Measure("H", 0);
+  doc.Run({"Q=Point[4;3]", "R=PointOnLine[A;Q;10;True;True]", "K=CurveOnLen[A;B;3;True]", "H=Line[Q;C]",
+           "S=CrossLineAndBezier[K;H]"});
+  ExpectPoint(q->GetPointSlot(), 4, 3);
+  ExpectPoint(r->GetPos(), 8, 6);
+  // The curve through A and B bulges 3 off the chord; line QC crosses it once.
+  EXPECT_GT(s->GetX(), 0);
+  EXPECT_LT(s->GetX(), 10);
+  EXPECT_NEAR(double(std::fabs(s->GetY() - (10 - 7 * s->GetX() / 4))), 0, 1e-9);
+}
+
+// ---- argument evaluation ----
+
+class TArgumentPlan : public TFormulaDocument {
+public:
+  TArgumentPlan() : TFormulaDocument(1)
+  {
+    // N is both a point and a measure.
+    NamedPoint("N", 3, 4, {{1, 1}});
+    Measure("N", 7, {9});
+    NamedLine("L", NamedPoint("P", 0, 0, {{0, 0}}), NamedPoint("Q", 6, 8, {{3, 4}}));
+    TModelPoint *c1 = NamedPoint("C1", 0, 0), *c2 = NamedPoint("C2", 9, 0);
+    NamedCurve("K", c1, c2, ExtPoint2D(3, 0), ExtPoint2D(6, 0));
+    Measure("neg", -2, {-3});
+    Measure("tiny", 1e-7L, {1e-7L});
+    Measure("big", 1e20L, {1e20L});
+  }
+  Extended Eval(const char *Text, bool XFlag, int SizeIndex)
+  {
+    Formulas->SetSizeIndex(SizeIndex);
+    return EvaluateArgument(*Formulas, QString::fromUtf8(Text), XFlag);
+  }
+};
+
+TEST(FormulaArgument, NumbersAndNamesInBothModes)
+{
+  struct TCase {
+    const char *Text;
+    bool XFlag;
+    int SizeIndex;
+    double Value;
+  };
+  const TCase cases[] = {
+      {"12.5", true, -1, 12.5},
+      {"2,5", true, -1, 2.5},
+      {"1.0e2", true, -1, 100},
+      {"", true, -1, 0},
+      {"sin(1)", true, -1, 0},
+      {"Nowhere", true, -1, 0},
+      // Without operators the measure wins over the point; in an expression the point does.
+      {"N", true, -1, 7},
+      {"N", false, 0, 9},
+      {"N+0", true, -1, 3},
+      {"N+0", false, -1, 4},
+      {"N*1", true, 0, 4},
+      // Points and lines ignore letter case, measures do not.
+      {"n", true, -1, 3},
+      {"n", false, 0, 5},
+      {"l", true, -1, 10},
+      {"L", true, 0, 15},
+      {"L/2", true, -1, 5},
+      {"(L+N)*2", true, -1, 26},
+      {"2,5*2", true, -1, 5},
+      {"7-2-1", true, -1, 4},
+      // Substituted numbers: a negative one in parentheses, none with an exponent.
+      {"3**neg", true, -1, 1.0 / 9},
+      {"2**neg", true, 0, 0.125},
+      {"-neg", true, -1, 2},
+      {"tiny*1", true, -1, 1e-7},
+      {"big+1", true, -1, 1e20},
+  };
+  TArgumentPlan plan;
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Text);
+    EXPECT_DOUBLE_EQ(double(plan.Eval(c.Text, c.XFlag, c.SizeIndex)), c.Value);
+  }
+  // A curve's length as the library measures it, along a sampled polyline.
+  EXPECT_NEAR(double(plan.Eval("K", true, -1)), 9, 0.1);
+}
+
+TEST(FormulaArgument, TheNameOfBothAPointAndAMeasureInFormulas)
+{
+  TArgumentPlan plan;
+  plan.Measure("M1", 0);
+  plan.Measure("M2", 0);
+  TModelPoint *r = plan.NamedPoint("R", 0, 0);
+  plan.Run({"M1=Measure[N]", "M2=Measure[N+0]", "R=Point[N;N]"});
+  EXPECT_EQ(plan.FindMeasure("M1")->GetValue(), 7);
+  EXPECT_EQ(plan.FindMeasure("M2")->GetValue(), 3);
+  ExpectPoint(r->GetPos(), 7, 7);
+  // As a point argument the plan point comes first.
+  plan.Run({"R=PointOnLine[N;Q;0;True;True]"});
+  ExpectPoint(r->GetPos(), 3, 4);
+}
+
+TEST(FormulaArgument, AnUnknownOperandGivesZeroAndResetsTheCurrentElement)
+{
+  TArgumentPlan plan;
+  EXPECT_EQ(plan.Plan.GetCurrentElement(), -1);
+  EXPECT_EQ(plan.Eval("N+1", true, -1), 4);
+  EXPECT_EQ(plan.Plan.GetCurrentElement(), -1);
+  EXPECT_EQ(plan.Eval("Nowhere+1", true, -1), 0);
+  EXPECT_EQ(plan.Plan.GetCurrentElement(), 0);
+  // Curves are no operands, and neither are calculator names.
+  plan.Plan.SetCurrentElement(-1);
+  EXPECT_EQ(plan.Eval("K*1", true, -1), 0);
+  EXPECT_EQ(plan.Plan.GetCurrentElement(), 0);
+  EXPECT_EQ(plan.Eval("pi*1", true, -1), 0);
+}
+
+TEST(FormulaArgument, CalculatorErrorsAreRaised)
+{
+  TArgumentPlan plan;
+  for (const char *text : {"1/0", "N/(N-3)", "2**3**2", "1+", "N**0.5*neg**0.5"}) {
+    SCOPED_TRACE(text);
+    EXPECT_THROW(plan.Eval(text, true, -1), ECalculate);
+  }
+}
+
+TEST(FormulaArgument, TheUserLocaleDoesNotChangeNumbers)
+{
+  const QLocale saved;
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  TArgumentPlan plan;
+  const Extended half = plan.Eval("L/4", true, -1), comma = plan.Eval("1,25*2", true, -1);
+  QLocale::setDefault(saved);
+  EXPECT_EQ(half, 2.5);
+  EXPECT_EQ(comma, 2.5);
+}
+
+TEST(Formulas, ARunFindsNamesAsTheListsDo)
+{
+  // Enough formulas that a run indexes the lists itself rather than asking them name by name.
+  TFormulaDocument doc;
+  TModelPoint *first = doc.NamedPoint("Dup", 1, 2);
+  doc.NamedPoint("Dup", 5, 6);
+  TModelPoint *cyrillic = doc.NamedPoint(QString::fromUtf8("Т1"), 3, 4);
+  doc.Measure("m", 7);
+  doc.Measure("M", 8);
+  QStringList lines;
+  for (int i = 0; i < 30; ++i) {
+    doc.Measure(QStringLiteral("r%1").arg(i), 0);
+    lines.append(QStringLiteral("r%1=Measure[%2]")
+                     .arg(i)
+                     .arg(QStringList{"dUP", "m", "M", QString::fromUtf8("т1+0")}[i % 4]));
+  }
+  doc.Run(lines);
+  const Extended expected[] = {1, 7, 8, 3};
+  for (int i = 0; i < 30; ++i)
+    EXPECT_EQ(doc.FindMeasure(QStringLiteral("r%1").arg(i))->GetValue(), expected[i % 4]) << i;
+  // Nothing found in one run is kept for the next.
+  first->SetName("Other");
+  cyrillic->SetName("Dup");
+  doc.Plan.SetCalcSize(-1);
+  EXPECT_EQ(doc.FindMeasure("r0")->GetValue(), 5);
+  EXPECT_EQ(doc.FindMeasure("r3")->GetValue(), 0);
+}
+
+TEST(Formulas, InstallingKeepsTheLinesAndHappensOnce)
+{
+  TFakeDocument doc;
+  doc.Plan.GetFormulas()->SetLines({"A=Point[1;2]"});
+  TModelFormulas *formulas = InstallModelFormulas(doc.Plan);
+  EXPECT_EQ(doc.Plan.GetFormulas(), formulas);
+  EXPECT_EQ(formulas->GetLines(), QStringList{"A=Point[1;2]"});
+  EXPECT_EQ(InstallModelFormulas(doc.Plan), formulas);
+  TModelPoint *a = doc.Point(0, 0, "A");
+  doc.Plan.SetCalcSize(-1);
+  ExpectPoint(a->GetPos(), 1, 2);
+}
+
+} // namespace
