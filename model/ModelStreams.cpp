@@ -6,6 +6,7 @@
 #include "ModelParts.h"
 #include "ModelPlan.h"
 #include "ModelPoints.h"
+#include "ModelSizeRules.h"
 #include "ModelTexts.h"
 #include "uModelMeasures.h"
 
@@ -1199,6 +1200,74 @@ void TModelSizesRead::Apply(const TSizesImage &Image, TModelSizeList &Sizes)
     Sizes.AddSize(size);
   }
   Sizes.SetCurrentIndex(Image.Current < 0 ? -1 : Sizes.GetCount() - int(Image.Sizes.size()) + Image.Current);
+}
+
+// ---- size rules ----
+
+namespace {
+constexpr int SizeRuleRecordSize = 312;
+} // namespace
+
+void TSizeRulesSave::Execute(TFileWriter &Writer, const TSizeRuleList &Rules, const TModelPlan &Plan)
+{
+  Writer.Int32(Rules.GetCount());
+  for (int i = 0; i < Rules.GetCount(); ++i) {
+    const TSizeRule *r = Rules.GetRule(i);
+    TRecordWriter rec = Writer.Record(SizeRuleRecordSize);
+    rec.Chars(0, NameField, r->GetName(), false);
+    rec.Number(256, r->GetStepX());
+    rec.Number(272, r->GetStepY());
+    rec.Number(288, r->GetStepMeasure());
+    rec.Int32(304, r->PointCount());
+    rec.Int32(308, r->MeasureCount());
+    for (const TModelPoint *p : r->GetPoints())
+      Writer.Int32(IndexIn(*Plan.GetPoints(), p));
+    for (const TModelMeasure *m : r->GetMeasures())
+      Writer.Int32(Plan.GetMeasures()->IndexOf(m));
+  }
+}
+
+std::vector<TSizeRuleRecord> TSizeRulesRead::Read(TFileReader &Reader, int PointCount, int MeasureCount)
+{
+  const int32_t count = Reader.Count(SizeRuleRecordSize);
+  std::vector<TSizeRuleRecord> result(static_cast<size_t>(count));
+  for (TSizeRuleRecord &r : result) {
+    const TRecordReader rec = Reader.Record(SizeRuleRecordSize);
+    r.Name = rec.Chars(0, NameField);
+    r.StepX = rec.Number(256);
+    r.StepY = rec.Number(272);
+    r.StepMeasure = rec.Number(288);
+    const int32_t n = rec.Int32(304), m = rec.Int32(308);
+    if (n < 0 || m < 0 || (qsizetype(n) + m) * 4 > Reader.Remaining())
+      ModelFileCorrupt();
+    r.Points.resize(size_t(n));
+    for (int32_t &index : r.Points) {
+      index = Reader.Int32();
+      CheckPointIndex(index, PointCount);
+    }
+    r.Measures.resize(size_t(m));
+    for (int32_t &index : r.Measures) {
+      index = Reader.Int32();
+      CheckIndex(index, MeasureCount, "Measure index out of bounds: %1");
+    }
+  }
+  return result;
+}
+
+void TSizeRulesRead::Apply(const std::vector<TSizeRuleRecord> &Records, TSizeRuleList &Rules,
+                           const TPlanObjects &Plan)
+{
+  for (const TSizeRuleRecord &r : Records) {
+    TSizeRule rule(nullptr, r.Name);
+    rule.SetStepX(r.StepX);
+    rule.SetStepY(r.StepY);
+    rule.SetStepMeasure(r.StepMeasure);
+    for (int32_t i : r.Points)
+      rule.AddPoint(Plan.Points[size_t(i)]);
+    for (int32_t i : r.Measures)
+      rule.AddMeasure(Plan.Measures[size_t(i)]);
+    Rules.AddCopy(rule);
+  }
 }
 
 // ---- markers ----

@@ -38,6 +38,7 @@ class TModelSizeList;
 class TModelSplineList;
 class TModelTextList;
 class TPlanFormulaSet;
+class TSizeRuleList;
 class TModelPlan;
 class TModelElement;
 class TModelPart;
@@ -273,6 +274,13 @@ struct TMarkerRecord {
   std::vector<TStoredMarkerPiece> Pieces;
 };
 
+struct TSizeRuleRecord {
+  QString Name;
+  Extended StepX = 0, StepY = 0, StepMeasure = 0;
+  // Indexes into the plan's points and measures.
+  std::vector<int32_t> Points, Measures;
+};
+
 struct TSizeRecord {
   QString Name;
   bool Shown = false;
@@ -419,6 +427,17 @@ public:
   static TSizesImage Read(TFileReader &Reader);
   // Sizes appended (every registered holder gains their entries), then the stored one current.
   static void Apply(const TSizesImage &Image, TModelSizeList &Sizes);
+};
+
+class TSizeRulesSave {
+public:
+  static void Execute(TFileWriter &Writer, const TSizeRuleList &Rules, const TModelPlan &Plan);
+};
+class TSizeRulesRead {
+public:
+  static std::vector<TSizeRuleRecord> Read(TFileReader &Reader, int PointCount, int MeasureCount);
+  static void Apply(const std::vector<TSizeRuleRecord> &Records, TSizeRuleList &Rules,
+                    const TPlanObjects &Plan);
 };
 
 // A piece's mirror flag holds how it lies (mirrored or not, whatever kind of piece it is), as the
