@@ -46,14 +46,6 @@ std::unique_ptr<TDrpModel> BigModel()
   return model;
 }
 
-QByteArray Saved(const TDrpModel &Model)
-{
-  QBuffer buffer;
-  buffer.open(QIODevice::WriteOnly);
-  SaveModelFile(Model, buffer);
-  return buffer.data();
-}
-
 double MaxRssMB()
 {
   rusage usage{};
@@ -78,7 +70,7 @@ BENCHMARK(BM_SaveModel)->Unit(benchmark::kMillisecond);
 
 void BM_LoadModel(benchmark::State &State)
 {
-  const QByteArray bytes = Saved(*BigModel());
+  const QByteArray bytes = ModelFileBytes(*BigModel());
   for (auto _ : State) {
     auto model = NewModel();
     LoadModelFile(*model, bytes);

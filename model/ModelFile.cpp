@@ -4,6 +4,7 @@
 #include "Model.h"
 #include "ModelStreams.h"
 
+#include <QBuffer>
 #include <QIODevice>
 
 namespace {
@@ -71,6 +72,14 @@ void SaveModelFile(const TDrpModel &Model, QIODevice &Stream)
   TModelMarkersSave::Execute(writer, *Model.GetMarkers());
   TModelDescriptionSave::Execute(writer, Model.GetDescription());
   writer.Flush();
+}
+
+QByteArray ModelFileBytes(const TDrpModel &Model)
+{
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  SaveModelFile(Model, buffer);
+  return buffer.data();
 }
 
 void LoadModelFile(TDrpModel &Model, const QByteArray &Bytes)

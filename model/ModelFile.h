@@ -22,6 +22,8 @@ constexpr int ModelHeaderSize = 520;
 
 // Writes the whole model. A value that is not finite raises Exception and writes nothing more.
 void SaveModelFile(const TDrpModel &Model, QIODevice &Stream);
+// The same in memory.
+QByteArray ModelFileBytes(const TDrpModel &Model);
 // Reads a whole model file into the document's lists (new ones, in practice) and leaves it
 // unmodified. Bytes after the description are ignored.
 void LoadModelFile(TDrpModel &Model, const QByteArray &Bytes);

@@ -71,11 +71,16 @@ int32_t TFileReader::Int32()
   return Record(4).Int32(0);
 }
 
+void TFileReader::CheckCount(int32_t Count, qsizetype ItemSize) const
+{
+  if (Count < 0 || qsizetype(Count) * ItemSize > Remaining())
+    ModelFileCorrupt();
+}
+
 int32_t TFileReader::Count(qsizetype ItemSize)
 {
   const int32_t n = Int32();
-  if (n < 0 || qsizetype(n) * ItemSize > Remaining())
-    ModelFileCorrupt();
+  CheckCount(n, ItemSize);
   return n;
 }
 
@@ -210,6 +215,50 @@ namespace {
 
 constexpr int NameField = 256;
 
+// Count records of Size bytes; Write fills record i, then may append what trails it.
+template <class F> void WriteItems(TFileWriter &Writer, int Count, int Size, F &&Write)
+{
+  for (int i = 0; i < Count; ++i) {
+    TRecordWriter rec = Writer.Record(Size);
+    Write(i, rec);
+  }
+}
+
+// A section: the count, then the records.
+template <class F> void WriteSection(TFileWriter &Writer, int Count, int Size, F &&Write)
+{
+  Writer.Int32(Count);
+  WriteItems(Writer, Count, Size, std::forward<F>(Write));
+}
+
+// Count items of Size bytes, checked against the bytes left before anything is allocated; Read
+// makes one from its record (and reads what trails it).
+template <class T, class F> std::vector<T> ReadItems(TFileReader &Reader, int32_t Count, int Size, F &&Read)
+{
+  Reader.CheckCount(Count, Size);
+  std::vector<T> result;
+  result.reserve(size_t(Count));
+  for (int32_t i = 0; i < Count; ++i)
+    result.push_back(Read(Reader.Record(Size)));
+  return result;
+}
+
+template <class T, class F> std::vector<T> ReadSection(TFileReader &Reader, int Size, F &&Read)
+{
+  const int32_t count = Reader.Int32();
+  return ReadItems<T>(Reader, count, Size, std::forward<F>(Read));
+}
+
+// What Store makes of each record, in order.
+template <class T, class R, class F> std::vector<T> ApplyEach(const std::vector<R> &Records, F &&Store)
+{
+  std::vector<T> result;
+  result.reserve(Records.size());
+  for (const R &r : Records)
+    result.push_back(Store(r));
+  return result;
+}
+
 // An index a record gives into a list of Count items; outside it, the list's own index error.
 template <class E = Exception> void CheckIndex(int32_t Index, qsizetype Count, const char *Message)
 {
@@ -224,12 +273,40 @@ void CheckPointIndex(int32_t Index, qsizetype Count)
   CheckIndex(Index, Count, PointIndexError);
 }
 
-// The position of an element in its plan list as the file stores it (-1 for none).
+// Count int32 indexes, each checked.
+template <class C> std::vector<int32_t> ReadIndexes(TFileReader &Reader, int32_t Count, C &&Check)
+{
+  return ReadItems<int32_t>(Reader, Count, 4, [&](const TRecordReader &Rec) {
+    const int32_t index = Rec.Int32(0);
+    Check(index);
+    return index;
+  });
+}
+
+// The position of an item in its list as the file stores it (-1 for none).
 int32_t IndexIn(const TSubjectObjectList &List, const TModelObject *Item)
 {
   return Item ? List.IndexOf(Item) : -1;
 }
 
+// Vertices and offsets: X and Y in 16-byte slots.
+constexpr int PairSize = 32;
+
+void WritePair(TFileWriter &Writer, Extended X, Extended Y)
+{
+  TRecordWriter rec = Writer.Record(PairSize);
+  rec.Number(0, X);
+  rec.Number(16, Y);
+}
+
+TPointsArray ReadPairs(TFileReader &Reader, int32_t Count)
+{
+  return ReadItems<TExtPoint2D>(Reader, Count, PairSize, [](const TRecordReader &Rec) {
+    return TExtPoint2D{Rec.Number(0), Rec.Number(16)};
+  });
+}
+
+// The name and the two end points that lines, polylines and Bezier curves begin with.
 void ReadConnected(const TRecordReader &Rec, TConnectedRecord &R, int PointCount)
 {
   R.Name = Rec.Chars(0, NameField);
@@ -246,10 +323,10 @@ void WriteConnected(TRecordWriter &Rec, const TConnectPointElement &E, const TMo
   Rec.Int32(260, IndexIn(Points, E.GetSecondPoint()));
 }
 
-// A stored connected element: its name when it has one; an unnamed one is named by the list.
+// A connected element stored in its list under its stored name; an unnamed one is named there.
 template <class T>
-T *StoreConnected(std::unique_ptr<T> Element, const TConnectedRecord &R, TConnectPointElementList &List,
-                  const std::vector<TModelPoint *> &Points)
+TModelElement *StoreConnected(std::unique_ptr<T> Element, const TConnectedRecord &R,
+                              TConnectPointElementList &List, const std::vector<TModelPoint *> &Points)
 {
   Element->SetName(R.Name);
   Element->SetInfo(R.Info);
@@ -257,7 +334,7 @@ T *StoreConnected(std::unique_ptr<T> Element, const TConnectedRecord &R, TConnec
   Element->SetAutoName(R.AutoName);
   Element->SetFirstPoint(Points[size_t(R.First)]);
   Element->SetSecondPoint(Points[size_t(R.Second)]);
-  return static_cast<T *>(List.InsertOwned(std::move(Element), -1));
+  return List.InsertOwned(std::move(Element), -1);
 }
 
 } // namespace
@@ -284,67 +361,49 @@ TModelElement *TPlanObjects::Element(int Type, int Index) const
 
 namespace {
 constexpr int PointRecordSize = 800;
-constexpr int PointSizeRecordSize = 32;
 } // namespace
 
 void TModelPointsSave::Execute(TFileWriter &Writer, const TModelPointList &Points)
 {
-  Writer.Int32(Points.GetCount());
-  for (int i = 0; i < Points.GetCount(); ++i) {
+  WriteSection(Writer, Points.GetCount(), PointRecordSize, [&](int i, TRecordWriter &Rec) {
     const TModelPoint *p = Points.GetPoint(i);
-    TRecordWriter rec = Writer.Record(PointRecordSize);
-    rec.Chars(0, NameField, p->GetName());
-    rec.Number(256, p->GetX());
-    rec.Number(272, p->GetY());
-    rec.Chars(282, NameField, p->GetExtraInfo());
-    rec.Chars(538, NameField, p->GetInfo());
-    rec.Int32(796, p->GetSizeCount());
-    for (int j = 0; j < p->GetSizeCount(); ++j) {
-      TRecordWriter entry = Writer.Record(PointSizeRecordSize);
-      entry.Number(0, p->GetSize(j)->GetDX());
-      entry.Number(16, p->GetSize(j)->GetDY());
-    }
-  }
+    Rec.Chars(0, NameField, p->GetName());
+    Rec.Number(256, p->GetX());
+    Rec.Number(272, p->GetY());
+    Rec.Chars(282, NameField, p->GetExtraInfo());
+    Rec.Chars(538, NameField, p->GetInfo());
+    Rec.Int32(796, p->GetSizeCount());
+    for (int j = 0; j < p->GetSizeCount(); ++j)
+      WritePair(Writer, p->GetSize(j)->GetDX(), p->GetSize(j)->GetDY());
+  });
 }
 
 std::vector<TPointRecord> TModelPointsRead::Read(TFileReader &Reader)
 {
-  const int32_t count = Reader.Count(PointRecordSize);
-  std::vector<TPointRecord> result(static_cast<size_t>(count));
-  for (TPointRecord &r : result) {
-    const TRecordReader rec = Reader.Record(PointRecordSize);
-    r.Name = rec.Chars(0, NameField);
-    r.X = rec.Number(256);
-    r.Y = rec.Number(272);
-    r.ExtraInfo = rec.Chars(282, NameField);
-    r.Info = rec.Chars(538, NameField);
-    const int32_t n = rec.Int32(796);
-    if (n < 0 || qsizetype(n) * PointSizeRecordSize > Reader.Remaining())
-      ModelFileCorrupt();
-    r.Offsets.resize(size_t(n));
-    for (TExtPoint2D &o : r.Offsets) {
-      const TRecordReader entry = Reader.Record(PointSizeRecordSize);
-      o = {entry.Number(0), entry.Number(16)};
-    }
-  }
-  return result;
+  return ReadSection<TPointRecord>(Reader, PointRecordSize, [&](const TRecordReader &Rec) {
+    TPointRecord r;
+    r.Name = Rec.Chars(0, NameField);
+    r.X = Rec.Number(256);
+    r.Y = Rec.Number(272);
+    r.ExtraInfo = Rec.Chars(282, NameField);
+    r.Info = Rec.Chars(538, NameField);
+    r.Offsets = ReadPairs(Reader, Rec.Int32(796));
+    return r;
+  });
 }
 
 std::vector<TModelPoint *> TModelPointsRead::Apply(const std::vector<TPointRecord> &Records,
                                                    TModelPointList &Points)
 {
-  std::vector<TModelPoint *> result;
-  result.reserve(Records.size());
-  for (const TPointRecord &r : Records) {
+  return ApplyEach<TModelPoint *>(Records, [&](const TPointRecord &r) {
     // Made at the stored place: nothing moves a point that a file puts on the negative side.
     auto p = std::make_unique<TModelPoint>(r.X, r.Y, r.Name);
     p->SetExtraInfo(r.ExtraInfo);
     p->SetInfo(r.Info);
     for (const TExtPoint2D &o : r.Offsets)
       p->AddSizeEntry(o.X, o.Y);
-    result.push_back(static_cast<TModelPoint *>(Points.InsertOwned(std::move(p), -1)));
-  }
-  return result;
+    return static_cast<TModelPoint *>(Points.InsertOwned(std::move(p), -1));
+  });
 }
 
 // ---- lines ----
@@ -355,104 +414,80 @@ constexpr int LineRecordSize = 1552;
 
 void TModelLinesSave::Execute(TFileWriter &Writer, const TModelLineList &Lines, const TModelPointList &Points)
 {
-  Writer.Int32(Lines.GetCount());
-  for (int i = 0; i < Lines.GetCount(); ++i) {
+  WriteSection(Writer, Lines.GetCount(), LineRecordSize, [&](int i, TRecordWriter &Rec) {
     const TModelLine *l = Lines.GetLine(i);
-    TRecordWriter rec = Writer.Record(LineRecordSize);
-    WriteConnected(rec, *l, Points);
-    rec.Chars(776, NameField, l->GetExtraInfo());
-    rec.Chars(1032, NameField, l->GetInfo());
-    rec.Flag(1288, l->GetAutoName());
-    rec.Int32(1292, -1);
-  }
+    WriteConnected(Rec, *l, Points);
+    Rec.Chars(776, NameField, l->GetExtraInfo());
+    Rec.Chars(1032, NameField, l->GetInfo());
+    Rec.Flag(1288, l->GetAutoName());
+    Rec.Int32(1292, -1);
+  });
 }
 
 std::vector<TLineRecord> TModelLinesRead::Read(TFileReader &Reader, int PointCount)
 {
-  const int32_t count = Reader.Count(LineRecordSize);
-  std::vector<TLineRecord> result(static_cast<size_t>(count));
-  for (TLineRecord &r : result) {
-    const TRecordReader rec = Reader.Record(LineRecordSize);
-    ReadConnected(rec, r, PointCount);
-    r.ExtraInfo = rec.Chars(776, NameField);
-    r.Info = rec.Chars(1032, NameField);
-    r.AutoName = rec.Flag(1288);
-  }
-  return result;
+  return ReadSection<TLineRecord>(Reader, LineRecordSize, [&](const TRecordReader &Rec) {
+    TLineRecord r;
+    ReadConnected(Rec, r, PointCount);
+    r.ExtraInfo = Rec.Chars(776, NameField);
+    r.Info = Rec.Chars(1032, NameField);
+    r.AutoName = Rec.Flag(1288);
+    return r;
+  });
 }
 
 std::vector<TModelElement *> TModelLinesRead::Apply(const std::vector<TLineRecord> &Records,
                                                     TModelLineList &Lines,
                                                     const std::vector<TModelPoint *> &Points)
 {
-  std::vector<TModelElement *> result;
-  result.reserve(Records.size());
-  for (const TLineRecord &r : Records)
-    result.push_back(StoreConnected(std::make_unique<TModelLine>(), r, Lines, Points));
-  return result;
+  return ApplyEach<TModelElement *>(Records, [&](const TLineRecord &r) {
+    return StoreConnected(std::make_unique<TModelLine>(), r, Lines, Points);
+  });
 }
 
 // ---- polylines ----
 
 namespace {
 constexpr int PolylineRecordSize = 784;
-constexpr int VertexRecordSize = 32;
 } // namespace
 
 void TModelPolylinesSave::Execute(TFileWriter &Writer, const TModelPolyLines &Polylines,
                                   const TModelPointList &Points)
 {
-  Writer.Int32(Polylines.GetCount());
-  for (int i = 0; i < Polylines.GetCount(); ++i) {
+  WriteSection(Writer, Polylines.GetCount(), PolylineRecordSize, [&](int i, TRecordWriter &Rec) {
     const TModelPolyline *l = Polylines.GetPolyline(i);
-    TRecordWriter rec = Writer.Record(PolylineRecordSize);
-    WriteConnected(rec, *l, Points);
-    rec.Chars(264, NameField, l->GetInfo());
-    rec.Chars(520, NameField, l->GetExtraInfo());
-    rec.Flag(776, l->GetAutoName());
-    rec.Int32(780, l->VertexCount());
-    for (const TExtPoint2D &v : l->GetVertices()) {
-      TRecordWriter vertex = Writer.Record(VertexRecordSize);
-      vertex.Number(0, v.X);
-      vertex.Number(16, v.Y);
-    }
-  }
+    WriteConnected(Rec, *l, Points);
+    Rec.Chars(264, NameField, l->GetInfo());
+    Rec.Chars(520, NameField, l->GetExtraInfo());
+    Rec.Flag(776, l->GetAutoName());
+    Rec.Int32(780, l->VertexCount());
+    for (const TExtPoint2D &v : l->GetVertices())
+      WritePair(Writer, v.X, v.Y);
+  });
 }
 
 std::vector<TPolylineRecord> TModelPolylinesRead::Read(TFileReader &Reader, int PointCount)
 {
-  const int32_t count = Reader.Count(PolylineRecordSize);
-  std::vector<TPolylineRecord> result(static_cast<size_t>(count));
-  for (TPolylineRecord &r : result) {
-    const TRecordReader rec = Reader.Record(PolylineRecordSize);
-    ReadConnected(rec, r, PointCount);
-    r.Info = rec.Chars(264, NameField);
-    r.ExtraInfo = rec.Chars(520, NameField);
-    r.AutoName = rec.Flag(776);
-    const int32_t n = rec.Int32(780);
-    if (n < 0 || qsizetype(n) * VertexRecordSize > Reader.Remaining())
-      ModelFileCorrupt();
-    r.Vertices.resize(size_t(n));
-    for (TExtPoint2D &v : r.Vertices) {
-      const TRecordReader vertex = Reader.Record(VertexRecordSize);
-      v = {vertex.Number(0), vertex.Number(16)};
-    }
-  }
-  return result;
+  return ReadSection<TPolylineRecord>(Reader, PolylineRecordSize, [&](const TRecordReader &Rec) {
+    TPolylineRecord r;
+    ReadConnected(Rec, r, PointCount);
+    r.Info = Rec.Chars(264, NameField);
+    r.ExtraInfo = Rec.Chars(520, NameField);
+    r.AutoName = Rec.Flag(776);
+    r.Vertices = ReadPairs(Reader, Rec.Int32(780));
+    return r;
+  });
 }
 
 std::vector<TModelElement *> TModelPolylinesRead::Apply(const std::vector<TPolylineRecord> &Records,
                                                         TModelPolyLines &Polylines,
                                                         const std::vector<TModelPoint *> &Points)
 {
-  std::vector<TModelElement *> result;
-  result.reserve(Records.size());
-  for (const TPolylineRecord &r : Records) {
+  return ApplyEach<TModelElement *>(Records, [&](const TPolylineRecord &r) {
     auto l = std::make_unique<TModelPolyline>();
     l->SetVertices(r.Vertices);
-    result.push_back(StoreConnected(std::move(l), r, Polylines, Points));
-  }
-  return result;
+    return StoreConnected(std::move(l), r, Polylines, Points);
+  });
 }
 
 // ---- Bezier curves ----
@@ -464,45 +499,39 @@ constexpr int BezierRecordSize = 1616;
 void TModelBezierSave::Execute(TFileWriter &Writer, const TCadBezierList &Beziers,
                                const TModelPointList &Points)
 {
-  Writer.Int32(Beziers.GetCount());
-  for (int i = 0; i < Beziers.GetCount(); ++i) {
+  WriteSection(Writer, Beziers.GetCount(), BezierRecordSize, [&](int i, TRecordWriter &Rec) {
     const TModelCurve *c = Beziers.GetCurve(i);
-    TRecordWriter rec = Writer.Record(BezierRecordSize);
-    WriteConnected(rec, *c, Points);
-    rec.Number(776, c->GetCtrl1().X);
-    rec.Number(792, c->GetCtrl1().Y);
-    rec.Number(808, c->GetCtrl2().X);
-    rec.Number(824, c->GetCtrl2().Y);
-    rec.Chars(840, NameField, c->GetExtraInfo());
-    rec.Chars(1096, NameField, c->GetInfo());
-    rec.Flag(1352, c->GetAutoName());
-    rec.Int32(1356, -1);
-  }
+    WriteConnected(Rec, *c, Points);
+    Rec.Number(776, c->GetCtrl1().X);
+    Rec.Number(792, c->GetCtrl1().Y);
+    Rec.Number(808, c->GetCtrl2().X);
+    Rec.Number(824, c->GetCtrl2().Y);
+    Rec.Chars(840, NameField, c->GetExtraInfo());
+    Rec.Chars(1096, NameField, c->GetInfo());
+    Rec.Flag(1352, c->GetAutoName());
+    Rec.Int32(1356, -1);
+  });
 }
 
 std::vector<TBezierRecord> TModelBezierRead::Read(TFileReader &Reader, int PointCount)
 {
-  const int32_t count = Reader.Count(BezierRecordSize);
-  std::vector<TBezierRecord> result(static_cast<size_t>(count));
-  for (TBezierRecord &r : result) {
-    const TRecordReader rec = Reader.Record(BezierRecordSize);
-    ReadConnected(rec, r, PointCount);
-    r.Ctrl1 = {rec.Number(776), rec.Number(792)};
-    r.Ctrl2 = {rec.Number(808), rec.Number(824)};
-    r.ExtraInfo = rec.Chars(840, NameField);
-    r.Info = rec.Chars(1096, NameField);
-    r.AutoName = rec.Flag(1352);
-  }
-  return result;
+  return ReadSection<TBezierRecord>(Reader, BezierRecordSize, [&](const TRecordReader &Rec) {
+    TBezierRecord r;
+    ReadConnected(Rec, r, PointCount);
+    r.Ctrl1 = {Rec.Number(776), Rec.Number(792)};
+    r.Ctrl2 = {Rec.Number(808), Rec.Number(824)};
+    r.ExtraInfo = Rec.Chars(840, NameField);
+    r.Info = Rec.Chars(1096, NameField);
+    r.AutoName = Rec.Flag(1352);
+    return r;
+  });
 }
 
 std::vector<TModelElement *> TModelBezierRead::Apply(const std::vector<TBezierRecord> &Records,
                                                      TCadBezierList &Beziers,
                                                      const std::vector<TModelPoint *> &Points)
 {
-  std::vector<TModelElement *> result;
-  result.reserve(Records.size());
-  for (const TBezierRecord &r : Records) {
+  return ApplyEach<TModelElement *>(Records, [&](const TBezierRecord &r) {
     auto c = std::make_unique<TModelCurve>();
     c->SetFirstPoint(Points[size_t(r.First)]);
     c->SetSecondPoint(Points[size_t(r.Second)]);
@@ -511,9 +540,8 @@ std::vector<TModelElement *> TModelBezierRead::Apply(const std::vector<TBezierRe
     TBezierRecord named = r;
     if (named.Name.isEmpty())
       named.Name = Beziers.FreeName(*c);
-    result.push_back(StoreConnected(std::move(c), named, Beziers, Points));
-  }
-  return result;
+    return StoreConnected(std::move(c), named, Beziers, Points);
+  });
 }
 
 // ---- splines ----
@@ -525,56 +553,45 @@ constexpr int SplineRecordSize = 776;
 void TModelSplinesSave::Execute(TFileWriter &Writer, const TModelSplineList &Splines,
                                 const TModelPointList &Points)
 {
-  Writer.Int32(Splines.GetCount());
-  for (int i = 0; i < Splines.GetCount(); ++i) {
+  WriteSection(Writer, Splines.GetCount(), SplineRecordSize, [&](int i, TRecordWriter &Rec) {
     const TModelSplineCurve *s = Splines.GetSpline(i);
-    TRecordWriter rec = Writer.Record(SplineRecordSize);
-    rec.Chars(0, NameField, s->GetName());
-    rec.Flag(256, s->GetAutoName());
-    rec.Chars(260, NameField, s->GetExtraInfo());
-    rec.Chars(516, NameField, s->GetExtraInfo2());
-    rec.Int32(772, s->NodeCount());
+    Rec.Chars(0, NameField, s->GetName());
+    Rec.Flag(256, s->GetAutoName());
+    Rec.Chars(260, NameField, s->GetExtraInfo());
+    Rec.Chars(516, NameField, s->GetExtraInfo2());
+    Rec.Int32(772, s->NodeCount());
     for (TModelPoint *p : s->GetNodes())
       Writer.Int32(IndexIn(Points, p));
-  }
+  });
 }
 
 std::vector<TSplineRecord> TModelSplinesRead::Read(TFileReader &Reader,
                                                    const std::vector<TPointRecord> &Points)
 {
-  const int32_t count = Reader.Count(SplineRecordSize);
-  std::vector<TSplineRecord> result(static_cast<size_t>(count));
   std::unordered_set<int32_t> seen;
-  for (TSplineRecord &r : result) {
-    const TRecordReader rec = Reader.Record(SplineRecordSize);
-    r.Name = rec.Chars(0, NameField);
-    r.AutoName = rec.Flag(256);
-    r.ExtraInfo = rec.Chars(260, NameField);
-    r.ExtraInfo2 = rec.Chars(516, NameField);
-    const int32_t n = rec.Int32(772);
-    if (n < 0 || qsizetype(n) * 4 > Reader.Remaining())
-      ModelFileCorrupt();
-    r.Nodes.resize(size_t(n));
+  return ReadSection<TSplineRecord>(Reader, SplineRecordSize, [&](const TRecordReader &Rec) {
+    TSplineRecord r;
+    r.Name = Rec.Chars(0, NameField);
+    r.AutoName = Rec.Flag(256);
+    r.ExtraInfo = Rec.Chars(260, NameField);
+    r.ExtraInfo2 = Rec.Chars(516, NameField);
     seen.clear();
-    for (int32_t &node : r.Nodes) {
-      node = Reader.Int32();
-      CheckPointIndex(node, qsizetype(Points.size()));
-      if (!seen.insert(node).second)
+    r.Nodes = ReadIndexes(Reader, Rec.Int32(772), [&](int32_t Node) {
+      CheckPointIndex(Node, qsizetype(Points.size()));
+      if (!seen.insert(Node).second)
         throw ECutFileError(QStringLiteral("Опит да се добави точка: %1 повторно в сплайн крива!")
-                                .arg(Points[size_t(node)].Name));
-    }
-  }
-  return result;
+                                .arg(Points[size_t(Node)].Name));
+    });
+    return r;
+  });
 }
 
 std::vector<TModelElement *> TModelSplinesRead::Apply(const std::vector<TSplineRecord> &Records,
                                                       TModelSplineList &Splines,
                                                       const std::vector<TModelPoint *> &Points)
 {
-  std::vector<TModelElement *> result;
-  result.reserve(Records.size());
   std::vector<TModelPoint *> nodes;
-  for (const TSplineRecord &r : Records) {
+  return ApplyEach<TModelElement *>(Records, [&](const TSplineRecord &r) {
     auto s = std::make_unique<TModelSplineCurve>();
     s->SetName(r.Name);
     s->SetAutoName(r.AutoName);
@@ -584,9 +601,8 @@ std::vector<TModelElement *> TModelSplinesRead::Apply(const std::vector<TSplineR
     for (int32_t i : r.Nodes)
       nodes.push_back(Points[size_t(i)]);
     s->SetNodes(nodes);
-    result.push_back(Splines.InsertOwned(std::move(s), -1));
-  }
-  return result;
+    return Splines.InsertOwned(std::move(s), -1);
+  });
 }
 
 // ---- texts ----
@@ -598,71 +614,62 @@ constexpr int ExtentBlockSize = 64;
 
 void TModelTextsSave::Execute(TFileWriter &Writer, const TModelTextList &Texts)
 {
-  Writer.Int32(Texts.GetCount());
-  for (int i = 0; i < Texts.GetCount(); ++i) {
+  WriteSection(Writer, Texts.GetCount(), TextRecordSize, [&](int i, TRecordWriter &Rec) {
     const TModelText *t = Texts.GetText(i);
-    TRecordWriter rec = Writer.Record(TextRecordSize);
-    rec.Chars(0, NameField, t->GetName());
-    rec.Chars(256, NameField, t->GetFontName());
-    rec.Number(512, t->GetHeight());
+    Rec.Chars(0, NameField, t->GetName());
+    Rec.Chars(256, NameField, t->GetFontName());
+    Rec.Number(512, t->GetHeight());
     if (t->GetStoredExtent().size() == ExtentBlockSize)
-      rec.Raw(522, t->GetStoredExtent());
+      Rec.Raw(522, t->GetStoredExtent());
     else {
       const TExtRect2D &e = t->GetExtent();
-      rec.Number(522, e.Left);
-      rec.Number(538, e.Top);
-      rec.Number(554, e.Right);
-      rec.Number(570, e.Bottom);
+      const Extended sides[4] = {e.Left, e.Top, e.Right, e.Bottom};
+      for (int k = 0; k < 4; ++k)
+        Rec.Number(522 + 16 * k, sides[k]);
     }
-    rec.Number(592, t->GetX());
-    rec.Number(608, t->GetY());
-    rec.Number(624, t->GetAngle());
+    Rec.Number(592, t->GetX());
+    Rec.Number(608, t->GetY());
+    Rec.Number(624, t->GetAngle());
     const TTransform2D m = t->GetTransform();
     const Extended cells[9] = {m.m11, m.m12, m.m13, m.m21, m.m22, m.m23, m.m31, m.m32, m.m33};
     for (int k = 0; k < 9; ++k)
-      rec.Number(640 + k * ExtendedSize, cells[k]);
-    rec.Chars(730, NameField, t->GetText());
-    rec.Chars(986, NameField, t->GetExtraInfo());
-    rec.Chars(1242, NameField, t->GetInfo());
-    rec.Int32(1500, t->GetSizeCount());
-    for (int j = 0; j < t->GetSizeCount(); ++j)
-      Writer.Record(NameField).Chars(0, NameField, t->GetSize(j)->GetSizeText());
-  }
+      Rec.Number(640 + k * ExtendedSize, cells[k]);
+    Rec.Chars(730, NameField, t->GetText());
+    Rec.Chars(986, NameField, t->GetExtraInfo());
+    Rec.Chars(1242, NameField, t->GetInfo());
+    Rec.Int32(1500, t->GetSizeCount());
+    WriteItems(Writer, t->GetSizeCount(), NameField,
+               [&](int j, TRecordWriter &Entry) { Entry.Chars(0, NameField, t->GetSize(j)->GetSizeText()); });
+  });
 }
 
 std::vector<TTextRecord> TModelTextsRead::Read(TFileReader &Reader)
 {
-  const int32_t count = Reader.Count(TextRecordSize);
-  std::vector<TTextRecord> result(static_cast<size_t>(count));
-  for (TTextRecord &r : result) {
-    const TRecordReader rec = Reader.Record(TextRecordSize);
-    r.Name = rec.Chars(0, NameField);
-    r.FontName = rec.Chars(256, NameField);
-    r.Height = rec.Number(512);
-    r.Extent = rec.Raw(522, ExtentBlockSize);
-    r.X = rec.Number(592);
-    r.Y = rec.Number(608);
-    r.Angle = rec.Number(624);
+  return ReadSection<TTextRecord>(Reader, TextRecordSize, [&](const TRecordReader &Rec) {
+    TTextRecord r;
+    r.Name = Rec.Chars(0, NameField);
+    r.FontName = Rec.Chars(256, NameField);
+    r.Height = Rec.Number(512);
+    r.Extent = Rec.Raw(522, ExtentBlockSize);
+    r.X = Rec.Number(592);
+    r.Y = Rec.Number(608);
+    r.Angle = Rec.Number(624);
     // The transform follows from the anchor and the angle; the stored one is not read.
-    r.Text = rec.Chars(730, NameField);
-    r.ExtraInfo = rec.Chars(986, NameField);
-    r.Info = rec.Chars(1242, NameField);
-    const int32_t n = rec.Int32(1500);
-    if (n < 0 || qsizetype(n) * NameField > Reader.Remaining())
-      ModelFileCorrupt();
-    r.SizeTexts.reserve(n);
-    for (int32_t j = 0; j < n; ++j)
-      r.SizeTexts.append(Reader.Record(NameField).Chars(0, NameField));
-  }
-  return result;
+    r.Text = Rec.Chars(730, NameField);
+    r.ExtraInfo = Rec.Chars(986, NameField);
+    r.Info = Rec.Chars(1242, NameField);
+    const std::vector<QString> sizeTexts =
+        ReadItems<QString>(Reader, Rec.Int32(1500), NameField,
+                           [](const TRecordReader &Entry) { return Entry.Chars(0, NameField); });
+    r.SizeTexts = QStringList(sizeTexts.begin(), sizeTexts.end());
+    return r;
+  });
 }
 
 std::vector<TModelElement *> TModelTextsRead::Apply(const std::vector<TTextRecord> &Records,
                                                     TModelTextList &Texts)
 {
-  std::vector<TModelElement *> result;
-  result.reserve(Records.size());
-  for (const TTextRecord &r : Records) {
+  return ApplyEach<TModelElement *>(Records, [&](const TTextRecord &r) {
     auto t = std::make_unique<TModelText>();
     t->SetName(r.Name);
     // Font and height before the text, so the text is laid out once.
@@ -677,9 +684,8 @@ std::vector<TModelElement *> TModelTextsRead::Apply(const std::vector<TTextRecor
     for (const QString &s : r.SizeTexts)
       t->AddSizeEntry(s);
     t->SetStoredExtent(r.Extent);
-    result.push_back(Texts.InsertOwned(std::move(t), -1));
-  }
-  return result;
+    return Texts.InsertOwned(std::move(t), -1);
+  });
 }
 
 // ---- measures ----
@@ -696,82 +702,76 @@ void TModelMeasuresSave::Execute(TFileWriter &Writer, const TModelMeasureList &M
   const TMeasureGroupList *groups = Measures.GetGroups();
   Writer.Int32(groups->GetCount());
   Writer.Int32(Measures.Count());
-  for (int i = 0; i < groups->GetCount(); ++i) {
+  WriteItems(Writer, groups->GetCount(), MeasureGroupRecordSize, [&](int i, TRecordWriter &Rec) {
     const TMeasureGroup *g = groups->Get(i);
-    TRecordWriter rec = Writer.Record(MeasureGroupRecordSize);
-    rec.Chars(0, NameField, g->GetName());
-    rec.Flag(256, g->GetFlag());
-    rec.Chars(260, NameField, g->GetDescription());
-  }
-  for (int i = 0; i < Measures.Count(); ++i) {
+    Rec.Chars(0, NameField, g->GetName());
+    Rec.Flag(256, g->GetFlag());
+    Rec.Chars(260, NameField, g->GetDescription());
+  });
+  WriteItems(Writer, Measures.Count(), MeasureRecordSize, [&](int i, TRecordWriter &Rec) {
     const TModelMeasure *m = Measures.Get(i);
-    TRecordWriter rec = Writer.Record(MeasureRecordSize);
-    rec.Chars(0, NameField, m->GetName());
-    rec.Flag(512, m->GetTag() != 0);
-    rec.Number(520, m->GetValue());
+    Rec.Chars(0, NameField, m->GetName());
+    Rec.Flag(512, m->GetTag() != 0);
+    Rec.Number(520, m->GetValue());
     const TExtLine2D &line = m->GetLineSlot();
     const TExtPoint2D &point = m->GetPointSlot();
     const Extended slotValues[5] = {line.A, line.B, line.C, point.X, point.Y};
     const QByteArray &stored = m->GetStoredSlots();
     for (int k = 0; k < 5; ++k) {
       const int at = SlotsOffset + k * 16;
-      rec.Number(at, slotValues[k]);
+      Rec.Number(at, slotValues[k]);
       // A slot still holding what the file gave keeps its padding bytes too.
       if (stored.size() == SlotsSize) {
         uint8_t now[ExtendedSize];
         ExtendedToBytes(slotValues[k], now);
         if (std::memcmp(now, stored.constData() + k * 16, ExtendedSize) == 0)
-          rec.Raw(at, stored.mid(k * 16, 16));
+          Rec.Raw(at, stored.mid(k * 16, 16));
       }
     }
     const TMeasureGroup *g = m->GetGroup();
-    rec.Int32(1728, g ? groups->IndexOf(g) : -1);
-    rec.Chars(1732, NameField, m->GetFullName());
-    rec.Chars(1988, NameField, m->GetText1());
-    rec.Chars(2244, NameField, m->GetText2());
+    Rec.Int32(1728, g ? groups->IndexOf(g) : -1);
+    Rec.Chars(1732, NameField, m->GetFullName());
+    Rec.Chars(1988, NameField, m->GetText1());
+    Rec.Chars(2244, NameField, m->GetText2());
     const TModelMeasureSizeTransform *sizes = m->GetSizes();
-    rec.Int32(2500, sizes->GetCount());
-    for (int j = 0; j < sizes->GetCount(); ++j)
-      Writer.Record(ExtendedSize).Number(0, sizes->Get(j)->GetValue());
-  }
+    Rec.Int32(2500, sizes->GetCount());
+    WriteItems(Writer, sizes->GetCount(), ExtendedSize,
+               [&](int j, TRecordWriter &Value) { Value.Number(0, sizes->Get(j)->GetValue()); });
+  });
 }
 
 TMeasuresImage TModelMeasuresRead::Read(TFileReader &Reader)
 {
   TMeasuresImage image;
-  const int32_t groupCount = Reader.Count(MeasureGroupRecordSize);
-  const int32_t measureCount = Reader.Count(MeasureRecordSize);
-  image.Groups.resize(size_t(groupCount));
-  for (TMeasureGroupRecord &g : image.Groups) {
-    const TRecordReader rec = Reader.Record(MeasureGroupRecordSize);
-    g.Name = rec.Chars(0, NameField);
-    g.Flag = rec.Flag(256);
-    g.Description = rec.Chars(260, NameField);
-  }
-  if (qsizetype(measureCount) * MeasureRecordSize > Reader.Remaining())
-    ModelFileCorrupt();
-  image.Measures.resize(size_t(measureCount));
-  for (TMeasureRecord &m : image.Measures) {
-    const TRecordReader rec = Reader.Record(MeasureRecordSize);
-    m.Name = rec.Chars(0, NameField);
-    m.Tag = rec.Flag(512);
-    m.Value = rec.Number(520);
-    m.LineSlot = {rec.Number(SlotsOffset), rec.Number(SlotsOffset + 16), rec.Number(SlotsOffset + 32)};
-    m.PointSlot = {rec.Number(SlotsOffset + 48), rec.Number(SlotsOffset + 64)};
-    m.Slots = rec.Raw(SlotsOffset, SlotsSize);
-    m.Group = std::max(rec.Int32(1728), -1);
-    if (m.Group >= 0)
-      CheckIndex(m.Group, groupCount, "IzmerGroup index out of bounds: %1");
-    m.FullName = rec.Chars(1732, NameField);
-    m.Text1 = rec.Chars(1988, NameField);
-    m.Text2 = rec.Chars(2244, NameField);
-    const int32_t n = rec.Int32(2500);
-    if (n < 0 || qsizetype(n) * ExtendedSize > Reader.Remaining())
-      ModelFileCorrupt();
-    m.Values.resize(size_t(n));
-    for (Extended &v : m.Values)
-      v = Reader.Record(ExtendedSize).Number(0);
-  }
+  const int32_t groupCount = Reader.Int32();
+  const int32_t measureCount = Reader.Int32();
+  image.Groups = ReadItems<TMeasureGroupRecord>(Reader, groupCount, MeasureGroupRecordSize,
+                                                [](const TRecordReader &Rec) {
+                                                  TMeasureGroupRecord g;
+                                                  g.Name = Rec.Chars(0, NameField);
+                                                  g.Flag = Rec.Flag(256);
+                                                  g.Description = Rec.Chars(260, NameField);
+                                                  return g;
+                                                });
+  image.Measures =
+      ReadItems<TMeasureRecord>(Reader, measureCount, MeasureRecordSize, [&](const TRecordReader &Rec) {
+        TMeasureRecord m;
+        m.Name = Rec.Chars(0, NameField);
+        m.Tag = Rec.Flag(512);
+        m.Value = Rec.Number(520);
+        m.LineSlot = {Rec.Number(SlotsOffset), Rec.Number(SlotsOffset + 16), Rec.Number(SlotsOffset + 32)};
+        m.PointSlot = {Rec.Number(SlotsOffset + 48), Rec.Number(SlotsOffset + 64)};
+        m.Slots = Rec.Raw(SlotsOffset, SlotsSize);
+        m.Group = std::max(Rec.Int32(1728), -1);
+        if (m.Group >= 0)
+          CheckIndex(m.Group, groupCount, "IzmerGroup index out of bounds: %1");
+        m.FullName = Rec.Chars(1732, NameField);
+        m.Text1 = Rec.Chars(1988, NameField);
+        m.Text2 = Rec.Chars(2244, NameField);
+        m.Values = ReadItems<Extended>(Reader, Rec.Int32(2500), ExtendedSize,
+                                       [](const TRecordReader &Value) { return Value.Number(0); });
+        return m;
+      });
   return image;
 }
 
@@ -779,18 +779,15 @@ std::vector<TModelMeasure *> TModelMeasuresRead::Apply(const TMeasuresImage &Ima
                                                        TModelMeasureList &Measures)
 {
   TMeasureGroupList *groups = Measures.GetGroups();
-  std::vector<TMeasureGroup *> added;
-  added.reserve(Image.Groups.size());
-  for (const TMeasureGroupRecord &r : Image.Groups) {
-    TMeasureGroup g;
-    g.SetName(r.Name);
-    g.SetFlag(r.Flag);
-    g.SetDescription(r.Description);
-    added.push_back(groups->Add(g));
-  }
-  std::vector<TModelMeasure *> result;
-  result.reserve(Image.Measures.size());
-  for (const TMeasureRecord &r : Image.Measures) {
+  const std::vector<TMeasureGroup *> added =
+      ApplyEach<TMeasureGroup *>(Image.Groups, [&](const TMeasureGroupRecord &r) {
+        TMeasureGroup g;
+        g.SetName(r.Name);
+        g.SetFlag(r.Flag);
+        g.SetDescription(r.Description);
+        return groups->Add(g);
+      });
+  return ApplyEach<TModelMeasure *>(Image.Measures, [&](const TMeasureRecord &r) {
     TModelMeasure m;
     m.SetName(r.Name);
     // Stored as a flag: true comes back with all bits set.
@@ -812,9 +809,8 @@ std::vector<TModelMeasure *> TModelMeasuresRead::Apply(const TMeasuresImage &Ima
       else
         sizes->AddSize(r.Values[j]);
     }
-    result.push_back(stored);
-  }
-  return result;
+    return stored;
+  });
 }
 
 // ---- formulas ----
@@ -825,27 +821,22 @@ constexpr int FormulaRecordSize = 255;
 
 void TModelFormulasSave::Execute(TFileWriter &Writer, const QStringList &Lines)
 {
-  Writer.Int32(int32_t(Lines.size()));
-  for (const QString &line : Lines) {
-    const QByteArray bytes = FileTextBytes(line, FileTextLimit::Formula);
-    TRecordWriter rec = Writer.Record(FormulaRecordSize);
-    rec.Byte(0, uint8_t(bytes.size()));
-    rec.Raw(1, bytes);
-  }
+  WriteSection(Writer, int(Lines.size()), FormulaRecordSize, [&](int i, TRecordWriter &Rec) {
+    const QByteArray bytes = FileTextBytes(Lines[i], FileTextLimit::Formula);
+    Rec.Byte(0, uint8_t(bytes.size()));
+    Rec.Raw(1, bytes);
+  });
 }
 
 QStringList TModelFormulasRead::Read(TFileReader &Reader)
 {
-  const int32_t count = Reader.Count(FormulaRecordSize);
-  QStringList result;
-  result.reserve(count);
-  for (int32_t i = 0; i < count; ++i) {
-    const TRecordReader rec = Reader.Record(FormulaRecordSize);
-    // The record holds 254 characters; a length byte of 255 would reach past it.
-    const int length = std::min<int>(rec.Byte(0), FileTextLimit::Formula);
-    result.append(Cp1251ToString(rec.Raw(1, length)));
-  }
-  return result;
+  const std::vector<QString> lines =
+      ReadSection<QString>(Reader, FormulaRecordSize, [](const TRecordReader &Rec) {
+        // The record holds 254 characters; a length byte of 255 would reach past it.
+        const int length = std::min<int>(Rec.Byte(0), FileTextLimit::Formula);
+        return Cp1251ToString(Rec.Raw(1, length));
+      });
+  return QStringList(lines.begin(), lines.end());
 }
 
 void TModelFormulasRead::Apply(const QStringList &Lines, TPlanFormulaSet &Formulas)
@@ -915,48 +906,6 @@ constexpr int NotchRecordSize = 96;
 // The part's sub-lists in file order: Bezier curves before polylines, unlike the plan.
 constexpr int PartListOrder[6] = {etPoint, etLine, etBezier, etPolyline, etSpline, etText};
 
-const char *IndexErrorOfType(int Type)
-{
-  switch (Type) {
-  case etPoint:
-    return PointIndexError;
-  case etLine:
-    return "Line index out of bounds: %1";
-  case etPolyline:
-    return "ModelPolyLine index out of bounds: %1";
-  case etBezier:
-    return "Curve index out of bounds: %1";
-  default:
-    return "TModelText index out of bounds: %1";
-  }
-}
-
-qsizetype CountOfType(const TPlanImage &Plan, int Type)
-{
-  switch (Type) {
-  case etPoint:
-    return qsizetype(Plan.Points.size());
-  case etLine:
-    return qsizetype(Plan.Lines.size());
-  case etPolyline:
-    return qsizetype(Plan.Polylines.size());
-  case etBezier:
-    return qsizetype(Plan.Beziers.size());
-  case etSpline:
-    return qsizetype(Plan.Splines.size());
-  default:
-    return qsizetype(Plan.Texts.size());
-  }
-}
-
-void CheckElementIndex(int Type, int32_t Index, const TPlanImage &Plan)
-{
-  if (Type == etSpline)
-    CheckIndex<ECutFileError>(Index, CountOfType(Plan, Type), "Spline curve index out of bounds: %1");
-  else
-    CheckIndex(Index, CountOfType(Plan, Type), IndexErrorOfType(Type));
-}
-
 template <class R> auto &PartIndexList(R &Record, int Type)
 {
   switch (Type) {
@@ -975,6 +924,26 @@ template <class R> auto &PartIndexList(R &Record, int Type)
   }
 }
 
+// An index into the plan list of a type 1..6, with that list's index error.
+void CheckElementIndex(int Type, int32_t Index, const TPlanImage &Plan)
+{
+  switch (Type) {
+  case etPoint:
+    return CheckPointIndex(Index, qsizetype(Plan.Points.size()));
+  case etLine:
+    return CheckIndex(Index, qsizetype(Plan.Lines.size()), "Line index out of bounds: %1");
+  case etPolyline:
+    return CheckIndex(Index, qsizetype(Plan.Polylines.size()), "ModelPolyLine index out of bounds: %1");
+  case etBezier:
+    return CheckIndex(Index, qsizetype(Plan.Beziers.size()), "Curve index out of bounds: %1");
+  case etSpline:
+    return CheckIndex<ECutFileError>(Index, qsizetype(Plan.Splines.size()),
+                                     "Spline curve index out of bounds: %1");
+  default:
+    return CheckIndex(Index, qsizetype(Plan.Texts.size()), "TModelText index out of bounds: %1");
+  }
+}
+
 } // namespace
 
 void TModelPartsSave::Execute(TFileWriter &Writer, const TModelPartList &Parts, const TModelPlan &Plan)
@@ -983,137 +952,124 @@ void TModelPartsSave::Execute(TFileWriter &Writer, const TModelPartList &Parts, 
   const TModelPointList &points = *Plan.GetPoints();
   Writer.Int32(groups->GetCount());
   Writer.Int32(Parts.GetCount());
-  for (int i = 0; i < groups->GetCount(); ++i) {
+  WriteItems(Writer, groups->GetCount(), PartGroupRecordSize, [&](int i, TRecordWriter &Rec) {
     const TModelPartGroup *g = groups->GetGroup(i);
-    TRecordWriter rec = Writer.Record(PartGroupRecordSize);
-    rec.Chars(0, NameField, g->GetName());
-    rec.Flag(256, g->GetFlag());
-    rec.Chars(260, NameField, g->GetText2());
-    rec.Chars(516, NameField, g->GetText3());
-  }
-  for (int i = 0; i < Parts.GetCount(); ++i) {
+    Rec.Chars(0, NameField, g->GetName());
+    Rec.Flag(256, g->GetFlag());
+    Rec.Chars(260, NameField, g->GetText2());
+    Rec.Chars(516, NameField, g->GetText3());
+  });
+  WriteItems(Writer, Parts.GetCount(), PartRecordSize, [&](int i, TRecordWriter &Rec) {
     const TModelPart *p = Parts.GetPart(i);
-    TRecordWriter rec = Writer.Record(PartRecordSize);
-    rec.Chars(0, NameField, p->GetName());
-    rec.Int32(256, p->GetTag());
-    rec.Flag(260, p->GetHidden() != 0);
-    rec.Number(264, p->GetOffsetX());
-    rec.Number(280, p->GetOffsetY());
-    rec.Int32(292, p->GetGroupIndex());
-    rec.Number(296, p->GetPageWidth());
-    rec.Number(312, p->GetPageHeight());
-    rec.Int32(324, p->GetColor());
-    rec.Flag(328, p->GetIsMirror());
-    rec.Int32(332, IndexIn(points, p->GetMirrorPoint1()));
-    rec.Int32(336, IndexIn(points, p->GetMirrorPoint2()));
-    rec.Chars(340, NameField, p->GetText3());
-    rec.Chars(596, NameField, p->GetText2());
-    rec.Int32(852, p->GetStraightCount());
-    rec.Int32(856, p->GetOppositeCount());
-    rec.Chars(860, 252, p->GetText4());
+    Rec.Chars(0, NameField, p->GetName());
+    Rec.Int32(256, p->GetTag());
+    Rec.Flag(260, p->GetHidden() != 0);
+    Rec.Number(264, p->GetOffsetX());
+    Rec.Number(280, p->GetOffsetY());
+    Rec.Int32(292, p->GetGroupIndex());
+    Rec.Number(296, p->GetPageWidth());
+    Rec.Number(312, p->GetPageHeight());
+    Rec.Int32(324, p->GetColor());
+    Rec.Flag(328, p->GetIsMirror());
+    Rec.Int32(332, IndexIn(points, p->GetMirrorPoint1()));
+    Rec.Int32(336, IndexIn(points, p->GetMirrorPoint2()));
+    Rec.Chars(340, NameField, p->GetText3());
+    Rec.Chars(596, NameField, p->GetText2());
+    Rec.Int32(852, p->GetStraightCount());
+    Rec.Int32(856, p->GetOppositeCount());
+    Rec.Chars(860, FileTextLimit::PartText4 + 1, p->GetText4());
     const QByteArray note = FileTextBytes(p->GetNote(), INT_MAX);
     Writer.Int32(int32_t(note.size()));
     Writer.Bytes(note);
     for (int type : PartListOrder) {
       const TCustomElementList *list = p->SubList(type);
-      const TModelElementList *planList = Plan.ListOfType(type);
       Writer.Int32(list->GetCount());
       for (int k = 0; k < list->GetCount(); ++k)
-        Writer.Int32(IndexIn(*planList, list->GetElement(k)));
+        Writer.Int32(IndexIn(*Plan.ListOfType(type), list->GetElement(k)));
     }
     Writer.Int32(p->Notches.GetCount());
-    for (int k = 0; k < p->Notches.GetCount(); ++k) {
+    WriteItems(Writer, p->Notches.GetCount(), NotchRecordSize, [&](int k, TRecordWriter &Notch) {
       const TModelNotch *n = p->Notches.GetNotch(k);
       const TConnectPointElement *e = n->GetElement();
-      TRecordWriter notch = Writer.Record(NotchRecordSize);
-      notch.Chars(0, FileTextLimit::NotchName + 1, n->GetName());
-      notch.Int32(68, e ? e->GetType() : 0);
-      notch.Int32(72, e ? IndexIn(*Plan.ListOfType(e->GetType()), e) : -1);
-      notch.Int32(76, IndexIn(points, n->GetPoint()));
-      notch.Number(80, n->GetDistance());
-      notch.Flag(92, n->GetFlag());
-    }
-  }
+      Notch.Chars(0, FileTextLimit::NotchName + 1, n->GetName());
+      Notch.Int32(68, e ? e->GetType() : 0);
+      Notch.Int32(72, e ? IndexIn(*Plan.ListOfType(e->GetType()), e) : -1);
+      Notch.Int32(76, IndexIn(points, n->GetPoint()));
+      Notch.Number(80, n->GetDistance());
+      Notch.Flag(92, n->GetFlag());
+    });
+  });
 }
 
 TPartsImage TModelPartsRead::Read(TFileReader &Reader, const TPlanImage &Plan)
 {
   TPartsImage image;
-  const int32_t groupCount = Reader.Count(PartGroupRecordSize);
-  const int32_t partCount = Reader.Count(PartRecordSize);
-  image.Groups.resize(size_t(groupCount));
-  for (TPartGroupRecord &g : image.Groups) {
-    const TRecordReader rec = Reader.Record(PartGroupRecordSize);
-    g.Name = rec.Chars(0, NameField);
-    g.Flag = rec.Flag(256);
-    g.Text2 = rec.Chars(260, NameField);
-    g.Text3 = rec.Chars(516, NameField);
-  }
-  if (qsizetype(partCount) * PartRecordSize > Reader.Remaining())
-    ModelFileCorrupt();
-  image.Parts.resize(size_t(partCount));
+  const int32_t groupCount = Reader.Int32();
+  const int32_t partCount = Reader.Int32();
+  image.Groups =
+      ReadItems<TPartGroupRecord>(Reader, groupCount, PartGroupRecordSize, [](const TRecordReader &Rec) {
+        TPartGroupRecord g;
+        g.Name = Rec.Chars(0, NameField);
+        g.Flag = Rec.Flag(256);
+        g.Text2 = Rec.Chars(260, NameField);
+        g.Text3 = Rec.Chars(516, NameField);
+        return g;
+      });
   const qsizetype pointCount = qsizetype(Plan.Points.size());
-  for (TPartRecord &p : image.Parts) {
-    const TRecordReader rec = Reader.Record(PartRecordSize);
-    p.Name = rec.Chars(0, NameField);
-    p.Tag = rec.Int32(256);
-    p.Hidden = rec.Flag(260);
-    p.OffsetX = rec.Number(264);
-    p.OffsetY = rec.Number(280);
-    p.GroupIndex = rec.Int32(292);
+  image.Parts = ReadItems<TPartRecord>(Reader, partCount, PartRecordSize, [&](const TRecordReader &Rec) {
+    TPartRecord p;
+    p.Name = Rec.Chars(0, NameField);
+    p.Tag = Rec.Int32(256);
+    p.Hidden = Rec.Flag(260);
+    p.OffsetX = Rec.Number(264);
+    p.OffsetY = Rec.Number(280);
+    p.GroupIndex = Rec.Int32(292);
     if (p.GroupIndex != -1)
       CheckIndex(p.GroupIndex, groupCount, "ChastGroup index out of bounds: %1");
-    p.PageWidth = rec.Number(296);
-    p.PageHeight = rec.Number(312);
-    p.Color = rec.Int32(324);
-    p.IsMirror = rec.Flag(328);
+    p.PageWidth = Rec.Number(296);
+    p.PageHeight = Rec.Number(312);
+    p.Color = Rec.Int32(324);
+    p.IsMirror = Rec.Flag(328);
     // The axis is kept whenever it names points; with the mirror off a bad index is no matter.
-    for (int at : {332, 336}) {
-      int32_t index = rec.Int32(at);
+    for (int32_t *mirror : {&p.MirrorPoint1, &p.MirrorPoint2}) {
+      const int32_t index = Rec.Int32(mirror == &p.MirrorPoint1 ? 332 : 336);
       if (index >= pointCount && p.IsMirror)
         CheckPointIndex(index, pointCount);
-      if (index >= pointCount || index < 0)
-        index = -1;
-      (at == 332 ? p.MirrorPoint1 : p.MirrorPoint2) = index;
+      *mirror = index >= 0 && index < pointCount ? index : -1;
     }
-    p.Text3 = rec.Chars(340, NameField);
-    p.Text2 = rec.Chars(596, NameField);
-    p.StraightCount = rec.Int32(852);
-    p.OppositeCount = rec.Int32(856);
-    p.Text4 = rec.Chars(860, 252);
+    p.Text3 = Rec.Chars(340, NameField);
+    p.Text2 = Rec.Chars(596, NameField);
+    p.StraightCount = Rec.Int32(852);
+    p.OppositeCount = Rec.Int32(856);
+    p.Text4 = Rec.Chars(860, FileTextLimit::PartText4 + 1);
     p.Note = Cp1251ToString(Reader.Bytes(Reader.Count(1)));
-    for (int type : PartListOrder) {
-      std::vector<int32_t> &list = PartIndexList(p, type);
-      list.resize(size_t(Reader.Count(4)));
-      for (int32_t &index : list) {
-        index = Reader.Int32();
-        CheckElementIndex(type, index, Plan);
-      }
-    }
-    p.Notches.resize(size_t(Reader.Count(NotchRecordSize)));
-    for (TNotchRecord &n : p.Notches) {
-      const TRecordReader notch = Reader.Record(NotchRecordSize);
-      n.Name = notch.Chars(0, FileTextLimit::NotchName + 1);
-      n.ElementType = notch.Int32(68);
-      // A notch sits on a line, a polyline, a Bezier curve or a spline.
-      if (n.ElementType < etLine || n.ElementType > etSpline)
-        ModelFileCorrupt();
-      n.Element = notch.Int32(72);
-      CheckElementIndex(n.ElementType, n.Element, Plan);
-      n.Point = notch.Int32(76);
-      CheckPointIndex(n.Point, pointCount);
-      n.Distance = notch.Number(80);
-      n.Flag = notch.Int32(92) == 1;
-    }
-  }
+    for (int type : PartListOrder)
+      PartIndexList(p, type) =
+          ReadIndexes(Reader, Reader.Int32(), [&](int32_t Index) { CheckElementIndex(type, Index, Plan); });
+    p.Notches =
+        ReadItems<TNotchRecord>(Reader, Reader.Int32(), NotchRecordSize, [&](const TRecordReader &Notch) {
+          TNotchRecord n;
+          n.Name = Notch.Chars(0, FileTextLimit::NotchName + 1);
+          n.ElementType = Notch.Int32(68);
+          // A notch sits on a line, a polyline, a Bezier curve or a spline.
+          if (n.ElementType < etLine || n.ElementType > etSpline)
+            ModelFileCorrupt();
+          n.Element = Notch.Int32(72);
+          CheckElementIndex(n.ElementType, n.Element, Plan);
+          n.Point = Notch.Int32(76);
+          CheckPointIndex(n.Point, pointCount);
+          n.Distance = Notch.Number(80);
+          n.Flag = Notch.Int32(92) == 1;
+          return n;
+        });
+    return p;
+  });
   return image;
 }
 
 std::vector<TModelPart *> TModelPartsRead::Apply(const TPartsImage &Image, TModelPartList &Parts,
                                                  const TPlanObjects &Plan)
 {
-  std::vector<TModelPart *> result;
-  result.reserve(Image.Parts.size());
   TModelPartGroupList *groups = Parts.GetGroups();
   for (const TPartGroupRecord &r : Image.Groups) {
     TModelPartGroup g(r.Name);
@@ -1122,7 +1078,7 @@ std::vector<TModelPart *> TModelPartsRead::Apply(const TPartsImage &Image, TMode
     g.SetText3(r.Text3);
     groups->AddCopy(g);
   }
-  for (const TPartRecord &r : Image.Parts) {
+  return ApplyEach<TModelPart *>(Image.Parts, [&](const TPartRecord &r) {
     TModelPart p;
     p.SetName(r.Name);
     p.SetTag(r.Tag);
@@ -1154,9 +1110,8 @@ std::vector<TModelPart *> TModelPartsRead::Apply(const TPartsImage &Image, TMode
       notch.SetFlag(n.Flag);
       p.Notches.AddClone(notch);
     }
-    result.push_back(Parts.GetPart(Parts.AddCopy(p)));
-  }
-  return result;
+    return Parts.GetPart(Parts.AddCopy(p));
+  });
 }
 
 // ---- sizes ----
@@ -1168,25 +1123,23 @@ constexpr int SizeRecordSize = 260;
 void TModelSizesSave::Execute(TFileWriter &Writer, const TModelSizeList &Sizes)
 {
   Writer.Int32(Sizes.GetCurrentIndex());
-  Writer.Int32(Sizes.GetCount());
-  for (int i = 0; i < Sizes.GetCount(); ++i) {
+  WriteSection(Writer, Sizes.GetCount(), SizeRecordSize, [&](int i, TRecordWriter &Rec) {
     const TModelSize *s = Sizes.GetSize(i);
-    TRecordWriter rec = Writer.Record(SizeRecordSize);
-    rec.Chars(0, NameField, s->GetName());
-    rec.Flag(256, s->GetShown());
-  }
+    Rec.Chars(0, NameField, s->GetName());
+    Rec.Flag(256, s->GetShown());
+  });
 }
 
 TSizesImage TModelSizesRead::Read(TFileReader &Reader)
 {
   TSizesImage image;
   image.Current = std::max(Reader.Int32(), -1);
-  image.Sizes.resize(size_t(Reader.Count(SizeRecordSize)));
-  for (TSizeRecord &s : image.Sizes) {
-    const TRecordReader rec = Reader.Record(SizeRecordSize);
-    s.Name = rec.Chars(0, NameField);
-    s.Shown = rec.Flag(256);
-  }
+  image.Sizes = ReadSection<TSizeRecord>(Reader, SizeRecordSize, [](const TRecordReader &Rec) {
+    TSizeRecord s;
+    s.Name = Rec.Chars(0, NameField);
+    s.Shown = Rec.Flag(256);
+    return s;
+  });
   if (image.Current >= 0)
     CheckIndex<ECutFileError>(image.Current, qsizetype(image.Sizes.size()), "Size index out of bounds: %1");
   return image;
@@ -1194,12 +1147,13 @@ TSizesImage TModelSizesRead::Read(TFileReader &Reader)
 
 void TModelSizesRead::Apply(const TSizesImage &Image, TModelSizeList &Sizes)
 {
+  const int first = Sizes.GetCount();
   for (const TSizeRecord &r : Image.Sizes) {
     auto *size = new TModelSize(&Sizes, r.Name);
     size->SetShown(r.Shown);
     Sizes.AddSize(size);
   }
-  Sizes.SetCurrentIndex(Image.Current < 0 ? -1 : Sizes.GetCount() - int(Image.Sizes.size()) + Image.Current);
+  Sizes.SetCurrentIndex(Image.Current < 0 ? -1 : first + Image.Current);
 }
 
 // ---- size rules ----
@@ -1210,48 +1164,36 @@ constexpr int SizeRuleRecordSize = 312;
 
 void TSizeRulesSave::Execute(TFileWriter &Writer, const TSizeRuleList &Rules, const TModelPlan &Plan)
 {
-  Writer.Int32(Rules.GetCount());
-  for (int i = 0; i < Rules.GetCount(); ++i) {
+  WriteSection(Writer, Rules.GetCount(), SizeRuleRecordSize, [&](int i, TRecordWriter &Rec) {
     const TSizeRule *r = Rules.GetRule(i);
-    TRecordWriter rec = Writer.Record(SizeRuleRecordSize);
-    rec.Chars(0, NameField, r->GetName(), false);
-    rec.Number(256, r->GetStepX());
-    rec.Number(272, r->GetStepY());
-    rec.Number(288, r->GetStepMeasure());
-    rec.Int32(304, r->PointCount());
-    rec.Int32(308, r->MeasureCount());
+    Rec.Chars(0, NameField, r->GetName(), false);
+    Rec.Number(256, r->GetStepX());
+    Rec.Number(272, r->GetStepY());
+    Rec.Number(288, r->GetStepMeasure());
+    Rec.Int32(304, r->PointCount());
+    Rec.Int32(308, r->MeasureCount());
     for (const TModelPoint *p : r->GetPoints())
       Writer.Int32(IndexIn(*Plan.GetPoints(), p));
     for (const TModelMeasure *m : r->GetMeasures())
       Writer.Int32(Plan.GetMeasures()->IndexOf(m));
-  }
+  });
 }
 
 std::vector<TSizeRuleRecord> TSizeRulesRead::Read(TFileReader &Reader, int PointCount, int MeasureCount)
 {
-  const int32_t count = Reader.Count(SizeRuleRecordSize);
-  std::vector<TSizeRuleRecord> result(static_cast<size_t>(count));
-  for (TSizeRuleRecord &r : result) {
-    const TRecordReader rec = Reader.Record(SizeRuleRecordSize);
-    r.Name = rec.Chars(0, NameField);
-    r.StepX = rec.Number(256);
-    r.StepY = rec.Number(272);
-    r.StepMeasure = rec.Number(288);
-    const int32_t n = rec.Int32(304), m = rec.Int32(308);
-    if (n < 0 || m < 0 || (qsizetype(n) + m) * 4 > Reader.Remaining())
-      ModelFileCorrupt();
-    r.Points.resize(size_t(n));
-    for (int32_t &index : r.Points) {
-      index = Reader.Int32();
-      CheckPointIndex(index, PointCount);
-    }
-    r.Measures.resize(size_t(m));
-    for (int32_t &index : r.Measures) {
-      index = Reader.Int32();
-      CheckIndex(index, MeasureCount, "Measure index out of bounds: %1");
-    }
-  }
-  return result;
+  return ReadSection<TSizeRuleRecord>(Reader, SizeRuleRecordSize, [&](const TRecordReader &Rec) {
+    TSizeRuleRecord r;
+    r.Name = Rec.Chars(0, NameField);
+    r.StepX = Rec.Number(256);
+    r.StepY = Rec.Number(272);
+    r.StepMeasure = Rec.Number(288);
+    r.Points =
+        ReadIndexes(Reader, Rec.Int32(304), [&](int32_t Index) { CheckPointIndex(Index, PointCount); });
+    r.Measures = ReadIndexes(Reader, Rec.Int32(308), [&](int32_t Index) {
+      CheckIndex(Index, MeasureCount, "Measure index out of bounds: %1");
+    });
+    return r;
+  });
 }
 
 void TSizeRulesRead::Apply(const std::vector<TSizeRuleRecord> &Records, TSizeRuleList &Rules,
@@ -1279,55 +1221,48 @@ constexpr int PieceRecordSize = 72;
 
 void TModelMarkersSave::Execute(TFileWriter &Writer, const TModelMarkerList &Markers)
 {
-  Writer.Int32(Markers.GetCount());
-  for (int i = 0; i < Markers.GetCount(); ++i) {
+  WriteSection(Writer, Markers.GetCount(), MarkerRecordSize, [&](int i, TRecordWriter &Rec) {
     const TMarkerPieceList *m = Markers.GetMarker(i);
-    TRecordWriter rec = Writer.Record(MarkerRecordSize);
-    rec.Chars(0, NameField, m->GetName());
-    rec.Number(256, m->GetMaxLength());
-    rec.Number(272, m->GetWidth());
-    rec.Int32(284, m->GetCount());
-    for (int k = 0; k < m->GetCount(); ++k) {
+    Rec.Chars(0, NameField, m->GetName());
+    Rec.Number(256, m->GetMaxLength());
+    Rec.Number(272, m->GetWidth());
+    Rec.Int32(284, m->GetCount());
+    WriteItems(Writer, m->GetCount(), PieceRecordSize, [&](int k, TRecordWriter &Piece) {
       const TStoredMarkerPiece p = Markers.StorePiece(*m->GetPiece(k));
-      TRecordWriter piece = Writer.Record(PieceRecordSize);
-      piece.Int32(0, p.PartIndex);
-      piece.Int32(4, p.SizeIndex);
-      piece.Number(8, p.OffsetX);
-      piece.Number(24, p.OffsetY);
-      piece.Number(40, p.Angle);
-      piece.Number(56, p.Rotation);
-      piece.Flag(68, p.Mirrored != p.Opposite);
-    }
-  }
+      Piece.Int32(0, p.PartIndex);
+      Piece.Int32(4, p.SizeIndex);
+      Piece.Number(8, p.OffsetX);
+      Piece.Number(24, p.OffsetY);
+      Piece.Number(40, p.Angle);
+      Piece.Number(56, p.Rotation);
+      Piece.Flag(68, p.Mirrored != p.Opposite);
+    });
+  });
 }
 
 std::vector<TMarkerRecord> TModelMarkersRead::Read(TFileReader &Reader, int PartCount, int SizeCount)
 {
-  const int32_t count = Reader.Count(MarkerRecordSize);
-  std::vector<TMarkerRecord> result(static_cast<size_t>(count));
-  for (TMarkerRecord &m : result) {
-    const TRecordReader rec = Reader.Record(MarkerRecordSize);
-    m.Name = rec.Chars(0, NameField);
-    m.MaxLength = rec.Number(256);
-    m.Width = rec.Number(272);
-    const int32_t n = rec.Int32(284);
-    if (n < 0 || qsizetype(n) * PieceRecordSize > Reader.Remaining())
-      ModelFileCorrupt();
-    m.Pieces.resize(size_t(n));
-    for (TStoredMarkerPiece &p : m.Pieces) {
-      const TRecordReader piece = Reader.Record(PieceRecordSize);
-      p.PartIndex = piece.Int32(0);
-      CheckIndex(p.PartIndex, PartCount, "Part index out of bounds: %1");
-      p.SizeIndex = piece.Int32(4);
-      CheckIndex(p.SizeIndex, SizeCount, "Part size index out of bounds: %1");
-      p.OffsetX = piece.Number(8);
-      p.OffsetY = piece.Number(24);
-      p.Angle = piece.Number(40);
-      p.Rotation = piece.Number(56);
-      p.Mirrored = piece.Int32(68) == 1;
-    }
-  }
-  return result;
+  return ReadSection<TMarkerRecord>(Reader, MarkerRecordSize, [&](const TRecordReader &Rec) {
+    TMarkerRecord m;
+    m.Name = Rec.Chars(0, NameField);
+    m.MaxLength = Rec.Number(256);
+    m.Width = Rec.Number(272);
+    m.Pieces = ReadItems<TStoredMarkerPiece>(
+        Reader, Rec.Int32(284), PieceRecordSize, [&](const TRecordReader &Piece) {
+          TStoredMarkerPiece p;
+          p.PartIndex = Piece.Int32(0);
+          CheckIndex(p.PartIndex, PartCount, "Part index out of bounds: %1");
+          p.SizeIndex = Piece.Int32(4);
+          CheckIndex(p.SizeIndex, SizeCount, "Part size index out of bounds: %1");
+          p.OffsetX = Piece.Number(8);
+          p.OffsetY = Piece.Number(24);
+          p.Angle = Piece.Number(40);
+          p.Rotation = Piece.Number(56);
+          p.Mirrored = Piece.Int32(68) == 1;
+          return p;
+        });
+    return m;
+  });
 }
 
 void TModelMarkersRead::Apply(const std::vector<TMarkerRecord> &Records, TModelMarkerList &Markers,

@@ -79,8 +79,10 @@ public:
   // The next Size bytes as a record.
   TRecordReader Record(int Size);
   int32_t Int32();
-  // A count of items that take at least ItemSize bytes each: refused when negative or when the
+  // A count of items that take at least ItemSize bytes each is refused when negative or when the
   // bytes left cannot hold that many.
+  void CheckCount(int32_t Count, qsizetype ItemSize) const;
+  // A count read and checked so.
   int32_t Count(qsizetype ItemSize);
   QByteArray Bytes(qsizetype Size);
 

@@ -15,19 +15,6 @@
 
 namespace {
 
-std::unique_ptr<TDrpModel> NewModel()
-{
-  return TLwFile::Create<TDrpModel>(nullptr, true, QStringLiteral("Fuzz.Drp"));
-}
-
-QByteArray Saved(const TDrpModel &Model)
-{
-  QBuffer buffer;
-  buffer.open(QIODevice::WriteOnly);
-  SaveModelFile(Model, buffer);
-  return buffer.data();
-}
-
 void WriteSeed(const QString &Dir, const QString &Name, const QByteArray &Bytes)
 {
   QFile f(QDir(Dir).filePath(Name));
@@ -42,10 +29,10 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
   static QCoreApplication app(*argc, *argv);
   if (const char *dir = std::getenv("DRP_FUZZ_SEED_DIR")) {
     QDir().mkpath(QString::fromLocal8Bit(dir));
-    WriteSeed(dir, "empty.drp", Saved(*NewModel()));
-    auto rich = NewModel();
+    WriteSeed(dir, "empty.drp", ModelFileBytes(*NewDocument()));
+    auto rich = NewDocument();
     BuildRichModel(*rich->GetPlan(), *rich->GetParts(), *rich->GetSizes(), *rich->GetMarkers());
-    WriteSeed(dir, "rich.drp", Saved(*rich));
+    WriteSeed(dir, "rich.drp", ModelFileBytes(*rich));
   }
   return 0;
 }
@@ -53,7 +40,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
 {
   const QByteArray bytes(reinterpret_cast<const char *>(Data), qsizetype(Size));
-  auto model = NewModel();
+  auto model = NewDocument();
   try {
     LoadModelFile(*model, bytes);
   } catch (const std::exception &) {
@@ -62,10 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
       std::abort();
     return 0;
   }
-  const QByteArray once = Saved(*model);
-  auto again = NewModel();
+  const QByteArray once = ModelFileBytes(*model);
+  auto again = NewDocument();
   LoadModelFile(*again, once);
-  if (Saved(*again) != once)
+  if (ModelFileBytes(*again) != once)
     std::abort();
   return 0;
 }

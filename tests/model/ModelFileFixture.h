@@ -1,9 +1,9 @@
-// Shared by the model file tests: a small document around a plan, its parts and sizes (what the
-// section codecs need), byte helpers for pinning offsets, and the sections written to and read
-// from memory.
+// Shared by the model file tests: a document and its lists, byte helpers for pinning offsets, the
+// sections written to memory, and a model with something of every kind.
 #pragma once
 
 #include "MarkerPieces.h"
+#include "Model.h"
 #include "ModelParts.h"
 #include "ModelPlan.h"
 #include "ModelStreams.h"
@@ -14,53 +14,19 @@
 
 #include <cstring>
 
-struct TSectionDoc : IPlanDocument, IPartsDocument {
-  TModelSizeList Sizes;
-  TModelPlan Plan{this};
-  TModelPartList Parts{this};
-  TModelMarkerList Markers{nullptr, &Parts};
+// A new pattern document, as the file manager makes one before a file is read into it.
+inline std::unique_ptr<TDrpModel> NewDocument()
+{
+  return TLwFile::Create<TDrpModel>(nullptr, true, QStringLiteral("Model1.Drp"));
+}
 
-  TSectionDoc()
-  {
-    Sizes.AddEntryHolder(&Plan);
-    Sizes.AddEntryHolder(&Parts);
-  }
-  ~TSectionDoc()
-  {
-    Markers.Clear();
-    Parts.Clear();
-    Sizes.RemoveEntryHolder(&Parts);
-    Sizes.RemoveEntryHolder(&Plan);
-  }
-
-  // IPlanDocument
-  Extended GetMargin() const override { return 2; }
-  int GetSelectedColor() const override { return 255; }
-  bool GetAutoCalculate() const override { return false; }
-  TModelSizeList *GetSizes() const override { return const_cast<TModelSizeList *>(&Sizes); }
-  void PlanChanged() override {}
-  void RemoveFromParts(TModelElement *Element) override { Parts.RemoveElement(Element); }
-  std::vector<TObject *> PartsContaining(const TModelElement *Element) const override
-  {
-    std::vector<TObject *> result;
-    for (TModelPart *p : Parts.PartsContaining(Element))
-      result.push_back(p);
-    return result;
-  }
-  void AddToPart(TObject *Part, TModelElement *Element) override
-  {
-    static_cast<TModelPart *>(Part)->AddElement(Element);
-  }
-
-  // IPartsDocument
-  std::vector<TModelElement *> GetSelectedElements() const override
-  {
-    return const_cast<TModelPlan &>(Plan).GetSelection()->Items();
-  }
-  void LockSelectionNotify() override { Plan.LockSelectionNotify(); }
-  void UnlockSelectionNotify() override { Plan.UnlockSelectionNotify(); }
-  TModelElementList *GetPlanList(int Type) const override { return Plan.ListOfType(Type); }
-  void PartDeleting(const TModelPart *Part) override { Plan.PartDeleting(Part); }
+// The lists of a document that the section codecs work on.
+struct TSectionDoc {
+  std::unique_ptr<TDrpModel> Model = NewDocument();
+  TModelPlan &Plan = *Model->GetPlan();
+  TModelPartList &Parts = *Model->GetParts();
+  TModelSizeList &Sizes = *Model->GetSizes();
+  TModelMarkerList &Markers = *Model->GetMarkers();
 };
 
 // What a section writer puts out, in memory.

@@ -15,22 +15,9 @@
 
 namespace {
 
-std::unique_ptr<TDrpModel> NewModel()
-{
-  return TLwFile::Create<TDrpModel>(nullptr, true, QStringLiteral("Sweep.Drp"));
-}
-
-QByteArray Saved(const TDrpModel &Model)
-{
-  QBuffer buffer;
-  buffer.open(QIODevice::WriteOnly);
-  SaveModelFile(Model, buffer);
-  return buffer.data();
-}
-
 QByteArray SweptFile()
 {
-  auto model = NewModel();
+  auto model = NewDocument();
   BuildRichModel(*model->GetPlan(), *model->GetParts(), *model->GetSizes(), *model->GetMarkers());
   TSizeRuleList &rules = *model->GetSizeRules();
   TSizeRule *rule = rules.GetRule(rules.AddRule("Rule"));
@@ -39,7 +26,7 @@ QByteArray SweptFile()
   rule->AddMeasure(model->GetPlan()->GetMeasures()->Get(1));
   model->SetModelName("Sweep");
   model->SetDescription("{\\rtf1 x}");
-  return Saved(*model);
+  return ModelFileBytes(*model);
 }
 
 bool Untouched(const TDrpModel &Model)
@@ -54,17 +41,17 @@ bool Untouched(const TDrpModel &Model)
 // write bytes that read back to the same bytes. Returns whether it loaded.
 bool CheckLoad(const QByteArray &Bytes, const std::string &What)
 {
-  auto model = NewModel();
+  auto model = NewDocument();
   try {
     LoadModelFile(*model, Bytes);
   } catch (const std::exception &) {
     EXPECT_TRUE(Untouched(*model)) << What;
     return false;
   }
-  const QByteArray once = Saved(*model);
-  auto again = NewModel();
+  const QByteArray once = ModelFileBytes(*model);
+  auto again = NewDocument();
   LoadModelFile(*again, once);
-  EXPECT_EQ(Saved(*again), once) << What;
+  EXPECT_EQ(ModelFileBytes(*again), once) << What;
   // A loaded model is one the formulas can run on at every size.
   for (int size = -1; size < again->GetSizes()->GetCount(); ++size)
     again->GetPlan()->SetCalcSize(size);

@@ -23,22 +23,9 @@ namespace {
 
 const QString Corrupt = QStringLiteral("Неразпознат или повреден файл");
 
-std::unique_ptr<TDrpModel> NewModel()
-{
-  return TLwFile::Create<TDrpModel>(nullptr, true, QStringLiteral("Model1.Drp"));
-}
-
-QByteArray Saved(const TDrpModel &Model)
-{
-  QBuffer buffer;
-  buffer.open(QIODevice::WriteOnly);
-  SaveModelFile(Model, buffer);
-  return buffer.data();
-}
-
 std::unique_ptr<TDrpModel> Loaded(const QByteArray &Bytes)
 {
-  auto model = NewModel();
+  auto model = NewDocument();
   LoadModelFile(*model, Bytes);
   return model;
 }
@@ -46,7 +33,7 @@ std::unique_ptr<TDrpModel> Loaded(const QByteArray &Bytes)
 // The rich model of the fixture in a document, with size rules, names and a description.
 std::unique_ptr<TDrpModel> RichModel()
 {
-  auto model = NewModel();
+  auto model = NewDocument();
   BuildRichModel(*model->GetPlan(), *model->GetParts(), *model->GetSizes(), *model->GetMarkers());
   model->SetModelName(QStringLiteral("Рокля модел 7"));
   model->SetShortName("R7");
@@ -69,7 +56,7 @@ std::unique_ptr<TDrpModel> RichModel()
 TEST(ModelFile, HeaderAndPlanBlockAtTheirOffsets)
 {
   const auto model = RichModel();
-  const QByteArray b = Saved(*model);
+  const QByteArray b = ModelFileBytes(*model);
   EXPECT_EQ(Int32At(b, 0), 520);
   EXPECT_EQ(Int32At(b, 4), 0x11000);
   const QByteArray name = StringToCp1251(QStringLiteral("Рокля модел 7"));
@@ -89,8 +76,8 @@ TEST(ModelFile, HeaderAndPlanBlockAtTheirOffsets)
 
 TEST(ModelFile, EmptyModelIs616BytesAndReadsBackEmpty)
 {
-  const auto model = NewModel();
-  const QByteArray b = Saved(*model);
+  const auto model = NewDocument();
+  const QByteArray b = ModelFileBytes(*model);
   ASSERT_EQ(b.size(), 616);
   EXPECT_EQ(b.mid(520, 10), ExtendedBytes(90));
   EXPECT_EQ(b.mid(536, 10), ExtendedBytes(120));
@@ -105,15 +92,15 @@ TEST(ModelFile, EmptyModelIs616BytesAndReadsBackEmpty)
   EXPECT_EQ(back->GetPlan()->GetPoints()->GetCount(), 0);
   EXPECT_EQ(back->GetSizes()->GetCurrentIndex(), -1);
   EXPECT_FALSE(back->GetModified());
-  EXPECT_EQ(Saved(*back), b);
+  EXPECT_EQ(ModelFileBytes(*back), b);
 }
 
 TEST(ModelFile, RichModelReadsBackEqualAndWritesTheSameBytes)
 {
   const auto model = RichModel();
-  const QByteArray first = Saved(*model);
+  const QByteArray first = ModelFileBytes(*model);
   const auto back = Loaded(first);
-  EXPECT_EQ(Saved(*back), first);
+  EXPECT_EQ(ModelFileBytes(*back), first);
   EXPECT_FALSE(back->GetModified());
 
   EXPECT_EQ(back->GetModelName(), QStringLiteral("Рокля модел 7"));
@@ -136,7 +123,7 @@ TEST(ModelFile, RichModelReadsBackEqualAndWritesTheSameBytes)
 TEST(ModelFile, SizeRuleRecordAtItsOffsets)
 {
   const auto model = RichModel();
-  const QByteArray b = Saved(*model);
+  const QByteArray b = ModelFileBytes(*model);
   const int description = 4 + 33;
   const int markers = 4 + 2 * 288 + 2 * 72;
   const int rules = int(b.size()) - description - markers - (4 + 312 + 3 * 4 + 312);
@@ -156,7 +143,7 @@ TEST(ModelFile, SizeRuleRecordAtItsOffsets)
   const auto refused = [&](int At, int32_t V) {
     QByteArray bad = b;
     PutInt32(bad, At, V);
-    auto target = NewModel();
+    auto target = NewDocument();
     return ThrownMessage([&] { LoadModelFile(*target, bad); });
   };
   EXPECT_EQ(refused(r + 312, 5), "Point index out of bounds: 5");
@@ -167,12 +154,12 @@ TEST(ModelFile, SizeRuleRecordAtItsOffsets)
 TEST(ModelFile, AnotherHeaderLengthStillLoadsAnotherVersionDoesNot)
 {
   const auto model = RichModel();
-  QByteArray b = Saved(*model);
+  QByteArray b = ModelFileBytes(*model);
   PutInt32(b, 0, 999);
   EXPECT_EQ(Loaded(b)->GetPlan()->GetPoints()->GetCount(), 5);
 
   PutInt32(b, 4, 0x11001);
-  auto target = NewModel();
+  auto target = NewDocument();
   target->GetPlan()->GetPoints()->AddPoint(TModelPoint(1, 2, "Kept"));
   target->SetModified(false);
   EXPECT_EQ(ThrownMessage([&] { LoadModelFile(*target, b); }), Corrupt);
@@ -217,7 +204,7 @@ TEST(ModelFile, SavesAndOpensThroughTheFileManager)
   const QString path = fm.Path("rich.drp");
   ASSERT_TRUE(fm.Files.SaveFileAs(0, path));
   const QByteArray onDisk = TFileManagerFixture::Contents(path);
-  EXPECT_EQ(onDisk, Saved(*model));
+  EXPECT_EQ(onDisk, ModelFileBytes(*model));
   EXPECT_FALSE(model->GetModified());
 
   // Opened as a second document (the first one is open under its own name).
@@ -229,7 +216,7 @@ TEST(ModelFile, SavesAndOpensThroughTheFileManager)
   EXPECT_NE(opened, model);
   EXPECT_EQ(opened->GetPlan()->GetPoints()->GetCount(), 5);
   EXPECT_FALSE(opened->GetModified());
-  EXPECT_EQ(Saved(*opened), onDisk);
+  EXPECT_EQ(ModelFileBytes(*opened), onDisk);
 }
 
 TEST(ModelFile, AFailedSaveKeepsTheOldFileAndAFailedOpenAddsNothing)
