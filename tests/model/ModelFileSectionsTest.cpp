@@ -345,6 +345,32 @@ struct TSmallPlan {
   }
 };
 
+TEST(ModelFileSections, ReservedAndIgnoredBytesAreWrittenAsZero)
+{
+  const TSmallPlan small;
+  QByteArray dirty = small.Bytes;
+  const std::pair<int, int> ignored[] = {
+      {TSmallPlan::PointA + 2, 254},     // after the name's terminating zero
+      {TSmallPlan::PointA + 266, 6},     // the padding of X's 16-byte slot
+      {TSmallPlan::PointA + 794, 2},     // reserved
+      {TSmallPlan::Line + 264, 512},     // reserved
+      {TSmallPlan::Line + 1292, 8},      // the two constants
+      {TSmallPlan::Line + 1300, 252},    // reserved
+      {TSmallPlan::Spline + 261, 255},   // after an empty text's zero
+      {TSmallPlan::Group + 258, 2},      // the flag's high bytes (the flag stays true)
+      {TSmallPlan::Measure + 256, 256},  // reserved
+      {TSmallPlan::Measure + 516, 4},    // reserved
+      {TSmallPlan::Measure + 530, 6},    // the padding of the value
+      {TSmallPlan::Measure + 616, 1112}, // reserved
+  };
+  for (const auto &[at, count] : ignored)
+    for (int i = 0; i < count; ++i)
+      dirty[at + i] = char(0xEE);
+  TSectionDoc back;
+  LoadPlan(dirty, back.Plan);
+  EXPECT_EQ(PlanBytes(back.Plan), small.Bytes);
+}
+
 TEST(ModelFileSections, DamagedPlanSectionsAreRefused)
 {
   const TSmallPlan small;
