@@ -27,10 +27,13 @@
 
 class QIODevice;
 class TCadBezierList;
+class TModelElement;
 class TModelLineList;
 class TModelMeasure;
 class TModelMeasureList;
+class TModelPart;
 class TModelPartList;
+class TModelPlan;
 class TModelPoint;
 class TModelPointList;
 class TModelPolyLines;
@@ -39,9 +42,6 @@ class TModelSplineList;
 class TModelTextList;
 class TPlanFormulaSet;
 class TSizeRuleList;
-class TModelPlan;
-class TModelElement;
-class TModelPart;
 
 // A model file that cannot be read: "Неразпознат или повреден файл".
 DRP_DECLARE_EXCEPTION(EModelFileError, Exception)

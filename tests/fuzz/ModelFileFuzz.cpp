@@ -27,6 +27,10 @@ void WriteSeed(const QString &Dir, const QString &Name, const QByteArray &Bytes)
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
   static QCoreApplication app(*argc, *argv);
+  // The font library sets itself up once, on the first text laid out, and keeps what it
+  // allocated then: done here, it is not taken for a leak of the input that happened to be first.
+  TModelText warmUp;
+  warmUp.SetText("A");
   if (const char *dir = std::getenv("DRP_FUZZ_SEED_DIR")) {
     QDir().mkpath(QString::fromLocal8Bit(dir));
     WriteSeed(dir, "empty.drp", ModelFileBytes(*NewDocument()));
