@@ -55,10 +55,10 @@ void FillList(QListWidget *List, const QStringList &Texts, int Index)
 }
 
 // A click on an entry, even the selected one, and a selection moved by the keys both run Handler.
-void OnListClick(QListWidget *List, const std::function<void()> &Handler)
+void OnListClick(QListWidget *List, QObject *Receiver, const std::function<void()> &Handler)
 {
-  QObject::connect(List, &QListWidget::itemClicked, List, Handler);
-  QObject::connect(List, &QListWidget::itemSelectionChanged, List, Handler);
+  QObject::connect(List, &QListWidget::itemClicked, Receiver, Handler);
+  QObject::connect(List, &QListWidget::itemSelectionChanged, Receiver, Handler);
 }
 
 // The entry before Index, or the first.
@@ -184,8 +184,8 @@ TfrmGrowRulesDef::TfrmGrowRulesDef(QWidget *Parent) : TfrmCustomForm(Parent)
   connect(btnMeasureAppend, &QPushButton::clicked, this, [this] { AppendName(MeasureList()); });
   connect(btnMeasureDelete, &QPushButton::clicked, this, [this] { DeleteName(MeasureList()); });
   connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
-  OnListClick(lbGroups, [this] { FillRules(0); });
-  OnListClick(lbRules, [this] {
+  OnListClick(lbGroups, this, [this] { FillRules(0); });
+  OnListClick(lbRules, this, [this] {
     FillSteps();
     FillPoints(0);
     FillMeasures(0);
@@ -199,6 +199,16 @@ TfrmGrowRulesDef::TfrmGrowRulesDef(QWidget *Parent) : TfrmCustomForm(Parent)
     edit->OnChange = [this](QObject *) { StepChange(); };
 
   FillGroups(0);
+}
+
+TfrmGrowRulesDef::~TfrmGrowRulesDef()
+{
+  // The children outlive this part of the form: a focused box that reformats itself as it goes,
+  // or a list that drops its selection, must not call back into it.
+  for (TLwExtEdit *edit : {edtX, edtY, edtMeasure})
+    edit->OnChange = nullptr;
+  for (QListWidget *list : {lbGroups, lbRules, lbRulePoints, lbRuleMeasures})
+    list->disconnect(this);
 }
 
 void TfrmGrowRulesDef::SetRules(TGrowRules *Value)

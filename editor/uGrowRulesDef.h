@@ -24,6 +24,7 @@ class TfrmGrowRulesDef : public TfrmCustomForm {
 
 public:
   explicit TfrmGrowRulesDef(QWidget *Parent = nullptr);
+  ~TfrmGrowRulesDef() override;
 
   QLabel *lblGroups;
   QListWidget *lbGroups;
