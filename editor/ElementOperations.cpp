@@ -144,7 +144,8 @@ TModelElement *TOperationState::TrackHover(const TToolMouse &M, bool Cursor)
   TModelElement *element = HitElement(kind, index);
   if (Cursor)
     SetHoverCursor(element || OverBezierHandle(M.Pos()));
-  if (element != FHover)
+  // Drawn again over the same element too: the view may have scrolled or zoomed under it.
+  if (element || element != FHover)
     SetHover(element);
   return element;
 }
@@ -402,6 +403,8 @@ void TStateElementMoveOp::Begin(TExtPoint2D Start)
 void TStateElementMoveOp::MouseMove(const TToolMouse &M)
 {
   const TExtPoint2D p{std::max<Extended>(M.FmtX, 0), std::max<Extended>(M.FmtY, 0)};
+  if (Plan()->SelectedCount() == 0)
+    return;
   if (!FMoved) {
     // A hand that shakes by a pixel while clicking moves nothing.
     const TPoint2d d = ViewPort()->FormatToLogical(std::fabs(p.X - FStart.X), std::fabs(p.Y - FStart.Y));
