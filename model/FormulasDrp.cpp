@@ -1,6 +1,7 @@
-// The construction kinds and the argument evaluator of the plan's formulas. Every name is looked
-// up through the hashed name indexes of the element lists and the measure list, so a run costs
-// no scan of the plan per operand.
+// The construction kinds and the argument evaluator of the plan's formulas. Every name is found
+// by hash, never by a scan per operand: through the name indexes of the element lists and the
+// measure list, or, once a run asks for many names of a kind, through an index the run makes of
+// that list (TFormulaNameCache).
 #include "FormulasDrp.h"
 
 #include "ModelCurves.h"

@@ -399,7 +399,14 @@ void TModelElementList::Delete(int Index)
     return;
   if (!InRange(Index))
     throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
-  ItemDeleting(Index);
+  try {
+    ItemDeleting(Index);
+  } catch (...) {
+    // The element stays; so must nobody's claim on it.
+    FClaimed = nullptr;
+    FClaimSlot = nullptr;
+    throw;
+  }
   std::unique_ptr<TModelElement> element(static_cast<TModelElement *>(Extract(Index)));
   if (element.get() == FClaimed && FClaimSlot)
     *FClaimSlot = std::move(element);
@@ -460,6 +467,12 @@ void TModelElementList::Insert(TModelObject *Obj, int Index)
 
 void TModelElementList::Clear()
 {
+  for (TModelObject *o : Items()) {
+    auto *e = static_cast<TModelElement *>(o);
+    // A selection must not keep an element that goes.
+    if (GetOwnsObjects() && e->GetSelected())
+      e->SetSelected(false);
+  }
   for (TModelObject *o : Items()) {
     auto *e = static_cast<TModelElement *>(o);
     if (GetOwnsObjects())

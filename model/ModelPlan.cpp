@@ -3,12 +3,15 @@
 #include "LwGraphics.h"
 #include "Rounding.h"
 #include "UndoRedoDrp.h"
+#include "uDraperonSettings.h"
 #include "uModelMeasures.h"
 
 #include <QFontMetrics>
 #include <QLocale>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -923,6 +926,17 @@ void TModelPlan::PrintMeasures(QPagedPaintDevice &Device, int Group, int SizeInd
   painter.end();
 }
 
+void TModelPlan::PrintMeasures(int Group, int SizeIndex, const QString &Title) const
+{
+  QPrinter printer;
+  const QStringList printers = QPrinterInfo::availablePrinterNames();
+  const int index = GetPrinterIndex();
+  if (index >= 0 && index < printers.size())
+    printer.setPrinterName(printers[index]);
+  const QString font = GetPrinterFont();
+  PrintMeasures(printer, Group, SizeIndex, Title, font.isEmpty() ? QStringLiteral("Arial") : font);
+}
+
 // ---- per-size upkeep ----
 
 void TModelPlan::SizeAdded(TModelSize *Size, int SizeCount)
@@ -968,6 +982,16 @@ void TModelPlan::DeleteSizeEntryOf(TModelElement *Element, int SizeIndex)
     if (SizeIndex >= 0 && SizeIndex < t->GetSizeCount())
       t->DeleteSizeEntry(SizeIndex);
   }
+}
+
+void TModelPlan::Reset()
+{
+  ClearSelection();
+  FUndoManager.Clear();
+  for (int type : {etText, etSpline, etBezier, etPolyline, etLine, etPoint})
+    ListOfType(type)->Clear();
+  FMeasures->Clear();
+  ClearDirtyRect();
 }
 
 void TModelPlan::Undo()

@@ -4,7 +4,7 @@
 #include "UndoRedoDrp.h"
 #include "uModelMeasures.h"
 
-#include <QPdfWriter>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -438,8 +438,10 @@ TEST(Plan, MeasureSheet)
   QTemporaryDir dir;
   const QString path = dir.filePath("measures.pdf");
   {
-    QPdfWriter pdf(path);
-    d.Plan.PrintMeasures(pdf, -1, 0, QStringLiteral("Мерки"));
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    d.Plan.PrintMeasures(printer, -1, 0, QStringLiteral("Мерки"));
   }
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -450,9 +452,86 @@ TEST(Plan, MeasureSheet)
   // A group that is not there fails before anything is printed.
   const QString bad = dir.filePath("bad.pdf");
   {
-    QPdfWriter pdf(bad);
-    EXPECT_THROW(d.Plan.PrintMeasures(pdf, 5, -1, "x"), Exception);
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(bad);
+    EXPECT_THROW(d.Plan.PrintMeasures(printer, 5, -1, "x"), Exception);
   }
+  EXPECT_FALSE(QFile::exists(bad)) << "nothing was started";
+}
+
+} // namespace
+
+namespace {
+
+// Points, texts and measures of the plan follow the size list: added, deleted and levelled after
+// a load.
+TEST(Plan, PerSizeEntriesOfPointsTextsAndMeasures)
+{
+  TFakeDocument d;
+  TModelPoint *p = d.Point(1, 1);
+  TModelText *t = d.Plan.GetTexts()->AddText(TModelText());
+  TModelMeasure m;
+  m.SetName("Hip");
+  m.SetValue(90);
+  d.Plan.GetMeasures()->Add(m);
+  d.Sizes.AddSize("38");
+  d.Sizes.AddSize("40");
+  EXPECT_EQ(p->GetSizeCount(), 2);
+  EXPECT_EQ(t->GetSizeCount(), 2);
+  EXPECT_EQ(d.Plan.GetMeasures()->Get(0)->GetSizes()->GetCount(), 2);
+  t->GetSize(1)->SetSizeText("40");
+
+  d.Sizes.Delete(0);
+  EXPECT_EQ(t->GetSizeCount(), 1);
+  EXPECT_EQ(t->GetSize(0)->GetSizeText(), "40");
+  EXPECT_EQ(d.Plan.GetMeasures()->Get(0)->GetSizes()->GetCount(), 1);
+
+  // A text read with fewer entries than sizes is levelled.
+  t->DeleteSizeEntry(0);
+  d.Sizes.SyncSizeEntries();
+  EXPECT_EQ(t->GetSizeCount(), 1);
+
+  // A text added later gets its entries at once.
+  TModelText *later = d.Plan.GetTexts()->AddText(TModelText());
+  EXPECT_EQ(later->GetSizeCount(), 1);
+}
+
+TEST(Plan, MovingTextsUndoes)
+{
+  TFakeDocument d;
+  TModelText temp;
+  temp.SetX(3);
+  temp.SetY(4);
+  TModelText *t = d.Plan.GetTexts()->AddText(temp);
+  TUnReDoMove move(&d.Plan, 1, 2);
+  move.AddElement(t);
+  d.Plan.RecordAction(move);
+  d.Plan.Undo();
+  EXPECT_EQ(t->GetX(), 2);
+  EXPECT_EQ(t->GetY(), 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Plan, ResetLeavesNothingBehind)
+{
+  TCascade d;
+  d.Plan.SelectAll();
+  d.Plan.GetPoints()->Delete(3);
+  d.Plan.Reset();
+  EXPECT_EQ(d.Plan.SelectedCount(), 0);
+  for (int type = etPoint; type <= etText; ++type)
+    EXPECT_EQ(d.Plan.ListOfType(type)->GetCount(), 0);
+  EXPECT_FALSE(d.Plan.GetUndoManager()->CanUndo());
+  // Cleared lists keep the selection right even without the plan's reset.
+  TModelPoint *p = d.Point(1, 1);
+  d.Plan.SelectAll();
+  d.Plan.GetPoints()->Clear();
+  EXPECT_EQ(d.Plan.SelectedCount(), 0);
+  (void)p;
 }
 
 } // namespace
