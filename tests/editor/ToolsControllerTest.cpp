@@ -122,6 +122,21 @@ TEST_F(ToolsController, HoverHighlightFollowsTheCursorOnTheOverlay)
   EXPECT_EQ(Controller->GetShownCursor(), CURSOR_ARROW);
 }
 
+TEST_F(ToolsController, OverlayShowsOverThePlanAndGoesWithoutARepaint)
+{
+  Frame.SetTool(TToolCode::Line);
+  Press(50, 100);
+  Move(250, 100);
+  const int paints = Frame.Redraws;
+  QImage shown = View->viewport()->grab().toImage();
+  EXPECT_EQ(shown.pixelColor(150, 100), ColorToQColor(clGray));
+  // Erasing the band is clearing the overlay: the plan underneath is not painted again.
+  Controller->Cancel();
+  shown = View->viewport()->grab().toImage();
+  EXPECT_EQ(shown.pixelColor(150, 100), ColorToQColor(View->GetBackColor()));
+  EXPECT_EQ(Frame.Redraws, paints);
+}
+
 // ---- selecting and moving ----
 
 struct TSelectCase {
