@@ -448,6 +448,8 @@ void TModelMeasureList::Delete(int Index)
   if (Index < 0)
     return;
   TModelMeasure *measure = Get(Index);
+  if (OnMeasureDeleting)
+    OnMeasureDeleting(measure);
   measure->SetGroup(nullptr);
   auto doomed = Extract(Index);
   FNames.removeAt(Index);

@@ -200,6 +200,9 @@ public:
   std::function<void()> OnChanged;
   // The number of model sizes, asked when a measure is added; the plan binds it.
   std::function<int()> OnGetSizeCount;
+  // Fired first when a measure is about to be deleted, batch or not; the document's size rules
+  // let go of it here.
+  std::function<void(TModelMeasure *Measure)> OnMeasureDeleting;
 
   TObject *GetPlan() const { return GetOwner(); }
   TMeasureGroupList *GetGroups() const { return FGroups.get(); }
