@@ -496,6 +496,16 @@ void TLwFileManager::FilesChanged(uint16_t Code)
   ChangeStep(Code);
 }
 
+QMenu *TLwFileManager::GetMenuReopen() const
+{
+  return FMenuReopen;
+}
+
+QMenu *TLwFileManager::GetMenuOpened() const
+{
+  return FMenuOpened;
+}
+
 void TLwFileManager::ChangeStep(uint16_t Code)
 {
   if (FChangePending) {

@@ -180,9 +180,10 @@ public:
   // 0 or less: no limit.
   int GetMaxRecent() const { return FMaxRecent; }
   void SetMaxRecent(int Value) { FMaxRecent = Value; }
-  QMenu *GetMenuReopen() const { return FMenuReopen; }
+  // Out of line: QPointer<QMenu> needs the whole class, which users of this header may lack.
+  QMenu *GetMenuReopen() const;
   void SetMenuReopen(QMenu *Value);
-  QMenu *GetMenuOpened() const { return FMenuOpened; }
+  QMenu *GetMenuOpened() const;
   void SetMenuOpened(QMenu *Value);
 
   TNotifyEvent OnBeforeIndexChange;

@@ -9,7 +9,8 @@
 // Overlap flags stay true to the layout: a test of a piece also tests again every piece whose
 // bounds touch where it is or where it was since its last test, so a piece it no longer overlaps
 // becomes Free; a turn, a mirror or a new outline (a contour rebuild) tests at once; a marker read
-// back from a file is tested whole (Loaded). A new piece stays untested (not Free) until it moves.
+// back from a file is tested whole (Loaded), and so is a marker added to the list. A new piece
+// stays untested (not Free) until it is first moved and tested.
 #pragma once
 
 #include "ModelParts.h"
@@ -198,10 +199,10 @@ public:
   void RecalcArea();
 
   // Pushes the selected piece in the direction From -> To until it touches another piece or the
-  // fabric's edge (PushGap short of it); then, while Pass < 5, it slides along the edge it met
-  // towards the end that turns it least from the push, and goes on. Overlap flags are left to
-  // the caller (UpdateOverlap). A piece without an outline, a zero direction or a search that
-  // finds nothing to touch leave the piece where it is.
+  // fabric's edge (PushGap short of it, never backing away); then, while Pass < 5, it slides
+  // along the edge it met the way that turns it least from the push, and goes on. Overlap flags
+  // are left to the caller (UpdateOverlap). A piece without an outline, a zero direction or a
+  // search that finds nothing to touch leave the piece where it is.
   void PushSelected(TExtPoint2D From, TExtPoint2D To, int Pass = 0);
 
 private:

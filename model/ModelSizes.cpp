@@ -146,6 +146,9 @@ void TModelSizeList::ItemDeleting(int Index)
   const auto holders = FHolders;
   for (IPerSizeData *h : holders)
     h->SizeDeleting(Index);
+  // The size is freed next: from here on nobody may be handed it as the current size.
+  if (FDeletingCurrent)
+    FCurrent = nullptr;
 }
 
 void TModelSizeList::ItemDeleted(int Index)

@@ -134,67 +134,107 @@ TContactSearch::TContactSearch(const TPointsArray &Moving, TExtPoint2D Direction
     return;
   FDX = Direction.X / length;
   FDY = Direction.Y / length;
-  FMovingProjected = Project(Moving);
-}
-
-TContactSearch::TProjected TContactSearch::Project(const TPointsArray &Points) const
-{
-  // U runs along the direction, V across it.
-  TProjected p;
-  p.U.reserve(Points.size());
-  p.V.reserve(Points.size());
-  for (const TExtPoint2D &pt : Points) {
-    p.U.push_back(pt.X * FDX + pt.Y * FDY);
-    p.V.push_back(pt.Y * FDX - pt.X * FDY);
-  }
-  p.ByV.resize(Points.size());
-  std::iota(p.ByV.begin(), p.ByV.end(), 0);
-  std::sort(p.ByV.begin(), p.ByV.end(), [&](int a, int b) { return p.V[size_t(a)] < p.V[size_t(b)]; });
-  return p;
-}
-
-void TContactSearch::Cast(const TProjected &Rays, const TPointsArray &RayPoints, const TProjected &Edges,
-                          const TPointsArray &EdgePoints, bool EdgeOnMoving, TOutlineContact &Best,
-                          bool &Improved) const
-{
-  // Rays from the moving outline run forward onto the obstacle; rays from the obstacle run
-  // backwards onto the moving outline, which gets there after the same travel.
-  const Extended sign = EdgeOnMoving ? -1 : 1;
-  const size_t n = EdgePoints.size();
+  Project(Moving, FU, FV);
+  FByV.resize(Moving.size());
+  std::iota(FByV.begin(), FByV.end(), 0);
+  std::sort(FByV.begin(), FByV.end(), [&](int a, int b) { return FV[size_t(a)] < FV[size_t(b)]; });
+  FVMin = FV[size_t(FByV.front())] - Graze;
+  FVMax = FV[size_t(FByV.back())] + Graze;
+  // The moving edges by the stretch across the direction that they cover, so a ray from an
+  // obstacle's vertex looks only at the edges in its bucket.
+  const size_t n = Moving.size();
+  const size_t buckets = std::max<size_t>(1, n / 2);
+  FBucketWidth = (FVMax - FVMin) / Extended(buckets);
+  FBuckets.assign(buckets, {});
   for (size_t i = 0; i < n; ++i) {
     const size_t j = i + 1 < n ? i + 1 : 0;
-    const Extended u1 = Edges.U[i], v1 = Edges.V[i], u2 = Edges.U[j], v2 = Edges.V[j];
-    // An edge along the direction is met only at its ends, which its neighbours hold.
-    if (v1 == v2)
+    if (FV[i] == FV[j])
       continue;
-    const Extended low = std::min(v1, v2) - Graze, high = std::max(v1, v2) + Graze;
-    auto it = std::lower_bound(Rays.ByV.begin(), Rays.ByV.end(), low,
-                               [&](int k, Extended v) { return Rays.V[size_t(k)] < v; });
-    for (; it != Rays.ByV.end() && Rays.V[size_t(*it)] <= high; ++it) {
-      const size_t k = size_t(*it);
-      const Extended s = std::clamp((Rays.V[k] - v1) / (v2 - v1), Extended(0), Extended(1));
-      const Extended t = sign * (u1 + s * (u2 - u1) - Rays.U[k]);
-      if (t >= 0 && (!Best.Found || t < Best.Distance)) {
-        Best.Found = true;
-        Best.Distance = t;
-        Best.Vertex = RayPoints[k];
-        Best.EdgeFrom = EdgePoints[i];
-        Best.EdgeTo = EdgePoints[j];
-        Best.EdgeOnMoving = EdgeOnMoving;
-        Improved = true;
-      }
-    }
+    const size_t first = Bucket(std::min(FV[i], FV[j]) - Graze),
+                 last = Bucket(std::max(FV[i], FV[j]) + Graze);
+    for (size_t b = first; b <= last; ++b)
+      FBuckets[b].push_back(int(i));
   }
 }
+
+size_t TContactSearch::Bucket(Extended V) const
+{
+  if (!(FBucketWidth > 0) || V <= FVMin)
+    return 0;
+  return std::min(FBuckets.size() - 1, size_t((V - FVMin) / FBucketWidth));
+}
+
+void TContactSearch::Project(const TPointsArray &Points, std::vector<Extended> &U,
+                             std::vector<Extended> &V) const
+{
+  // U runs along the direction, V across it.
+  U.resize(Points.size());
+  V.resize(Points.size());
+  for (size_t i = 0; i < Points.size(); ++i) {
+    U[i] = Points[i].X * FDX + Points[i].Y * FDY;
+    V[i] = Points[i].Y * FDX - Points[i].X * FDY;
+  }
+}
+
+namespace {
+
+// Where a ray across V = Ray meets the edge (U1, V1) - (U2, V2): the U of the meeting point,
+// taken at the edge's nearer end when the ray grazes past it.
+inline Extended MeetU(Extended Ray, Extended U1, Extended V1, Extended U2, Extended V2)
+{
+  const Extended s = std::clamp((Ray - V1) / (V2 - V1), Extended(0), Extended(1));
+  return U1 + s * (U2 - U1);
+}
+
+inline void Record(TOutlineContact &Best, bool &Improved, Extended T, TExtPoint2D Vertex, TExtPoint2D From,
+                   TExtPoint2D To, bool EdgeOnMoving)
+{
+  if (T >= 0 && (!Best.Found || T < Best.Distance)) {
+    Best = {true, T, Vertex, From, To, EdgeOnMoving};
+    Improved = true;
+  }
+}
+
+} // namespace
 
 bool TContactSearch::Against(const TPointsArray &Obstacle, TOutlineContact &Best) const
 {
   if (!FValid || Obstacle.empty())
     return false;
-  const TProjected obstacle = Project(Obstacle);
+  std::vector<Extended> u, v;
+  Project(Obstacle, u, v);
   bool improved = false;
-  Cast(FMovingProjected, FMoving, obstacle, Obstacle, false, Best, improved);
-  Cast(obstacle, Obstacle, FMovingProjected, FMoving, true, Best, improved);
+  const size_t n = Obstacle.size(), m = FMoving.size();
+  // Rays forward from the moving vertices onto the obstacle's edges.
+  for (size_t i = 0; i < n; ++i) {
+    const size_t j = i + 1 < n ? i + 1 : 0;
+    // An edge along the direction is met only at its ends, which its neighbours hold.
+    if (v[i] == v[j])
+      continue;
+    const Extended low = std::min(v[i], v[j]) - Graze, high = std::max(v[i], v[j]) + Graze;
+    if (high < FVMin || low > FVMax)
+      continue;
+    auto it =
+        std::lower_bound(FByV.begin(), FByV.end(), low, [&](int k, Extended x) { return FV[size_t(k)] < x; });
+    for (; it != FByV.end() && FV[size_t(*it)] <= high; ++it) {
+      const size_t k = size_t(*it);
+      Record(Best, improved, MeetU(FV[k], u[i], v[i], u[j], v[j]) - FU[k], FMoving[k], Obstacle[i],
+             Obstacle[j], false);
+    }
+  }
+  // Rays backwards from the obstacle's vertices onto the moving edges: the moving outline gets
+  // there after the same travel.
+  for (size_t k = 0; k < n; ++k) {
+    if (v[k] < FVMin || v[k] > FVMax)
+      continue;
+    for (int e : FBuckets[Bucket(v[k])]) {
+      const size_t i = size_t(e), j = i + 1 < m ? i + 1 : 0;
+      if (v[k] < std::min(FV[i], FV[j]) - Graze || v[k] > std::max(FV[i], FV[j]) + Graze)
+        continue;
+      Record(Best, improved, u[k] - MeetU(v[k], FU[i], FV[i], FU[j], FV[j]), Obstacle[k], FMoving[i],
+             FMoving[j], true);
+    }
+  }
   return improved;
 }
 

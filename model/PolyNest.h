@@ -53,20 +53,18 @@ public:
   bool RectReach(const TExtRect2D &Moving, const TExtRect2D &Obstacle, Extended &Distance) const;
 
 private:
-  struct TProjected {
-    std::vector<Extended> U, V;
-    // Vertex indices by ascending V.
-    std::vector<int> ByV;
-  };
-  TProjected Project(const TPointsArray &Points) const;
-  // Rays along +U from the vertices of Rays onto the edges of Edges; Sign -1 runs them backwards.
-  void Cast(const TProjected &Rays, const TPointsArray &RayPoints, const TProjected &Edges,
-            const TPointsArray &EdgePoints, bool EdgeOnMoving, TOutlineContact &Best, bool &Improved) const;
+  void Project(const TPointsArray &Points, std::vector<Extended> &U, std::vector<Extended> &V) const;
+  size_t Bucket(Extended V) const;
 
   const TPointsArray &FMoving;
   Extended FDX = 0, FDY = 0;
   bool FValid = false;
-  TProjected FMovingProjected;
+  // The moving outline along (U) and across (V) the direction; its vertices by ascending V; the
+  // stretch across that it covers; its edges by buckets of that stretch.
+  std::vector<Extended> FU, FV;
+  std::vector<int> FByV;
+  Extended FVMin = 0, FVMax = 0, FBucketWidth = 0;
+  std::vector<std::vector<int>> FBuckets;
 };
 
 // Places and pushes pieces on one marker.

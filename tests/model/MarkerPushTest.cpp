@@ -129,15 +129,28 @@ TEST(MarkerPush, APushWithNothingToTouchLeavesThePiece)
 
 TEST(MarkerPush, SlidesAlongTheEdgeItMeetsIntoTheCorner)
 {
-  // A diamond pushed down and to the left meets the left edge with its left vertex, slides down
-  // the edge and stops the gap above the far width edge.
-  TPushMarker m;
-  TMarkerPiece *p = m.Piece(Diamond(5), 50, 50);
-  m.Push(p, -1, 1);
-  const TExtRect2D b = p->GetBounds();
-  // The push along the diagonal left the gap along it: 0.002 across.
-  EXPECT_NEAR(double(b.Left), double(Gap / std::sqrt(2.0L)), 1e-12);
-  EXPECT_NEAR(double(b.Bottom), double(110 - Gap), 1e-12);
+  struct TCase {
+    const char *Name;
+    Extended Y;
+    Extended Left, Bottom;
+  };
+  // A diamond pushed down and to the left meets the left edge with its left vertex (the push
+  // along the diagonal leaves the gap along it: 0.002 across), slides down the edge and stops
+  // the gap above the far width edge. From a point as far from both edges it meets both at once
+  // and has nowhere to slide: it stops, and nothing is raised.
+  const TCase cases[] = {
+      {"left edge first", 50, Gap / std::sqrt(2.0L), 110 - Gap},
+      {"both edges at once", 60, Gap / std::sqrt(2.0L), 110 - Gap / std::sqrt(2.0L)},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    TPushMarker m;
+    TMarkerPiece *p = m.Piece(Diamond(5), 50, c.Y);
+    EXPECT_NO_THROW(m.Push(p, -1, 1));
+    const TExtRect2D b = p->GetBounds();
+    EXPECT_NEAR(double(b.Left), double(c.Left), 1e-12);
+    EXPECT_NEAR(double(b.Bottom), double(c.Bottom), 1e-12);
+  }
 }
 
 TEST(MarkerPush, SlidesPastAnotherPiece)

@@ -1,0 +1,291 @@
+#include "Model.h"
+
+#include "FormulasDrp.h"
+
+#include "Rounding.h"
+#include "uDraperonSettings.h"
+#include "uModelMeasures.h"
+
+// ---- TDrpModel ----
+
+TDrpModel::TDrpModel(TLwCustomFiles *Files, bool IsNew, const QString &FileName)
+    : TLwFile(Files, IsNew, FileName)
+{
+  FPlan = std::make_unique<TModelPlan>(this);
+  FPlan->SetOwner(this);
+  InstallModelFormulas(*FPlan);
+  FParts = std::make_unique<TModelPartList>(this);
+  FParts->SetOwner(this);
+  FMarkers = std::make_unique<TModelMarkerList>(this, FParts.get());
+  FSizes = std::make_unique<TModelSizeList>(this);
+  // Points, measures and texts first, then the parts' instances, as a size comes and goes.
+  FSizes->AddEntryHolder(FPlan.get());
+  FSizes->AddEntryHolder(FParts.get());
+  FSizeRules = std::make_unique<TSizeRuleList>(this);
+  FSizeRules->SetOwner(this);
+  FPlan->GetMeasures()->OnMeasureDeleting = [this](TModelMeasure *Measure) {
+    FSizeRules->ForgetMeasure(Measure);
+  };
+}
+
+TDrpModel::~TDrpModel()
+{
+  FPlan->GetMeasures()->OnMeasureDeleting = nullptr;
+  FMarkers.reset();
+  FSizes->RemoveEntryHolder(FParts.get());
+  FParts.reset();
+  FSizeRules.reset();
+  FSizes->RemoveEntryHolder(FPlan.get());
+  FSizes.reset();
+  FPlan.reset();
+}
+
+bool TDrpModel::GetModified() const
+{
+  return TLwFile::GetModified() || FPlan->GetModified() || FParts->GetModified() || FSizes->GetModified() ||
+         FMarkers->GetModified() || FSizeRules->GetModified();
+}
+
+void TDrpModel::SetModified(bool Value)
+{
+  if (Value)
+    return;
+  TLwFile::SetModified(false);
+  FPlan->SetModified(false);
+  FParts->SetModified(false);
+  FSizes->SetModified(false);
+  FMarkers->SetModified(false);
+  FSizeRules->SetModified(false);
+}
+
+void TDrpModel::InitNew()
+{
+  // Not the base's: a new model that nobody touched has nothing to save.
+  FWorkAreaWidth = 90.0L;
+  FWorkAreaHeight = 120.0L;
+  FMargin = 2.0L;
+  FPlan->ClearSelection();
+  DoChange(0);
+}
+
+void TDrpModel::LoadFromStream(QIODevice &Stream)
+{
+  TLwFile::LoadFromStream(Stream);
+  FSizes->SyncSizeEntries();
+  SetModified(false);
+}
+
+void TDrpModel::SetSizesMode(bool Value)
+{
+  if (Value == FSizesMode)
+    return;
+  FSizesMode = Value;
+  // The view switches the mode around every repaint: the recomputation is no change of the model.
+  const bool pending = FChangePending;
+  ++FUpdateCount;
+  const TModelPointList *points = FPlan->GetPoints();
+  for (int i = 0; i < points->GetCount(); ++i)
+    points->GetPoint(i)->RecalcSizes();
+  --FUpdateCount;
+  FChangePending = pending;
+}
+
+void TDrpModel::SetModelName(const QString &Value)
+{
+  const QString name = Value.left(255);
+  if (name == FModelName)
+    return;
+  FModelName = name;
+  Changed(ContentChanged);
+}
+
+void TDrpModel::SetShortName(const QString &Value)
+{
+  const QString name = Value.left(255);
+  if (name == FShortName)
+    return;
+  FShortName = name;
+  Changed(ContentChanged);
+}
+
+void TDrpModel::SetShowPointNames(bool Value)
+{
+  FPlan->GetPoints()->SetShowNames(Value);
+}
+
+void TDrpModel::Undo()
+{
+  FPlan->Undo();
+}
+
+void TDrpModel::Redo()
+{
+  FPlan->Redo();
+}
+
+void TDrpModel::RemovePointFromParts(int Index)
+{
+  FParts->RemoveElement(FPlan->GetPoints()->GetPoint(Index));
+}
+
+void TDrpModel::RemoveLineFromParts(int Index)
+{
+  FParts->RemoveElement(FPlan->GetLines()->GetLine(Index));
+}
+
+void TDrpModel::RemovePolyLineFromParts(int Index)
+{
+  FParts->RemoveElement(FPlan->GetPolylines()->GetPolyline(Index));
+}
+
+void TDrpModel::RemoveBezierFromParts(int Index)
+{
+  FParts->RemoveElement(FPlan->GetBeziers()->GetCurve(Index));
+}
+
+void TDrpModel::RemoveSplineFromParts(int Index)
+{
+  FParts->RemoveElement(FPlan->GetSplines()->GetSpline(Index));
+}
+
+void TDrpModel::RemoveTextFromParts(TModelElement *Text)
+{
+  FParts->RemoveElement(Text);
+}
+
+bool TDrpModel::SetPartPosition(int Index, Extended X, Extended Y)
+{
+  TModelPart *part = FParts->GetPart(Index);
+  part->SetOffsetX(X);
+  part->SetOffsetY(Y);
+  return true;
+}
+
+void TDrpModel::DrawPart(int Index, TExtCanvas &Canvas, int SizeIndex) const
+{
+  DrawModelPart(*FParts->GetPart(Index), Canvas, SizeIndex, true, true, IdentityTransf2D);
+}
+
+void TDrpModel::DrawMarker(int Index, TExtCanvas &Canvas) const
+{
+  FMarkers->GetMarker(Index)->Draw(Canvas);
+}
+
+int TDrpModel::GetScreenScale() const
+{
+  const int factor = FPlan->GetUnitFactor();
+  const int ppi = GetMonitorPpi();
+  return factor > 0 ? int(Round(Extended(ppi) / factor)) : ppi;
+}
+
+bool TDrpModel::IsValidName(const QString &Name, QChar &BadChar)
+{
+  if (Name.isEmpty()) {
+    BadChar = u' ';
+    return false;
+  }
+  // Letters above 191 in the model files' code page are exactly the Cyrillic А..я.
+  auto letter = [](QChar c) {
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_' ||
+           (c.unicode() >= 0x0410 && c.unicode() <= 0x044F);
+  };
+  for (qsizetype i = 0; i < Name.size(); ++i) {
+    const QChar c = Name[i];
+    if (!letter(c) && !(i > 0 && c >= u'0' && c <= u'9')) {
+      BadChar = c;
+      return false;
+    }
+  }
+  return true;
+}
+
+void TDrpModel::EndUpdate()
+{
+  if (FUpdateCount > 0 && --FUpdateCount == 0 && FChangePending) {
+    FChangePending = false;
+    DoChange(ContentChanged);
+  }
+}
+
+void TDrpModel::PlanChanged()
+{
+  if (FUpdateCount > 0) {
+    FChangePending = true;
+    return;
+  }
+  DoChange(ContentChanged);
+}
+
+void TDrpModel::RemoveFromParts(TModelElement *Element)
+{
+  FParts->RemoveElement(Element);
+  if (Element->GetType() == etPoint)
+    FSizeRules->ForgetPoint(static_cast<const TModelPoint *>(Element));
+}
+
+std::vector<TObject *> TDrpModel::PartsContaining(const TModelElement *Element) const
+{
+  std::vector<TObject *> holders;
+  for (TModelPart *p : FParts->PartsContaining(Element))
+    holders.push_back(p);
+  if (Element->GetType() == etPoint)
+    for (TSizeRule *r : FSizeRules->RulesWithPoint(static_cast<const TModelPoint *>(Element)))
+      holders.push_back(r);
+  return holders;
+}
+
+void TDrpModel::AddToPart(TObject *Part, TModelElement *Element)
+{
+  if (auto *rule = dynamic_cast<TSizeRule *>(Part)) {
+    if (Element->GetType() == etPoint)
+      rule->AddPoint(static_cast<TModelPoint *>(Element));
+  } else if (auto *part = dynamic_cast<TModelPart *>(Part)) {
+    part->AddElement(Element);
+  }
+}
+
+std::vector<TModelElement *> TDrpModel::GetSelectedElements() const
+{
+  return FPlan->GetSelection()->Items();
+}
+
+void TDrpModel::LockSelectionNotify()
+{
+  FPlan->LockSelectionNotify();
+}
+
+void TDrpModel::UnlockSelectionNotify()
+{
+  FPlan->UnlockSelectionNotify();
+}
+
+TModelElementList *TDrpModel::GetPlanList(int Type) const
+{
+  return FPlan->ListOfType(Type);
+}
+
+void TDrpModel::PartDeleting(const TModelPart *Part)
+{
+  FPlan->PartDeleting(Part);
+}
+
+void TDrpModel::SizeRuleDeleting(const TSizeRule *Rule)
+{
+  FPlan->PartDeleting(Rule);
+}
+
+// ---- TDrpModelFiles ----
+
+std::unique_ptr<TLwFile> TDrpModelFiles::CreateFile(const QString &FileName, bool IsNew)
+{
+  auto model = TLwFile::Create<TDrpModel>(this, IsNew, FileName);
+  if (IsNew)
+    model->SetSizesMode(false);
+  return model;
+}
+
+void TDrpModelFiles::GetFileType(QString &Description, QString &Extension) const
+{
+  Description = QStringLiteral("Draperon Designer Model(*.drp)");
+  Extension = QStringLiteral("Drp");
+}
