@@ -6,6 +6,7 @@
 // 1), or 10,000 points and 10,000 lines (argument 0). Measured over empty space (every list is
 // searched to its end) and over elements (the highlight changes on every move).
 #include "ElementOperations.h"
+#include "Model.h"
 #include "ModelCurves.h"
 #include "ModelLines.h"
 #include "ModelParts.h"
@@ -29,34 +30,6 @@ QApplication *App()
   }();
   return app;
 }
-
-class TBenchDocument : public IPlanDocument {
-public:
-  TModelSizeList Sizes;
-  TModelPlan Plan{this};
-
-  TBenchDocument() { Sizes.AddEntryHolder(&Plan); }
-  ~TBenchDocument() { Sizes.RemoveEntryHolder(&Plan); }
-
-  TModelPlan *GetPlan() { return &Plan; }
-  TModelPartList *GetParts() { return nullptr; }
-  Extended GetWorkAreaWidth() const { return 1000; }
-  void SetWorkAreaWidth(Extended) {}
-  Extended GetWorkAreaHeight() const { return 1000; }
-  void SetWorkAreaHeight(Extended) {}
-  int GetScreenScale() const { return 19; }
-  void Undo() { Plan.Undo(); }
-  void Redo() { Plan.Redo(); }
-
-  Extended GetMargin() const override { return 2; }
-  int GetSelectedColor() const override { return 255; }
-  bool GetAutoCalculate() const override { return false; }
-  TModelSizeList *GetSizes() const override { return const_cast<TModelSizeList *>(&Sizes); }
-  void PlanChanged() override {}
-  void RemoveFromParts(TModelElement *) override {}
-  std::vector<TObject *> PartsContaining(const TModelElement *) const override { return {}; }
-  void AddToPart(TObject *, TModelElement *) override {}
-};
 
 class TBenchFrame : public IElementFrame {
 public:
@@ -97,8 +70,8 @@ void BuildPlan(TModelPlan &Plan, bool Mixed)
 }
 
 struct TScene {
-  TBenchDocument Doc;
-  TElementOpModelOf<TBenchDocument> Model{&Doc};
+  std::unique_ptr<TDrpModel> Doc;
+  std::unique_ptr<TDrpModelOps> Model;
   TBenchFrame Frame;
   std::unique_ptr<TLwViewPort2D> View;
   std::unique_ptr<TElementOpController> Controller;
@@ -106,13 +79,17 @@ struct TScene {
   explicit TScene(bool Mixed)
   {
     App();
-    BuildPlan(Doc.Plan, Mixed);
+    Doc = TLwFile::Create<TDrpModel>(nullptr, true, QStringLiteral("Bench.Drp"));
+    Doc->SetWorkAreaWidth(1000);
+    Doc->SetWorkAreaHeight(1000);
+    Model = std::make_unique<TDrpModelOps>(Doc.get());
+    BuildPlan(*Doc->GetPlan(), Mixed);
     View = std::make_unique<TLwViewPort2D>();
     View->resize(1200, 900);
     View->SetFormatBounds(1000, 1000, 1);
     Controller = std::make_unique<TElementOpController>(&Frame, View.get());
-    Controller->SetModel(&Model);
-    Controller->SetElements(&Doc.Plan);
+    Controller->SetModel(Model.get());
+    Controller->SetElements(Doc->GetPlan());
   }
   ~TScene()
   {
@@ -147,7 +124,7 @@ void BM_HoverOverEmptySpace(benchmark::State &State)
   TScene &s = Scene(State.range(0) != 0);
   for (auto _ : State)
     s.MoveTo(999, 999);
-  State.counters["elements"] = ElementCount(s.Doc.Plan);
+  State.counters["elements"] = ElementCount(*s.Doc->GetPlan());
 }
 BENCHMARK(BM_HoverOverEmptySpace)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
@@ -163,7 +140,7 @@ void BM_HoverOverElements(benchmark::State &State)
       s.MoveTo(509, 515);
     first = !first;
   }
-  State.counters["elements"] = ElementCount(s.Doc.Plan);
+  State.counters["elements"] = ElementCount(*s.Doc->GetPlan());
 }
 BENCHMARK(BM_HoverOverElements)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Extended.h"
+#include "Model.h"
 #include "ToolCodes.h"
 
 class TModelPlan;
@@ -41,7 +42,7 @@ protected:
 };
 
 // What the controller needs of the pattern document. TElementOpModelOf adapts the document class
-// (or any class with these members) without the model knowing of the editor.
+// (TDrpModel, or any class with these members) without the model knowing of the editor.
 class IElementOpModel {
 public:
   virtual TModelPlan *GetPlan() const = 0;
@@ -78,3 +79,6 @@ public:
 private:
   TDocument *FDocument;
 };
+
+// What the pages hand their controller.
+using TDrpModelOps = TElementOpModelOf<TDrpModel>;

@@ -49,7 +49,7 @@ TEST_F(DrawingStates, ThreeClicksOfTheLineToolUnderTheContinuationSettings)
   for (const TChainCase &c : cases) {
     SCOPED_TRACE(c.Name);
     TToolsDocument doc;
-    TElementOpModelOf<TToolsDocument> model(&doc);
+    TDrpModelOps model(doc.Document.get());
     Controller->SetModel(&model);
     Controller->SetElements(&doc.Plan);
     Frame.Plan = &doc.Plan;
@@ -124,7 +124,7 @@ TEST_F(DrawingStates, LineReleasedOffTheSheetEndsAtItsEdge)
   for (const TEdgeCase c : {TEdgeCase{"new end point", false}, TEdgeCase{"the point already there", true}}) {
     SCOPED_TRACE(c.Name);
     TToolsDocument doc;
-    TElementOpModelOf<TToolsDocument> model(&doc);
+    TDrpModelOps model(doc.Document.get());
     Controller->SetModel(&model);
     Controller->SetElements(&doc.Plan);
     Frame.Plan = &doc.Plan;
@@ -472,12 +472,14 @@ TEST_F(PartOperations, MoveToolDragsThePartOnThePage)
   Frame.CurrentPart = 0;
   Controller->SetElements(part);
   Frame.SetTool(TToolCode::PartMove);
+  // The screen scale is pixels per inch over the plan's unit factor: that many pixels are 2.54 cm.
+  const int scale = Doc.Document->GetScreenScale();
+  ASSERT_GT(scale, 0);
   Down(AtScreen(100, 100));
   EXPECT_EQ(Controller->GetShownCursor(), CURSOR_HANDDOWN);
-  MoveTo(AtScreen(119, 100));
-  MoveTo(AtScreen(138, 119));
-  Up(AtScreen(138, 119));
-  // 19 pixels of a screen scale of 19 are 2.54 cm.
+  MoveTo(AtScreen(100 + scale, 100));
+  MoveTo(AtScreen(100 + 2 * scale, 100 + scale));
+  Up(AtScreen(100 + 2 * scale, 100 + scale));
   EXPECT_NEAR(double(part->GetOffsetX()), 5.08, 1e-12);
   EXPECT_NEAR(double(part->GetOffsetY()), 2.54, 1e-12);
   EXPECT_EQ(double(Controller->GetOffsetX()), double(part->GetOffsetX()));

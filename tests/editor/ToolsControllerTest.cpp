@@ -86,7 +86,7 @@ TEST_F(ToolsController, HitTestTakesPointsThenLinesBeziersSplinesPolylinesTexts)
   for (const THitCase &c : cases) {
     SCOPED_TRACE(c.Name);
     TToolsDocument doc;
-    TElementOpModelOf<TToolsDocument> model(&doc);
+    TDrpModelOps model(doc.Document.get());
     Controller->SetModel(&model);
     Controller->SetElements(&doc.Plan);
     Frame.Plan = &doc.Plan;
@@ -158,7 +158,7 @@ TEST_F(ToolsController, PressOnElementSelectsAndShiftClickToggles)
   for (const TSelectCase &c : cases) {
     SCOPED_TRACE(c.Name);
     TToolsDocument doc;
-    TElementOpModelOf<TToolsDocument> model(&doc);
+    TDrpModelOps model(doc.Document.get());
     Controller->SetModel(&model);
     Controller->SetElements(&doc.Plan);
     Frame.Plan = &doc.Plan;
@@ -224,8 +224,8 @@ TEST_F(ToolsController, DragPastTheSheetEnlargesTheWorkArea)
   Controller->OnWorkAreaChanged = [&](Extended W, Extended H) { width = W, height = H; };
   Drag(100, 100, 320, 150);
   ExpectAt(PointAt(0), 320, 150);
-  EXPECT_EQ(double(Doc.WorkAreaWidth), 320.0);
-  EXPECT_EQ(double(Doc.WorkAreaHeight), 300.0);
+  EXPECT_EQ(double(Doc.Document->GetWorkAreaWidth()), 320.0);
+  EXPECT_EQ(double(Doc.Document->GetWorkAreaHeight()), 300.0);
   EXPECT_EQ(double(View->GetFormatWidth()), 320.0);
   EXPECT_EQ(double(width), 320.0);
   EXPECT_EQ(double(height), 300.0);
@@ -426,7 +426,7 @@ TEST_F(ToolsController, UndoRedoDeletePasteAndDocumentChangeEndTheRunningOperati
   for (const auto &[name, what] : cases) {
     SCOPED_TRACE(name);
     auto doc = std::make_unique<TToolsDocument>();
-    TElementOpModelOf<TToolsDocument> model(doc.get());
+    TDrpModelOps model(doc->Document.get());
     Controller->SetModel(&model);
     Controller->SetElements(&doc->Plan);
     Frame.Plan = &doc->Plan;
@@ -509,7 +509,7 @@ TEST_F(ToolsController, AnUndoneStartPointIsDroppedEvenWithoutTheControllersUndo
 TEST_F(ToolsController, APlanFreedUnderTheControllerLeavesNothingBehind)
 {
   auto doc = std::make_unique<TToolsDocument>();
-  TElementOpModelOf<TToolsDocument> model(doc.get());
+  TDrpModelOps model(doc->Document.get());
   Controller->SetModel(&model);
   Controller->SetElements(&doc->Plan);
   Frame.Plan = &doc->Plan;

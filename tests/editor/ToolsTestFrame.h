@@ -1,11 +1,12 @@
-// What the drawing-tool tests share: a document around a real plan with real parts, a page frame
-// that implements IElementFrame over it (counting what the controller asks of the page), a real
+// What the drawing-tool tests share: a real pattern document with its plan and parts, a page
+// frame that implements IElementFrame over it (counting what the controller asks of the page), a real
 // view port on the offscreen platform, and a fixture that feeds presses, moves and releases to
 // the controller as the view port would, from format positions (or screen pixels).
 #pragma once
 
 #include "ElementAddStates.h"
 #include "ElementOperations.h"
+#include "Model.h"
 #include "ModelParts.h"
 #include "ModelPlan.h"
 #include "ModelTexts.h"
@@ -17,66 +18,20 @@
 
 #include <memory>
 
-class TToolsDocument : public IPlanDocument, public IPartsDocument {
+// A new pattern document (a 300 x 300 cm work area) with helpers that build its plan.
+class TToolsDocument {
 public:
-  TModelPlan Plan{this};
-  TModelSizeList Sizes;
-  TModelPartList Parts{this};
-  Extended WorkAreaWidth = 300, WorkAreaHeight = 300;
-  int ScreenScale = 19;
+  std::unique_ptr<TDrpModel> Document =
+      TLwFile::Create<TDrpModel>(nullptr, true, QStringLiteral("Model1.Drp"));
+  TModelPlan &Plan = *Document->GetPlan();
+  TModelPartList &Parts = *Document->GetParts();
 
   TToolsDocument()
   {
-    Sizes.AddEntryHolder(&Plan);
-    Sizes.AddEntryHolder(&Parts);
-  }
-  ~TToolsDocument()
-  {
-    Sizes.RemoveEntryHolder(&Parts);
-    Parts.Clear();
-    Sizes.RemoveEntryHolder(&Plan);
+    Document->SetWorkAreaWidth(300);
+    Document->SetWorkAreaHeight(300);
   }
 
-  // What the controller's adapter (TElementOpModelOf) reads.
-  TModelPlan *GetPlan() { return &Plan; }
-  TModelPartList *GetParts() { return &Parts; }
-  Extended GetWorkAreaWidth() const { return WorkAreaWidth; }
-  void SetWorkAreaWidth(Extended V) { WorkAreaWidth = V; }
-  Extended GetWorkAreaHeight() const { return WorkAreaHeight; }
-  void SetWorkAreaHeight(Extended V) { WorkAreaHeight = V; }
-  int GetScreenScale() const { return ScreenScale; }
-  void Undo() { Plan.Undo(); }
-  void Redo() { Plan.Redo(); }
-
-  // IPlanDocument and IPartsDocument
-  Extended GetMargin() const override { return 2; }
-  int GetSelectedColor() const override { return 255; }
-  bool GetAutoCalculate() const override { return false; }
-  TModelSizeList *GetSizes() const override { return const_cast<TModelSizeList *>(&Sizes); }
-  void PlanChanged() override {}
-  void RemoveFromParts(TModelElement *Element) override { Parts.RemoveElement(Element); }
-  std::vector<TObject *> PartsContaining(const TModelElement *Element) const override
-  {
-    std::vector<TObject *> result;
-    for (TModelPart *p : Parts.PartsContaining(Element))
-      result.push_back(p);
-    return result;
-  }
-  void AddToPart(TObject *Part, TModelElement *Element) override
-  {
-    if (auto *p = dynamic_cast<TModelPart *>(Part))
-      p->AddElement(Element);
-  }
-  std::vector<TModelElement *> GetSelectedElements() const override
-  {
-    return const_cast<TModelPlan &>(Plan).GetSelection()->Items();
-  }
-  void LockSelectionNotify() override { Plan.LockSelectionNotify(); }
-  void UnlockSelectionNotify() override { Plan.UnlockSelectionNotify(); }
-  TModelElementList *GetPlanList(int Type) const override { return Plan.ListOfType(Type); }
-  void PartDeleting(const TModelPart *Part) override { Plan.PartDeleting(Part); }
-
-  // Building plans.
   TModelPoint *Point(Extended X, Extended Y) { return Plan.GetPoints()->AddPoint(TModelPoint(X, Y)); }
   TModelLine *Line(TModelPoint *A, TModelPoint *B)
   {
@@ -252,7 +207,7 @@ protected:
 
   TToolSettingsGuard S;
   TToolsDocument Doc;
-  TElementOpModelOf<TToolsDocument> Model{&Doc};
+  TDrpModelOps Model{Doc.Document.get()};
   TToolsFrame Frame;
   std::unique_ptr<TLwViewPort2D> View;
   std::unique_ptr<TElementOpController> Controller;
