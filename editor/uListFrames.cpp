@@ -943,13 +943,12 @@ void TfamMeasureList::BindMenuItem(QAction *Item, QAction *Action)
   };
   follow();
   connect(Action, &QAction::changed, Item, follow);
-  connect(Action, &QObject::destroyed, this, [this, Item] { FItemActions.erase(Item); });
 }
 
 QAction *TfamMeasureList::ItemAction(QAction *Item) const
 {
   const auto it = FItemActions.find(Item);
-  return it == FItemActions.end() ? nullptr : it->second;
+  return it == FItemActions.end() ? nullptr : it->second.data();
 }
 
 void TfamMeasureList::RunItem(QAction *Item)

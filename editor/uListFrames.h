@@ -15,6 +15,7 @@
 #include "uEditorFrame.h"
 
 #include <QAbstractItemModel>
+#include <QPointer>
 #include <QTreeView>
 
 #include <functional>
@@ -291,5 +292,6 @@ private:
 
   TMeasureTreeModel *FModel;
   TModelMeasureList *FMeasureList = nullptr;
-  std::map<QAction *, QAction *> FItemActions;
+  // Guarded: the bound actions may go before the frame does, even while it is torn down.
+  std::map<QAction *, QPointer<QAction>> FItemActions;
 };
