@@ -1,5 +1,7 @@
 #include "Model.h"
 
+#include "FormulasDrp.h"
+
 #include "Rounding.h"
 #include "uDraperonSettings.h"
 #include "uModelMeasures.h"
@@ -11,6 +13,7 @@ TDrpModel::TDrpModel(TLwCustomFiles *Files, bool IsNew, const QString &FileName)
 {
   FPlan = std::make_unique<TModelPlan>(this);
   FPlan->SetOwner(this);
+  InstallModelFormulas(*FPlan);
   FParts = std::make_unique<TModelPartList>(this);
   FParts->SetOwner(this);
   FMarkers = std::make_unique<TModelMarkerList>(this, FParts.get());

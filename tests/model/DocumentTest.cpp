@@ -167,6 +167,19 @@ TEST(Document, AddingASizeGivesEveryPointMeasureTextAndPartOneMoreEntry)
   EXPECT_EQ(part->GetSizes()->GetPartSize(1)->GetName(), "40");
 }
 
+TEST(Document, FormulasOfANewModelRunPerSize)
+{
+  TModelFixture m;
+  m.Doc->GetSizes()->AddSize(QStringLiteral("48"));
+  m.Waist->GetSizes()->Get(0)->SetValue(74);
+  m.Plan.GetFormulas()->SetLines({QStringLiteral("A=Point[Waist;10]")});
+  m.Plan.SetCalcSize(-1);
+  EXPECT_EQ(m.A->GetX(), 70);
+  m.Plan.SetCalcSize(0);
+  EXPECT_EQ(m.A->GetX(0), 74);
+  EXPECT_EQ(m.A->GetX(), 70);
+}
+
 TEST(Document, IsValidNameTakesLettersUnderscoreAndCyrillicThenDigits)
 {
   struct TCase {
