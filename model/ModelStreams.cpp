@@ -1215,8 +1215,22 @@ void TSizeRulesRead::Apply(const std::vector<TSizeRuleRecord> &Records, TSizeRul
 // ---- markers ----
 
 namespace {
+
 constexpr int MarkerRecordSize = 288;
 constexpr int PieceRecordSize = 72;
+
+// The record keeps only how a piece lies, not whether it was cut straight or opposite. Taken as
+// one of the part's opposite pieces while the instance still lacks some and the piece lies
+// mirrored (or no straight one is wanted any more), the counts per kind come back as they were
+// for pieces laid the usual way, and the piece still lies as stored.
+TStoredMarkerPiece WithKind(TStoredMarkerPiece Piece, const TAbstractPartSize &Instance)
+{
+  const bool mirrored = Piece.Mirrored;
+  Piece.Opposite = !Instance.IsComplete(true) && (mirrored || Instance.IsComplete(false));
+  Piece.Mirrored = mirrored != Piece.Opposite;
+  return Piece;
+}
+
 } // namespace
 
 void TModelMarkersSave::Execute(TFileWriter &Writer, const TModelMarkerList &Markers)
@@ -1273,8 +1287,10 @@ void TModelMarkersRead::Apply(const std::vector<TMarkerRecord> &Records, TModelM
     marker->SetName(r.Name);
     marker->SetMaxLength(r.MaxLength);
     marker->SetWidth(r.Width);
-    for (const TStoredMarkerPiece &p : r.Pieces)
-      marker->RestorePiece(Parts[size_t(p.PartIndex)]->GetSizes()->GetPartSize(p.SizeIndex), p);
+    for (const TStoredMarkerPiece &p : r.Pieces) {
+      TAbstractPartSize *instance = Parts[size_t(p.PartIndex)]->GetSizes()->GetPartSize(p.SizeIndex);
+      marker->RestorePiece(instance, WithKind(p, *instance));
+    }
     // Adding tests the pieces for overlap and measures the used length.
     Markers.AddMarker(std::move(marker));
   }

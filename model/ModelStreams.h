@@ -443,7 +443,9 @@ public:
 };
 
 // A piece's mirror flag holds how it lies (mirrored or not, whatever kind of piece it is), as the
-// file has no room for the kind: a piece read back is a straight one that lies the same way.
+// file has no room for the kind. A piece read back lies the same way; it is taken as an opposite
+// piece while its instance lacks opposite pieces and it lies mirrored or no straight piece is
+// wanted any more, else as a straight one.
 class TModelMarkersSave {
 public:
   static void Execute(TFileWriter &Writer, const TModelMarkerList &Markers);

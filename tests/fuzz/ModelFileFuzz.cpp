@@ -24,6 +24,13 @@ void WriteSeed(const QString &Dir, const QString &Name, const QByteArray &Bytes)
 
 } // namespace
 
+// The font library keeps a cache of what it looked up (fonts a text in the input names) until the
+// program ends; that is not a leak of the reader.
+extern "C" const char *__lsan_default_suppressions()
+{
+  return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
   static QCoreApplication app(*argc, *argv);

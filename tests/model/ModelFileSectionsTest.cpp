@@ -565,35 +565,54 @@ TEST(ModelFileSections, MarkerAndPieceRecordsAtTheirOffsets)
   EXPECT_EQ(refused(m + 284, 1000), Corrupt);
 }
 
-TEST(ModelFileSections, AnOppositePieceIsReadBackLyingTheSameWay)
+TEST(ModelFileSections, PiecesReadBackLyingTheSameWayAndCountedByKind)
 {
+  // One straight and two opposite pieces wanted; the last opposite one was turned over by hand.
   TSectionDoc doc;
   doc.Sizes.AddSize("38");
   TModelPart part;
-  part.SetOppositeCount(1);
+  part.SetStraightCount(1);
+  part.SetOppositeCount(2);
   doc.Parts.AddCopy(part);
+  TAbstractPartSize *instance = doc.Parts.GetPart(0)->GetSizes()->GetPartSize(0);
   auto marker = std::make_unique<TMarkerPieceList>();
   marker->SetWidth(100);
   marker->SetMaxLength(100);
-  TStoredMarkerPiece opposite;
-  opposite.Opposite = true;
-  opposite.Angle = 30;
-  marker->RestorePiece(doc.Parts.GetPart(0)->GetSizes()->GetPartSize(0), opposite);
-  opposite.Mirrored = true;
-  marker->RestorePiece(doc.Parts.GetPart(0)->GetSizes()->GetPartSize(0), opposite);
+  const struct {
+    bool Opposite, Mirrored;
+  } pieces[] = {{false, false}, {true, false}, {true, true}};
+  for (const auto &k : pieces) {
+    TStoredMarkerPiece stored;
+    stored.Opposite = k.Opposite;
+    stored.Mirrored = k.Mirrored;
+    stored.Angle = 30;
+    marker->RestorePiece(instance, stored);
+  }
   doc.Markers.AddMarker(std::move(marker));
 
   TSectionDoc back;
   const QByteArray bytes = DocBytes(doc);
   LoadDoc(bytes, back);
-  for (int k = 0; k < 2; ++k) {
-    const TTransform2D was = doc.Markers.GetMarker(0)->GetPiece(k)->GetTransform();
-    const TTransform2D is = back.Markers.GetMarker(0)->GetPiece(k)->GetTransform();
-    EXPECT_EQ(was.m11, is.m11) << k;
-    EXPECT_EQ(was.m12, is.m12) << k;
-    EXPECT_FALSE(back.Markers.GetMarker(0)->GetPiece(k)->GetOpposite());
+  for (int k = 0; k < 3; ++k) {
+    const TMarkerPiece *was = doc.Markers.GetMarker(0)->GetPiece(k);
+    const TMarkerPiece *is = back.Markers.GetMarker(0)->GetPiece(k);
+    EXPECT_EQ(was->GetTransform().m11, is->GetTransform().m11) << k;
+    EXPECT_EQ(was->GetTransform().m12, is->GetTransform().m12) << k;
+    EXPECT_EQ(is->GetOpposite(), pieces[k].Opposite) << k;
+    EXPECT_EQ(is->GetMirrored(), pieces[k].Mirrored) << k;
   }
+  const TAbstractPartSize *restored = back.Parts.GetPart(0)->GetSizes()->GetPartSize(0);
+  EXPECT_EQ(restored->PlacedStraight(), 1);
+  EXPECT_EQ(restored->PlacedOpposite(), 2);
   EXPECT_EQ(DocBytes(back), bytes);
+
+  // With every opposite piece placed, a further mirrored piece is a straight one turned over.
+  TSectionDoc extra;
+  doc.Markers.GetMarker(0)->RestorePiece(instance, TStoredMarkerPiece{.Mirrored = true});
+  LoadDoc(DocBytes(doc), extra);
+  const TMarkerPiece *fourth = extra.Markers.GetMarker(0)->GetPiece(3);
+  EXPECT_FALSE(fourth->GetOpposite());
+  EXPECT_TRUE(fourth->GetMirrored());
 }
 
 } // namespace
