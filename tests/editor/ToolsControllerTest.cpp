@@ -5,6 +5,8 @@
 // elements that are gone.
 #include "ToolsTestFrame.h"
 
+#include <QFile>
+
 #include <functional>
 
 namespace {
@@ -563,7 +565,11 @@ TEST(ToolCursors, ThirteenOwnCursorsByNumber)
   std::vector<QImage> images;
   for (int n = CURSOR_HANDUP; n <= CUR_SPLINE; ++n) {
     SCOPED_TRACE(n);
+    // From the program's resources, under the cursor's resource name.
+    const QString path = ToolCursorResource(TCursorNumber(n));
     const QImage image = ToolCursorImage(TCursorNumber(n));
+    EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
+    EXPECT_EQ(image, QImage(path));
     ASSERT_EQ(image.size(), QSize(32, 32));
     const QPoint hot = ToolCursorHotSpot(TCursorNumber(n));
     EXPECT_TRUE(image.rect().contains(hot));
@@ -574,6 +580,8 @@ TEST(ToolCursors, ThirteenOwnCursorsByNumber)
   }
   EXPECT_TRUE(ToolCursorImage(TCursorNumber(0)).isNull());
   EXPECT_TRUE(ToolCursorImage(TCursorNumber(14)).isNull());
+  EXPECT_EQ(ToolCursorResource(CURSOR_ZOOM_IN), QStringLiteral(":/cursors/CURSOR_ZOOM_IN.png"));
+  EXPECT_EQ(ToolCursorResource(CUR_SPLINE), QStringLiteral(":/cursors/CUR_SPLINE.png"));
 }
 
 TEST(ToolCursors, EachToolHasItsCursor)
