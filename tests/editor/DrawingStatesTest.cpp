@@ -4,6 +4,14 @@
 // texts, tool changes carrying an unfinished element over, and the parts page's variant.
 #include "ToolsTestFrame.h"
 
+#include "LwExtEdit.h"
+#include "MessageService.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
 namespace {
 
 class DrawingStates : public TToolsFixture {};
@@ -377,20 +385,42 @@ TEST_F(DrawingStates, FreehandPolylineTakesEveryMove)
 
 TEST_F(DrawingStates, TextDialogDecidesWhetherATextIsAdded)
 {
-  Frame.SetTool(TToolCode::Text);
-  QString shown;
-  bool answer = false;
-  Controller->OnTextDialog = [&](TModelText &T) {
-    shown = T.GetText();
-    T.SetText(QStringLiteral("Гръб"));
+  TScriptedMessageService dialogs;
+  struct TShownText {
+    QString Name, Text, Font;
+    double Height = 0, X = 0, Y = 0;
+  } shown;
+  int answer = QDialog::Rejected;
+  // The text dialog, seen through its components.
+  dialogs.OnDialog = [&](QDialog &D) {
+    if (D.objectName() != QStringLiteral("frmTexts"))
+      return int(QDialog::Rejected);
+    auto number = [&](const char *Name) {
+      return double(D.findChild<TLwExtEdit *>(QLatin1String(Name))->GetValue());
+    };
+    auto *memo = D.findChild<QPlainTextEdit *>(QStringLiteral("mText"));
+    shown = {D.findChild<QLineEdit *>(QStringLiteral("edtName"))->text(),
+             memo->toPlainText(),
+             D.findChild<QComboBox *>(QStringLiteral("cbFonts"))->currentText(),
+             number("edtHeight"),
+             number("edtPosX"),
+             number("edtPosY")};
+    memo->setPlainText(QStringLiteral("Гръб"));
     return answer;
   };
+  Frame.SetTool(TToolCode::Text);
+  // Cancelled: nothing is added and the tool stays.
   Click(30, 40);
-  EXPECT_EQ(shown, QStringLiteral("Въведете текст тук"));
+  EXPECT_EQ(shown.Name, QStringLiteral("Text"));
+  EXPECT_EQ(shown.Text, QStringLiteral("Въведете текст тук"));
+  EXPECT_EQ(shown.Font, QStringLiteral("Arial"));
+  EXPECT_EQ(shown.Height, 2.0);
+  EXPECT_EQ(shown.X, 30.0);
+  EXPECT_EQ(shown.Y, 40.0);
   EXPECT_EQ(Doc.Plan.GetTexts()->GetCount(), 0);
   EXPECT_EQ(Frame.Tool, TToolCode::Text);
   EXPECT_TRUE(Idle());
-  answer = true;
+  answer = QDialog::Accepted;
   Click(30, 40);
   ASSERT_EQ(Doc.Plan.GetTexts()->GetCount(), 1);
   const TModelText *t = Doc.Plan.GetTexts()->GetText(0);
@@ -399,6 +429,9 @@ TEST_F(DrawingStates, TextDialogDecidesWhetherATextIsAdded)
   EXPECT_EQ(double(t->GetHeight()), 2.0);
   EXPECT_EQ(double(t->GetX()), 30.0);
   EXPECT_EQ(double(t->GetY()), 40.0);
+  // One undo step takes it away.
+  Controller->Undo();
+  EXPECT_EQ(Doc.Plan.GetTexts()->GetCount(), 0);
 }
 
 // ---- parts page ----
