@@ -381,6 +381,102 @@ TEST_F(DrawingStates, FreehandPolylineTakesEveryMove)
   ExpectAt(p->GetSecondPoint(), 90, 50);
 }
 
+TEST_F(DrawingStates, PolylineReleasedOnItsStartWaitsAndEndsOnTheNextClick)
+{
+  Frame.SetTool(TToolCode::Polyline);
+  Click(50, 50);
+  EXPECT_EQ(Current(), static_cast<TOperationState *>(Controller->GetPolyAddOp()));
+  EXPECT_EQ(Doc.Plan.GetPolylines()->GetCount(), 0);
+  Move(70, 60);
+  Move(90, 50);
+  Press(90, 50);
+  ASSERT_EQ(Doc.Plan.GetPolylines()->GetCount(), 1);
+  const TModelPolyline *p = Doc.Plan.GetPolylines()->GetPolyline(0);
+  ExpectAt(p->GetFirstPoint(), 50, 50);
+  ExpectAt(p->GetSecondPoint(), 90, 50);
+  // The press and the two moves; not the closing press.
+  EXPECT_EQ(p->VertexCount(), 3);
+  EXPECT_FALSE(p->GetSelected());
+}
+
+TEST_F(DrawingStates, PolylineEndingOnAnotherPointAtTheStartsPlaceMakesNone)
+{
+  TModelPoint *a = Doc.Point(50, 50);
+  TModelPoint *b = Doc.Point(150, 50);
+  Frame.SetTool(TToolCode::Polyline);
+  Press(150, 50);
+  ASSERT_EQ(Controller->GetPolyAddOp()->GetStartPoint(), b);
+  Move(100, 70);
+  // The other point, first in the list, is brought onto the start: the release ends on it.
+  a->SetXY(150, 50);
+  Release(150, 50);
+  EXPECT_EQ(Doc.Plan.GetPolylines()->GetCount(), 0);
+  EXPECT_EQ(PointCount(), 2);
+}
+
+struct TContinueCase {
+  const char *Name;
+  TToolCode Tool;
+  bool Keep, Continue;
+  // Whether a new element of the tool has begun at the finished one's end point.
+  bool GoesOn;
+  TToolCode ToolAfter;
+};
+
+TEST_F(DrawingStates, AFinishedLinePolylineOrBezierStartsTheNextByTheSettings)
+{
+  const TContinueCase cases[] = {
+      {"line, both on", TToolCode::Line, true, true, true, TToolCode::Line},
+      {"polyline, both on", TToolCode::Polyline, true, true, true, TToolCode::Polyline},
+      {"Bezier, both on", TToolCode::Bezier, true, true, true, TToolCode::Bezier},
+      {"Bezier, continue off", TToolCode::Bezier, true, false, false, TToolCode::Bezier},
+      {"polyline, keep off", TToolCode::Polyline, false, true, false, TToolCode::None},
+      {"Bezier, keep off", TToolCode::Bezier, false, true, false, TToolCode::None},
+  };
+  for (const TContinueCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    S.S.KeepLastOperation = c.Keep;
+    S.S.ContinueOperation = c.Continue;
+    Frame.SetTool(c.Tool);
+    Press(50, 50);
+    if (c.Tool == TToolCode::Bezier) {
+      Click(80, 20);
+      Click(120, 20);
+    } else {
+      Move(100, 60);
+    }
+    Move(150, 50);
+    Click(150, 50);
+    TModelPoint *end = nullptr;
+    for (int i = 0; i < PointCount(); ++i)
+      if (PointAt(i)->GetX() == 150)
+        end = PointAt(i);
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(Frame.Tool, c.ToolAfter);
+    TOperationState *state = Controller->StateForTool(c.Tool);
+    EXPECT_EQ(Current() == state, c.GoesOn);
+    TModelPoint *next = c.Tool == TToolCode::Line       ? Controller->GetLineAddOp()->GetStartPoint()
+                        : c.Tool == TToolCode::Polyline ? Controller->GetPolyAddOp()->GetStartPoint()
+                                                        : Controller->GetBezierAddOp()->GetStartPoint();
+    EXPECT_EQ(next, c.GoesOn ? end : nullptr);
+    // The finished element is in the plan whatever follows.
+    EXPECT_EQ(LineCount() + Doc.Plan.GetPolylines()->GetCount() + Doc.Plan.GetBeziers()->GetCount(), 1);
+    Controller->Reset();
+    Doc.Plan.SelectAll();
+    Doc.Plan.DeleteSelected();
+    Frame.SetTool(TToolCode::None);
+  }
+}
+
+TEST_F(DrawingStates, APressWithAnAddingToolClearsTheSelection)
+{
+  TModelPoint *a = Doc.Point(200, 200);
+  a->SetSelected(true);
+  Frame.SetTool(TToolCode::Line);
+  Press(50, 50);
+  EXPECT_FALSE(a->GetSelected());
+}
+
 // ---- texts ----
 
 TEST_F(DrawingStates, TextDialogDecidesWhetherATextIsAdded)
@@ -467,6 +563,19 @@ TEST_F(PartOperations, WithoutAChosenPartTheAddingToolsDoNothing)
   Frame.SetTool(TToolCode::ZoomIn);
   Drag(10, 10, 210, 60);
   EXPECT_EQ(double(View->GetFormat()), 0.25);
+}
+
+TEST_F(PartOperations, APressWithAnAddingToolKeepsTheSelection)
+{
+  TModelPart *part = Doc.AddPart(QStringLiteral("Гръб"));
+  Frame.CurrentPart = 0;
+  Controller->SetElements(part);
+  TModelPoint *a = Doc.Point(200, 200);
+  a->SetSelected(true);
+  Frame.SetTool(TToolCode::Line);
+  Press(50, 50);
+  EXPECT_TRUE(a->GetSelected());
+  EXPECT_EQ(part->Points.GetCount(), 1);
 }
 
 TEST_F(PartOperations, NewElementsJoinThePartAndComeBackToItOnRedo)
