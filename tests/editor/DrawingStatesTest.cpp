@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include <functional>
+
 namespace {
 
 class DrawingStates : public TToolsFixture {};
@@ -77,6 +79,96 @@ TEST_F(DrawingStates, ThreeClicksOfTheLineToolUnderTheContinuationSettings)
       EXPECT_EQ(doc.Plan.GetLines()->GetLine(0)->GetSecondPoint(),
                 doc.Plan.GetLines()->GetLine(1)->GetFirstPoint());
     }
+    Controller->Reset();
+    Controller->SetModel(&Model);
+    Controller->SetElements(&Doc.Plan);
+    Frame.Plan = &Doc.Plan;
+    Frame.SetTool(TToolCode::None);
+  }
+}
+
+struct TStartCase {
+  const char *Name;
+  // Builds the plan under (150, 150).
+  std::function<void(TToolsDocument &)> Build;
+  // What the line drawn from there to (250, 250) finds, given its start point.
+  std::function<void(TToolsDocument &, TModelPoint *Start)> Check;
+};
+
+TEST_F(DrawingStates, TheLineStartsOnThePointUnderItOrCutsWhatItFallsOn)
+{
+  const TStartCase cases[] = {
+      {"empty space: a new point", [](TToolsDocument &) {},
+       [](TToolsDocument &D, TModelPoint *Start) {
+         ExpectAt(Start, 150, 150);
+         EXPECT_EQ(D.Plan.GetPoints()->GetCount(), 2);
+       }},
+      {"a point: taken as it is", [](TToolsDocument &D) { D.Point(150.5L, 150.5L); },
+       [](TToolsDocument &D, TModelPoint *Start) {
+         EXPECT_EQ(Start, D.Plan.GetPoints()->GetPoint(0));
+         EXPECT_EQ(D.Plan.GetPoints()->GetCount(), 2);
+       }},
+      {"a line: cut in two at the new point",
+       [](TToolsDocument &D) { D.Line(D.Point(20, 151), D.Point(280, 151)); },
+       [](TToolsDocument &D, TModelPoint *Start) {
+         ExpectAt(Start, 150, 151);
+         ASSERT_EQ(D.Plan.GetLines()->GetCount(), 3);
+         EXPECT_EQ(D.Plan.GetLines()->GetLine(0)->GetSecondPoint(), Start);
+         EXPECT_EQ(D.Plan.GetLines()->GetLine(1)->GetFirstPoint(), Start);
+       }},
+      {"a polyline: cut in two at the new point",
+       [](TToolsDocument &D) {
+         D.Polyline(D.Point(20, 150), D.Point(280, 150),
+                    {ExtPoint2D(20, 150), ExtPoint2D(100, 150), ExtPoint2D(151, 150), ExtPoint2D(280, 150)});
+       },
+       [](TToolsDocument &D, TModelPoint *Start) {
+         ASSERT_EQ(D.Plan.GetPolylines()->GetCount(), 2);
+         EXPECT_EQ(D.Plan.GetPolylines()->GetPolyline(0)->GetSecondPoint(), Start);
+         EXPECT_EQ(D.Plan.GetPolylines()->GetPolyline(1)->GetFirstPoint(), Start);
+       }},
+      {"a spline: the new point becomes its node",
+       [](TToolsDocument &D) {
+         D.Spline({D.Point(150, 20), D.Point(150, 280)});
+       },
+       [](TToolsDocument &D, TModelPoint *Start) {
+         TModelSplineCurve *spline = D.Plan.GetSplines()->GetSpline(0);
+         ASSERT_EQ(spline->NodeCount(), 3);
+         EXPECT_EQ(spline->GetNode(1), Start);
+       }},
+      {"a Bezier curve: left as it is",
+       [](TToolsDocument &D) {
+         D.Bezier(D.Point(150, 20), D.Point(150, 280), ExtPoint2D(150, 100), ExtPoint2D(150, 200));
+       },
+       [](TToolsDocument &D, TModelPoint *Start) {
+         ExpectAt(Start, 150, 150);
+         const TModelCurve *c = D.Plan.GetBeziers()->GetCurve(0);
+         ExpectAt(c->GetFirstPoint(), 150, 20);
+         ExpectAt(c->GetSecondPoint(), 150, 280);
+         EXPECT_EQ(D.Plan.GetBeziers()->GetCount(), 1);
+       }},
+  };
+  S.S.ContinueOperation = false;
+  for (const TStartCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    TToolsDocument doc;
+    TDrpModelOps model(doc.Document.get());
+    Controller->SetModel(&model);
+    Controller->SetElements(&doc.Plan);
+    Frame.Plan = &doc.Plan;
+    c.Build(doc);
+    Frame.SetTool(TToolCode::Line);
+    Press(150, 150);
+    TModelPoint *start = Controller->GetLineAddOp()->GetStartPoint();
+    ASSERT_NE(start, nullptr);
+    Move(250, 250);
+    Release(250, 250);
+    c.Check(doc, start);
+    const TModelLine *drawn = nullptr;
+    for (int i = 0; i < doc.Plan.GetLines()->GetCount(); ++i)
+      if (doc.Plan.GetLines()->GetLine(i)->GetSecondPoint()->GetX() == 250)
+        drawn = doc.Plan.GetLines()->GetLine(i);
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(drawn->GetFirstPoint(), start);
     Controller->Reset();
     Controller->SetModel(&Model);
     Controller->SetElements(&Doc.Plan);
