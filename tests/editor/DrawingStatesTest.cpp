@@ -266,23 +266,63 @@ TEST_F(DrawingStates, UndoInTheMiddleOfALineLeavesNoDanglingState)
   EXPECT_EQ(LineNames(Doc.Plan), QStringList{"LP2P3"});
 }
 
+struct TToolChangeCase {
+  const char *Name;
+  TToolCode To;
+  bool Keep, Continue;
+  // The tool pressed afterwards, and whether the new tool's state goes on from the line's start.
+  TToolCode ToolAfter;
+  bool GoesOn;
+};
+
 TEST_F(DrawingStates, ToolChangeCarriesTheUnfinishedStartOver)
 {
-  Frame.SetTool(TToolCode::Line);
-  Click(50, 50);
-  Move(100, 100);
-  Frame.SetTool(TToolCode::Bezier);
-  EXPECT_TRUE(Band().size() == 1u && Band()[0].Points.size() == 2u);
-  ASSERT_EQ(Current(), static_cast<TOperationState *>(Controller->GetBezierAddOp()));
-  EXPECT_EQ(Controller->GetBezierAddOp()->GetStep(), 0);
-  EXPECT_EQ(Controller->GetBezierAddOp()->GetStartPoint(), PointAt(0));
-  EXPECT_EQ(PointCount(), 1);
-  // Without KeepLastOperation the arrow tool comes back instead.
-  S.S.KeepLastOperation = false;
-  Frame.SetTool(TToolCode::Line);
-  EXPECT_EQ(Frame.Tool, TToolCode::None);
-  EXPECT_TRUE(Idle());
-  EXPECT_TRUE(Band().empty());
+  const TToolChangeCase cases[] = {
+      {"to the Bezier tool", TToolCode::Bezier, true, true, TToolCode::Bezier, true},
+      {"to the spline tool", TToolCode::Spline, true, true, TToolCode::Spline, true},
+      {"to the polyline tool: no carrying over", TToolCode::Polyline, true, true, TToolCode::Polyline, false},
+      {"continue off", TToolCode::Bezier, true, false, TToolCode::Bezier, false},
+      {"keep off: the arrow tool", TToolCode::Bezier, false, true, TToolCode::None, false},
+  };
+  for (const TToolChangeCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    S.S.KeepLastOperation = c.Keep;
+    S.S.ContinueOperation = c.Continue;
+    Frame.SetTool(TToolCode::Line);
+    Click(50, 50);
+    Move(100, 100);
+    TModelPoint *start = Controller->GetLineAddOp()->GetStartPoint();
+    ASSERT_NE(start, nullptr);
+    Frame.SetTool(c.To);
+    EXPECT_EQ(Frame.Tool, c.ToolAfter);
+    EXPECT_EQ(LineCount(), 0);
+    EXPECT_EQ(PointCount(), 1);
+    TOperationState *state = Controller->StateForTool(c.To);
+    EXPECT_EQ(Current() == state, c.GoesOn);
+    if (c.GoesOn) {
+      switch (c.To) {
+      case TToolCode::Bezier:
+        EXPECT_EQ(Controller->GetBezierAddOp()->GetStartPoint(), start);
+        EXPECT_EQ(Controller->GetBezierAddOp()->GetStep(), 0);
+        break;
+      case TToolCode::Spline:
+        EXPECT_EQ(Controller->GetSplineAddOp()->GetNodes(), std::vector<TModelPoint *>{start});
+        break;
+      default:
+        break;
+      }
+      // The band of the new tool starts there.
+      ASSERT_EQ(Band().size(), 1u);
+      EXPECT_EQ(Band()[0].Points.front(), QPoint(50, 50));
+    } else {
+      EXPECT_TRUE(Idle());
+      EXPECT_TRUE(Band().empty());
+    }
+    Controller->Reset();
+    Doc.Plan.SelectAll();
+    Doc.Plan.DeleteSelected();
+    Frame.SetTool(TToolCode::None);
+  }
 }
 
 // ---- points ----
