@@ -1,0 +1,48 @@
+// The component list: items in name order with their page, the search box, and OK pasting the
+// focused item into the plan.
+#include "uPaletteList.h"
+
+#include "ModelPlan.h"
+#include "ModelPoints.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace {
+
+TEST(PaletteList, ItemsInNameOrderSearchAndPaste)
+{
+  TPalette palette;
+  palette.GetPages()->AddPage("Collars");
+  palette.GetPages()->AddPage("Pockets");
+  palette.AddItem("Round", "", 0);
+  palette.AddItem("patch", "", 1);
+  TPaletteItem *pointed = palette.GetItem(palette.AddItem("Pointed", "", 0));
+  pointed->GetPlan()->GetPoints()->AddPoint(TModelPoint(3, 4, "T"));
+  TModelPlan plan;
+
+  TfrmPaletteList form;
+  form.SetPalette(&palette, &plan);
+  ASSERT_EQ(form.lvComponents->count(), 3);
+  EXPECT_EQ(form.lvComponents->item(0)->text(), "patch [Pockets]");
+  EXPECT_EQ(form.lvComponents->item(1)->text(), "Pointed [Collars]");
+  EXPECT_FALSE(form.btnOk->isEnabled());
+
+  form.edtSearch->setText("PO");
+  EXPECT_EQ(form.GetFocused(), pointed);
+  EXPECT_TRUE(form.btnOk->isEnabled());
+  // No match and an empty text leave the choice alone.
+  form.edtSearch->setText("POX");
+  form.edtSearch->setText("");
+  EXPECT_EQ(form.GetFocused(), pointed);
+
+  form.btnOk->click();
+  EXPECT_EQ(form.result(), QDialog::Accepted);
+  ASSERT_EQ(plan.GetPoints()->GetCount(), 1);
+  EXPECT_EQ(plan.GetPoints()->GetPoint(0)->GetName(), "T");
+}
+
+} // namespace
