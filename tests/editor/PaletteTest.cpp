@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include <cstring>
+#include <random>
 
 namespace {
 
@@ -326,6 +327,24 @@ TEST(Palette, DamagedFileLeavesThePaletteAsItWas)
   const int32_t nine = 9;
   std::memcpy(bad.data() + line + 256, &nine, 4);
   EXPECT_EQ(refused(bad), "Point index out of bounds: 9");
+
+  // Seeded damage anywhere: the file loads whole or not at all.
+  std::mt19937 random(7141);
+  int loaded = 0;
+  for (int run = 0; run < 400; ++run) {
+    QByteArray mutant = good;
+    for (int i = 0; i < 3; ++i)
+      mutant[qsizetype(random() % uint32_t(mutant.size()))] = char(random());
+    TPalette target;
+    target.GetPages()->AddPage("Kept");
+    const bool ok = ThrownMessage([&] { TPaletteLoader::LoadFromBytes(target, mutant); }).isEmpty();
+    loaded += ok;
+    if (!ok)
+      EXPECT_EQ(target.GetPages()->GetPage(0)->GetName(), "Kept") << run;
+    else
+      TPaletteSaver::SaveToBytes(target);
+  }
+  EXPECT_GT(loaded, 0);
 
   TPaletteLoader::LoadFromBytes(palette, good);
   EXPECT_EQ(palette.Count(), 1);
