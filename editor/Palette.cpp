@@ -568,7 +568,8 @@ QByteArray TPaletteSaver::SaveToBytes(const TPalette &Palette)
     const TPaletteItem *item = Palette.GetItem(i);
     TRecordWriter rec = writer.Record(ItemRecordSize);
     rec.Chars(0, PaletteTextLimit::ItemName + 1, item->GetName());
-    rec.Chars(65, PaletteTextLimit::ItemName + 1, item->GetPage() ? item->GetPage()->GetName() : QString());
+    // Cut as the page block cuts it, so the item finds its page when read back.
+    rec.Chars(65, PaletteTextLimit::PageName + 1, item->GetPage() ? item->GetPage()->GetName() : QString());
     rec.Chars(130, PaletteTextLimit::Description + 1, item->GetDescription());
     rec.Int32(388, item->GetImageIndex());
     WriteItemSections(writer, *item->GetPlan());

@@ -33,6 +33,7 @@ TfrmPalettePage::TfrmPalettePage(QWidget *Parent) : QDialog(Parent)
   edtName = new QLineEdit(this);
   edtName->setObjectName(QStringLiteral("edtName"));
   edtName->setMinimumWidth(240);
+  edtName->setMaxLength(PaletteTextLimit::PageName);
   chbVisible = new QCheckBox(QStringLiteral("Видима"), this);
   chbVisible->setObjectName(QStringLiteral("chbVisible"));
   chbVisible->setChecked(true);
@@ -75,7 +76,9 @@ void TfrmPalettePage::OkClick()
     return;
   }
   if (FPage) {
-    // A rename is not checked against the page-name rule.
+    // Checked as a new page's name is: the palette file could not be read back with it.
+    if (!IsValidPaletteName(name))
+      throw EPaletteError(QStringLiteral(" '%1' is not a valid page name!").arg(name));
     FPage->SetName(name);
     FPage->SetVisible(chbVisible->isChecked());
     FResult = FPage;

@@ -1,6 +1,7 @@
 // The palette page dialog (TfrmPalettePage): the name and the Visible flag of a new page or of one
 // being edited. The palette manager (uPaletteForm.h) opens it through ExecutePalettePage; a name
-// another page already has (letter case aside) is refused and the dialog stays open.
+// another page already has (letter case aside), or one the palette file could not read back, is
+// refused and the dialog stays open.
 #pragma once
 
 #include <QDialog>

@@ -68,6 +68,11 @@ TEST(PaletteDialogs, PageDialogAddsEditsAndRefusesNamesInUse)
   edit.edtName->setText("COLLARS");
   edit.btnOk->click();
   EXPECT_EQ(edit.edtName->text(), "Pockets");
+  // A name the palette file could not read back is refused as a new page's would be.
+  edit.edtName->setText("a b");
+  edit.btnOk->click();
+  EXPECT_EQ(messages.Shown.back().Msg, " 'a b' is not a valid page name!");
+  EXPECT_EQ(pages.GetPage(1)->GetName(), "Pockets");
   edit.edtName->setText("pockets");
   edit.btnOk->click();
   EXPECT_EQ(pages.GetPage(1)->GetName(), "pockets");
