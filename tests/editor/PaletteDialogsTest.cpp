@@ -199,6 +199,16 @@ TEST(PaletteDialogs, ManagerEnablesByEntryAndDeletesOnlyEmptyPages)
   EXPECT_EQ(messages.Shown.back().Msg, QStringLiteral("Желаете ли да изтриете компонента 'Y' от палитрата?"));
   EXPECT_EQ(palette.Count(), 1);
   EXPECT_EQ(form.vtComponents->count(), 0);
+
+  // Once its components are gone, a page can be deleted.
+  form.SetPageIndex(1);
+  form.vtComponents->setCurrentRow(0);
+  messages.Answers = {mrYes, mrYes};
+  form.aCompDelete->trigger();
+  form.aPageDelete->trigger();
+  EXPECT_EQ(messages.Shown.back().Msg, QStringLiteral("Желаете ли да изтриете старницата 'One'?"));
+  EXPECT_EQ(palette.GetPages()->Count(), 1);
+  EXPECT_EQ(palette.Count(), 0);
 }
 
 TEST(PaletteDialogs, PictureFromAFileJoinsThePaletteAtOnce)
