@@ -2,8 +2,8 @@
 // name; the common scale that fits the largest outline; rebuilding when parts or sizes come and
 // go; selecting by click and arrow keys; the double click; the kind switch; the picture filled in
 // the size's colour and mirrored for the opposite kind; and a strip that outlives its document.
-#include "MarkerPieces.h"
 #include "Colors.h"
+#include "MarkerPieces.h"
 #include "PartsTestDocument.h"
 #include "TestSupport.h"
 #include "uPartViewFrame.h"
@@ -139,7 +139,8 @@ TEST_F(PartViewFixture, CountsFollowTheInstancesPieces)
   TMarkerPieceList *m =
       Doc.Document->GetMarkers()->GetMarker(Doc.Document->GetMarkers()->AddMarker(std::move(marker)));
   ASSERT_NE(m->AddPiece(instance, false), nullptr);
-  EXPECT_EQ(Item(0)->lblStraight->text(), QStringLiteral("%1/2").arg(instance->RemainingStraight()));
+  // The model counts the pieces placed: one of the two straight ones is left to cut.
+  EXPECT_EQ(Item(0)->lblStraight->text(), QStringLiteral("1/2"));
   EXPECT_EQ(Item(0)->lblOpposite->text(), QStringLiteral("0/0"));
   // The other part's thumbnail is not touched.
   EXPECT_EQ(Item(1)->lblStraight->text(), QStringLiteral("1/1"));
@@ -237,6 +238,20 @@ TEST(PartView, StripOutlivesItsDocument)
   EXPECT_EQ(strip.GetSubject(), nullptr);
   EXPECT_EQ(strip.GetThumbnailCount(), 0);
   strip.grab();
+}
+
+TEST(PartView, AStripNotLaidOutKeepsAUsableScale)
+{
+  TPartsDocument doc;
+  TfamPartView strip;
+  strip.SetSubject(&doc.Parts);
+  ASSERT_EQ(strip.GetThumbnailCount(), 2);
+  // Never shown: the pictures have no size to fit, so the thumbnails keep their first scale.
+  EXPECT_EQ(double(strip.GetThumbnail(0)->GetScale()), double(Extended(0.1)));
+  strip.GetThumbnail(0)->SetScale(std::numeric_limits<Extended>::infinity());
+  strip.GetThumbnail(0)->SetScale(0);
+  EXPECT_EQ(double(strip.GetThumbnail(0)->GetScale()), double(Extended(0.1)));
+  strip.GetThumbnail(0)->pbMain->grab();
 }
 
 } // namespace
