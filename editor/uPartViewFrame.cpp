@@ -120,9 +120,11 @@ void TfamPartView::Rebuild()
   SetScales();
 }
 
+// The strip's own height, not its viewport's: the scroll bar coming and going must not change
+// the widths that make it come and go.
 int TfamPartView::ThumbnailWidth() const
 {
-  return std::max(1, FScroll->viewport()->height());
+  return std::max(1, height());
 }
 
 void TfamPartView::SetScales()

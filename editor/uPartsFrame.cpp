@@ -4,10 +4,12 @@
 #include "Cp1251.h"
 #include "LwCadSys.h"
 #include "Model.h"
+#include "ModelTexts.h"
 #include "MsgUtil.h"
 #include "ToolCursors.h"
 #include "dm_Translate.h"
 #include "uDraperonSettings.h"
+#include "uElementDialogs.h"
 #include "uListFrames.h"
 #include "uPartDialogs.h"
 #include "uPartElementListsFrame.h"
@@ -209,6 +211,7 @@ TfamParts::TfamParts(QWidget *Parent) : TfamEditor(Parent)
   layout->addWidget(splMain, 1);
 
   FOperations = std::make_unique<TPartOperations>(this, waParts);
+  FOperations->OnTextDialog = [this](TModelText &Text) { return NewTextDialog(Text, window()); };
 
   // Wiring.
   auto on = [this](QAction *Action, void (TfamParts::*Handler)()) {

@@ -95,6 +95,16 @@ TEST_F(PartViewFixture, OneScaleFitsTheLargestOutlinePlusACentimetre)
                                                          Extended(37) / Item(0)->pbMain->height())));
 }
 
+TEST_F(PartViewFixture, ANarrowStripScrollsAndKeepsItsWidths)
+{
+  Strip.resize(150, 140);
+  QApplication::processEvents();
+  EXPECT_EQ(Item(0)->width(), 140);
+  EXPECT_EQ(Item(1)->width(), 140);
+  Strip.SetSelected(Item(1));
+  EXPECT_TRUE(Item(1)->GetSelected());
+}
+
 TEST_F(PartViewFixture, RebuildsWhenPartsOrSizesChange)
 {
   Strip.SetSelected(Item(1));

@@ -321,6 +321,20 @@ TEST_F(PartsPageFixture, EditViaDoubleClickOnTheViewAndCancelKeepsThePart)
   EXPECT_TRUE(Page.GetSkipNextPress());
 }
 
+TEST_F(PartsPageFixture, TextToolAsksTheTextDialogAndPutsTheTextIntoThePart)
+{
+  int dialogs = 0;
+  Messages.Answer([&](QDialog &D) {
+    ++dialogs;
+    D.accept();
+  });
+  Page.tbText->click();
+  Press(15, 20);
+  EXPECT_EQ(dialogs, 1);
+  ASSERT_EQ(Doc.Plan.GetTexts()->GetCount(), 1);
+  EXPECT_EQ(Doc.Parts.GetPart(0)->Texts.GetCount(), 1);
+}
+
 TEST_F(PartsPageFixture, CloneAddsACopyWithTheSameElements)
 {
   Messages.Answer([](QDialog &D) {
