@@ -403,10 +403,19 @@ void TfamParts::Update(IModelSubject *, int Code, const TNotifyArg &Arg)
 
 void TfamParts::SetSubject(IModelSubject *Subject, const QString &)
 {
-  // The part list is going with its document.
+  // The part list is going with its document, which was not taken back first: the page forgets
+  // the document while its plan still stands.
   if (!Subject && FParts) {
     FParts = nullptr;
     DropPart(false);
+    FOperations->SetModel(nullptr);
+    FModelOps.reset();
+    FModel = nullptr;
+    const QSignalBlocker block(tvParts->selectionModel());
+    FUpdatingTree = true;
+    FTreeModel->SetRowCount(0);
+    FUpdatingTree = false;
+    UpdateActions();
   }
 }
 

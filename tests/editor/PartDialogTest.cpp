@@ -93,6 +93,8 @@ TEST_F(PartDialogFixture, ShowsEveryFieldOfThePart)
     Field<QCheckBox>(D, "cbIsMirror")->setChecked(false);
     EXPECT_FALSE(p1->isEnabled());
     EXPECT_FALSE(p2->isEnabled());
+    D.adjustSize();
+    D.grab().save(TestArtefactPath(QStringLiteral("part-dialog.png")));
     // Cancel: nothing changes.
     Field<QLineEdit>(D, "edtName")->setText(QStringLiteral("Друго"));
     Click(D, "btnCancel");

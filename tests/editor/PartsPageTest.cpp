@@ -542,4 +542,23 @@ TEST_F(PartsPageFixture, LayoutIsKeptInTheSettings)
   EXPECT_EQ(Page.splMain->sizes()[0], 222);
 }
 
+TEST(PartsPageDocument, APageOutlivesADocumentNotTakenBack)
+{
+  TPageSettingsGuard settings;
+  TfamParts page;
+  page.resize(600, 400);
+  {
+    TPartsDocument doc;
+    page.AttachModel(doc.Document.get());
+    page.tbPoint->click();
+    ASSERT_EQ(page.GetPart(), doc.Parts.GetPart(0));
+  }
+  EXPECT_EQ(page.GetModel(), nullptr);
+  EXPECT_EQ(page.GetPart(), nullptr);
+  EXPECT_EQ(page.tvParts->model()->rowCount(), 0);
+  page.waPartsMouseDown(mbLeft, {ssLeft}, 5, 5, 5, 5, 5, 5);
+  page.waParts->LogicalPaint();
+  page.DetachModel();
+}
+
 } // namespace
