@@ -525,6 +525,22 @@ TEST_F(PartsPageFixture, NotchDoubleClickOpensTheNotchDialog)
   EXPECT_EQ(Page.famPartElements->pcElements->tabText(2), QStringLiteral("Криви"));
 }
 
+TEST_F(PartsPageFixture, ElementListDoubleClickOpensTheDialogOfThatKind)
+{
+  QStringList titles;
+  Messages.Answer([&](QDialog &D) {
+    titles << D.windowTitle();
+    D.reject();
+  });
+  // Nothing of that kind selected: no dialog.
+  Page.famPartElements->ListDblClick(etPoint);
+  EXPECT_TRUE(titles.isEmpty());
+  Doc.Plan.SelectOnly(1, 2, -1, -1, -1, -1);
+  Page.famPartElements->ListDblClick(etPoint);
+  Page.famPartElements->ListDblClick(etLine);
+  EXPECT_EQ(titles, QStringList({QStringLiteral("Точка"), QStringLiteral("Права")}));
+}
+
 TEST_F(PartsPageFixture, LayoutIsKeptInTheSettings)
 {
   Page.actElementListsVisible->setChecked(false);
