@@ -10,9 +10,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
+#include <QPushButton>
 
 namespace ElementDialogs {
 
@@ -75,6 +78,21 @@ QLabel *Caption(QWidget *Parent, const char *Name, const QString &Text, QWidget 
   label->setObjectName(QString::fromLatin1(Name));
   label->setBuddy(Buddy);
   return label;
+}
+
+QHBoxLayout *OkCancelButtons(QDialog *Dialog, QPushButton *&Ok, QPushButton *&Cancel)
+{
+  Ok = new QPushButton(QStringLiteral("OK"), Dialog);
+  Ok->setObjectName(QStringLiteral("btnOk"));
+  Ok->setDefault(true);
+  Cancel = new QPushButton(QStringLiteral("Отказ"), Dialog);
+  Cancel->setObjectName(QStringLiteral("btnCancel"));
+  QObject::connect(Cancel, &QPushButton::clicked, Dialog, &QDialog::reject);
+  auto *row = new QHBoxLayout;
+  row->addStretch();
+  row->addWidget(Ok);
+  row->addWidget(Cancel);
+  return row;
 }
 
 bool OwnField(const QWidget *Dialog, const QObject *Sender)

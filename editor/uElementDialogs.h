@@ -10,6 +10,9 @@
 #include <QString>
 
 class QCheckBox;
+class QDialog;
+class QHBoxLayout;
+class QPushButton;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -57,6 +60,8 @@ void ShowAutoName(QCheckBox *Box, QLineEdit *Name);
 // A number box in centimetres with two decimals.
 TLwExtEdit *NumberBox(QWidget *Parent, const char *Name, bool ReadOnly = false);
 QLabel *Caption(QWidget *Parent, const char *Name, const QString &Text, QWidget *Buddy);
+// The row of "OK" (the default button) and "Отказ" at the right of a dialog; "Отказ" rejects.
+QHBoxLayout *OkCancelButtons(QDialog *Dialog, QPushButton *&Ok, QPushButton *&Cancel);
 // Whether a key went to a field of the dialog itself (not to a list that a combo box pops up).
 bool OwnField(const QWidget *Dialog, const QObject *Sender);
 

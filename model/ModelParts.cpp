@@ -690,7 +690,9 @@ int TModelPartList::AddCopy(const TModelPart &Part)
   if (TModelSizeList *sizes = FModel ? FModel->GetSizes() : nullptr)
     for (int i = 0; i < sizes->GetCount(); ++i)
       p->GetSizes()->AddPartSize(*sizes->GetSize(i));
-  return Add(std::move(part));
+  const int index = Add(std::move(part));
+  Notify(CodeAdded, p);
+  return index;
 }
 
 void TModelPartList::Clear()
@@ -700,6 +702,7 @@ void TModelPartList::Clear()
       FModel->PartDeleting(GetPart(i));
   TAbstractMarkerPartList::Clear();
   FGroups->Clear();
+  Notify(CodeInstancesChanged, TNotifyArg::Nil());
 }
 
 void TModelPartList::Delete(int Index)
@@ -708,7 +711,9 @@ void TModelPartList::Delete(int Index)
     return;
   if (FModel)
     FModel->PartDeleting(GetPart(Index));
+  Notify(CodeDeleting, TNotifyArg::Idx(Index));
   TAbstractMarkerPartList::Delete(Index);
+  Notify(CodeDeleted, TNotifyArg::Idx(Index));
 }
 
 void TModelPartList::RebuildContours()
@@ -746,12 +751,14 @@ void TModelPartList::SizeAdded(TModelSize *Size, int SizeCount)
   for (int i = 0; i < GetCount(); ++i)
     if (GetPart(i)->GetSizes()->GetCount() < SizeCount)
       GetPart(i)->GetSizes()->AddPartSize(*Size);
+  Notify(CodeInstancesChanged, TNotifyArg::Nil());
 }
 
 void TModelPartList::SizeDeleting(int Index)
 {
   for (int i = 0; i < GetCount(); ++i)
     GetPart(i)->GetSizes()->Delete(Index);
+  Notify(CodeInstancesChanged, TNotifyArg::Nil());
 }
 
 void TModelPartList::SizeRenamed(int Index, TModelSize *Size)
@@ -759,6 +766,7 @@ void TModelPartList::SizeRenamed(int Index, TModelSize *Size)
   for (int i = 0; i < GetCount(); ++i)
     if (Index >= 0 && Index < GetPart(i)->GetSizes()->GetCount())
       GetPart(i)->GetSizes()->GetPartSize(Index)->SetName(Size->GetName());
+  Notify(CodeInstancesChanged, TNotifyArg::Nil());
 }
 
 void TModelPartList::LevelSizeEntries(const TModelSizeList &Sizes)
@@ -768,6 +776,7 @@ void TModelPartList::LevelSizeEntries(const TModelSizeList &Sizes)
     for (int k = instances->GetCount(); k < Sizes.GetCount(); ++k)
       instances->AddPartSize(*Sizes.GetSize(k));
   }
+  Notify(CodeInstancesChanged, TNotifyArg::Nil());
 }
 
 // ---- colours ----

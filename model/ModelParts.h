@@ -329,8 +329,16 @@ private:
   TModelPartList *FParts;
 };
 
+// Observers hear 2 (a part added, the part), 3 and 4 (a part about to be deleted and deleted,
+// the index) and 0 when the instances changed (a size added, deleted or renamed, the instances
+// levelled after loading, the list cleared), so a view of the parts never shows one that is gone.
 class TModelPartList : public TAbstractMarkerPartList, public IPerSizeData {
 public:
+  static constexpr int CodeInstancesChanged = 0;
+  static constexpr int CodeAdded = 2;
+  static constexpr int CodeDeleting = 3;
+  static constexpr int CodeDeleted = 4;
+
   explicit TModelPartList(IPartsDocument *AModel = nullptr);
   ~TModelPartList() override;
 
