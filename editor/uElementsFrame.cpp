@@ -193,8 +193,15 @@ TfamElements::~TfamElements()
   if (FPlan)
     UnbindPlan();
   famPlanElementLists->SetPlan(nullptr);
+  // The view goes after the controller: it must not call back into a half-gone page.
+  WorkArea->OnFormatMouseDown = nullptr;
+  WorkArea->OnFormatMouseMove = nullptr;
+  WorkArea->OnFormatMouseUp = nullptr;
+  WorkArea->OnDblClick = nullptr;
+  WorkArea->OnKeyDown = nullptr;
   WorkArea->OnPaintLogical = nullptr;
   WorkArea->OnLogicalResize = nullptr;
+  tabMain->OnPacket = nullptr;
   FController.reset();
 }
 

@@ -33,8 +33,9 @@ QString Hint(std::initializer_list<const char *> Lines)
 
 TEST(FormulaHint, NameRulesAndTable)
 {
-  const QString middle = Hint({" СредаНаПрава[ Права ]", " СредаНаПрава[ Точка ; Точка ]", " Пример: СредаНаПрава[ BA ]",
-                               " Пример: СредаНаПрава[ B ; A ]", " Връща: Точка или Измерение"});
+  const QString middle =
+      Hint({" СредаНаПрава[ Права ]", " СредаНаПрава[ Точка ; Точка ]", " Пример: СредаНаПрава[ BA ]",
+            " Пример: СредаНаПрава[ B ; A ]", " Връща: Точка или Измерение"});
   const QString none = Hint({"Няма информация или ", "грешно изписана функция ! "});
   const struct {
     const char *Line;
@@ -51,8 +52,8 @@ TEST(FormulaHint, NameRulesAndTable)
       {"P = Разстояние[ A ; B ]",
        Hint({" Разстояние[ Точка ; Точка ]", " Пример: Точка[ B ; A ]", " Връща: Измерение"})},
       {"P0P3 = КриваНаРазстояние[ P0 ; P3 ; 1 ; True ]",
-       Hint({"КриваНаРазстояние[ Точка 1 ; Точка 2 ; Измерение ; Лог ]", " Пример: ",
-             "P0P3 = КриваНаРазстояние[ P0 ; P3 ; 1 ; True ]", " Връща: Крива"})},
+       Hint({"КриваНаРазстояние[ Точка 1 ; Точка 2 ; Измерение ; Лог ]",
+             " Пример: ", "P0P3 = КриваНаРазстояние[ P0 ; P3 ; 1 ; True ]", " Връща: Крива"})},
       {"C = КриваИПрава [ BC ; L ]",
        Hint({" КриваИПрава [ Крива ; Права ]", " Пример: КриваИПрава [ BC ; tmpLn ]",
              " Забележка: Връща първата точка на пресичате", " Връща: Точка"})},
@@ -113,7 +114,8 @@ protected:
   void Key(Qt::Key K, Qt::KeyboardModifiers M = Qt::NoModifier) { QTest::keyClick(Editor, K, M); }
   QListWidget *Popup() const { return Lists->GetShortcuts()->lbFormuli; }
 
-  std::unique_ptr<TDrpModel> Document = TLwFile::Create<TDrpModel>(nullptr, true, QStringLiteral("Model1.Drp"));
+  std::unique_ptr<TDrpModel> Document =
+      TLwFile::Create<TDrpModel>(nullptr, true, QStringLiteral("Model1.Drp"));
   std::unique_ptr<TfamPlanElementLists> Lists;
   TSourceEdit *Editor = nullptr;
 };
@@ -213,7 +215,8 @@ TEST_F(PlanListsFixture, EnterAppliesOnlyWhenAsked)
   EXPECT_TRUE(Document->GetPlan()->GetFormulas()->GetLines().isEmpty());
   Lists->OnQueryApplyOnEnter = [] { return true; };
   Key(Qt::Key_Return);
-  EXPECT_EQ(Document->GetPlan()->GetFormulas()->GetLines(), QStringList({QStringLiteral("A = Измерение[ 10 ]")}));
+  EXPECT_EQ(Document->GetPlan()->GetFormulas()->GetLines(),
+            QStringList({QStringLiteral("A = Измерение[ 10 ]")}));
   // Enter still makes its line break.
   EXPECT_EQ(Editor->GetLineCount(), 3);
 }

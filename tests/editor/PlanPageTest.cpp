@@ -66,6 +66,20 @@ public:
     return PartOk;
   }
   void ShowPart(int Index) override { ShownPart = Index; }
+  // A palette element picked: pasting puts a selected point at PastePos.
+  bool Picked = false;
+  TExtPoint2D PastePos{0, 0};
+  bool PaletteItemPicked() override { return Picked; }
+  void InsertPaletteItem(TModelPlan &Plan) override
+  {
+    Picked = false;
+    Plan.GetPoints()->AddPoint(TModelPoint(PastePos.X, PastePos.Y));
+    Plan.SelectOnly(Plan.GetPoints()->GetCount() - 1, -1, -1, -1, -1, -1);
+  }
+  bool RotateShown = false;
+  TExtPoint2D Centre{-1, -1};
+  bool RotateDialogVisible() override { return RotateShown; }
+  void SetRotateCentre(Extended X, Extended Y) override { Centre = TExtPoint2D{X, Y}; }
   void PrintMeasures(TDrpModel &, int Group) override { PrintedGroup = Group; }
 };
 
@@ -116,11 +130,11 @@ TEST_F(PlanPageFixture, ToolButtonsSetToolCodeAndCursor)
     TToolCode Code;
     int Cursor;
   } cases[] = {
-      {Page->tbPoint, TToolCode::Point, 4},      {Page->tbLine, TToolCode::Line, 5},
-      {Page->tbCurve, TToolCode::Bezier, 6},     {Page->tbSplineCurve, TToolCode::Spline, 13},
+      {Page->tbPoint, TToolCode::Point, 4},       {Page->tbLine, TToolCode::Line, 5},
+      {Page->tbCurve, TToolCode::Bezier, 6},      {Page->tbSplineCurve, TToolCode::Spline, 13},
       {Page->tbPolyLine, TToolCode::Polyline, 7}, {Page->tbRect, TToolCode::Rect, 8},
-      {Page->tbText, TToolCode::Text, 9},        {Page->tbZoomIn, TToolCode::ZoomIn, 11},
-      {Page->tbZoomOut, TToolCode::ZoomOut, 12}, {Page->tbNone, TToolCode::None, 3},
+      {Page->tbText, TToolCode::Text, 9},         {Page->tbZoomIn, TToolCode::ZoomIn, 11},
+      {Page->tbZoomOut, TToolCode::ZoomOut, 12},  {Page->tbNone, TToolCode::None, 3},
   };
   int releases = Host.PaletteReleases;
   for (const auto &c : cases) {
@@ -200,7 +214,8 @@ TEST_F(PlanPageFixture, DeletionAsksFirstAndUndoes)
   Page->aDeleteElements->trigger();
   EXPECT_EQ(Plan().GetPoints()->GetCount(), 2);
   EXPECT_EQ(Plan().GetLines()->GetCount(), 0) << "the line on the deleted point goes with it";
-  const QStringList points = Page->famPlanElementLists->mFormulas->GetSyntaxColoring().GetWordLists().GetItem(0)->GetWords();
+  const QStringList points =
+      Page->famPlanElementLists->mFormulas->GetSyntaxColoring().GetWordLists().GetItem(0)->GetWords();
   EXPECT_EQ(points.size(), 2) << "the word lists follow";
 
   Page->aUndo->trigger();
@@ -347,7 +362,8 @@ TEST_F(PlanPageFixture, MessagesOfTheSelectionActions)
   SelectOnly(etPoint, 0);
   Page->aCombinePolyLn->trigger();
   ASSERT_EQ(messages.Shown.size(), 3u);
-  EXPECT_EQ(messages.Shown[0].Msg, QStringLiteral("Няма избрани елемнти! Моля, изберете елементи за огледален образ!"));
+  EXPECT_EQ(messages.Shown[0].Msg,
+            QStringLiteral("Няма избрани елемнти! Моля, изберете елементи за огледален образ!"));
   EXPECT_EQ(messages.Shown[0].Type, mtError);
   EXPECT_EQ(messages.Shown[1].Msg, QStringLiteral("Няма маркирани елементи!"));
   EXPECT_EQ(messages.Shown[1].Type, mtError);
@@ -385,6 +401,54 @@ TEST_F(PlanPageFixture, PointNamesByTheActionAndTheListSwitch)
   QTest::mouseClick(box, Qt::LeftButton);
   EXPECT_TRUE(Plan().GetPoints()->GetShowNames());
   EXPECT_TRUE(Page->aPointsShow->isChecked());
+}
+
+TEST_F(PlanPageFixture, PressPastesThePickedPaletteElementWhichFollowsTheMouse)
+{
+  Attach();
+  Doc.Point(5, 5);
+  Host.Picked = true;
+  Host.PastePos = TExtPoint2D{100, 100};
+  const int releases = Host.PaletteReleases;
+  TLwViewPort2D *w = Page->WorkArea;
+  w->OnFormatMouseDown(w, mbLeft, {ssLeft}, 0, 0, 0, 0, 100, 100);
+  w->OnFormatMouseMove(w, {ssLeft}, 0, 0, 0, 0, 110, 104);
+  w->OnFormatMouseMove(w, {ssLeft}, 0, 0, 0, 0, 120, 110);
+  w->OnFormatMouseUp(w, mbLeft, {ssLeft}, 0, 0, 0, 0, 120, 110);
+  ASSERT_EQ(Plan().GetPoints()->GetCount(), 2);
+  EXPECT_EQ(double(PosOf(1).X), 120.0);
+  EXPECT_EQ(double(PosOf(1).Y), 110.0);
+  EXPECT_EQ(double(PosOf(0).X), 5.0) << "only the pasted elements follow";
+  EXPECT_EQ(Host.PaletteReleases, releases + 1);
+}
+
+TEST_F(PlanPageFixture, PressWhileTheRotateDialogShowsSetsItsCentreOnly)
+{
+  Attach();
+  QTest::mouseClick(Page->tbPoint, Qt::LeftButton);
+  Host.RotateShown = true;
+  TLwViewPort2D *w = Page->WorkArea;
+  w->OnFormatMouseDown(w, mbLeft, {ssLeft}, 0, 0, 0, 0, 33.25L, 12.5L);
+  w->OnFormatMouseUp(w, mbLeft, {ssLeft}, 0, 0, 0, 0, 33.25L, 12.5L);
+  EXPECT_EQ(double(Host.Centre.X), 33.25);
+  EXPECT_EQ(double(Host.Centre.Y), 12.5);
+  EXPECT_EQ(Plan().GetPoints()->GetCount(), 0) << "the point tool did not see the press";
+}
+
+TEST_F(PlanPageFixture, SelectElementAloneOrToggled)
+{
+  Attach();
+  Doc.Point(1, 1);
+  Doc.Point(2, 2);
+  SelectOnly(etPoint, 0);
+  Page->SelectElement(1, false);
+  EXPECT_EQ(Plan().SelectedCount(), 2);
+  Page->SelectElement(1, true);
+  EXPECT_EQ(Plan().SelectedCount(), 2) << "an already selected point keeps the selection";
+  Page->SelectElement(1, false);
+  Page->SelectElement(1, true);
+  EXPECT_EQ(Plan().SelectedCount(), 1);
+  EXPECT_TRUE(Plan().GetPoints()->GetPoint(1)->GetSelected());
 }
 
 TEST_F(PlanPageFixture, PointInsertSplitsTheFirstSelectedLineAtItsMiddle)
@@ -477,6 +541,36 @@ TEST_F(PlanPageFixture, MeasureDeletionAsksWithTheName)
   ASSERT_EQ(messages.Shown.size(), 3u);
   EXPECT_EQ(messages.Shown[2].Msg, QStringLiteral("Желаете ли да изтриете групата Основни?"));
   EXPECT_EQ(measures.GetGroups()->GetCount(), 0);
+}
+
+// Whether anything but the white sheet lies within 3 pixels of a format position.
+bool InkNear(const TLwViewPort2D &View, TExtPoint2D P)
+{
+  const QImage image = View.ScreenImage();
+  const TPoint s = View.FormatToScreen(P);
+  for (int dx = -3; dx <= 3; ++dx)
+    for (int dy = -3; dy <= 3; ++dy)
+      if (image.pixelColor(s.X + dx, s.Y + dy) != QColor(Qt::white))
+        return true;
+  return false;
+}
+
+TEST_F(PlanPageFixture, ShownSizesArePaintedBesideTheBase)
+{
+  TModelSize *size = Doc.Document->GetSizes()->AddSize(QStringLiteral("40"));
+  Attach();
+  Page->WorkArea->GetGrid()->SetVisible(false);
+  GetDraperonSettings()->GridShow = false;
+  TModelPoint *p = Doc.Point(50, 50);
+  p->SetDX(0, 60);
+  size->SetShown(false);
+  Page->Redraw();
+  EXPECT_TRUE(InkNear(*Page->WorkArea, ExtPoint2D(50, 50)));
+  EXPECT_FALSE(InkNear(*Page->WorkArea, ExtPoint2D(110, 50)));
+  size->SetShown(true);
+  Page->Redraw();
+  EXPECT_TRUE(InkNear(*Page->WorkArea, ExtPoint2D(110, 50)));
+  GetDraperonSettings()->GridShow = true;
 }
 
 TEST_F(PlanPageFixture, GrabOfThePage)
