@@ -616,6 +616,9 @@ void TfamElements::WorkAreaPaint()
 {
   if (!FPlan || !FModel)
     return;
+  // Moves, control-point edits and dialogs record history without adding an element; every one
+  // of them repaints, so the buttons follow here.
+  UpdateUndoRedo();
   if (FModel->GetSizesMode() && !FResizing) {
     FPlan->SetCalcSize(-1);
     FPlan->ClearDirtyRect();

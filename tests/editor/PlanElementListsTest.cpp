@@ -128,6 +128,10 @@ TEST_F(PlanListsFixture, CtrlSpaceShowsTemplatesAndTypesNoSpace)
   ASSERT_TRUE(Lists->GetShortcuts()->isVisible());
   EXPECT_TRUE(Lists->GetShortcuts()->GetShown());
   EXPECT_EQ(Popup()->currentRow(), 0);
+  // Its right edge at the caret, its top at the caret's top.
+  const QPoint caret = Editor->viewport()->mapToGlobal(Editor->CaretRect().topLeft());
+  EXPECT_EQ(Lists->GetShortcuts()->geometry().x() + Lists->GetShortcuts()->width(), caret.x());
+  EXPECT_EQ(Lists->GetShortcuts()->geometry().y(), caret.y());
   // A space that comes before the keys are let go is dropped too; a release ends that.
   EXPECT_TRUE(Lists->GetSwallowSpace());
   QTest::keyPress(Editor, Qt::Key_Space);

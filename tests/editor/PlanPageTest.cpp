@@ -20,9 +20,11 @@
 #include "uPlanElementListsFrame.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -187,6 +189,25 @@ TEST_F(PlanPageFixture, UndoRedoFollowThePlanAndAreOffWithoutOne)
   EXPECT_EQ(Page->GetController()->GetShownCursor(), std::optional(CURSOR_ARROW));
 }
 
+TEST_F(PlanPageFixture, UndoFollowsADragOfThePoint)
+{
+  Attach();
+  Doc.Point(40, 40);
+  Plan().GetUndoManager()->Clear();
+  Page->UpdateUndoRedo();
+  ASSERT_FALSE(Page->aUndo->isEnabled());
+  QTest::mousePress(View(), Qt::LeftButton, {}, ScreenOf(40, 40));
+  QMouseEvent move(QEvent::MouseMove, ScreenOf(70, 60), View()->mapToGlobal(ScreenOf(70, 60)), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(View(), &move);
+  QTest::mouseRelease(View(), Qt::LeftButton, {}, ScreenOf(70, 60));
+  EXPECT_EQ(double(PosOf(0).X), 70.0);
+  EXPECT_TRUE(Page->aUndo->isEnabled()) << "a move is undone like an addition";
+  Page->aUndo->trigger();
+  EXPECT_EQ(double(PosOf(0).X), 40.0);
+  EXPECT_TRUE(Page->aRedo->isEnabled());
+}
+
 TEST_F(PlanPageFixture, DeletionAsksFirstAndUndoes)
 {
   Attach();
@@ -249,6 +270,47 @@ TEST_F(PlanPageFixture, DoubleClickOnSelectedLineOpensLineDialogWithoutASelectio
   QTest::mousePress(View(), Qt::LeftButton, {}, ScreenOf(200, 200));
   EXPECT_EQ(c->GetCurrent(), static_cast<TOperationState *>(c->GetFocusRectOp()));
   QTest::mouseRelease(View(), Qt::LeftButton, {}, ScreenOf(210, 210));
+}
+
+TEST_F(PlanPageFixture, DoubleClickBeforeItsPressIsHandledToo)
+{
+  // The platform's own order: the double click, then its press flagged as nothing special.
+  Attach();
+  Doc.Point(30, 30);
+  SelectOnly(etPoint, 0);
+  TScriptedMessageService messages;
+  QStringList dialogs;
+  messages.OnDialog = [&](QDialog &D) {
+    dialogs << QString::fromLatin1(D.metaObject()->className());
+    return int(QDialog::Rejected);
+  };
+  TLwViewPort2D *w = Page->WorkArea;
+  w->OnDblClick(w);
+  w->OnFormatMouseDown(w, mbLeft, {ssLeft}, 0, 0, 0, 0, 200, 200);
+  EXPECT_EQ(dialogs, QStringList({QStringLiteral("TfrmPoint")}));
+  EXPECT_EQ(Page->GetController()->GetCurrent(), Page->GetController()->GetNoneState());
+  EXPECT_EQ(Plan().SelectedCount(), 1);
+  w->OnFormatMouseDown(w, mbLeft, {ssLeft}, 0, 0, 0, 0, 200, 200);
+  EXPECT_EQ(Page->GetController()->GetCurrent(),
+            static_cast<TOperationState *>(Page->GetController()->GetFocusRectOp()));
+  w->OnFormatMouseUp(w, mbLeft, {ssLeft}, 0, 0, 0, 0, 200, 200);
+}
+
+TEST_F(PlanPageFixture, DoubleClickInAListOpensTheElementDialog)
+{
+  Attach();
+  TModelPoint *a = Doc.Point(10, 10);
+  Doc.Line(a, Doc.Point(20, 10));
+  SelectOnly(etLine, 0);
+  TScriptedMessageService messages;
+  QStringList dialogs;
+  messages.OnDialog = [&](QDialog &D) {
+    dialogs << QString::fromLatin1(D.metaObject()->className());
+    return int(QDialog::Rejected);
+  };
+  Page->famPlanElementLists->famLines->lbElementsDblClick();
+  Page->famPlanElementLists->famTexts->lbElementsDblClick(); // no text selected: nothing
+  EXPECT_EQ(dialogs, QStringList({QStringLiteral("TfrmLines")}));
 }
 
 TEST_F(PlanPageFixture, ArrowKeysMoveByPixelLengthsEachUndoneAlone)
