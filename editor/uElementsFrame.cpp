@@ -686,6 +686,7 @@ void TfamElements::aTabletExecute()
     tabMain->Context.lcOptions |= TabletOptions;
     tabMain->Context.lcPktData = TabletPacketData;
     tabMain->Context.lcMsgBase = WT_DEFBASE;
+    tabMain->SetPacketSize(uint8_t(PacketSizeOf(TabletPacketData)));
     tabMain->Open();
     tabMain->SetEnabled(true);
     FTabletLatch = true;

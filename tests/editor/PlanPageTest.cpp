@@ -25,8 +25,10 @@
 #include <QDialog>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPointingDevice>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTabletEvent>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -412,6 +414,43 @@ TEST_F(PlanPageFixture, TabletPressMovesAndOneRelease)
   EXPECT_EQ(double(PosOf(0).X), 10.5);
   EXPECT_EQ(double(PosOf(1).X), 90.5);
   EXPECT_EQ(Host.Status, QStringLiteral("X: 95.50 см Y: 25.50 см"));
+}
+
+TEST_F(PlanPageFixture, TabletContextAndPenDrawing)
+{
+  Attach();
+  QPointingDevice pen(QStringLiteral("Plan pen"), 5711, QInputDevice::DeviceType::Stylus,
+                      QPointingDevice::PointerType::Pen,
+                      QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 3);
+  QTabletEvent near(QEvent::TabletEnterProximity, &pen, QPointF(), QPointF(), 0, 0, 0, 0, 0, 0,
+                    Qt::NoModifier, Qt::NoButton, Qt::NoButton);
+  QApplication::sendEvent(qApp, &near);
+  ASSERT_TRUE(Page->tabMain->GetAvailable());
+  Page->aTablet->trigger();
+  ASSERT_TRUE(Page->aTablet->isChecked());
+  EXPECT_NE(Page->tabMain->GetContextHandle(), 0u);
+  EXPECT_EQ(Page->tabMain->Context.lcOptions & 13u, 13u);
+  EXPECT_EQ(Page->tabMain->Context.lcPktData, 1504u);
+  EXPECT_EQ(Page->tabMain->Context.lcMsgBase, 0x7FF0u);
+
+  QTest::mouseClick(Page->tbLine, Qt::LeftButton);
+  auto penAt = [&](QEvent::Type Type, Extended X, Extended Y, Qt::MouseButtons Buttons) {
+    const QPoint local = ScreenOf(X, Y);
+    QTabletEvent e(Type, &pen, local, View()->mapToGlobal(local), Buttons ? 0.5 : 0, 0, 0, 0, 0, 0,
+                   Qt::NoModifier, Qt::LeftButton, Buttons);
+    QApplication::sendEvent(View(), &e);
+  };
+  penAt(QEvent::TabletPress, 20, 30, Qt::LeftButton);
+  penAt(QEvent::TabletMove, 50, 30, Qt::LeftButton);
+  penAt(QEvent::TabletMove, 80, 30, Qt::LeftButton);
+  penAt(QEvent::TabletRelease, 80, 30, Qt::NoButton);
+  ASSERT_EQ(Plan().GetLines()->GetCount(), 1);
+  EXPECT_EQ(double(PosOf(0).X), 20.5);
+  EXPECT_EQ(double(PosOf(1).X), 80.5);
+
+  Page->aTablet->trigger();
+  EXPECT_FALSE(Page->aTablet->isChecked());
+  EXPECT_EQ(Page->tabMain->GetContextHandle(), 0u);
 }
 
 TEST_F(PlanPageFixture, MessagesOfTheSelectionActions)
