@@ -80,6 +80,13 @@ public:
     Plan.GetPoints()->AddPoint(TModelPoint(PastePos.X, PastePos.Y));
     Plan.SelectOnly(Plan.GetPoints()->GetCount() - 1, -1, -1, -1, -1, -1);
   }
+  // The group dialog names a new group.
+  QString GroupName;
+  bool EditMeasureGroup(TMeasureGroup &Group) override
+  {
+    Group.SetName(GroupName);
+    return true;
+  }
   bool RotateShown = false;
   TExtPoint2D Centre{-1, -1};
   bool RotateDialogVisible() override { return RotateShown; }
@@ -672,6 +679,35 @@ TEST_F(PlanPageFixture, ShownSizesArePaintedBesideTheBase)
   Page->Redraw();
   EXPECT_TRUE(InkNear(*Page->WorkArea, ExtPoint2D(110, 50)));
   GetDraperonSettings()->GridShow = true;
+}
+
+TEST_F(PlanPageFixture, MeasureGroupsAddAndMove)
+{
+  Attach();
+  TMeasureGroupList &groups = *Plan().GetMeasures()->GetGroups();
+  Host.GroupName = QStringLiteral("Първа");
+  Page->actAddMeasureGroup->trigger();
+  Host.GroupName = QStringLiteral("  ");
+  Page->actAddMeasureGroup->trigger(); // a blank name adds nothing
+  Host.GroupName = QStringLiteral("Втора");
+  Page->actAddMeasureGroup->trigger();
+  ASSERT_EQ(groups.GetCount(), 2);
+  // The new group is the tree's selection; moving it up makes it the first.
+  Page->actMoveUpMeasure->trigger();
+  EXPECT_EQ(groups.Get(0)->GetName(), QStringLiteral("Втора"));
+  EXPECT_EQ(groups.Get(1)->GetName(), QStringLiteral("Първа"));
+}
+
+TEST_F(PlanPageFixture, TypingFormulasTellsTheDocument)
+{
+  Attach();
+  int changes = 0;
+  Doc.Document->OnChange = [&](TObject *, uint16_t) { ++changes; };
+  Page->famPlanElementLists->pcElements->setCurrentWidget(Page->famPlanElementLists->tsFormulas);
+  QTest::keyClicks(Page->famPlanElementLists->mFormulas, "A = 1");
+  EXPECT_EQ(changes, 5);
+  EXPECT_TRUE(Plan().GetFormulas()->GetLines().isEmpty()) << "until applied";
+  Doc.Document->OnChange = nullptr;
 }
 
 TEST_F(PlanPageFixture, GrabOfThePage)
