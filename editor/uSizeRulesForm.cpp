@@ -128,10 +128,22 @@ TfrmSizeRuleName::TfrmSizeRuleName(QWidget *Parent) : TfrmCustomForm(Parent)
 void TfrmSizeRuleName::SetList(TSizeRuleList *List)
 {
   FList = List;
-  edtUserText->setText(List ? List->MakeUniqueName(strConst->GetStr(msgRulePrefix), FirstRuleNumber)
-                            : QString());
+  OfferName();
+}
+
+void TfrmSizeRuleName::OfferName()
+{
+  edtUserText->setText(FList ? FList->MakeUniqueName(strConst->GetStr(msgRulePrefix), FirstRuleNumber)
+                             : QString());
   edtUserText->selectAll();
   edtUserText->setFocus();
+}
+
+void TfrmSizeRuleName::showEvent(QShowEvent *Event)
+{
+  TfrmCustomForm::showEvent(Event);
+  // Again now that the form is translated: the prefix is one of its texts.
+  OfferName();
 }
 
 void TfrmSizeRuleName::btnOkClick()

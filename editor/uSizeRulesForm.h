@@ -49,7 +49,12 @@ public:
   // use is refused with a message and the edit takes the focus again.
   void btnOkClick();
 
+protected:
+  void showEvent(QShowEvent *Event) override;
+
 private:
+  void OfferName();
+
   TSizeRuleList *FList = nullptr;
 };
 

@@ -2,6 +2,7 @@
 // message service standing in for the person at each modal window: rules added (names checked),
 // stepped, filled with points and measures, deleted; a rule made from the plan's selection; the
 // regrading on close; sizes added, renamed, shown and deleted in the sizes dialog.
+#include "AppPaths.h"
 #include "GrowRuleTestSupport.h"
 #include "LwExtEdit.h"
 #include "MessageService.h"
@@ -12,11 +13,15 @@
 #include "ModelSizeRules.h"
 #include "ModelSizes.h"
 #include "TestSupport.h"
+#include "dm_Translate.h"
+#include "uDraperonSettings.h"
 #include "uModelMeasures.h"
 #include "uSizeRulesForm.h"
 #include "uSizesForm.h"
 
 #include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -283,6 +288,48 @@ TEST_F(SizeRuleEditor, WithoutRulesTheStepsAndDeleteAreOff)
   };
   ShowSizeRules(Document.get(), false);
   EXPECT_EQ(Rules().GetCount(), 0);
+}
+
+// The editor and its name dialog in English from the table installed beside the program.
+class SizeRuleEditorEnglish : public SizeRuleEditor {
+protected:
+  void SetUp() override
+  {
+    SizeRuleEditor::SetUp();
+    qunsetenv("DRAPERON_HOME");
+    AppPaths::SetProgramBaseName(QStringLiteral("DraperonD"));
+    SavedLanguage = GetDraperonSettings()->Language;
+    GetDraperonSettings()->Language = QStringLiteral("En");
+    Module.reset(TdmTranslate::Create());
+  }
+  void TearDown() override
+  {
+    Module.reset();
+    GetDraperonSettings()->Language = SavedLanguage;
+    AppPaths::SetProgramBaseName(QString());
+  }
+
+  QString SavedLanguage;
+  std::unique_ptr<TdmTranslate> Module;
+};
+
+TEST_F(SizeRuleEditorEnglish, ShowsTheTablesTexts)
+{
+  ASSERT_TRUE(Module->GetTable().GetActive()) << Module->GetTableError().toStdString();
+  Point(0)->SetSelected(true);
+  Names = {QString()};
+  QStringList texts;
+  Body = [&](TfrmGrowRules &Form) {
+    texts << Form.windowTitle() << Form.gbPoints->title() << Form.btnAddPointToRule->text()
+          << Form.pcRules->tabText(0) << Form.btnClose->text();
+  };
+  ShowSizeRules(Document.get(), true);
+  EXPECT_EQ(texts, QStringList({"Grading rules", " Growth of the rule's points ", "< Add point",
+                                "Model rules", "Close"}));
+  // The name dialog offers the translated prefix.
+  EXPECT_EQ(Offered, QStringList({"Rule1"}));
+  ASSERT_EQ(Rules().GetCount(), 1);
+  EXPECT_EQ(Rules().GetRule(0)->GetName(), "Rule1");
 }
 
 // ---- the sizes dialog ----

@@ -307,6 +307,35 @@ TEST_F(SizesPage, TheWorkAreaShowsCoordinatesAndPicksPointsAndTexts)
   EXPECT_EQ(Page.famSizeElementLists->famSizeTexts->SelectedIndex(), 0);
 }
 
+TEST_F(SizesPage, ADoubleClickOnTheWorkAreaAddsASize)
+{
+  Page.waSizes->OnDblClick(nullptr);
+  EXPECT_EQ(SizeNames(), QStringList({"Нов Размер"}));
+  EXPECT_EQ(CurrentIndex(), 0);
+}
+
+TEST_F(SizesPage, ASizeDeletedInABatchIsNotKeptByThePage)
+{
+  AddSizes({"40", "42", "44"});
+  ClickNode(0);
+  Sizes().BeginUpdate();
+  Sizes().Delete(0);
+  Sizes().EndUpdate();
+  // Only the batch's end was heard; the row that went was the last one, not the selected one.
+  EXPECT_EQ(TreeTexts(), QStringList({"42", "44"}));
+  EXPECT_EQ(Page.GetCurrentSize(), nullptr);
+  EXPECT_EQ(SelectedRow(Page.vtMain), -1);
+  for (TfamSizeElement *frame : Page.famSizeElementLists->Frames())
+    EXPECT_EQ(frame->GetSizeIndex(), -1);
+  Page.actDelete->trigger();
+  Page.actMoveDown->trigger();
+  EXPECT_TRUE(Messages.Shown.empty());
+  EXPECT_EQ(SizeNames(), QStringList({"42", "44"}));
+  ClickNode(1);
+  EXPECT_EQ(Page.GetCurrentSize(), Sizes().GetSize(1));
+  EXPECT_EQ(Page.famSizeElementLists->famSizePoints->GetSizeIndex(), 1);
+}
+
 TEST_F(SizesPage, DetachingEmptiesThePageAndForgetsTheModel)
 {
   AddSizes({"40", "42"});
