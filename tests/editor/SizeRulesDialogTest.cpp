@@ -238,6 +238,7 @@ TEST_F(SizeRuleEditor, StepsPointsAndMeasuresOfTheSelectedRule)
     EXPECT_TRUE(Texts(Form.lbRuleMeasures).isEmpty());
     Click(Form.btnAddAllMeasures);
     EXPECT_EQ(Texts(Form.lbRuleMeasures), QStringList({"ОГ", "ОТ"}));
+    EXPECT_TRUE(Form.grab().save(TestArtefactPath(QStringLiteral("size-rules.png"))));
   };
   ShowSizeRules(Document.get(), false);
   EXPECT_EQ(RuleNames(rule), QStringList({"P3", "P1", "P4"}));
