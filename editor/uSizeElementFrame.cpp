@@ -125,6 +125,8 @@ TfamSizeElement::TfamSizeElement(QWidget *Parent) : TfamCustom(Parent)
   vtMain->setModel(FNodes);
   connect(vtMain->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this] { GuardUi([this] { LoadValues(); }); });
+  // A click on the selected node too: it drops what was typed and not applied.
+  connect(vtMain, &QTreeView::clicked, this, [this] { GuardUi([this] { LoadValues(); }); });
 
   pnlEdit = Named(new QWidget(this), "pnlEdit");
   auto *fields = new QGridLayout(pnlEdit);

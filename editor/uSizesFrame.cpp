@@ -371,6 +371,29 @@ void TfamSizes::SetSubject(IModelSubject *Subject, const QString &)
     ForgetModel();
 }
 
+void TfamSizes::RefreshElementCounts()
+{
+  if (!FModel)
+    return;
+  TModelPlan *plan = FModel->GetPlan();
+  famSizeElementLists->famSizePoints->SetCount(plan->GetPoints()->GetCount());
+  famSizeElementLists->famSizeMeasures->SetCount(plan->GetMeasures()->Count());
+  famSizeElementLists->famSizeTexts->SetCount(plan->GetTexts()->GetCount());
+  for (TfamSizeElement *frame : famSizeElementLists->Frames())
+    frame->RefreshNodes();
+}
+
+void TfamSizes::showEvent(QShowEvent *Event)
+{
+  TfamEditor::showEvent(Event);
+  // The plan may have gained or lost elements while another page was shown.
+  GuardUi([this] {
+    RefreshElementCounts();
+    for (TfamSizeElement *frame : famSizeElementLists->Frames())
+      frame->LoadValues();
+  });
+}
+
 void TfamSizes::Reload(int Index)
 {
   for (TfamSizeElement *frame : famSizeElementLists->Frames())
@@ -378,10 +401,7 @@ void TfamSizes::Reload(int Index)
   if (FModel && FSizes) {
     FNodes->SetCount(FSizes->GetCount());
     FNodes->Refresh();
-    TModelPlan *plan = FModel->GetPlan();
-    famSizeElementLists->famSizePoints->SetCount(plan->GetPoints()->GetCount());
-    famSizeElementLists->famSizeMeasures->SetCount(plan->GetMeasures()->Count());
-    famSizeElementLists->famSizeTexts->SetCount(plan->GetTexts()->GetCount());
+    RefreshElementCounts();
     if (Index < 0 || FSizes->GetCount() == 0)
       FCurrentSize = nullptr;
     else

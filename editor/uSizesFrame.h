@@ -98,8 +98,13 @@ public:
   // Commits a running in-place edit of a node.
   void EndEditNode();
 
+protected:
+  void showEvent(QShowEvent *Event) override;
+
 private:
   void BuildLayout();
+  // The value frames get one node per point, measure and text of the plan.
+  void RefreshElementCounts();
   void RefreshCombo();
   void SelectNode(int Row);
   void TreeSelectionChanged();

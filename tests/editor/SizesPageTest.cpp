@@ -254,6 +254,19 @@ TEST_F(SizesPage, TheValueFramesEditTheSelectedSizesEntries)
   EXPECT_EQ(texts->edtText->text(), "");
 }
 
+TEST_F(SizesPage, ElementsAddedWhileAnotherPageWasShownAppearWhenThePageShows)
+{
+  Page.hide();
+  Plan.GetPoints()->AddPoint(TModelPoint(60, 70));
+  Plan.GetMeasures()->Get(0)->SetName(QStringLiteral("ОБ"));
+  Page.show();
+  TfamSizePoints *points = Page.famSizeElementLists->famSizePoints;
+  ASSERT_EQ(points->GetCount(), 3);
+  EXPECT_EQ(points->vtMain->model()->index(2, 0).data().toString(), "P3");
+  EXPECT_EQ(Page.famSizeElementLists->famSizeMeasures->vtMain->model()->index(0, 0).data().toString(),
+            "ОБ []");
+}
+
 TEST_F(SizesPage, WithoutASizeTheFramesShowNothingAndWriteNothing)
 {
   Document->SetModified(false);
