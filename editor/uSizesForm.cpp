@@ -7,6 +7,7 @@
 #include "ModelPlan.h"
 #include "ModelPoints.h"
 #include "ModelSizes.h"
+#include "MsgUtil.h"
 #include "dm_Translate.h"
 #include "uModelMeasures.h"
 #include "uSizeElementFrame.h"
@@ -52,6 +53,10 @@ QVBoxLayout *Titled(QLabel *Label, QWidget *Widget)
 TfrmSizes::TfrmSizes(QWidget *Parent) : TfrmCustomForm(Parent)
 {
   setWindowTitle(QStringLiteral("Настройка размери"));
+  // Deleting a size takes its values and its parts with it, and cannot be undone: asked first,
+  // as the sizes page asks.
+  strConst = new TStrConst(this, QStringLiteral("strConst"));
+  strConst->SetItems({QStringLiteral("Желаете ли да изтриете размер '%s'?")});
   lblSizes = Named(new QLabel(QStringLiteral("Размери"), this), "lblSizes");
   lbSizes = Named(new QListWidget(this), "lbSizes");
   lblSelSizes = Named(new QLabel(QStringLiteral("Покажи избраните"), this), "lblSelSizes");
@@ -282,6 +287,8 @@ void TfrmSizes::DeleteSize()
   if (!size)
     return;
   const int row = SelectedRow(lbSizes);
+  if (MessageDlg(strConst->FmtStr(0, {size->GetName()}), mtConfirmation, mbYes | mbNo) != mrYes)
+    return;
   FModel->GetSizes()->Delete(row);
   delete lbSizes->takeItem(row);
   {

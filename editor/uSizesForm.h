@@ -1,7 +1,7 @@
 // The sizes dialog "Настройка размери" (TfrmSizes): the model's sizes edited directly, without the
 // sizes page. Sizes are added and renamed from one name box, shown or hidden on the plan by their
-// checks, deleted with the Delete key; the offsets of a point and the value of a measure at the
-// selected size are typed into boxes that write through at once.
+// checks, deleted with the Delete key (after a question); the offsets of a point and the value of a measure
+// at the selected size are typed into boxes that write through at once.
 //
 // The main window makes one at start-up and shows it modally for the current model
 // (SetModel, then ExecuteModal, or Execute), redrawing the plan afterwards.
@@ -21,6 +21,7 @@ class TLwExtEdit;
 class TModelMeasure;
 class TModelPoint;
 class TModelSize;
+class TStrConst;
 
 class TfrmSizes : public TfrmCustomForm {
   Q_OBJECT
@@ -49,6 +50,7 @@ public:
   QLabel *lblIzmer;
   TLwExtEdit *edtIzmer;
   QPushButton *btnClose;
+  TStrConst *strConst;
 
   // A size was deleted: the parts page reloads (the parts made for it went with it).
   std::function<void()> OnSizeDeleted;
@@ -67,7 +69,7 @@ public:
   void btnEditClick();
   // The check of a row is the Shown flag of the size on that row.
   void SelSizesCheck(int Row);
-  // Delete in the size list.
+  // Delete in the size list, after a question.
   void DeleteSize();
 
 protected:

@@ -415,10 +415,15 @@ TEST_F(SizesDialog, SizesAreAddedRenamedShownAndDeleted)
   EXPECT_EQ(SizeNames(), QStringList({"40", "42Т", "44", "46"}));
   EXPECT_EQ(Texts(Form.clbSelSizes), SizeNames());
 
-  // Delete removes the size from the model and from both lists.
+  // Delete asks, then removes the size from the model and from both lists.
   ClickRow(Form.lbSizes, 1);
   Form.lbSizes->setFocus();
+  Messages.Answers = {mrNo, mrYes};
   QTest::keyClick(Form.lbSizes, Qt::Key_Delete);
+  EXPECT_EQ(SizeNames(), QStringList({"40", "42Т", "44", "46"}));
+  QTest::keyClick(Form.lbSizes, Qt::Key_Delete);
+  ASSERT_EQ(Messages.Shown.size(), 2u);
+  EXPECT_EQ(Messages.Shown[0].Msg, "Желаете ли да изтриете размер '42Т'?");
   EXPECT_EQ(SizeNames(), QStringList({"40", "44", "46"}));
   EXPECT_EQ(Texts(Form.lbSizes), SizeNames());
   EXPECT_EQ(Texts(Form.clbSelSizes), SizeNames());
