@@ -2,15 +2,16 @@
 // What a mouse move over the plan page costs the drawing tools: the idle state's hover hit test
 // (points, then lines, Bezier curves, splines, polylines and texts), the highlight of what it
 // finds and the cursor, through the controller as the view port calls it, over a plan of 20,000
-// elements: either 8,000 points, 4,000 lines, 4,000 polylines and 4,000 Bezier curves (argument
-// 1), or 10,000 points and 10,000 lines (argument 0). Measured over empty space (every list is
-// searched to its end) and over elements (the highlight changes on every move).
+// elements: either 8,000 points, 4,000 lines, 3,900 polylines, 3,900 Bezier curves, 100 splines
+// and 100 texts (argument 1), or 10,000 points and 10,000 lines (argument 0). Measured over empty space
+// (every list is searched to its end) and over elements (the highlight changes on every move).
 #include "ElementOperations.h"
 #include "Model.h"
 #include "ModelCurves.h"
 #include "ModelLines.h"
 #include "ModelParts.h"
 #include "ModelPlan.h"
+#include "ModelTexts.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -60,9 +61,25 @@ void BuildPlan(TModelPlan &Plan, bool Mixed)
           Plan.GetLines()->AddLine(TModelLine(Plan.GetPoints()->GetPoint(a->GetIndex() - 100), a));
         continue;
       }
-      Plan.GetPolylines()->AddClone(TModelPolyline(
-          a, b,
-          {ExtPoint2D(x, y), ExtPoint2D(x + 2, y + 3), ExtPoint2D(x + 6, y + 3), ExtPoint2D(x + 8, y)}));
+      const int cell = row * 50 + col;
+      // A text in place of the polyline in every 40th cell, a spline in place of the Bezier
+      // curve in every 40th cell after it: a plan has a few of each.
+      if (cell % 40 == 0) {
+        TModelText t;
+        t.SetText(QStringLiteral("A%1").arg(cell));
+        t.SetHeight(2);
+        t.SetX(x + 1);
+        t.SetY(y + 4);
+        Plan.GetTexts()->AddText(t);
+      } else {
+        Plan.GetPolylines()->AddClone(TModelPolyline(
+            a, b,
+            {ExtPoint2D(x, y), ExtPoint2D(x + 2, y + 3), ExtPoint2D(x + 6, y + 3), ExtPoint2D(x + 8, y)}));
+      }
+      if (cell % 40 == 1) {
+        Plan.GetSplines()->AddClone(TModelSplineCurve({a, b}));
+        continue;
+      }
       auto *c = static_cast<TModelCurve *>(
           Plan.GetBeziers()->AddClone(TModelCurve(a, b, ExtPoint2D(x + 2, y + 6), ExtPoint2D(x + 6, y + 6))));
       c->SetCtrlPoints(ExtPoint2D(x + 2, y + 6), ExtPoint2D(x + 6, y + 6));

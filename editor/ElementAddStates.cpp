@@ -8,6 +8,7 @@
 #include "ModelTexts.h"
 #include "PlanOperations.h"
 #include "uDraperonSettings.h"
+#include "uElementDialogs.h"
 
 #include <algorithm>
 
@@ -710,14 +711,14 @@ void TStateTextAddOp::MouseDown(const TToolMouse &M)
 void TStateTextAddOp::MouseUp(const TToolMouse &)
 {
   TElementOpController *c = GetController();
-  if (c->OnTextDialog && c->CanAddElements()) {
+  if (c->CanAddElements()) {
     TModelText text;
     text.SetName(QStringLiteral("Text"));
     text.SetHeight(2.0L);
     text.SetText(NewTextPrompt());
     text.SetX(FPos.X);
     text.SetY(FPos.Y);
-    if (c->OnTextDialog(text))
+    if (c->OnTextDialog ? c->OnTextDialog(text) : NewTextDialog(text, ViewPort()))
       c->AddText(text);
   }
   View()->Redraw();

@@ -141,7 +141,8 @@ private:
   TExtPoint2D FEnd{0, 0};
 };
 
-// The text dialog opens on the release (through the controller's OnTextDialog).
+// The text dialog opens on the release: the controller's OnTextDialog when set, else the text
+// dialog of the element dialogs (uTextsForm.h).
 class TStateTextAddOp : public TStateAddOp {
 public:
   using TStateAddOp::TStateAddOp;

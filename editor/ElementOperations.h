@@ -324,7 +324,8 @@ public:
   std::function<void(Extended Width, Extended Height)> OnWorkAreaChanged;
   // A zoom set the view's scale: the main window's scale box shows no entry.
   std::function<void()> OnZoomed;
-  // The text dialog, filled from Text; true on OK with the text as the user left it.
+  // The text dialog, filled from Text; true on OK with the text as the user left it. Unset, the
+  // program's text dialog is shown.
   std::function<bool(TModelText &Text)> OnTextDialog;
 
   TToolOverlay *GetOverlay() const { return FOverlay; }

@@ -1,6 +1,7 @@
 // The program's thirteen cursors (numbers 1 to 13 of ToolCodes.h): the drawing tools', the
-// zoom tools', the arrow and the parts page's open and closed hand. They are drawn here in code
-// on 32 x 32 pictures, a black figure with a white rim so that it shows on any background, and
+// zoom tools', the arrow and the parts page's open and closed hand. They are our own 32 x 32
+// pictures in the program's resources (resources/cursors, listed in ToolCursors.qrc under their
+// resource names), a black figure with a white rim so that it shows on any background, and are
 // kept in one table that the main window fills at start-up (LoadToolCursors); the drawing-tool
 // controller and the pages take cursors from it by number.
 #pragma once
@@ -11,6 +12,8 @@
 #include <QImage>
 #include <QPoint>
 
+// The resource path of a cursor's picture (":/cursors/CURSOR_ARROW.png"); empty outside 1..13.
+QString ToolCursorResource(TCursorNumber Number);
 // The picture and the hot spot of a cursor; an empty picture for a number outside 1..13.
 QImage ToolCursorImage(TCursorNumber Number);
 QPoint ToolCursorHotSpot(TCursorNumber Number);

@@ -210,7 +210,7 @@ private:
 // by the frame as the list reported it.
 class TMeasureTreeModel : public QAbstractItemModel {
 public:
-  explicit TMeasureTreeModel(TfamElementList *Frame) : FFrame(Frame) {}
+  explicit TMeasureTreeModel(TfamElementList *Frame) : QAbstractItemModel(Frame), FFrame(Frame) {}
   QModelIndex index(int Row, int Column, const QModelIndex &Parent = QModelIndex()) const override;
   QModelIndex parent(const QModelIndex &Child) const override;
   int rowCount(const QModelIndex &Parent = QModelIndex()) const override;

@@ -139,10 +139,20 @@ TExtRect2D TModelCurve::GetBounds() const
 
 bool TModelCurve::HitTest(TExtPoint2D &Pos, Extended Tolerance, int SizeIndex) const
 {
-  const TPointsArray c = GetControlPolygon(SizeIndex);
-  // The curve lies inside its control polygon's box.
-  if (!NearRect(Pos, BoundsOfPoints(c), Tolerance))
+  // The curve lies inside its control polygon's box. Tested without building the polygon: the
+  // hover hit test runs this on every curve of the plan at each mouse move.
+  const TExtPoint2D q[4] = {FirstPos(SizeIndex), SizeIndex < 0 ? FCtrl1 : GetCtrl1(SizeIndex),
+                            SizeIndex < 0 ? FCtrl2 : GetCtrl2(SizeIndex), SecondPos(SizeIndex)};
+  TExtRect2D box{q[0].X, q[0].Y, q[0].X, q[0].Y};
+  for (const TExtPoint2D &p : q) {
+    box.Left = std::min(box.Left, p.X);
+    box.Right = std::max(box.Right, p.X);
+    box.Top = std::min(box.Top, p.Y);
+    box.Bottom = std::max(box.Bottom, p.Y);
+  }
+  if (!NearRect(Pos, box, Tolerance))
     return false;
+  const TPointsArray c(std::begin(q), std::end(q));
   TExtPoint2D found = Pos;
   if (!isPtOnBezireCurve(c.data(), int32_t(c.size()), Tolerance, Pos.X, Pos.Y, &found))
     return false;

@@ -205,7 +205,12 @@ TPointsArray TModelPolyline::GetPolyPoints(int SizeIndex) const
 
 int TModelPolyline::HitSegment(TExtPoint2D Pos, Extended Tolerance, int SizeIndex) const
 {
-  const TPointsArray points = GetPolyPoints(SizeIndex);
+  // The base vertices are searched where they lie: the hover hit test runs this on every
+  // polyline of the plan at each mouse move, and a copy of each would cost more than the search.
+  TPointsArray fitted;
+  if (SizeIndex >= 0 || FVertices.empty())
+    fitted = GetPolyPoints(SizeIndex);
+  const TPointsArray &points = fitted.empty() ? FVertices : fitted;
   for (size_t k = 1; k < points.size(); ++k) {
     const TExtPoint2D a = points[k - 1];
     const TExtPoint2D b = points[k];

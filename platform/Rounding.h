@@ -53,7 +53,12 @@ namespace Rtl {
 // Rounds to a power of ten: Digit -2 rounds to hundredths, 3 to thousands; halves to even.
 inline Extended RoundTo(Extended Value, int Digit)
 {
-  const Extended factor = std::pow(10.0L, Extended(Digit));
+  // An integer power as the runtime's: the library powl is off by an ulp for some exponents,
+  // which moves results that the literal of the same decimal would give.
+  Extended power = 1.0L;
+  for (int i = Digit < 0 ? -Digit : Digit; i > 0; --i)
+    power *= 10.0L;
+  const Extended factor = Digit < 0 ? 1.0L / power : power;
   return Extended(Round(Value / factor)) * factor;
 }
 } // namespace Rtl

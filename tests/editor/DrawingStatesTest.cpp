@@ -4,6 +4,16 @@
 // texts, tool changes carrying an unfinished element over, and the parts page's variant.
 #include "ToolsTestFrame.h"
 
+#include "LwExtEdit.h"
+#include "MessageService.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include <functional>
+
 namespace {
 
 class DrawingStates : public TToolsFixture {};
@@ -69,6 +79,96 @@ TEST_F(DrawingStates, ThreeClicksOfTheLineToolUnderTheContinuationSettings)
       EXPECT_EQ(doc.Plan.GetLines()->GetLine(0)->GetSecondPoint(),
                 doc.Plan.GetLines()->GetLine(1)->GetFirstPoint());
     }
+    Controller->Reset();
+    Controller->SetModel(&Model);
+    Controller->SetElements(&Doc.Plan);
+    Frame.Plan = &Doc.Plan;
+    Frame.SetTool(TToolCode::None);
+  }
+}
+
+struct TStartCase {
+  const char *Name;
+  // Builds the plan under (150, 150).
+  std::function<void(TToolsDocument &)> Build;
+  // What the line drawn from there to (250, 250) finds, given its start point.
+  std::function<void(TToolsDocument &, TModelPoint *Start)> Check;
+};
+
+TEST_F(DrawingStates, TheLineStartsOnThePointUnderItOrCutsWhatItFallsOn)
+{
+  const TStartCase cases[] = {
+      {"empty space: a new point", [](TToolsDocument &) {},
+       [](TToolsDocument &D, TModelPoint *Start) {
+         ExpectAt(Start, 150, 150);
+         EXPECT_EQ(D.Plan.GetPoints()->GetCount(), 2);
+       }},
+      {"a point: taken as it is", [](TToolsDocument &D) { D.Point(150.5L, 150.5L); },
+       [](TToolsDocument &D, TModelPoint *Start) {
+         EXPECT_EQ(Start, D.Plan.GetPoints()->GetPoint(0));
+         EXPECT_EQ(D.Plan.GetPoints()->GetCount(), 2);
+       }},
+      {"a line: cut in two at the new point",
+       [](TToolsDocument &D) { D.Line(D.Point(20, 151), D.Point(280, 151)); },
+       [](TToolsDocument &D, TModelPoint *Start) {
+         ExpectAt(Start, 150, 151);
+         ASSERT_EQ(D.Plan.GetLines()->GetCount(), 3);
+         EXPECT_EQ(D.Plan.GetLines()->GetLine(0)->GetSecondPoint(), Start);
+         EXPECT_EQ(D.Plan.GetLines()->GetLine(1)->GetFirstPoint(), Start);
+       }},
+      {"a polyline: cut in two at the new point",
+       [](TToolsDocument &D) {
+         D.Polyline(D.Point(20, 150), D.Point(280, 150),
+                    {ExtPoint2D(20, 150), ExtPoint2D(100, 150), ExtPoint2D(151, 150), ExtPoint2D(280, 150)});
+       },
+       [](TToolsDocument &D, TModelPoint *Start) {
+         ASSERT_EQ(D.Plan.GetPolylines()->GetCount(), 2);
+         EXPECT_EQ(D.Plan.GetPolylines()->GetPolyline(0)->GetSecondPoint(), Start);
+         EXPECT_EQ(D.Plan.GetPolylines()->GetPolyline(1)->GetFirstPoint(), Start);
+       }},
+      {"a spline: the new point becomes its node",
+       [](TToolsDocument &D) {
+         D.Spline({D.Point(150, 20), D.Point(150, 280)});
+       },
+       [](TToolsDocument &D, TModelPoint *Start) {
+         TModelSplineCurve *spline = D.Plan.GetSplines()->GetSpline(0);
+         ASSERT_EQ(spline->NodeCount(), 3);
+         EXPECT_EQ(spline->GetNode(1), Start);
+       }},
+      {"a Bezier curve: left as it is",
+       [](TToolsDocument &D) {
+         D.Bezier(D.Point(150, 20), D.Point(150, 280), ExtPoint2D(150, 100), ExtPoint2D(150, 200));
+       },
+       [](TToolsDocument &D, TModelPoint *Start) {
+         ExpectAt(Start, 150, 150);
+         const TModelCurve *c = D.Plan.GetBeziers()->GetCurve(0);
+         ExpectAt(c->GetFirstPoint(), 150, 20);
+         ExpectAt(c->GetSecondPoint(), 150, 280);
+         EXPECT_EQ(D.Plan.GetBeziers()->GetCount(), 1);
+       }},
+  };
+  S.S.ContinueOperation = false;
+  for (const TStartCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    TToolsDocument doc;
+    TDrpModelOps model(doc.Document.get());
+    Controller->SetModel(&model);
+    Controller->SetElements(&doc.Plan);
+    Frame.Plan = &doc.Plan;
+    c.Build(doc);
+    Frame.SetTool(TToolCode::Line);
+    Press(150, 150);
+    TModelPoint *start = Controller->GetLineAddOp()->GetStartPoint();
+    ASSERT_NE(start, nullptr);
+    Move(250, 250);
+    Release(250, 250);
+    c.Check(doc, start);
+    const TModelLine *drawn = nullptr;
+    for (int i = 0; i < doc.Plan.GetLines()->GetCount(); ++i)
+      if (doc.Plan.GetLines()->GetLine(i)->GetSecondPoint()->GetX() == 250)
+        drawn = doc.Plan.GetLines()->GetLine(i);
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(drawn->GetFirstPoint(), start);
     Controller->Reset();
     Controller->SetModel(&Model);
     Controller->SetElements(&Doc.Plan);
@@ -166,23 +266,63 @@ TEST_F(DrawingStates, UndoInTheMiddleOfALineLeavesNoDanglingState)
   EXPECT_EQ(LineNames(Doc.Plan), QStringList{"LP2P3"});
 }
 
+struct TToolChangeCase {
+  const char *Name;
+  TToolCode To;
+  bool Keep, Continue;
+  // The tool pressed afterwards, and whether the new tool's state goes on from the line's start.
+  TToolCode ToolAfter;
+  bool GoesOn;
+};
+
 TEST_F(DrawingStates, ToolChangeCarriesTheUnfinishedStartOver)
 {
-  Frame.SetTool(TToolCode::Line);
-  Click(50, 50);
-  Move(100, 100);
-  Frame.SetTool(TToolCode::Bezier);
-  EXPECT_TRUE(Band().size() == 1u && Band()[0].Points.size() == 2u);
-  ASSERT_EQ(Current(), static_cast<TOperationState *>(Controller->GetBezierAddOp()));
-  EXPECT_EQ(Controller->GetBezierAddOp()->GetStep(), 0);
-  EXPECT_EQ(Controller->GetBezierAddOp()->GetStartPoint(), PointAt(0));
-  EXPECT_EQ(PointCount(), 1);
-  // Without KeepLastOperation the arrow tool comes back instead.
-  S.S.KeepLastOperation = false;
-  Frame.SetTool(TToolCode::Line);
-  EXPECT_EQ(Frame.Tool, TToolCode::None);
-  EXPECT_TRUE(Idle());
-  EXPECT_TRUE(Band().empty());
+  const TToolChangeCase cases[] = {
+      {"to the Bezier tool", TToolCode::Bezier, true, true, TToolCode::Bezier, true},
+      {"to the spline tool", TToolCode::Spline, true, true, TToolCode::Spline, true},
+      {"to the polyline tool: no carrying over", TToolCode::Polyline, true, true, TToolCode::Polyline, false},
+      {"continue off", TToolCode::Bezier, true, false, TToolCode::Bezier, false},
+      {"keep off: the arrow tool", TToolCode::Bezier, false, true, TToolCode::None, false},
+  };
+  for (const TToolChangeCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    S.S.KeepLastOperation = c.Keep;
+    S.S.ContinueOperation = c.Continue;
+    Frame.SetTool(TToolCode::Line);
+    Click(50, 50);
+    Move(100, 100);
+    TModelPoint *start = Controller->GetLineAddOp()->GetStartPoint();
+    ASSERT_NE(start, nullptr);
+    Frame.SetTool(c.To);
+    EXPECT_EQ(Frame.Tool, c.ToolAfter);
+    EXPECT_EQ(LineCount(), 0);
+    EXPECT_EQ(PointCount(), 1);
+    TOperationState *state = Controller->StateForTool(c.To);
+    EXPECT_EQ(Current() == state, c.GoesOn);
+    if (c.GoesOn) {
+      switch (c.To) {
+      case TToolCode::Bezier:
+        EXPECT_EQ(Controller->GetBezierAddOp()->GetStartPoint(), start);
+        EXPECT_EQ(Controller->GetBezierAddOp()->GetStep(), 0);
+        break;
+      case TToolCode::Spline:
+        EXPECT_EQ(Controller->GetSplineAddOp()->GetNodes(), std::vector<TModelPoint *>{start});
+        break;
+      default:
+        break;
+      }
+      // The band of the new tool starts there.
+      ASSERT_EQ(Band().size(), 1u);
+      EXPECT_EQ(Band()[0].Points.front(), QPoint(50, 50));
+    } else {
+      EXPECT_TRUE(Idle());
+      EXPECT_TRUE(Band().empty());
+    }
+    Controller->Reset();
+    Doc.Plan.SelectAll();
+    Doc.Plan.DeleteSelected();
+    Frame.SetTool(TToolCode::None);
+  }
 }
 
 // ---- points ----
@@ -373,24 +513,142 @@ TEST_F(DrawingStates, FreehandPolylineTakesEveryMove)
   ExpectAt(p->GetSecondPoint(), 90, 50);
 }
 
+TEST_F(DrawingStates, PolylineReleasedOnItsStartWaitsAndEndsOnTheNextClick)
+{
+  Frame.SetTool(TToolCode::Polyline);
+  Click(50, 50);
+  EXPECT_EQ(Current(), static_cast<TOperationState *>(Controller->GetPolyAddOp()));
+  EXPECT_EQ(Doc.Plan.GetPolylines()->GetCount(), 0);
+  Move(70, 60);
+  Move(90, 50);
+  Press(90, 50);
+  ASSERT_EQ(Doc.Plan.GetPolylines()->GetCount(), 1);
+  const TModelPolyline *p = Doc.Plan.GetPolylines()->GetPolyline(0);
+  ExpectAt(p->GetFirstPoint(), 50, 50);
+  ExpectAt(p->GetSecondPoint(), 90, 50);
+  // The press and the two moves; not the closing press.
+  EXPECT_EQ(p->VertexCount(), 3);
+  EXPECT_FALSE(p->GetSelected());
+}
+
+TEST_F(DrawingStates, PolylineEndingOnAnotherPointAtTheStartsPlaceMakesNone)
+{
+  TModelPoint *a = Doc.Point(50, 50);
+  TModelPoint *b = Doc.Point(150, 50);
+  Frame.SetTool(TToolCode::Polyline);
+  Press(150, 50);
+  ASSERT_EQ(Controller->GetPolyAddOp()->GetStartPoint(), b);
+  Move(100, 70);
+  // The other point, first in the list, is brought onto the start: the release ends on it.
+  a->SetXY(150, 50);
+  Release(150, 50);
+  EXPECT_EQ(Doc.Plan.GetPolylines()->GetCount(), 0);
+  EXPECT_EQ(PointCount(), 2);
+}
+
+struct TContinueCase {
+  const char *Name;
+  TToolCode Tool;
+  bool Keep, Continue;
+  // Whether a new element of the tool has begun at the finished one's end point.
+  bool GoesOn;
+  TToolCode ToolAfter;
+};
+
+TEST_F(DrawingStates, AFinishedLinePolylineOrBezierStartsTheNextByTheSettings)
+{
+  const TContinueCase cases[] = {
+      {"line, both on", TToolCode::Line, true, true, true, TToolCode::Line},
+      {"polyline, both on", TToolCode::Polyline, true, true, true, TToolCode::Polyline},
+      {"Bezier, both on", TToolCode::Bezier, true, true, true, TToolCode::Bezier},
+      {"Bezier, continue off", TToolCode::Bezier, true, false, false, TToolCode::Bezier},
+      {"polyline, keep off", TToolCode::Polyline, false, true, false, TToolCode::None},
+      {"Bezier, keep off", TToolCode::Bezier, false, true, false, TToolCode::None},
+  };
+  for (const TContinueCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    S.S.KeepLastOperation = c.Keep;
+    S.S.ContinueOperation = c.Continue;
+    Frame.SetTool(c.Tool);
+    Press(50, 50);
+    if (c.Tool == TToolCode::Bezier) {
+      Click(80, 20);
+      Click(120, 20);
+    } else {
+      Move(100, 60);
+    }
+    Move(150, 50);
+    Click(150, 50);
+    TModelPoint *end = nullptr;
+    for (int i = 0; i < PointCount(); ++i)
+      if (PointAt(i)->GetX() == 150)
+        end = PointAt(i);
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(Frame.Tool, c.ToolAfter);
+    TOperationState *state = Controller->StateForTool(c.Tool);
+    EXPECT_EQ(Current() == state, c.GoesOn);
+    TModelPoint *next = c.Tool == TToolCode::Line       ? Controller->GetLineAddOp()->GetStartPoint()
+                        : c.Tool == TToolCode::Polyline ? Controller->GetPolyAddOp()->GetStartPoint()
+                                                        : Controller->GetBezierAddOp()->GetStartPoint();
+    EXPECT_EQ(next, c.GoesOn ? end : nullptr);
+    // The finished element is in the plan whatever follows.
+    EXPECT_EQ(LineCount() + Doc.Plan.GetPolylines()->GetCount() + Doc.Plan.GetBeziers()->GetCount(), 1);
+    Controller->Reset();
+    Doc.Plan.SelectAll();
+    Doc.Plan.DeleteSelected();
+    Frame.SetTool(TToolCode::None);
+  }
+}
+
+TEST_F(DrawingStates, APressWithAnAddingToolClearsTheSelection)
+{
+  TModelPoint *a = Doc.Point(200, 200);
+  a->SetSelected(true);
+  Frame.SetTool(TToolCode::Line);
+  Press(50, 50);
+  EXPECT_FALSE(a->GetSelected());
+}
+
 // ---- texts ----
 
 TEST_F(DrawingStates, TextDialogDecidesWhetherATextIsAdded)
 {
-  Frame.SetTool(TToolCode::Text);
-  QString shown;
-  bool answer = false;
-  Controller->OnTextDialog = [&](TModelText &T) {
-    shown = T.GetText();
-    T.SetText(QStringLiteral("Гръб"));
+  TScriptedMessageService dialogs;
+  struct TShownText {
+    QString Name, Text, Font;
+    double Height = 0, X = 0, Y = 0;
+  } shown;
+  int answer = QDialog::Rejected;
+  // The text dialog, seen through its components.
+  dialogs.OnDialog = [&](QDialog &D) {
+    if (D.objectName() != QStringLiteral("frmTexts"))
+      return int(QDialog::Rejected);
+    auto number = [&](const char *Name) {
+      return double(D.findChild<TLwExtEdit *>(QLatin1String(Name))->GetValue());
+    };
+    auto *memo = D.findChild<QPlainTextEdit *>(QStringLiteral("mText"));
+    shown = {D.findChild<QLineEdit *>(QStringLiteral("edtName"))->text(),
+             memo->toPlainText(),
+             D.findChild<QComboBox *>(QStringLiteral("cbFonts"))->currentText(),
+             number("edtHeight"),
+             number("edtPosX"),
+             number("edtPosY")};
+    memo->setPlainText(QStringLiteral("Гръб"));
     return answer;
   };
+  Frame.SetTool(TToolCode::Text);
+  // Cancelled: nothing is added and the tool stays.
   Click(30, 40);
-  EXPECT_EQ(shown, QStringLiteral("Въведете текст тук"));
+  EXPECT_EQ(shown.Name, QStringLiteral("Text"));
+  EXPECT_EQ(shown.Text, QStringLiteral("Въведете текст тук"));
+  EXPECT_EQ(shown.Font, QStringLiteral("Arial"));
+  EXPECT_EQ(shown.Height, 2.0);
+  EXPECT_EQ(shown.X, 30.0);
+  EXPECT_EQ(shown.Y, 40.0);
   EXPECT_EQ(Doc.Plan.GetTexts()->GetCount(), 0);
   EXPECT_EQ(Frame.Tool, TToolCode::Text);
   EXPECT_TRUE(Idle());
-  answer = true;
+  answer = QDialog::Accepted;
   Click(30, 40);
   ASSERT_EQ(Doc.Plan.GetTexts()->GetCount(), 1);
   const TModelText *t = Doc.Plan.GetTexts()->GetText(0);
@@ -399,6 +657,9 @@ TEST_F(DrawingStates, TextDialogDecidesWhetherATextIsAdded)
   EXPECT_EQ(double(t->GetHeight()), 2.0);
   EXPECT_EQ(double(t->GetX()), 30.0);
   EXPECT_EQ(double(t->GetY()), 40.0);
+  // One undo step takes it away.
+  Controller->Undo();
+  EXPECT_EQ(Doc.Plan.GetTexts()->GetCount(), 0);
 }
 
 // ---- parts page ----
@@ -434,6 +695,19 @@ TEST_F(PartOperations, WithoutAChosenPartTheAddingToolsDoNothing)
   Frame.SetTool(TToolCode::ZoomIn);
   Drag(10, 10, 210, 60);
   EXPECT_EQ(double(View->GetFormat()), 0.25);
+}
+
+TEST_F(PartOperations, APressWithAnAddingToolKeepsTheSelection)
+{
+  TModelPart *part = Doc.AddPart(QStringLiteral("Гръб"));
+  Frame.CurrentPart = 0;
+  Controller->SetElements(part);
+  TModelPoint *a = Doc.Point(200, 200);
+  a->SetSelected(true);
+  Frame.SetTool(TToolCode::Line);
+  Press(50, 50);
+  EXPECT_TRUE(a->GetSelected());
+  EXPECT_EQ(part->Points.GetCount(), 1);
 }
 
 TEST_F(PartOperations, NewElementsJoinThePartAndComeBackToItOnRedo)

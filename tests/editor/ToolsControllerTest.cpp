@@ -5,6 +5,8 @@
 // elements that are gone.
 #include "ToolsTestFrame.h"
 
+#include <QFile>
+
 #include <functional>
 
 namespace {
@@ -120,6 +122,50 @@ TEST_F(ToolsController, HoverHighlightFollowsTheCursorOnTheOverlay)
   EXPECT_TRUE(HoverShapes().empty());
   EXPECT_EQ(Current()->GetHover(), nullptr);
   EXPECT_EQ(Controller->GetShownCursor(), CURSOR_ARROW);
+}
+
+struct THoverShapeCase {
+  const char *Name;
+  std::function<TModelElement *(TToolsDocument &)> Build;
+  // The hover layer: no shape (a text) or one of this kind through at least this many pixels.
+  bool Shown;
+  TOverlayShape::TKind Kind;
+  size_t MinPoints;
+};
+
+TEST_F(ToolsController, HoverHighlightDrawsEachKindOfElement)
+{
+  const THoverShapeCase cases[] = {
+      {"Bezier curve: its four points",
+       [](TToolsDocument &D) -> TModelElement * { return VerticalBezier(D); }, true,
+       TOverlayShape::TKind::Bezier, 4},
+      {"polyline: its vertices", [](TToolsDocument &D) -> TModelElement * { return HorizontalPolyline(D); },
+       true, TOverlayShape::TKind::Polyline, 4},
+      {"spline: through its samples", [](TToolsDocument &D) -> TModelElement * { return VerticalSpline(D); },
+       true, TOverlayShape::TKind::Polyline, 3},
+      {"text: nothing drawn", [](TToolsDocument &D) -> TModelElement * { return TextOver(D); }, false,
+       TOverlayShape::TKind::Polyline, 0},
+  };
+  for (const THoverShapeCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    TToolsDocument doc;
+    TDrpModelOps model(doc.Document.get());
+    Controller->SetModel(&model);
+    Controller->SetElements(&doc.Plan);
+    Frame.Plan = &doc.Plan;
+    TModelElement *element = c.Build(doc);
+    Hover(150, 150);
+    EXPECT_EQ(Current()->GetHover(), element);
+    ASSERT_EQ(HoverShapes().size(), c.Shown ? 1u : 0u);
+    if (c.Shown) {
+      EXPECT_EQ(HoverShapes()[0].Kind, c.Kind);
+      EXPECT_GE(HoverShapes()[0].Points.size(), c.MinPoints);
+      EXPECT_EQ(HoverShapes()[0].Width, 2);
+    }
+    Controller->SetModel(&Model);
+    Controller->SetElements(&Doc.Plan);
+    Frame.Plan = &Doc.Plan;
+  }
 }
 
 TEST_F(ToolsController, OverlayShowsOverThePlanAndGoesWithoutARepaint)
@@ -563,7 +609,11 @@ TEST(ToolCursors, ThirteenOwnCursorsByNumber)
   std::vector<QImage> images;
   for (int n = CURSOR_HANDUP; n <= CUR_SPLINE; ++n) {
     SCOPED_TRACE(n);
+    // From the program's resources, under the cursor's resource name.
+    const QString path = ToolCursorResource(TCursorNumber(n));
     const QImage image = ToolCursorImage(TCursorNumber(n));
+    EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
+    EXPECT_EQ(image, QImage(path));
     ASSERT_EQ(image.size(), QSize(32, 32));
     const QPoint hot = ToolCursorHotSpot(TCursorNumber(n));
     EXPECT_TRUE(image.rect().contains(hot));
@@ -574,6 +624,8 @@ TEST(ToolCursors, ThirteenOwnCursorsByNumber)
   }
   EXPECT_TRUE(ToolCursorImage(TCursorNumber(0)).isNull());
   EXPECT_TRUE(ToolCursorImage(TCursorNumber(14)).isNull());
+  EXPECT_EQ(ToolCursorResource(CURSOR_ZOOM_IN), QStringLiteral(":/cursors/CURSOR_ZOOM_IN.png"));
+  EXPECT_EQ(ToolCursorResource(CUR_SPLINE), QStringLiteral(":/cursors/CUR_SPLINE.png"));
 }
 
 TEST(ToolCursors, EachToolHasItsCursor)
