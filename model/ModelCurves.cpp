@@ -169,10 +169,15 @@ TModelCurve *TCadBezierList::GetCurve(int Index) const
   return static_cast<TModelCurve *>(GetElement(Index));
 }
 
+QString TCadBezierList::FreeName(const TModelCurve &Curve) const
+{
+  return FreeNameWithSuffix(ConnectedName(QStringLiteral("BC"), Curve));
+}
+
 QString TCadBezierList::MakeName(TModelElement *Element)
 {
   auto *curve = static_cast<TModelCurve *>(Element);
-  const QString name = FreeNameWithSuffix(ConnectedName(QStringLiteral("BC"), *curve));
+  const QString name = FreeName(*curve);
   FInitializing = true;
   try {
     curve->InitCtrlPoints();

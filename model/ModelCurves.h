@@ -77,6 +77,8 @@ public:
   TModelElement *GetItemChecked(int Index) const override { return GetCurve(Index); }
   // Names an unnamed curve and gives it the default bulge.
   QString MakeName(TModelElement *Element) override;
+  // The name MakeName gives, without the bulge (a curve read from a file keeps its own).
+  QString FreeName(const TModelCurve &Curve) const;
   // Called by a stored curve after a control point changed.
   void CtrlPointsChanged(TModelCurve *Curve, TExtPoint2D OldCtrl1, TExtPoint2D OldCtrl2);
 

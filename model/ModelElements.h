@@ -20,6 +20,8 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -67,8 +69,27 @@ struct TDrawParams {
   bool IsIdentity() const
   {
     const TTransform2D &t = Transform;
+    // Every element drawn asks this: the bits of an exact identity are checked as integers
+    // first, which spares nine extended comparisons; anything else is compared as numbers.
+    if (IsBits(t.m11, One) && IsBits(t.m12, 0) && IsBits(t.m13, 0) && IsBits(t.m21, 0) &&
+        IsBits(t.m22, One) && IsBits(t.m23, 0) && IsBits(t.m31, 0) && IsBits(t.m32, 0) && IsBits(t.m33, One))
+      return true;
     return t.m11 == 1 && t.m12 == 0 && t.m13 == 0 && t.m21 == 0 && t.m22 == 1 && t.m23 == 0 && t.m31 == 0 &&
            t.m32 == 0 && t.m33 == 1;
+  }
+
+private:
+  // An x87 extended value is a 64-bit significand and a 16-bit sign and exponent: 1 is 2^63 with
+  // exponent 16383, +0 is all zero.
+  static_assert(std::numeric_limits<Extended>::digits == 64);
+  static constexpr uint16_t One = 0x3FFF;
+  static bool IsBits(const Extended &V, uint16_t Exponent)
+  {
+    uint64_t significand;
+    uint16_t exponent;
+    std::memcpy(&significand, &V, sizeof significand);
+    std::memcpy(&exponent, reinterpret_cast<const char *>(&V) + sizeof significand, sizeof exponent);
+    return exponent == Exponent && significand == (Exponent ? uint64_t(1) << 63 : 0);
   }
 };
 
@@ -116,6 +137,9 @@ protected:
 
 private:
   friend class TModelElementList;
+  // First, beside the virtual table: painting reads them for every element.
+  bool FSelected = false;
+  bool FVisible = true;
   TElementType FType = etNone;
   // The list whose name index holds this element (renames are reported there only).
   TModelElementList *FIndexedIn = nullptr;
@@ -125,8 +149,6 @@ private:
   // The name as the name index compares it, kept with the name.
   QString FFoldedName;
   QString FInfo;
-  bool FSelected = false;
-  bool FVisible = true;
 };
 
 // Base of lines, polylines, Bezier curves and splines: an element between two plan points.

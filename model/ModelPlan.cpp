@@ -834,9 +834,30 @@ void TModelPlan::Paint(TExtCanvas &Canvas, int SizeIndex)
   canvas->GetBrush()->SetStyle(bsSolid);
   const TDrawParams params;
   const TModelElement *activeCurve = FSelection.GetFirstSelected(etBezier);
+  // Elements and their points lie all over the heap and painting reads a little of each (the
+  // fields it reads sit at the start of an element and from byte 128 to 184 of it): the processor
+  // is asked for them some elements ahead, the objects first, then the positions they point to.
+  constexpr int Ahead = 8;
+  auto prefetchObject = [](const void *Object) {
+    const char *p = static_cast<const char *>(Object);
+    __builtin_prefetch(p);
+    __builtin_prefetch(p + 128);
+    __builtin_prefetch(p + 183);
+  };
   for (int type : {etLine, etPolyline, etBezier, etSpline}) {
     const TModelElementList *list = ListOfType(type);
-    for (int i = 0; i < list->GetCount(); ++i) {
+    const int count = list->GetCount();
+    for (int i = 0; i < count; ++i) {
+      if (i + 2 * Ahead < count)
+        prefetchObject(list->GetElement(i + 2 * Ahead));
+      if (i + Ahead < count) {
+        const auto *c = static_cast<const TConnectPointElement *>(list->GetElement(i + Ahead));
+        for (const TModelPoint *p : {c->GetFirstPoint(), c->GetSecondPoint()})
+          if (p) {
+            prefetchObject(p);
+            p->PrefetchPos(SizeIndex);
+          }
+      }
       TModelElement *e = list->GetElement(i);
       if (type == etBezier) {
         // Only the first selected curve shows its handles.
@@ -853,7 +874,12 @@ void TModelPlan::Paint(TExtCanvas &Canvas, int SizeIndex)
   font->SetStyle({});
   font->SetSize(8);
   canvas->GetBrush()->SetStyle(bsClear);
-  for (int i = 0; i < FPoints->GetCount(); ++i) {
+  const int pointCount = FPoints->GetCount();
+  for (int i = 0; i < pointCount; ++i) {
+    if (i + 2 * Ahead < pointCount)
+      prefetchObject(FPoints->GetElement(i + 2 * Ahead));
+    if (i + Ahead < pointCount)
+      static_cast<const TModelPoint *>(FPoints->GetElement(i + Ahead))->PrefetchPos(SizeIndex);
     TModelPoint *p = FPoints->GetPoint(i);
     if (!FKeepCallerColours)
       font->SetColor(p->GetSelected() ? selectedColor : clBlue);

@@ -62,9 +62,12 @@ public:
   Extended GetY(int SizeIndex) const;
   TExtPoint2D GetPos(int SizeIndex = -1) const
   {
+    if (FPositionsValid && size_t(SizeIndex) < FPositions.size())
+      return FPositions[size_t(SizeIndex)];
     if (!HasEntry(SizeIndex))
       return TExtPoint2D{FX, FY};
-    if (!FPositionsValid)
+    // An entry added since the positions were cached is not in them yet.
+    if (!FPositionsValid || FPositions.size() != size_t(FSizes.GetCount()))
       CachePositions();
     return FPositions[size_t(SizeIndex)];
   }
@@ -84,6 +87,13 @@ public:
 
   const QString &GetExtraInfo() const { return FExtraInfo; }
   void SetExtraInfo(const QString &AValue);
+
+  // Asks the processor for the position that drawing at the size reads, ahead of time.
+  void PrefetchPos(int SizeIndex) const
+  {
+    if (FPositionsValid && size_t(SizeIndex) < FPositions.size())
+      __builtin_prefetch(&FPositions[size_t(SizeIndex)]);
+  }
 
   // Per-size entries.
   int GetSizeCount() const { return FSizes.GetCount(); }
@@ -129,16 +139,17 @@ private:
   void PositionsChanged();
   TModelPointSize *CheckedEntry(int SizeIndex) const;
 
-  TModelPointList *FPointList = nullptr;
   QString FExtraInfo;
+  // What painting reads of a point, side by side (in one 64-byte line on x86-64): the list and
+  // the entries' positions, which it reads point after point for every size.
+  TModelPointList *FPointList = nullptr;
+  mutable bool FPositionsValid = false;
+  mutable std::vector<TExtPoint2D> FPositions;
   TModelPointSizeTransform FSizes;
   Extended FX = 0;
   Extended FY = 0;
   std::vector<TConnectPointElement *> FAttached;
   std::vector<TModelSize *> FSizeRefs;
-  // The entries' positions side by side: painting every size reads them point after point.
-  mutable std::vector<TExtPoint2D> FPositions;
-  mutable bool FPositionsValid = false;
 };
 
 class TModelPointList : public TModelElementList {

@@ -176,6 +176,7 @@ void TModelText::SetTextList(TModelTextList *AList)
 
 void TModelText::Rebuild()
 {
+  FStoredExtent.clear();
   FLayout.Build(FFontName, FHeight, FLines);
   for (int i = 0; i < FSizes.GetCount(); ++i)
     FSizes.Get(i)->Recalc();
@@ -295,6 +296,7 @@ std::unique_ptr<TModelElement> TModelText::Clone() const
   copy->FAngle = FAngle;
   copy->SetInfo(GetInfo());
   copy->FExtraInfo = FExtraInfo;
+  copy->FStoredExtent = FStoredExtent;
   copy->FLines = FLines;
   copy->FLayout.Build(FFontName, FHeight, FLines);
   for (int i = 0; i < FSizes.GetCount(); ++i)

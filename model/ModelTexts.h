@@ -13,6 +13,7 @@
 #include "Object.h"
 #include "UTTF2Vct.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -160,6 +161,10 @@ public:
   const TTextLayout &GetLayout() const { return FLayout; }
   // In the text's own coordinates.
   const TExtRect2D &GetExtent() const { return FLayout.GetExtent(); }
+  // The 64-byte extent block a model file gave the text, written back as it was until the text is
+  // laid out again; empty otherwise.
+  const QByteArray &GetStoredExtent() const { return FStoredExtent; }
+  void SetStoredExtent(const QByteArray &AValue) { FStoredExtent = AValue; }
 
   int GetSizeCount() const { return FSizes.GetCount(); }
   // Raises "Size index out of bounds: %d" (ECutFileError).
@@ -193,6 +198,7 @@ private:
   Extended FY = 0;
   Extended FAngle = 0;
   QString FExtraInfo;
+  QByteArray FStoredExtent;
 };
 
 class TModelTextList : public TModelElementList {

@@ -420,6 +420,7 @@ int TModelMeasureList::Add(const TModelMeasure &Template)
   m->FLineSlot = Template.FLineSlot;
   m->FPointSlot = Template.FPointSlot;
   m->FCurveSlot = Template.FCurveSlot;
+  m->FStoredSlots = Template.FStoredSlots;
   // Joining the group needs the owner set; a failed add must not leave the group pointing at a
   // freed measure, so the measure is in the list before it joins.
   Append(std::move(measure));

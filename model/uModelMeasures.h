@@ -13,6 +13,7 @@
 #include "Geometry.h"
 #include "ObserverObjects.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -107,6 +108,10 @@ public:
   void SetLineSlot(const TExtLine2D &ASlot) { FLineSlot = ASlot; }
   const TExtPoint2D &GetPointSlot() const { return FPointSlot; }
   void SetPointSlot(const TExtPoint2D &ASlot) { FPointSlot = ASlot; }
+  // The line and point slots as a model file gave them (80 bytes, padding included), so a slot
+  // that no formula changed is written back byte for byte; empty otherwise.
+  const QByteArray &GetStoredSlots() const { return FStoredSlots; }
+  void SetStoredSlots(const QByteArray &AValue) { FStoredSlots = AValue; }
 
   TModelMeasureSizeTransform *GetSizes() const { return FSizes.get(); }
 
@@ -128,6 +133,7 @@ private:
   TCurveSlot FCurveSlot;
   TExtLine2D FLineSlot{0, 0, 0};
   TExtPoint2D FPointSlot{0, 0};
+  QByteArray FStoredSlots;
   int32_t FTag = 0;
   std::unique_ptr<TModelMeasureSizeTransform> FSizes;
 };

@@ -267,7 +267,7 @@ void TCanvas::EndPaint()
   FStride = 0;
 }
 
-bool TCanvas::BeginDirect()
+inline bool TCanvas::BeginDirect()
 {
   if (FBits)
     return true;
@@ -276,6 +276,8 @@ bool TCanvas::BeginDirect()
   // Taken before any painter begins, so both write into the same (detached) buffer.
   FBits = reinterpret_cast<uint32_t *>(FImage->bits());
   FStride = FImage->bytesPerLine() / 4;
+  FDirectWidth = FImage->width();
+  FDirectHeight = FImage->height();
   return FBits != nullptr;
 }
 
@@ -361,20 +363,38 @@ void TCanvas::ApplyBrush()
   FPainter->setBackgroundMode(FBrush.GetStyle() == bsClear ? Qt::TransparentMode : Qt::OpaqueMode);
 }
 
-bool TCanvas::DirectPen() const
+inline bool TCanvas::DirectPen() const
 {
   return FImage && FPen.GetWidth() <= 1 && (FPen.GetStyle() == psSolid || FPen.GetStyle() == psInsideFrame);
 }
 
-bool TCanvas::DirectBrush() const
+inline bool TCanvas::DirectBrush() const
 {
   return FImage && (FBrush.GetStyle() == bsSolid || FBrush.GetStyle() == bsClear);
 }
 
-TRect TCanvas::DirectBox() const
+inline TRect TCanvas::DirectBox() const
 {
-  const TRect all{0, 0, FImage->width(), FImage->height()};
+  const TRect all{0, 0, FDirectWidth, FDirectHeight};
   return FHasClip ? Intersect(all, FClip) : all;
+}
+
+inline uint32_t TCanvas::PenPixel()
+{
+  if (FPenPixelVersion != FPen.Version()) {
+    FPenPixel = ColorToPixel(FPen.GetColor());
+    FPenPixelVersion = FPen.Version();
+  }
+  return FPenPixel;
+}
+
+inline uint32_t TCanvas::BrushPixel()
+{
+  if (FBrushPixelVersion != FBrush.Version()) {
+    FBrushPixel = ColorToPixel(FBrush.GetColor());
+    FBrushPixelVersion = FBrush.Version();
+  }
+  return FBrushPixel;
 }
 
 void TCanvas::SetClipRect(const TRect &R)
@@ -409,14 +429,27 @@ void TCanvas::DirectLine(TPoint From, TPoint To, const TRect &Box)
   const bool inside = minX >= Box.Left && maxX < Box.Right && minY >= Box.Top && maxY < Box.Bottom;
   if (!inside && !line.StepsIn(Box, first, last))
     return;
-  const uint32_t pixel = ColorToPixel(FPen.GetColor());
+  const uint32_t pixel = PenPixel();
   uint32_t *bits = FBits;
   const qsizetype stride = FStride;
-  if (FPen.GetMode() == pmCopy) {
-    line.WalkOffsets(first, last, stride, [=](int64_t o) { bits[o] = pixel; });
-  } else {
+  if (FPen.GetMode() != pmCopy) {
     const uint8_t truth = RopTruth[FPen.GetMode()];
     line.WalkOffsets(first, last, stride, [=](int64_t o) { bits[o] = Rop(pixel, bits[o], truth); });
+  } else if (!line.RunsAreLong()) {
+    line.WalkOffsets(first, last, stride, [=](int64_t o) { bits[o] = pixel; });
+  } else if (line.XMajor()) {
+    // Mostly level lines (the horizontal ones above all) are rows of pixels.
+    const bool forward = line.MajorSign() > 0;
+    line.WalkRuns(first, last, [=](int64_t Major, int64_t Minor, int64_t Count) {
+      uint32_t *row = bits + Minor * stride;
+      std::fill_n(forward ? row + Major : row + Major - Count + 1, Count, pixel);
+    });
+  } else {
+    const qsizetype step = line.MajorSign() * stride;
+    line.WalkRuns(first, last, [=](int64_t Major, int64_t Minor, int64_t Count) {
+      for (uint32_t *p = bits + Major * stride + Minor; Count > 0; --Count, p += step)
+        *p = pixel;
+    });
   }
 }
 
@@ -556,31 +589,54 @@ void TCanvas::DirectEllipse(int64_t L, int64_t T, int64_t W, int64_t H, bool Out
 {
   const TRect box = DirectBox();
   const TPenMode mode = FPen.GetMode();
-  const uint32_t penPixel = ColorToPixel(FPen.GetColor());
-  const uint32_t brushPixel = ColorToPixel(FBrush.GetColor());
+  const uint32_t penPixel = PenPixel();
+  const uint32_t brushPixel = BrushPixel();
   auto paint = [&](int64_t Row, int64_t X0, int64_t X1, bool Pen) {
     if (Pen || Fill)
       DirectSpan(T + Row, L + X0, L + X1, Pen ? penPixel : brushPixel, box, mode);
   };
   const bool inside = L >= box.Left && L + W <= box.Right && T >= box.Top && T + H <= box.Bottom;
-  // Marks of points come by the thousand in one size: their spans are worked out once.
   constexpr int64_t CachedSize = 256;
   if (W <= CachedSize && H <= CachedSize) {
-    if (FEllipseW != W || FEllipseH != H || FEllipseOutline != Outline) {
-      FEllipse.clear();
+    TEllipseShape *shape =
+        std::find_if(std::begin(FEllipses), std::end(FEllipses),
+                     [&](const TEllipseShape &e) { return e.W == W && e.H == H && e.Outline == Outline; });
+    if (shape == std::end(FEllipses)) {
+      shape = &FEllipses[FEllipseNext];
+      FEllipseNext = (FEllipseNext + 1) % int(std::size(FEllipses));
+      shape->Spans.clear();
       EllipseSpans(W, H, 0, H, Outline, [&](int64_t Row, int64_t X0, int64_t X1, bool Pen) {
-        FEllipse.push_back(TShapeSpan{int32_t(Row), int32_t(X0), int32_t(X1), Pen});
+        shape->Spans.push_back(TShapeSpan{int32_t(Row), int32_t(X0), int32_t(X1), Pen});
       });
-      FEllipseW = W, FEllipseH = H, FEllipseOutline = Outline;
+      shape->W = W, shape->H = H, shape->Outline = Outline;
+      shape->Stride = 0;
     }
-    if (inside && mode == pmCopy) {
+    if (inside && mode == pmCopy && W * H > 64 * 64) {
       uint32_t *origin = FBits + T * FStride + L;
-      for (const TShapeSpan &s : FEllipse)
+      for (const TShapeSpan &s : shape->Spans)
         if (s.Pen || Fill)
           std::fill_n(origin + s.Row * FStride + s.X0, s.X1 - s.X0 + 1, s.Pen ? penPixel : brushPixel);
       return;
     }
-    for (const TShapeSpan &s : FEllipse)
+    if (inside && mode == pmCopy) {
+      // Marks of points are a handful of pixels: their offsets in the image, one store each.
+      if (shape->Stride != FStride) {
+        shape->PenPixels.clear();
+        shape->BrushPixels.clear();
+        for (const TShapeSpan &s : shape->Spans)
+          for (int64_t x = s.X0; x <= s.X1; ++x)
+            (s.Pen ? shape->PenPixels : shape->BrushPixels).push_back(s.Row * FStride + x);
+        shape->Stride = FStride;
+      }
+      uint32_t *origin = FBits + T * FStride + L;
+      for (const qsizetype o : shape->PenPixels)
+        origin[o] = penPixel;
+      if (Fill)
+        for (const qsizetype o : shape->BrushPixels)
+          origin[o] = brushPixel;
+      return;
+    }
+    for (const TShapeSpan &s : shape->Spans)
       paint(s.Row, s.X0, s.X1, s.Pen);
     return;
   }
@@ -596,7 +652,7 @@ struct TCanvas::TShapeBox {
   QRect Qt; // the same box for the painter
 };
 
-bool TCanvas::ShapeBox(int X1, int Y1, int X2, int Y2, TShapeBox &Box) const
+inline bool TCanvas::ShapeBox(int X1, int Y1, int X2, int Y2, TShapeBox &Box) const
 {
   Box.Pen = FPen.GetStyle() != psClear;
   Box.Brush = FBrush.GetStyle() != bsClear;
@@ -634,7 +690,7 @@ void TCanvas::Rectangle(int X1, int Y1, int X2, int Y2)
   }
   const TRect box = DirectBox();
   const TPenMode mode = FPen.GetMode();
-  const uint32_t penPixel = ColorToPixel(FPen.GetColor()), brushPixel = ColorToPixel(FBrush.GetColor());
+  const uint32_t penPixel = PenPixel(), brushPixel = BrushPixel();
   const int64_t right = b.L + b.W - 1, bottom = b.T + b.H - 1;
   for (int64_t y = std::max<int64_t>(b.T, box.Top); y <= std::min<int64_t>(bottom, box.Bottom - 1); ++y) {
     if (!b.Pen) {

@@ -267,6 +267,8 @@ private:
   bool DirectPen() const;
   bool DirectBrush() const;
   TRect DirectBox() const;
+  uint32_t PenPixel();
+  uint32_t BrushPixel();
   void DirectLine(TPoint From, TPoint To, const TRect &Box);
   void DirectSpan(int64_t Y, int64_t X0, int64_t X1, uint32_t Pixel, const TRect &Box, TPenMode Mode);
   void DirectEllipse(int64_t L, int64_t T, int64_t W, int64_t H, bool Outline, bool Fill);
@@ -278,6 +280,7 @@ private:
   std::unique_ptr<QPainter> FPainter;
   uint32_t *FBits = nullptr;
   qsizetype FStride = 0;
+  int FDirectWidth = 0, FDirectHeight = 0;
   TPen FPen;
   TBrush FBrush;
   TFont FFont;
@@ -287,16 +290,26 @@ private:
   uint32_t FAppliedPen = 0;
   uint32_t FAppliedBrush = 0;
   uint32_t FAppliedFont = 0;
+  // The pen's and brush's pixels, worked out once per change.
+  uint32_t FPenPixel = 0, FPenPixelVersion = 0;
+  uint32_t FBrushPixel = 0, FBrushPixelVersion = 0;
   // Scratch room for flattened curves.
   std::vector<TPoint> FFlat;
-  // The spans of the last small ellipse, relative to its box.
+  // The last few small ellipses (marks of points come in one or two sizes by the thousand): their
+  // spans relative to the box, and the same pixels as offsets for the row length Stride.
   struct TShapeSpan {
     int32_t Row, X0, X1;
     bool Pen;
   };
-  std::vector<TShapeSpan> FEllipse;
-  int64_t FEllipseW = -1, FEllipseH = -1;
-  bool FEllipseOutline = false;
+  struct TEllipseShape {
+    int64_t W = -1, H = -1;
+    bool Outline = false;
+    std::vector<TShapeSpan> Spans;
+    qsizetype Stride = 0;
+    std::vector<qsizetype> PenPixels, BrushPixels;
+  };
+  TEllipseShape FEllipses[4];
+  int FEllipseNext = 0;
 };
 
 // An image with its canvas; a new bitmap and a resized one are white.

@@ -56,6 +56,45 @@ public:
     }
   }
 
+  // Run(Major, Minor, Count) for the steps First..Last (clamped to the line) taken as runs: Count
+  // pixels along the major axis from (Major, Minor) in the walk's direction, where the minor
+  // coordinate stays put. The same pixels as Walk, found without a test per pixel; only
+  // worthwhile when runs are long (see RunsAreLong).
+  template <typename Proc> void WalkRuns(int64_t First, int64_t Last, Proc &&Run) const
+  {
+    int64_t q, r;
+    if (!Start(First, Last, q, r))
+      return;
+    int64_t major = FMajor0 + FMajorSign * First, minor = FMinor0 + FMinorSign * q;
+    int64_t remaining = Last - First + 1;
+    if (FMinorLen == 0) {
+      Run(major, minor, remaining);
+      return;
+    }
+    // Before step i's pixel the error term r says how many more steps keep the minor coordinate:
+    // the least k with r + k * 2m >= 2M. After the first run r lies in [0, 2m), so every later
+    // run is A = 2M div 2m steps long, or one more.
+    const int64_t twoMajor = 2 * FMajorLen, twoMinor = 2 * FMinorLen;
+    const int64_t whole = twoMajor / twoMinor, wholeLimit = whole * twoMinor;
+    int64_t untilMove = twoMajor - r;
+    int64_t k = (untilMove + twoMinor - 1) / twoMinor;
+    for (;;) {
+      const int64_t n = k < remaining ? k : remaining;
+      Run(major, minor, n);
+      remaining -= n;
+      if (remaining == 0)
+        return;
+      major += FMajorSign * n;
+      minor += FMinorSign;
+      untilMove += twoMajor - twoMinor * k;
+      k = untilMove <= wholeLimit ? whole : whole + 1;
+    }
+  }
+  // True when WalkRuns pays: runs of eight pixels or more on average.
+  bool RunsAreLong() const { return FMajorLen >= 8 * FMinorLen; }
+  bool XMajor() const { return FXMajor; }
+  int MajorSign() const { return FMajorSign; }
+
 private:
   int64_t MinorOffset(int64_t Step) const;
   // Clamps First..Last to the line and sets the error term of step First; false when empty.
