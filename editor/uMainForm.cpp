@@ -98,7 +98,8 @@ TfrmDraperonDesigner1 *TfrmDraperonDesigner1::Create(const QStringList &Params)
   return form;
 }
 
-QAction *TfrmDraperonDesigner1::NewAction(const char *Name, const QString &Caption, const QKeySequence &Shortcut)
+QAction *TfrmDraperonDesigner1::NewAction(const char *Name, const QString &Caption,
+                                          const QKeySequence &Shortcut)
 {
   auto *action = new QAction(Caption, this);
   action->setObjectName(QString::fromLatin1(Name));
@@ -117,7 +118,8 @@ void TfrmDraperonDesigner1::BuildActions()
   aSave = NewAction("aSave", QStringLiteral("Запази"), QKeySequence(QStringLiteral("Ctrl+S")));
   aSave->setIcon(s->standardIcon(QStyle::SP_DialogSaveButton));
   aSaveAs = NewAction("aSaveAs", QStringLiteral("Запази като..."));
-  aSaveAll = NewAction("aSaveAll", QStringLiteral("Запази всички"), QKeySequence(QStringLiteral("Ctrl+Shift+S")));
+  aSaveAll =
+      NewAction("aSaveAll", QStringLiteral("Запази всички"), QKeySequence(QStringLiteral("Ctrl+Shift+S")));
   aSaveAll->setIcon(s->standardIcon(QStyle::SP_DriveFDIcon));
   aClose = NewAction("aClose", QStringLiteral("Затвори"));
   aCloseAll = NewAction("aCloseAll", QStringLiteral("Затвори всички"));
@@ -128,15 +130,16 @@ void TfrmDraperonDesigner1::BuildActions()
   aVarsPrint = NewAction("aVarsPrint", QStringLiteral("Печат на измеренията"));
   aImport = NewAction("aImport", QStringLiteral("Импортиране от файл"));
   aExport = NewAction("aExport", QStringLiteral("Експортиране във файл"));
-  actModelName = NewAction("actModelName", QStringLiteral("Име на модела"), QKeySequence(QStringLiteral("Ctrl+Alt+I")));
+  actModelName =
+      NewAction("actModelName", QStringLiteral("Име на модела"), QKeySequence(QStringLiteral("Ctrl+Alt+I")));
   actModelPlan = NewAction("actModelPlan", QStringLiteral("Чертеж на модела"));
   actModelParts = NewAction("actModelParts", QStringLiteral("Части на модела"));
   actModelSizes = NewAction("actModelSizes", QStringLiteral("Размери на модела"));
   actModelPlatna = NewAction("actModelPlatna", QStringLiteral("Платна на модела"));
   actModelDescription = NewAction("actModelDescription", QStringLiteral("Описание на модела"));
   actModelSimulation = NewAction("actModelSimulation", QStringLiteral("Симулация"));
-  for (QAction *page : {actModelPlan, actModelParts, actModelSizes, actModelPlatna, actModelDescription,
-                        actModelSimulation})
+  for (QAction *page :
+       {actModelPlan, actModelParts, actModelSizes, actModelPlatna, actModelDescription, actModelSimulation})
     page->setCheckable(true);
   aWorkArea = NewAction("aWorkArea", QStringLiteral("Работна област"));
   aAutoSize = NewAction("aAutoSize", QStringLiteral("Работна област - Авто..."));
@@ -215,8 +218,8 @@ void TfrmDraperonDesigner1::BuildMenus()
   mModel = menu(mMain, "mModel", QStringLiteral("Модел"));
   mModel->addActions({actModelName, aWorkArea, aAutoSize, aAutoCalc, aLockMove, aSizes});
   mModel->addSeparator();
-  mModel->addActions({actModelPlan, actModelParts, actModelSizes, actModelPlatna, actModelDescription,
-                      actModelSimulation});
+  mModel->addActions(
+      {actModelPlan, actModelParts, actModelSizes, actModelPlatna, actModelDescription, actModelSimulation});
   mModel->addSeparator();
   mModel->addAction(aTestGen);
 
@@ -330,8 +333,9 @@ void TfrmDraperonDesigner1::BuildControlBar()
   cbFontSize = Named<QComboBox>(tbarRichEdit, "cbFontSize");
   cbFontSize->setEditable(true);
   cbFontSize->addItems({QStringLiteral("8"), QStringLiteral("10"), QStringLiteral("12"), QStringLiteral("14"),
-                        QStringLiteral("16"), QStringLiteral("18"), QStringLiteral("20"), QStringLiteral("22"),
-                        QStringLiteral("24"), QStringLiteral("36"), QStringLiteral("42")});
+                        QStringLiteral("16"), QStringLiteral("18"), QStringLiteral("20"),
+                        QStringLiteral("22"), QStringLiteral("24"), QStringLiteral("36"),
+                        QStringLiteral("42")});
   tbarRichEdit->addWidget(cbFontSize);
   tbBold = button(tbarRichEdit, "tbBold", QStringLiteral("B"), true);
   QFont bold = tbBold->font();
@@ -359,12 +363,12 @@ void TfrmDraperonDesigner1::BuildControlBar()
   lblFormat = Caption(tbFormat, "lblFormat", QStringLiteral("Формат"));
   tbFormat->addWidget(lblFormat);
   cbFormat = Named<QComboBox>(tbFormat, "cbFormat");
-  cbFormat->addItems({QStringLiteral("1:1 / 100%"), QStringLiteral("2:1 / 50%"), QStringLiteral("3:1 / 33.33%"),
-                      QStringLiteral("4:1 / 25%"), QStringLiteral("5:1 / 20%"), QStringLiteral("6:1 / 16.67%"),
-                      QStringLiteral("7:1 / 14.29%"), QStringLiteral("8:1 / 12.5%"), QStringLiteral("9:1 / 11.11%"),
-                      QStringLiteral("10:1 / 10%"), QStringLiteral("11:1 / 9.09%"), QStringLiteral("12:1 / 8.33%"),
-                      QStringLiteral("13:1 / 7.69%"), QStringLiteral("14:1 / 7.14%"),
-                      QStringLiteral("15:1 / 6.67%")});
+  cbFormat->addItems(
+      {QStringLiteral("1:1 / 100%"), QStringLiteral("2:1 / 50%"), QStringLiteral("3:1 / 33.33%"),
+       QStringLiteral("4:1 / 25%"), QStringLiteral("5:1 / 20%"), QStringLiteral("6:1 / 16.67%"),
+       QStringLiteral("7:1 / 14.29%"), QStringLiteral("8:1 / 12.5%"), QStringLiteral("9:1 / 11.11%"),
+       QStringLiteral("10:1 / 10%"), QStringLiteral("11:1 / 9.09%"), QStringLiteral("12:1 / 8.33%"),
+       QStringLiteral("13:1 / 7.69%"), QStringLiteral("14:1 / 7.14%"), QStringLiteral("15:1 / 6.67%")});
   tbFormat->addWidget(cbFormat);
   tbFormat->addActions({aZoomIn, aZoomOut});
 
@@ -501,13 +505,15 @@ void TfrmDraperonDesigner1::FormCreate()
   fmMain.SetMenuOpened(mOpened);
   fmMain.OnBeforeIndexChange = [this](TObject *) { Guarded([this] { BeforeIndexChange(); }); };
   fmMain.OnFileIndexChange = [this](TObject *) { Guarded([this] { FileIndexChange(); }); };
-  fmMain.OnFileDataChanged = [this](TObject *, uint16_t Code) { Guarded([this, Code] { FileDataChanged(Code); }); };
+  fmMain.OnFileDataChanged = [this](TObject *, uint16_t Code) {
+    Guarded([this, Code] { FileDataChanged(Code); });
+  };
   fmMain.OnFileClose = [this](TObject *, int FileIdx, int &CloseAction) { FileClose(FileIdx, CloseAction); };
   // 2. The four page frames, each placed on its sheet, with their menu entries.
   QWidget *sheets[] = {tsModel, tsParts, tsSizes, tsPlatno};
   for (int i = 0; i < 4; ++i) {
     FFrames[size_t(i)] = CreatePageFrame(TMainPage(i), sheets[i]);
-    sheets[i]->layout()->addWidget(FFrames[size_t(i)]->Widget());
+    FFrames[size_t(i)]->Widget()->PlaceInto(sheets[i]);
   }
   BindFrameActions();
   // 3. The model file is the only kind of file the window reads and writes.

@@ -69,8 +69,8 @@ public:
 
   // ---- components ----
   QMenuBar *mMain;
-  QMenu *mFile, *mReopen, *mOpened, *mModel, *mElements, *mFormulas, *mParts, *mSizes, *mMarkers,
-      *mSettings, *mLanguage, *mTools, *mHelp;
+  QMenu *mFile, *mReopen, *mOpened, *mModel, *mElements, *mFormulas, *mParts, *mSizes, *mMarkers, *mSettings,
+      *mLanguage, *mTools, *mHelp;
   TControlBar *cbMain;
   QToolBar *tbarRichEdit, *tbMenu, *tbButtons, *tbFormat, *ToolBar2, *tbModel, *tbUndoRedo;
   QWidget *famCompPalette1;
@@ -202,6 +202,8 @@ private:
   void ConnectDescription();
   void EnableAfterDataChange();
   void EnableAfterPageChange();
+  // The plan page's undo and redo as the current plan's history allows; both off without one.
+  void UpdateUndoActions();
   void SetFrameAction(TMainPage Page, const char *Name, bool Enabled);
   void ObserveModel(TDrpModel *Model);
   void StopObserving();
@@ -222,6 +224,8 @@ private:
   TDrpModel *FObservedModel = nullptr;
   TDrpModel *FDescriptionModel = nullptr;
   bool FLoadingDescription = false;
+  // Whether the editor's text changed since it was loaded (unedited bytes are kept as they were).
+  bool FDescriptionEdited = false;
   std::array<QLabel *, 3> FPanels{};
   std::map<QString, QAction *> FMenuEntries;
   QString FPaletteFileName;

@@ -16,6 +16,7 @@
 #include "MsgUtil.h"
 #include "Printers_Cfg.h"
 #include "Settings_Frm.h"
+#include "UndoRedo.h"
 #include "dm_Translate.h"
 #include "uControlBar.h"
 #include "uDescriptionRtf.h"
@@ -126,7 +127,8 @@ int HelpContextOf(const QObject *Object)
 
 // ---- binding ----
 
-void TfrmDraperonDesigner1::BindMenuEntry(const QString &Entry, TMainPageFrame *Frame, const QString &ActionName)
+void TfrmDraperonDesigner1::BindMenuEntry(const QString &Entry, TMainPageFrame *Frame,
+                                          const QString &ActionName)
 {
   const auto it = FMenuEntries.find(Entry);
   QAction *action = Frame ? Frame->Action(ActionName) : nullptr;
@@ -273,7 +275,8 @@ void TfrmDraperonDesigner1::ConnectActions()
   on(aAbout, [] { ShowAbout(); });
   on(aDraperonUpdates, [] { QDesktopServices::openUrl(QUrl(QString::fromLatin1(UpdatesAddress))); });
   on(aTervanicInternet, [] { QDesktopServices::openUrl(QUrl(QString::fromLatin1(InternetAddress))); });
-  const std::pair<QAction *, QToolButton *> styles[] = {{aBold, tbBold}, {aItalic, tbItalic}, {aUnderline, tbUnderline}};
+  const std::pair<QAction *, QToolButton *> styles[] = {
+      {aBold, tbBold}, {aItalic, tbItalic}, {aUnderline, tbUnderline}};
   for (const auto &[action, button] : styles) {
     QToolButton *b = button;
     on(action, [b] { b->click(); });
@@ -297,14 +300,15 @@ void TfrmDraperonDesigner1::EnableAfterDataChange()
   const bool plan = open && sheet == tsModel;
   const bool parts = open && sheet == tsParts;
   const bool sizes = open && sheet == tsSizes;
-  for (QAction *a : {aWorkArea, aSaveAs, aSaveAll, aClose, aCloseAll, aPrint, aAutoCalc, actModelName, aVarsPrint,
-                     aTestGen, actGrowRules, actGrowRulesDef, aZoomIn, aZoomOut})
+  for (QAction *a : {aWorkArea, aSaveAs, aSaveAll, aClose, aCloseAll, aPrint, aAutoCalc, actModelName,
+                     aVarsPrint, aTestGen, actGrowRules, actGrowRulesDef, aZoomIn, aZoomOut})
     a->setEnabled(open);
   cbFormat->setEnabled(open);
   for (const char *name : {"actAppend", "actGroups"})
     SetFrameAction(TMainPage::Parts, name, open);
-  for (const char *name : {"aCombinePolyLn", "aAddFormula", "aPalette", "aAddToPalete", "aPointsShow", "aVarAppend",
-                           "aVarsGroupsEdit", "actFormulasApply", "actFormulasCancel", "aMoveSel", "aVarEdit"})
+  for (const char *name :
+       {"aCombinePolyLn", "aAddFormula", "aPalette", "aAddToPalete", "aPointsShow", "aVarAppend",
+        "aVarsGroupsEdit", "actFormulasApply", "actFormulasCancel", "aMoveSel", "aVarEdit"})
     SetFrameAction(TMainPage::Plan, name, open);
   for (const char *name : {"actEdit", "actAutoSew", "actDelete", "actOfsClear", "actClonePart"})
     SetFrameAction(TMainPage::Parts, name, parts);
@@ -312,11 +316,12 @@ void TfrmDraperonDesigner1::EnableAfterDataChange()
     SetFrameAction(TMainPage::Sizes, name, sizes);
   for (QAction *a : {aAutoSize, aImport, aLockMove, aSizes})
     a->setEnabled(plan);
-  for (const char *name :
-       {"aSellectAll", "aAppendSelInPart", "aDeleteElements", "aRotate", "aMirror", "aVarDelete", "aPointInsert"})
+  for (const char *name : {"aSellectAll", "aAppendSelInPart", "aDeleteElements", "aRotate", "aMirror",
+                           "aVarDelete", "aPointInsert"})
     SetFrameAction(TMainPage::Plan, name, plan);
   aExport->setEnabled(plan || parts);
-  GetFrame(TMainPage::Plan)->UpdateActions();
+  GetFrame(TMainPage::Plan)->UpdateEditActions();
+  UpdateUndoActions();
   UpdateModifiedState();
 }
 
@@ -330,14 +335,23 @@ void TfrmDraperonDesigner1::EnableAfterPageChange()
   for (QAction *a : {aAutoSize, aImport, aLockMove, aSizes})
     a->setEnabled(plan);
   SetFrameAction(TMainPage::Parts, "actExport", plan);
-  for (const char *name : {"aAppendSelInPart", "aSellectAll", "aDeleteElements", "aMoveSel", "aPalette",
-                           "aCombinePolyLn", "aAddToPalete", "aRotate", "aMirror", "aVarDelete", "aPointInsert"})
+  for (const char *name :
+       {"aAppendSelInPart", "aSellectAll", "aDeleteElements", "aMoveSel", "aPalette", "aCombinePolyLn",
+        "aAddToPalete", "aRotate", "aMirror", "aVarDelete", "aPointInsert"})
     SetFrameAction(TMainPage::Plan, name, plan);
   for (const char *name : {"actEdit", "actAutoSew", "actDelete", "actOfsClear", "actClonePart"})
     SetFrameAction(TMainPage::Parts, name, parts);
   for (const char *name : {"actAppend", "actDelete", "actEdit"})
     SetFrameAction(TMainPage::Sizes, name, sizes);
   aExport->setEnabled(plan || parts);
+}
+
+void TfrmDraperonDesigner1::UpdateUndoActions()
+{
+  TDrpModel *model = GetCurrentModel();
+  TUndoRedoMgr *undo = model ? model->GetPlan()->GetUndoManager() : nullptr;
+  SetFrameAction(TMainPage::Plan, "aUndo", undo && undo->CanUndo());
+  SetFrameAction(TMainPage::Plan, "aRedo", undo && undo->CanRedo());
 }
 
 // ---- format and zoom ----
@@ -415,7 +429,8 @@ void TfrmDraperonDesigner1::ApplyFormatsToModel(TDrpModel &Model)
   TModelPlan &plan = *Model.GetPlan();
   plan.SetUnitFactor(DisplayFormat());
   plan.ClearSelection();
-  plan.GetPoints()->SetShowNames(GetFrame(TMainPage::Plan)->PointNamesShown());
+  if (const int shown = GetFrame(TMainPage::Plan)->PointNamesShown(); shown >= 0)
+    plan.GetPoints()->SetShowNames(shown != 0);
   pnlModelName->clear();
 }
 
@@ -523,10 +538,12 @@ void TfrmDraperonDesigner1::ConnectDescription()
   connect(reDescription, &QTextEdit::textChanged, this, [this] {
     if (FLoadingDescription)
       return;
+    FDescriptionEdited = true;
     if (TDrpModel *model = GetCurrentModel())
       Guarded([model] { model->Changed(TDrpModel::ContentChanged); });
   });
-  connect(reDescription, &QTextEdit::currentCharFormatChanged, this, [this] { DescriptionSelectionChanged(); });
+  connect(reDescription, &QTextEdit::currentCharFormatChanged, this,
+          [this] { DescriptionSelectionChanged(); });
   connect(reDescription, &QTextEdit::cursorPositionChanged, this, [this] { DescriptionSelectionChanged(); });
   auto style = [this](QToolButton *Button, std::function<void(QTextCharFormat &, bool)> Apply) {
     connect(Button, &QToolButton::clicked, this, [this, Button, Apply] {
@@ -575,8 +592,8 @@ void TfrmDraperonDesigner1::ConnectDescription()
 
 void TfrmDraperonDesigner1::SetDescriptionControlsEnabled(bool Enabled)
 {
-  for (QWidget *control : std::initializer_list<QWidget *>{tbCenter, tbLeft, tbRight, tbBold, tbItalic, tbUnderline,
-                                                           cbFonts, cbFontSize})
+  for (QWidget *control : std::initializer_list<QWidget *>{tbCenter, tbLeft, tbRight, tbBold, tbItalic,
+                                                           tbUnderline, cbFonts, cbFontSize})
     control->setEnabled(Enabled);
   for (QAction *a : {aBold, aItalic, aUnderline})
     a->setEnabled(Enabled);
@@ -589,7 +606,8 @@ void TfrmDraperonDesigner1::DescriptionSelectionChanged()
   tbItalic->setChecked(format.fontItalic());
   tbUnderline->setChecked(format.fontUnderline());
   const QStringList families = format.fontFamilies().toStringList();
-  cbFonts->setCurrentText(families.isEmpty() ? reDescription->document()->defaultFont().family() : families.front());
+  cbFonts->setCurrentText(families.isEmpty() ? reDescription->document()->defaultFont().family()
+                                             : families.front());
   const double size = format.fontPointSize() > 0 ? format.fontPointSize()
                                                  : reDescription->document()->defaultFont().pointSizeF();
   const int entry = cbFontSize->findText(QString::number(int(std::lround(size))));
@@ -605,21 +623,24 @@ void TfrmDraperonDesigner1::DescriptionSelectionChanged()
 
 void TfrmDraperonDesigner1::LoadDescription(TDrpModel *Model)
 {
+  struct TLoading {
+    bool &Flag;
+    ~TLoading() { Flag = false; }
+  } loading{FLoadingDescription};
   FLoadingDescription = true;
+  FDescriptionEdited = false;
+  FDescriptionModel = Model;
   if (Model)
     RtfToDocument(Model->GetDescription(), *reDescription->document());
   else
     reDescription->clear();
-  reDescription->document()->setModified(false);
-  FDescriptionModel = Model;
-  FLoadingDescription = false;
   DescriptionSelectionChanged();
 }
 
 void TfrmDraperonDesigner1::StoreDescription()
 {
-  if (!FDescriptionModel || !reDescription->document()->isModified())
+  if (!FDescriptionModel || !FDescriptionEdited)
     return;
   FDescriptionModel->SetDescription(DocumentToRtf(*reDescription->document()));
-  reDescription->document()->setModified(false);
+  FDescriptionEdited = false;
 }

@@ -138,9 +138,12 @@ void TfrmDraperonDesigner1::ResetPageTools()
 void TfrmDraperonDesigner1::CheckPageButtons()
 {
   const std::pair<QWidget *, std::pair<QToolButton *, QAction *>> pages[] = {
-      {tsModel, {tbPlan, actModelPlan}},          {tsParts, {tbParts, actModelParts}},
-      {tsSizes, {tbSizes, actModelSizes}},        {tsPlatno, {tbPlatna, actModelPlatna}},
-      {tsDescription, {tbDescription, actModelDescription}}, {tsSimulation, {tbSimulation, actModelSimulation}}};
+      {tsModel, {tbPlan, actModelPlan}},
+      {tsParts, {tbParts, actModelParts}},
+      {tsSizes, {tbSizes, actModelSizes}},
+      {tsPlatno, {tbPlatna, actModelPlatna}},
+      {tsDescription, {tbDescription, actModelDescription}},
+      {tsSimulation, {tbSimulation, actModelSimulation}}};
   for (const auto &[sheet, controls] : pages) {
     const bool active = pcMain->currentWidget() == sheet;
     controls.first->setChecked(active);
@@ -245,7 +248,8 @@ void TfrmDraperonDesigner1::LanguageMessage(int Code)
 
 void TfrmDraperonDesigner1::PostWelcome()
 {
-  QMetaObject::invokeMethod(this, [this] { WelcomeMessage(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this] { WelcomeMessage(); }, Qt::QueuedConnection);
 }
 
 void TfrmDraperonDesigner1::WelcomeMessage()
@@ -353,4 +357,10 @@ void TfrmDraperonDesigner1::closeEvent(QCloseEvent *Event)
     }
   }
   TfrmCustomMainForm::closeEvent(Event);
+}
+
+void ShowMainStatusText(const QString &Text)
+{
+  if (frmDraperonDesigner1)
+    frmDraperonDesigner1->StatusPanel(0)->setText(Text);
 }

@@ -99,8 +99,9 @@ void TMainFormMessages::ReadMessages(QLocalSocket *Socket)
       return;
     Socket->read(HeaderSize);
     const QByteArray data = Socket->read(length);
-    const bool known = message == TfrmDraperonDesigner1::WM_COPYDATA || message == TfrmDraperonDesigner1::WM_RESTORE ||
-                       message == TfrmDraperonDesigner1::WM_LANGUAGE || message == TfrmDraperonDesigner1::WM_WELCOME;
+    const bool known =
+        message == TfrmDraperonDesigner1::WM_COPYDATA || message == TfrmDraperonDesigner1::WM_RESTORE ||
+        message == TfrmDraperonDesigner1::WM_LANGUAGE || message == TfrmDraperonDesigner1::WM_WELCOME;
     Socket->write(Int32(known ? 1 : 0));
     Socket->flush();
     if (known && FWindow) {
@@ -116,7 +117,8 @@ void TMainFormMessages::ReadMessages(QLocalSocket *Socket)
   }
 }
 
-int SendMainFormMessage(const QString &ServerName, int Message, int WParam, const QByteArray &Data, int TimeoutMs)
+int SendMainFormMessage(const QString &ServerName, int Message, int WParam, const QByteArray &Data,
+                        int TimeoutMs)
 {
   if (Data.size() > MaxMessageData)
     return -1;

@@ -1,35 +1,59 @@
-// The page-frame factory of the main window (see uMainPages.h).
+// The page frames of the main window (see uMainPages.h).
 #include "uMainPages.h"
 
+#include "LwCadSys.h"
+
 #include <QAction>
-#include <QPointer>
-#include <QVBoxLayout>
-#include <QWidget>
+#include <QCheckBox>
 
 namespace {
 
-// A page whose frame is still to come: an empty widget under the frame's component name.
-class TPlaceholderPage : public TMainPageFrame {
-public:
-  TPlaceholderPage(const QString &Name, QWidget *Parent) : FWidget(new QWidget(Parent))
-  {
-    FWidget->setObjectName(Name);
-  }
-  ~TPlaceholderPage() override { delete FWidget; }
-  QWidget *Widget() const override { return FWidget; }
-  bool IsPlaceholder() const override { return true; }
-  void AttachModel(TDrpModel *) override {}
-  void DetachModel() override {}
-
-private:
-  QPointer<QWidget> FWidget;
-};
+TPageFrameFactory &PageFrameFactory()
+{
+  static TPageFrameFactory factory;
+  return factory;
+}
 
 } // namespace
 
-QAction *TMainPageFrame::Action(const QString &Name) const
+void SetPageFrameFactory(TPageFrameFactory Factory)
 {
-  return Widget() ? Widget()->findChild<QAction *>(Name) : nullptr;
+  PageFrameFactory() = std::move(Factory);
+}
+
+// The one place that names the page frame classes; an empty TfamEditor stands for a page still to
+// come.
+std::unique_ptr<TMainPageFrame> CreatePageFrame(TMainPage Page, QWidget *Parent)
+{
+  if (PageFrameFactory())
+    return PageFrameFactory()(Page, Parent);
+  const QString name = FrameName(Page);
+  switch (Page) {
+  case TMainPage::Plan:
+    return MakeEditorPage<TfamEditor>(Page, Parent, name);
+  case TMainPage::Parts:
+    return MakeEditorPage<TfamEditor>(Page, Parent, name);
+  case TMainPage::Sizes:
+    return MakeEditorPage<TfamEditor>(Page, Parent, name);
+  case TMainPage::Markers:
+    return MakeEditorPage<TfamEditor>(Page, Parent, name);
+  }
+  return nullptr;
+}
+
+QString FrameName(TMainPage Page)
+{
+  switch (Page) {
+  case TMainPage::Plan:
+    return QStringLiteral("famElements");
+  case TMainPage::Parts:
+    return QStringLiteral("famParts");
+  case TMainPage::Sizes:
+    return QStringLiteral("famSizes");
+  case TMainPage::Markers:
+    return QStringLiteral("famPlatna");
+  }
+  return QString();
 }
 
 QString SheetName(TMainPage Page)
@@ -47,17 +71,70 @@ QString SheetName(TMainPage Page)
   return QString();
 }
 
-std::unique_ptr<TMainPageFrame> CreatePageFrame(TMainPage Page, QWidget *Parent)
+QString ViewName(TMainPage Page)
 {
   switch (Page) {
   case TMainPage::Plan:
-    return std::make_unique<TPlaceholderPage>(QStringLiteral("famElements"), Parent);
+    return QStringLiteral("WorkArea");
   case TMainPage::Parts:
-    return std::make_unique<TPlaceholderPage>(QStringLiteral("famParts"), Parent);
+    return QStringLiteral("waParts");
   case TMainPage::Sizes:
-    return std::make_unique<TPlaceholderPage>(QStringLiteral("famSizes"), Parent);
+    return QStringLiteral("waSizes");
   case TMainPage::Markers:
-    return std::make_unique<TPlaceholderPage>(QStringLiteral("famPlatna"), Parent);
+    return QStringLiteral("waPlatna");
   }
-  return nullptr;
+  return QString();
+}
+
+void TMainPageFrame::AttachModel(TDrpModel *Model)
+{
+  if (TfamEditor *frame = Widget())
+    frame->AttachModel(Model);
+}
+
+void TMainPageFrame::DetachModel()
+{
+  if (TfamEditor *frame = Widget())
+    frame->DetachModel();
+}
+
+void TMainPageFrame::Redraw()
+{
+  if (TLwFormatControl *view = View())
+    view->viewport()->update();
+}
+
+QAction *TMainPageFrame::Action(const QString &Name) const
+{
+  return Widget() ? Widget()->findChild<QAction *>(Name) : nullptr;
+}
+
+TLwFormatControl *TMainPageFrame::View() const
+{
+  return Widget() ? Widget()->findChild<TLwFormatControl *>(ViewName(FPage)) : nullptr;
+}
+
+void TMainPageFrame::SetViewScale(Extended CmPerPixel)
+{
+  if (TLwFormatControl *view = View())
+    view->SetFormatBounds(view->GetFormatWidth(), view->GetFormatHeight(), CmPerPixel);
+}
+
+void TMainPageFrame::SetViewExtent(Extended Width, Extended Height)
+{
+  if (TLwFormatControl *view = View())
+    view->SetFormatBounds(Width, Height, view->GetFormat());
+}
+
+bool TMainPageFrame::ViewHasFocus() const
+{
+  const TLwFormatControl *view = View();
+  return view && (view->hasFocus() || view->viewport()->hasFocus());
+}
+
+int TMainPageFrame::PointNamesShown() const
+{
+  const QCheckBox *box =
+      Widget() ? Widget()->findChild<QCheckBox *>(QStringLiteral("cbPointsName")) : nullptr;
+  return box ? int(box->isChecked()) : -1;
 }

@@ -1,57 +1,156 @@
 // The four page frames of the main window (plan, parts, sizes, markers) as the main window sees
-// them: each is made through CreatePageFrame, the one place that knows the frame classes, and
-// reached through TMainPageFrame, which hands the frame the current model and the view settings.
-// A page whose frame class does not exist yet gets an empty placeholder page, so the window and
-// its menus are whole either way.
+// them. CreatePageFrame is the one place that knows the frame classes: it wraps each in
+// TEditorPage, which asks the frame only for what it has. Every page is a TfamEditor (it takes and
+// gives back the document); its actions and its view port are found by component name; the
+// rest (resetting the drawing tools, the status bar, a redraw) is called when the frame class
+// offers it. A page whose frame class does not exist yet is an empty TfamEditor, so the window
+// and its menus are whole either way, and hosting a page that lands later is one line in
+// CreatePageFrame.
 #pragma once
 
 #include "Extended.h"
+#include "uEditorFrame.h"
 
+#include <QPointer>
 #include <QString>
+#include <functional>
 #include <memory>
+#include <type_traits>
 
 class QAction;
 class QStatusBar;
-class QWidget;
 class TDrpModel;
+class TLwFormatControl;
 
 // The sheets of the main window's page control that carry a frame, in sheet order.
 enum class TMainPage { Plan, Parts, Sizes, Markers };
 
+// The component name of the page's sheet: "tsModel", "tsParts", "tsSizes", "tsPlatno".
+QString SheetName(TMainPage Page);
+// The component name of the page's drawing view: "WorkArea", "waParts", "waSizes", "waPlatna".
+QString ViewName(TMainPage Page);
+
 class TMainPageFrame {
 public:
+  explicit TMainPageFrame(TMainPage Page) : FPage(Page) {}
   virtual ~TMainPageFrame() = default;
 
-  // The frame, placed on its sheet by the main window (the placeholder page when there is none).
-  virtual QWidget *Widget() const = 0;
-  // Whether this is the empty placeholder of a frame still to come.
-  virtual bool IsPlaceholder() const { return false; }
+  TMainPage GetPage() const { return FPage; }
+  // The frame, placed on its sheet by the main window.
+  virtual TfamEditor *Widget() const = 0;
+  // Whether this is the empty page of a frame still to come.
+  virtual bool IsPlaceholder() const = 0;
 
-  virtual void AttachModel(TDrpModel *Model) = 0;
-  virtual void DetachModel() = 0;
+  void AttachModel(TDrpModel *Model);
+  void DetachModel();
   // The page's drawing controller back to its idle state (plan and parts pages).
   virtual void ResetController() {}
   // The page's tool bar back to its no-tool button.
   virtual void ResetTool() {}
-  // The view port's scale in centimetres per pixel, keeping its extent.
-  virtual void SetViewScale(Extended /*CmPerPixel*/) {}
-  // The drawing extent of the view port (all zero when no model is open).
-  virtual void SetViewExtent(Extended /*Width*/, Extended /*Height*/) {}
-  virtual void Redraw() {}
-  // The page's edit, undo and redo actions enabled as its model allows.
-  virtual void UpdateActions() {}
+  virtual void Redraw();
+  // The page's edit actions enabled as its selection allows.
+  virtual void UpdateEditActions() {}
   // The status bar whose first panel the page writes (parts and markers pages).
-  virtual void SetStatusBar(QStatusBar * /*StatusBar*/) {}
-  // Whether the plan page's point-name check box is checked.
-  virtual bool PointNamesShown() const { return true; }
+  virtual void SetStatusBar(QStatusBar *) {}
 
   // The frame's action of that component name, nullptr when it has none.
   QAction *Action(const QString &Name) const;
-  // The frame's widget that has the focus within it, when the view of the page has it.
-  virtual bool ViewHasFocus() const { return false; }
+  // The page's drawing view, nullptr when it has none.
+  TLwFormatControl *View() const;
+  // The view's scale in centimetres per pixel, keeping its extent.
+  void SetViewScale(Extended CmPerPixel);
+  // The view's drawing extent in centimetres, keeping its scale.
+  void SetViewExtent(Extended Width, Extended Height);
+  bool ViewHasFocus() const;
+  // The plan page's point-name check box: 1 checked, 0 unchecked, -1 no such box.
+  int PointNamesShown() const;
+
+private:
+  TMainPage FPage;
 };
+
+// A page frame of class TFrame (a TfamEditor) made on Parent.
+template <class TFrame> class TEditorPage final : public TMainPageFrame {
+  static_assert(std::is_base_of_v<TfamEditor, TFrame>, "a page of the main window is a TfamEditor");
+
+public:
+  TEditorPage(TMainPage Page, QWidget *Parent, const QString &Name)
+      : TMainPageFrame(Page), FFrame(new TFrame(Parent))
+  {
+    if (FFrame->objectName().isEmpty())
+      FFrame->setObjectName(Name);
+  }
+  ~TEditorPage() override { delete FFrame; }
+
+  TfamEditor *Widget() const override { return FFrame; }
+  TFrame *Frame() const { return FFrame; }
+  bool IsPlaceholder() const override { return std::is_same_v<TFrame, TfamEditor>; }
+
+  void ResetController() override
+  {
+    if (!FFrame)
+      return;
+    if constexpr (requires(TFrame & f) { f.ResetController(); }) {
+      FFrame->ResetController();
+    } else if constexpr (requires(TFrame & f) { f.Controller->Reset(); }) {
+      if (FFrame->Controller)
+        FFrame->Controller->Reset();
+    } else if constexpr (requires(TFrame & f) { f.Operations->Reset(); }) {
+      if (FFrame->Operations)
+        FFrame->Operations->Reset();
+    }
+  }
+  void ResetTool() override
+  {
+    if constexpr (requires(TFrame & f) { f.ResetTool(); }) {
+      if (FFrame)
+        FFrame->ResetTool();
+    }
+  }
+  void Redraw() override
+  {
+    if constexpr (requires(TFrame & f) { f.Redraw(); }) {
+      if (FFrame)
+        FFrame->Redraw();
+    } else
+      TMainPageFrame::Redraw();
+  }
+  void UpdateEditActions() override
+  {
+    if constexpr (requires(TFrame & f) { f.UpdateEditActions(); }) {
+      if (FFrame)
+        FFrame->UpdateEditActions();
+    }
+  }
+  void SetStatusBar(QStatusBar *StatusBar) override
+  {
+    if constexpr (requires(TFrame & f) { f.SetStatusBar(StatusBar); }) {
+      if (FFrame)
+        FFrame->SetStatusBar(StatusBar);
+    }
+  }
+
+private:
+  QPointer<TFrame> FFrame;
+};
+
+// A page of the frame class TFrame on Parent, named Name unless the frame names itself.
+template <class TFrame>
+std::unique_ptr<TMainPageFrame> MakeEditorPage(TMainPage Page, QWidget *Parent, const QString &Name)
+{
+  return std::make_unique<TEditorPage<TFrame>>(Page, Parent, Name);
+}
 
 // The page's frame, owned by the caller; its widget is a child of Parent.
 std::unique_ptr<TMainPageFrame> CreatePageFrame(TMainPage Page, QWidget *Parent);
-// The component name of the page's sheet: "tsModel", "tsParts", "tsSizes", "tsPlatno".
-QString SheetName(TMainPage Page);
+// The component name of the page's frame: "famElements", "famParts", "famSizes", "famPlatna".
+QString FrameName(TMainPage Page);
+
+// Replaces the frame classes CreatePageFrame makes (tests host frames of their own); an empty
+// factory puts the program's own back.
+using TPageFrameFactory = std::function<std::unique_ptr<TMainPageFrame>(TMainPage Page, QWidget *Parent)>;
+void SetPageFrameFactory(TPageFrameFactory Factory);
+
+// Writes a text into the first panel of the main window's status bar (the cursor position the
+// pages show); nothing without a main window.
+void ShowMainStatusText(const QString &Text);

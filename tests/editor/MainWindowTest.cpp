@@ -1,0 +1,460 @@
+// The main window over pages of the test's own: what is enabled with and without a model, the
+// page change and the frame it attaches, the file-manager events (caption, close question,
+// description), the four messages, the first show and activation, the placement kept at exit,
+// zoom and view scale, help topics and the model-name dialog. A grab of the window with a model
+// open is kept as an artefact.
+#include "MainWindowFixture.h"
+
+#include "IniFile.h"
+#include "JvComCtrls.h"
+#include "TestSupport.h"
+#include "dm_Translate.h"
+#include "uModelDialogs.h"
+#include "uWelcomeScreenForm.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+#include <QToolButton>
+
+#include <cmath>
+
+namespace {
+
+using Pg = TMainPage;
+
+// ---- enabling ----
+
+TEST_F(MainWindowFixture, WithoutAModelOnlyFileLanguageHelpSettingsAndPageActionsWork)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  EXPECT_EQ(w.GetCurrentModel(), nullptr);
+  for (QAction *a : {w.aNew, w.aOpen, w.aExit, w.actSettings, w.aSettingsFormat, w.aPrintSet, w.aBulgarian,
+                     w.aEnglish, w.aGerman, w.aHelp, w.aAbout, w.actModelPlan, w.actModelParts,
+                     w.actModelSizes, w.actModelPlatna, w.actModelDescription, w.actModelSimulation})
+    EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+  for (QAction *a : {w.aSave, w.aSaveAs, w.aSaveAll, w.aClose, w.aCloseAll, w.aPrint, w.aVarsPrint, w.aImport,
+                     w.aExport, w.actModelName, w.aWorkArea, w.aAutoSize, w.aAutoCalc, w.aLockMove, w.aSizes})
+    EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+  for (const char *name : {"aMoveSel", "aPalette", "aAddFormula", "aSellectAll", "aUndo", "aRedo"})
+    EXPECT_FALSE(FrameAction(Pg::Plan, name)->isEnabled()) << name;
+  EXPECT_FALSE(FrameAction(Pg::Parts, "actAppend")->isEnabled());
+  EXPECT_TRUE(w.windowTitle().isEmpty());
+  EXPECT_FALSE(w.sbCloseFile->isVisibleTo(&w));
+  EXPECT_FALSE(w.reDescription->isEnabled());
+  EXPECT_EQ(w.GetAttachedFrame(), nullptr);
+}
+
+TEST_F(MainWindowFixture, ANewModelIsAttachedToThePlanPageAndEnablesTheModelActions)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  TDrpModel *model = NewModel();
+  ASSERT_NE(model, nullptr);
+  EXPECT_EQ(Page(Pg::Plan).Attached, model);
+  EXPECT_EQ(w.GetAttachedFrame(), w.GetFrame(Pg::Plan));
+  EXPECT_EQ(w.windowTitle(), QStringLiteral("-> ") + QFileInfo(model->GetFileName()).fileName());
+  EXPECT_TRUE(w.sbCloseFile->isVisibleTo(&w));
+  EXPECT_TRUE(w.reDescription->isEnabled());
+  for (QAction *a :
+       {w.aSaveAs, w.aSaveAll, w.aClose, w.aPrint, w.actModelName, w.aAutoSize, w.aLockMove, w.aExport})
+    EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+  for (const char *name : {"aMoveSel", "aPalette", "aSellectAll", "aDeleteElements"})
+    EXPECT_TRUE(FrameAction(Pg::Plan, name)->isEnabled()) << name;
+  // Nothing to undo yet.
+  EXPECT_FALSE(FrameAction(Pg::Plan, "aUndo")->isEnabled());
+  EXPECT_FALSE(FrameAction(Pg::Parts, "actEdit")->isEnabled());
+}
+
+TEST_F(MainWindowFixture, ThePartsSheetDisablesMoveAndPaletteUntilTheNextDataChange)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  TDrpModel *model = NewModel();
+  w.actModelParts->trigger();
+  EXPECT_EQ(w.ActiveSheetName(), QStringLiteral("tsParts"));
+  EXPECT_FALSE(FrameAction(Pg::Plan, "aMoveSel")->isEnabled());
+  EXPECT_FALSE(FrameAction(Pg::Plan, "aPalette")->isEnabled());
+  EXPECT_TRUE(FrameAction(Pg::Parts, "actEdit")->isEnabled());
+  EXPECT_FALSE(w.aAutoSize->isEnabled());
+  EXPECT_TRUE(w.aExport->isEnabled());
+  // The page buttons and actions follow the sheet.
+  EXPECT_TRUE(w.tbParts->isChecked());
+  EXPECT_FALSE(w.tbPlan->isChecked());
+  EXPECT_TRUE(w.actModelParts->isChecked());
+  EXPECT_FALSE(w.actModelPlan->isChecked());
+  // A data change enables them again (the state of the last of the two rules stands).
+  model->Changed(0);
+  EXPECT_TRUE(FrameAction(Pg::Plan, "aMoveSel")->isEnabled());
+  EXPECT_TRUE(FrameAction(Pg::Plan, "aPalette")->isEnabled());
+  w.actModelDescription->trigger();
+  EXPECT_FALSE(w.aExport->isEnabled());
+  EXPECT_TRUE(w.tbBold->isEnabled());
+  w.actModelSizes->trigger();
+  EXPECT_FALSE(w.tbBold->isEnabled());
+  EXPECT_TRUE(FrameAction(Pg::Sizes, "actAppend")->isEnabled());
+}
+
+TEST_F(MainWindowFixture, SwitchingPagesDetachesTheOldFrameBeforeAttachingTheNew)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  TDrpModel *model = NewModel();
+  Page(Pg::Plan).Calls.clear();
+  Page(Pg::Parts).Calls.clear();
+  w.actModelParts->trigger();
+  EXPECT_EQ(Page(Pg::Plan).Calls, (std::vector<std::string>{"reset controller", "detach"}));
+  EXPECT_EQ(Page(Pg::Parts).Calls, (std::vector<std::string>{"reset controller", "attach"}));
+  EXPECT_EQ(Page(Pg::Parts).Attached, model);
+  // The description sheet has no frame: the parts page lets go of the model.
+  w.actModelDescription->trigger();
+  EXPECT_EQ(Page(Pg::Parts).Attached, nullptr);
+  EXPECT_EQ(w.GetAttachedFrame(), nullptr);
+  // The plan action on the plan sheet changes nothing; the markers action runs the change again.
+  w.actModelPlatna->trigger();
+  Page(Pg::Markers).Calls.clear();
+  w.actModelPlatna->trigger();
+  EXPECT_TRUE(Page(Pg::Markers).Calls.empty());
+  EXPECT_EQ(Page(Pg::Markers).Attached, model);
+}
+
+// ---- file-manager events ----
+
+TEST_F(MainWindowFixture, ClosingTheLastModelReturnsToTheEmptyStateAndAsksForAModifiedOne)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  TDrpModel *model = NewModel();
+  model->SetModelName(QStringLiteral("Рокля"));
+  EXPECT_EQ(w.StatusPanel(1)->text(), QStringLiteral("Променен"));
+  EXPECT_TRUE(w.aSave->isEnabled());
+  const QString file = model->GetFileName();
+  Messages.Answers = {mrNo};
+  w.aClose->trigger();
+  ASSERT_EQ(Messages.Shown.size(), 1u);
+  EXPECT_EQ(Messages.Shown[0].Msg, QStringLiteral("Желаете ли да запазите промените в \n") + file);
+  EXPECT_EQ(Messages.Shown[0].Type, mtConfirmation);
+  EXPECT_EQ(Messages.Shown[0].Buttons, mbYesNoCancel);
+  EXPECT_EQ(w.GetCurrentModel(), nullptr);
+  EXPECT_TRUE(w.windowTitle().isEmpty());
+  EXPECT_TRUE(w.pnlModelName->text().isEmpty());
+  EXPECT_TRUE(w.StatusPanel(1)->text().isEmpty());
+  EXPECT_EQ(Page(Pg::Plan).Attached, nullptr);
+  EXPECT_FALSE(w.aClose->isEnabled());
+}
+
+TEST_F(MainWindowFixture, CancelInTheCloseQuestionKeepsTheProgramOpenWithTheModel)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  w.show();
+  TDrpModel *model = NewModel();
+  model->SetModelName(QStringLiteral("Пола"));
+  Messages.Answers = {mrCancel};
+  EXPECT_FALSE(w.close());
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_EQ(w.GetCurrentModel(), model);
+  // Without a change there is nothing to ask.
+  model->SetModified(false);
+  EXPECT_TRUE(Files().CloseAll());
+  EXPECT_TRUE(w.close());
+}
+
+TEST_F(MainWindowFixture, TheDescriptionIsLoadedWithTheModelAndStoredBeforeItCloses)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  TDrpModel *first = NewModel();
+  first->SetModified(false);
+  w.reDescription->setPlainText(QStringLiteral("Права пола"));
+  EXPECT_TRUE(first->GetModified());
+  TDrpModel *second = NewModel();
+  ASSERT_NE(second, first);
+  EXPECT_TRUE(w.reDescription->toPlainText().isEmpty());
+  // The first one kept what was typed into it.
+  EXPECT_FALSE(first->GetDescription().isEmpty());
+  Files().SetIndex(0);
+  EXPECT_EQ(w.reDescription->toPlainText(), QStringLiteral("Права пола"));
+  // Loading it again did not mark it changed anew.
+  first->SetModified(false);
+  Files().SetIndex(1);
+  EXPECT_FALSE(first->GetModified());
+}
+
+// ---- messages ----
+
+TEST_F(MainWindowFixture, CopyDataOpensAnExistingFileAndIgnoresAMissingOne)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  const QString path = SavedModelFile(QStringLiteral("Dress.drp"));
+  QByteArray data = path.toUtf8();
+  data.append('\0');
+  data.append("junk");
+  EXPECT_EQ(w.DispatchMessage(TfrmDraperonDesigner1::WM_COPYDATA, 0, data), 1);
+  ASSERT_EQ(Files().GetCount(), 1);
+  EXPECT_EQ(w.GetCurrentModel()->GetModelName(), QStringLiteral("Saved"));
+  EXPECT_EQ(w.pnlModelName->text(), QStringLiteral("Saved"));
+  EXPECT_EQ(w.windowTitle(), QStringLiteral("-> Dress.drp"));
+  // A file already open is made current, not read a second time (two copies of one file would
+  // overwrite each other's changes).
+  TDrpModel *opened = w.GetCurrentModel();
+  NewModel();
+  EXPECT_EQ(w.DispatchMessage(TfrmDraperonDesigner1::WM_COPYDATA, 0, path.toUtf8()), 1);
+  EXPECT_EQ(Files().GetCount(), 2);
+  EXPECT_EQ(w.GetCurrentModel(), opened);
+  EXPECT_EQ(w.DispatchMessage(TfrmDraperonDesigner1::WM_COPYDATA, 0, Home.filePath("none.drp").toUtf8()), 1);
+  EXPECT_EQ(Files().GetCount(), 2);
+  EXPECT_TRUE(Messages.Shown.empty());
+  EXPECT_EQ(w.DispatchMessage(1127, 0, {}), 0);
+}
+
+TEST_F(MainWindowFixture, TheLanguageMessageSwitchesTheLanguageAndItsCheckMarks)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  std::unique_ptr<TdmTranslate> module(TdmTranslate::Create());
+  struct TCase {
+    int Code;
+    TLanguageIndex Language;
+    bool English, Bulgarian;
+  };
+  for (const TCase &c : {TCase{1010, 1, true, false}, TCase{999, 0, false, true},
+                         TCase{1020, 2, false, false}, TCase{1000, 0, false, true}}) {
+    SCOPED_TRACE(c.Code);
+    EXPECT_EQ(w.DispatchMessage(TfrmDraperonDesigner1::WM_LANGUAGE, c.Code, {}), 1);
+    EXPECT_EQ(module->GetLanguage(), c.Language);
+    EXPECT_EQ(w.aEnglish->isChecked(), c.English);
+    EXPECT_EQ(w.aBulgarian->isChecked(), c.Bulgarian);
+    EXPECT_FALSE(w.aGerman->isChecked());
+  }
+  // The language actions send the message themselves.
+  w.aEnglish->trigger();
+  EXPECT_EQ(module->GetLanguage(), 1);
+  EXPECT_TRUE(w.aEnglish->isChecked());
+}
+
+TEST_F(MainWindowFixture, AFileOnTheCommandLineIsOpenedOnFirstShowAndNoWelcomeIsShown)
+{
+  const QString path = SavedModelFile(QStringLiteral("Coat.drp"));
+  int welcomes = 0;
+  Messages.OnDialog = [&](QDialog &Dialog) {
+    welcomes += Dialog.objectName() == QStringLiteral("frmWelcomeScreen");
+    return int(QDialog::Rejected);
+  };
+  for (const QString &param : {path, Home.filePath("Missing.drp")}) {
+    SCOPED_TRACE(param.toStdString());
+    TfrmDraperonDesigner1 &w = Make({param});
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QApplication::processEvents();
+    EXPECT_EQ(Files().GetCount(), param == path ? 1 : 0);
+    // The welcome message that a later start could post is swallowed once.
+    w.WelcomeMessage();
+    EXPECT_EQ(welcomes, 0);
+    w.WelcomeMessage();
+    EXPECT_EQ(welcomes, 1);
+    welcomes = 0;
+    Files().CloseAll();
+  }
+}
+
+TEST_F(MainWindowFixture, TheWelcomeAnswerIsActedOnAndTheShowBoxWrittenWhenItChanged)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  TfrmWelcomeScreen welcome(&w);
+  frmWelcomeScreen = &welcome;
+  Messages.OnDialog = [&](QDialog &) {
+    welcome.chbShowAtStartup->setChecked(true);
+    welcome.NewClick();
+    return welcome.result();
+  };
+  w.WelcomeMessage();
+  EXPECT_EQ(Files().GetCount(), 1);
+  EXPECT_FALSE(GetDraperonSettings()->WelcomeShow);
+  TIniFile ini(SettingsFileName());
+  EXPECT_FALSE(ini.ReadBool(QStringLiteral("COMMON-SETTINGS"), QStringLiteral("WelcomeShow"), true));
+  // Not to be shown any more: the message does nothing.
+  Messages.OnDialog = [](QDialog &) -> int {
+    ADD_FAILURE() << "welcome shown";
+    return 0;
+  };
+  w.WelcomeMessage();
+  frmWelcomeScreen = nullptr;
+}
+
+// ---- placement ----
+
+TEST_F(MainWindowFixture, AMaximisedWindowAtExitStoresState1AndKeepsTheNormalPlacement)
+{
+  {
+    GetDraperonSettings()->MainFormLeft = 50;
+    GetDraperonSettings()->MainFormTop = 60;
+    GetDraperonSettings()->MainFormWidth = 700;
+    GetDraperonSettings()->MainFormHeight = 500;
+    GetDraperonSettings()->SaveToIni();
+  }
+  TfrmDraperonDesigner1 &w = Make();
+  w.showMaximized();
+  QApplication::processEvents();
+  Window.reset();
+  *GetDraperonSettings() = TDraperonSettings();
+  GetDraperonSettings()->LoadFromIni();
+  EXPECT_EQ(GetDraperonSettings()->MainFormState, 1);
+  EXPECT_EQ(GetDraperonSettings()->MainFormLeft, 50);
+  EXPECT_EQ(GetDraperonSettings()->MainFormTop, 60);
+  EXPECT_EQ(GetDraperonSettings()->MainFormWidth, 700);
+  EXPECT_EQ(GetDraperonSettings()->MainFormHeight, 500);
+}
+
+// ---- format, zoom, scale ----
+
+TEST_F(MainWindowFixture, ZoomStopsAtTheFirstAndLastFormats)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  NewModel();
+  ASSERT_EQ(w.cbFormat->count(), 15);
+  w.cbFormat->setCurrentIndex(0);
+  w.aZoomIn->trigger();
+  EXPECT_EQ(w.cbFormat->currentText(), QStringLiteral("1:1 / 100%"));
+  w.aZoomOut->trigger();
+  EXPECT_EQ(w.cbFormat->currentIndex(), 1);
+  w.cbFormat->setCurrentIndex(14);
+  w.aZoomOut->trigger();
+  EXPECT_EQ(w.cbFormat->currentText(), QStringLiteral("15:1 / 6.67%"));
+  w.aZoomIn->trigger();
+  EXPECT_EQ(w.cbFormat->currentIndex(), 13);
+  EXPECT_EQ(w.DisplayFormat(), 14);
+}
+
+TEST_F(MainWindowFixture, TheViewScaleIsOneOverRoundedPixelsPerFormatInCentimetres)
+{
+  struct TCase {
+    int Ppi, Format;
+    Extended Pixels;
+  };
+  // 96 / 5 = 19.2 -> 19; 90 / 4 = 22.5 -> 23 (halves up); 96 / 1 = 96.
+  for (const TCase &c : {TCase{96, 5, 19}, TCase{90, 4, 23}, TCase{96, 1, 96}, TCase{120, 15, 8}}) {
+    SCOPED_TRACE(c.Ppi * 100 + c.Format);
+    EXPECT_NEAR(double(TfrmDraperonDesigner1::ViewScale(c.Ppi, c.Format)), double(1 / (c.Pixels * 0.3937L)),
+                1e-12);
+  }
+  // Every page's view takes it and keeps its extent.
+  TfrmDraperonDesigner1 &w = Make();
+  NewModel();
+  Page(Pg::Sizes).SetViewBounds(120, 80, 1);
+  w.cbFormat->setCurrentIndex(0);
+  w.aZoomOut->trigger();
+  const Extended expected = TfrmDraperonDesigner1::ViewScale(GetMonitorPpi(), 2);
+  for (Pg p : {Pg::Plan, Pg::Parts, Pg::Sizes, Pg::Markers})
+    EXPECT_NEAR(double(Page(p).ViewFormat()), double(expected), 1e-9);
+  EXPECT_NEAR(double(Page(Pg::Sizes).ViewWidth()), 120, 1e-9);
+  EXPECT_NEAR(double(Page(Pg::Sizes).ViewHeight()), 80, 1e-9);
+}
+
+// ---- help ----
+
+TEST_F(MainWindowFixture, F1OpensTheTopicOfTheFocusedControlsHelpContext)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  QStringList topics;
+  w.OnShowHelpTopic = [&](const QString &Topic) { topics << Topic; };
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  struct TCase {
+    int Context;
+    const char *Page;
+  };
+  for (const TCase &c :
+       {TCase{400200, "createline.htm"}, TCase{0, "intro.html"}, TCase{700100, "wanttoask.htm"}}) {
+    SCOPED_TRACE(c.Context);
+    topics.clear();
+    w.cbFormat->setProperty("HelpContext", c.Context);
+    w.cbFormat->setEnabled(true);
+    w.cbFormat->setFocus();
+    QTest::keyClick(w.cbFormat, Qt::Key_F1);
+    ASSERT_EQ(topics.size(), 1);
+    EXPECT_EQ(topics[0], QStringLiteral("DraperonDesigner.chm::/html\\") + QString::fromLatin1(c.Page));
+  }
+  EXPECT_TRUE(TfrmDraperonDesigner1::HelpTopic(12345).isEmpty());
+  EXPECT_EQ(TfrmDraperonDesigner1::HelpTopic(100000),
+            QStringLiteral("DraperonDesigner.chm::/html\\intro.html"));
+  // With the help file beside the program the topic carries its path.
+  ASSERT_TRUE(QDir(Home.path()).mkpath(QStringLiteral("Help")));
+  QFile chm(Home.filePath(QStringLiteral("Help/DraperonDesigner.chm")));
+  ASSERT_TRUE(chm.open(QIODevice::WriteOnly));
+  chm.close();
+  EXPECT_EQ(TfrmDraperonDesigner1::HelpTopic(400200),
+            Home.filePath(QStringLiteral("Help/DraperonDesigner.chm")) +
+                QStringLiteral("::/html\\createline.htm"));
+}
+
+// ---- the model name ----
+
+TEST_F(MainWindowFixture, TheModelNameDialogCancelledChangesNothingAndOkRenames)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  TDrpModel *model = NewModel();
+  model->SetModelName(QStringLiteral("Блуза"));
+  model->SetModified(false);
+  w.FileDataChanged(0);
+  const QString caption = w.windowTitle();
+  Messages.OnDialog = [](QDialog &D) {
+    D.findChild<QLineEdit *>(QStringLiteral("edtModelName"))->setText(QStringLiteral("Риза"));
+    return int(QDialog::Rejected);
+  };
+  w.actModelName->trigger();
+  EXPECT_EQ(model->GetModelName(), QStringLiteral("Блуза"));
+  EXPECT_FALSE(model->GetModified());
+  EXPECT_EQ(w.pnlModelName->text(), QStringLiteral("Блуза"));
+  EXPECT_EQ(w.windowTitle(), caption);
+  Messages.OnDialog = [](QDialog &D) {
+    D.findChild<QLineEdit *>(QStringLiteral("edtModelName"))->setText(QStringLiteral("Риза"));
+    D.findChild<QLineEdit *>(QStringLiteral("edtModelShortName"))->setText(QString(300, QChar('x')));
+    return int(QDialog::Accepted);
+  };
+  w.actModelName->trigger();
+  EXPECT_EQ(model->GetModelName(), QStringLiteral("Риза"));
+  EXPECT_EQ(model->GetShortName().size(), 255);
+  EXPECT_TRUE(model->GetModified());
+  EXPECT_EQ(w.pnlModelName->text(), QStringLiteral("Риза"));
+}
+
+// ---- auto-calculation and the work area ----
+
+TEST_F(MainWindowFixture, AutoCalculationTogglesTheModelsFlagAndTheWorkAreaFollowsThePlan)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  TDrpModel *model = NewModel();
+  const bool before = model->GetAutoCalculate();
+  EXPECT_EQ(w.aAutoCalc->isChecked(), before);
+  w.aAutoCalc->trigger();
+  EXPECT_EQ(model->GetAutoCalculate(), !before);
+  EXPECT_EQ(w.aAutoCalc->isChecked(), !before);
+  model->GetPlan()->GetPoints()->AddPoint(TModelPoint(30, 40, QStringLiteral("A")));
+  w.aAutoSize->trigger();
+  const TExtPoint2D extents = model->GetPlan()->GetExtents();
+  EXPECT_EQ(model->GetWorkAreaWidth(), extents.X);
+  EXPECT_EQ(model->GetWorkAreaHeight(), extents.Y);
+  EXPECT_NEAR(double(Page(Pg::Plan).ViewWidth()), double(extents.X), 1e-9);
+  EXPECT_NEAR(double(Page(Pg::Sizes).ViewHeight()), double(extents.Y), 1e-9);
+}
+
+// ---- the artefact ----
+
+TEST_F(MainWindowFixture, AGrabOfTheWindowWithAModelOpen)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  w.resize(1000, 640);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  TDrpModel *model = NewModel();
+  model->SetModelName(QStringLiteral("Рокля с ръкав"));
+  w.FileDataChanged(0);
+  QApplication::processEvents();
+  const QImage image = w.grab().toImage();
+  EXPECT_FALSE(image.isNull());
+  EXPECT_TRUE(image.save(TestArtefactPath(QStringLiteral("main-window.png"))));
+}
+
+} // namespace
