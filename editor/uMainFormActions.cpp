@@ -21,6 +21,8 @@
 #include "uControlBar.h"
 #include "uDescriptionRtf.h"
 #include "uDraperonSettings.h"
+#include "uGrowRules.h"
+#include "uGrowRulesDef.h"
 #include "uModelDialogs.h"
 
 #include <QAction>
@@ -246,7 +248,10 @@ void TfrmDraperonDesigner1::ConnectActions()
     ShowSheet(tsSizes);
     UpdateModifiedState();
   });
-  on(actGrowRulesDef, [this] { ShowSheet(tsSizes); });
+  on(actGrowRulesDef, [this] {
+    ShowSheet(tsSizes);
+    ShowGrowRulesDef(GrowRules());
+  });
   on(aPaletteCfg, [this] { RefreshPalette(); });
   on(aCtrlBarConfig, [this] { ConfigureControlBar(ActiveSheetName(), *cbMain); });
   on(actSettings, [this] {

@@ -7,6 +7,7 @@
 
 #include "IniFile.h"
 #include "JvComCtrls.h"
+#include "ModelParts.h"
 #include "TestSupport.h"
 #include "dm_Translate.h"
 #include "uModelDialogs.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -326,6 +328,25 @@ TEST_F(MainWindowFixture, ZoomStopsAtTheFirstAndLastFormats)
   EXPECT_EQ(w.DisplayFormat(), 14);
 }
 
+TEST_F(MainWindowFixture, ZoomingChangesThePlansFormatAndLeavesThePartsWhereTheyAre)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  TDrpModel *model = NewModel();
+  TModelPart part;
+  part.SetName(QStringLiteral("Гръб"));
+  part.SetOffsetX(12.34L);
+  part.SetOffsetY(5.67L);
+  model->GetParts()->AddCopy(part);
+  model->SetModified(false);
+  w.cbFormat->setCurrentIndex(2);
+  w.aZoomOut->trigger();
+  EXPECT_EQ(model->GetPlan()->GetUnitFactor(), 4);
+  // Snapping the parts to whole centimetres on a zoom would move them and change the model.
+  EXPECT_EQ(model->GetParts()->GetPart(0)->GetOffsetX(), 12.34L);
+  EXPECT_EQ(model->GetParts()->GetPart(0)->GetOffsetY(), 5.67L);
+  EXPECT_FALSE(model->GetModified());
+}
+
 TEST_F(MainWindowFixture, TheViewScaleIsOneOverRoundedPixelsPerFormatInCentimetres)
 {
   struct TCase {
@@ -418,6 +439,46 @@ TEST_F(MainWindowFixture, TheModelNameDialogCancelledChangesNothingAndOkRenames)
   EXPECT_EQ(model->GetShortName().size(), 255);
   EXPECT_TRUE(model->GetModified());
   EXPECT_EQ(w.pnlModelName->text(), QStringLiteral("Риза"));
+}
+
+// ---- the description editor ----
+
+TEST_F(MainWindowFixture, TheStyleButtonsFormatTheSelectionAndFollowIt)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  TDrpModel *model = NewModel();
+  w.actModelDescription->trigger();
+  ASSERT_TRUE(w.tbBold->isEnabled());
+  model->SetModified(false);
+  QTextCursor cursor = w.reDescription->textCursor();
+  cursor.insertText(QStringLiteral("Яка"));
+  EXPECT_TRUE(model->GetModified());
+  cursor.select(QTextCursor::Document);
+  w.reDescription->setTextCursor(cursor);
+  w.tbBold->click();
+  w.tbCenter->click();
+  w.cbFontSize->setCurrentText(QStringLiteral("14"));
+  emit w.cbFontSize->textActivated(QStringLiteral("14"));
+  cursor.setPosition(1);
+  w.reDescription->setTextCursor(cursor);
+  EXPECT_TRUE(w.tbBold->isChecked());
+  EXPECT_FALSE(w.tbItalic->isChecked());
+  EXPECT_TRUE(w.tbCenter->isChecked());
+  EXPECT_FALSE(w.tbLeft->isChecked());
+  EXPECT_EQ(w.cbFontSize->currentText(), QStringLiteral("14"));
+  // Typing a letter into the size list selects its first entry.
+  w.cbFontSize->setEditText(QStringLiteral("1x"));
+  EXPECT_EQ(w.cbFontSize->currentText(), QStringLiteral("8"));
+  // Stored as rich text when the model is saved.
+  w.aCloseAll->setEnabled(true);
+  Messages.Answers = {mrCancel};
+  w.aClose->trigger();
+  EXPECT_TRUE(model->GetDescription().startsWith("{\\rtf"));
+  EXPECT_TRUE(w.actModelDescription->isChecked());
+  w.actModelPlan->trigger();
+  EXPECT_FALSE(w.tbBold->isEnabled());
 }
 
 // ---- auto-calculation and the work area ----
