@@ -9,6 +9,7 @@
 #include "MessageService.h"
 #include "Model.h"
 #include "MsgUtil.h"
+#include "XPMenu.h"
 #include "dm_Translate.h"
 #include "uControlBar.h"
 #include "uDescriptionRtf.h"
@@ -40,6 +41,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <cmath>
 
 DRP_REGISTER_FORM(TfrmDraperonDesigner1);
@@ -70,6 +72,9 @@ TfrmDraperonDesigner1::TfrmDraperonDesigner1(QWidget *Parent) : TfrmCustomMainFo
   ConnectActions();
   ConnectDescription();
   OnKeyDown = [this](QObject *Sender, int &Key, Qt::KeyboardModifiers Shift) { KeyDown(Sender, Key, Shift); };
+  XPMenu = new TXPMenu(this);
+  XPMenu->setObjectName(QStringLiteral("XPMenu"));
+  XPMenu->Loaded();
 }
 
 TfrmDraperonDesigner1::~TfrmDraperonDesigner1()
@@ -527,6 +532,11 @@ void TfrmDraperonDesigner1::FormCreate()
   // 5. The status bar for the parts and markers pages.
   GetFrame(TMainPage::Parts)->SetStatusBar(sbMain);
   GetFrame(TMainPage::Markers)->SetStatusBar(sbMain);
+  // 6. Another active window ends what the plan view was tracking.
+  connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] {
+    if (TMainPageFrame *plan = GetFrame(TMainPage::Plan))
+      plan->ReleaseViewTracking();
+  });
   // 7. Recent files.
   fmMain.SetIniFileName(SettingsFileName());
   fmMain.SetMaxRecent(GetDraperonSettings()->MaxRecent);
@@ -570,6 +580,9 @@ void TfrmDraperonDesigner1::FormCreate()
   pcMain->setCurrentWidget(tsModel);
   pcMain->blockSignals(false);
   PageChanged();
+  // 16. The menus' look as the settings say.
+  XPMenu->SetActive(false);
+  XPMenu->SetActive(GetDraperonSettings()->XPMenuStyle);
   // 17. Window placement.
   const TDraperonSettings &settings = *GetDraperonSettings();
   if (settings.MainFormState == 0) {

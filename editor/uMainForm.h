@@ -44,6 +44,7 @@ class TDrpModelFiles;
 class TJvPageControl;
 class TLwToolsMenu;
 class TStrConst;
+class TXPMenu;
 
 class TfrmDraperonDesigner1 : public TfrmCustomMainForm, public IModelObserver {
   Q_OBJECT
@@ -88,6 +89,7 @@ public:
   QStatusBar *sbMain;
   TStrConst *strConst;
   TLwToolsMenu *ToolsMenu = nullptr;
+  TXPMenu *XPMenu = nullptr;
 
   QAction *aNew, *aOpen, *aSave, *aSaveAs, *aSaveAll, *aClose, *aCloseAll, *aExit, *aPrint, *aVarsPrint,
       *aImport, *aExport, *actModelName, *actModelPlan, *actModelParts, *actModelSizes, *actModelPlatna,

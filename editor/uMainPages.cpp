@@ -2,6 +2,7 @@
 #include "uMainPages.h"
 
 #include "LwCadSys.h"
+#include "LwRulers.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -111,7 +112,14 @@ QAction *TMainPageFrame::Action(const QString &Name) const
 
 TLwFormatControl *TMainPageFrame::View() const
 {
-  return Widget() ? Widget()->findChild<TLwFormatControl *>(ViewName(FPage)) : nullptr;
+  if (!Widget())
+    return nullptr;
+  // The view classes carry no meta-object of their own, so the name finds the widget and the
+  // type is checked here.
+  for (QWidget *child : Widget()->findChildren<QWidget *>(ViewName(FPage)))
+    if (auto *view = dynamic_cast<TLwFormatControl *>(child))
+      return view;
+  return nullptr;
 }
 
 void TMainPageFrame::SetViewScale(Extended CmPerPixel)
@@ -130,6 +138,16 @@ bool TMainPageFrame::ViewHasFocus() const
 {
   const TLwFormatControl *view = View();
   return view && (view->hasFocus() || view->viewport()->hasFocus());
+}
+
+void TMainPageFrame::ReleaseViewTracking()
+{
+  if (!Widget())
+    return;
+  for (QWidget *child : Widget()->findChildren<QWidget *>())
+    if (auto *ruler = dynamic_cast<TLwViewPortRuler *>(child))
+      ruler->GetRange()->SetToTrack(false);
+  // The view lets the mouse go by itself when it loses the focus to the other window.
 }
 
 int TMainPageFrame::PointNamesShown() const

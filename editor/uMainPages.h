@@ -62,6 +62,8 @@ public:
   // The view's drawing extent in centimetres, keeping its scale.
   void SetViewExtent(Extended Width, Extended Height);
   bool ViewHasFocus() const;
+  // Another window became active: the view's rulers stop tracking a range.
+  void ReleaseViewTracking();
   // The plan page's point-name check box: 1 checked, 0 unchecked, -1 no such box.
   int PointNamesShown() const;
 

@@ -9,6 +9,7 @@
 #include "JvComCtrls.h"
 #include "ModelParts.h"
 #include "TestSupport.h"
+#include "XPMenu.h"
 #include "dm_Translate.h"
 #include "uModelDialogs.h"
 #include "uWelcomeScreenForm.h"
@@ -51,6 +52,7 @@ TEST_F(MainWindowFixture, WithoutAModelOnlyFileLanguageHelpSettingsAndPageAction
   EXPECT_FALSE(w.sbCloseFile->isVisibleTo(&w));
   EXPECT_FALSE(w.reDescription->isEnabled());
   EXPECT_EQ(w.GetAttachedFrame(), nullptr);
+  EXPECT_TRUE(w.XPMenu->GetActive());
 }
 
 TEST_F(MainWindowFixture, ANewModelIsAttachedToThePlanPageAndEnablesTheModelActions)
