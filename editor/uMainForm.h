@@ -239,5 +239,14 @@ private:
   bool FDestroying = false;
 };
 
+class QPagedPaintDevice;
+// The plan of Model on Device as the plan page draws it (the shown sizes, then the base size), at
+// 1 : the printer format of the settings, over as many pages as the work area (or, without one,
+// the plan's extents) needs. Returns the number of pages; more than MaxPages are refused with an
+// Exception before anything is printed.
+int PrintModelPlan(TDrpModel &Model, QPagedPaintDevice &Device, int MaxPages = 200);
+// The same on the printer chosen in the printer settings.
+void PrintModelPlan(TDrpModel &Model);
+
 // The one main window of the run, nullptr before and after it.
 extern TfrmDraperonDesigner1 *frmDraperonDesigner1;

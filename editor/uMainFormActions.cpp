@@ -185,6 +185,10 @@ void TfrmDraperonDesigner1::ConnectActions()
     fmMain.CloseAll();
   });
   on(aExit, [this] { close(); });
+  on(aPrint, [this] {
+    if (TDrpModel *model = GetCurrentModel())
+      PrintModelPlan(*model);
+  });
   on(aVarsPrint, [this] {
     if (TDrpModel *model = GetCurrentModel())
       ShowVarsPrint(*model, -1, -1);

@@ -7,6 +7,7 @@
 
 #include "IniFile.h"
 #include "JvComCtrls.h"
+#include "ModelLines.h"
 #include "ModelParts.h"
 #include "TestSupport.h"
 #include "XPMenu.h"
@@ -20,6 +21,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTest>
 #include <QTextCursor>
@@ -501,6 +503,33 @@ TEST_F(MainWindowFixture, AutoCalculationTogglesTheModelsFlagAndTheWorkAreaFollo
   EXPECT_EQ(model->GetWorkAreaHeight(), extents.Y);
   EXPECT_NEAR(double(Page(Pg::Plan).ViewWidth()), double(extents.X), 1e-9);
   EXPECT_NEAR(double(Page(Pg::Sizes).ViewHeight()), double(extents.Y), 1e-9);
+}
+
+// ---- printing ----
+
+TEST_F(MainWindowFixture, ThePlanIsPrintedAtThePrinterScaleOverAsManyPagesAsItNeeds)
+{
+  auto model = TLwFile::Create<TDrpModel>(nullptr, true, QStringLiteral("Model1.drp"));
+  TModelPoint *a = model->GetPlan()->GetPoints()->AddPoint(TModelPoint(2, 2, QStringLiteral("A")));
+  TModelPoint *b = model->GetPlan()->GetPoints()->AddPoint(TModelPoint(28, 18, QStringLiteral("B")));
+  model->GetPlan()->GetLines()->AddClone(TModelLine(a, b));
+  model->SetWorkAreaWidth(30);
+  model->SetWorkAreaHeight(20);
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(TestArtefactPath(QStringLiteral("plan-print.pdf")));
+  printer.setPageSize(QPageSize(QPageSize::A4));
+  printer.setPageOrientation(QPageLayout::Portrait);
+  // 30 cm at 1:1 is wider than a portrait A4 sheet, 20 cm is not taller.
+  EXPECT_EQ(PrintModelPlan(*model, printer), 2);
+  EXPECT_GT(QFileInfo(printer.outputFileName()).size(), 0);
+  // A work area of a hundred metres is refused before a sheet is printed.
+  model->SetWorkAreaWidth(10000);
+  QPrinter refused(QPrinter::HighResolution);
+  refused.setOutputFormat(QPrinter::PdfFormat);
+  refused.setOutputFileName(Home.filePath(QStringLiteral("refused.pdf")));
+  EXPECT_THROW(PrintModelPlan(*model, refused), Exception);
+  EXPECT_FALSE(QFileInfo::exists(refused.outputFileName()));
 }
 
 // ---- the artefact ----
