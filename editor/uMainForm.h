@@ -248,5 +248,17 @@ int PrintModelPlan(TDrpModel &Model, QPagedPaintDevice &Device, int MaxPages = 2
 // The same on the printer chosen in the printer settings.
 void PrintModelPlan(TDrpModel &Model);
 
+class QImage;
+class TModelPlan;
+// The plan as a DXF drawing in centimetres (Y upwards): its points, and its lines, polylines,
+// Bezier and spline curves as straight segments.
+QByteArray PlanToDxf(const TModelPlan &Plan);
+// The plan at its base size as a picture at 1 : the export format of the settings in screen
+// pixels; a plan needing more than MaxPixels is refused with an Exception.
+QImage PlanToImage(TDrpModel &Model, int MaxPixels = 64 * 1024 * 1024);
+// Asks for a file name (".bmp" gives the picture, anything else the DXF drawing) and writes it
+// whole or not at all. False when the dialog was cancelled; a write failure throws.
+bool ExportModelPlan(TDrpModel &Model);
+
 // The one main window of the run, nullptr before and after it.
 extern TfrmDraperonDesigner1 *frmDraperonDesigner1;

@@ -185,6 +185,11 @@ void TfrmDraperonDesigner1::ConnectActions()
     fmMain.CloseAll();
   });
   on(aExit, [this] { close(); });
+  on(aExport, [this] {
+    StoreDescription();
+    if (TDrpModel *model = GetCurrentModel())
+      ExportModelPlan(*model);
+  });
   on(aPrint, [this] {
     if (TDrpModel *model = GetCurrentModel())
       PrintModelPlan(*model);

@@ -1,6 +1,7 @@
-// The main window's print-out of the plan (see PrintModelPlan in uMainForm.h): the plan as the
-// plan page draws it, at the printer scale of the format settings, cut into as many pages as the
-// work area needs.
+// The main window's print-out and export of the plan (see PrintModelPlan and ExportModelPlan in
+// uMainForm.h): printed as the plan page draws it, at the printer scale of the format settings, cut
+// into as many pages as the work area needs; exported as a picture at the export scale or as a
+// drawing of points and lines in centimetres.
 #include "uMainForm.h"
 
 #include "Canvas.h"
@@ -10,10 +11,21 @@
 #include "ModelSizes.h"
 #include "uDraperonSettings.h"
 
+#include "FileDialogService.h"
+#include "ModelCurves.h"
+#include "ModelLines.h"
+#include "ModelPoints.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImage>
 #include <QPagedPaintDevice>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QSaveFile>
+#include <QTextStream>
 #include <cmath>
+#include <optional>
 
 int PrintModelPlan(TDrpModel &Model, QPagedPaintDevice &Device, int MaxPages)
 {
@@ -64,4 +76,106 @@ void PrintModelPlan(TDrpModel &Model)
   if (index >= 0 && index < printers.size())
     printer.setPrinterName(printers[index]);
   PrintModelPlan(Model, printer);
+}
+
+// ---- export ----
+
+namespace {
+
+// One chain of points as DXF LINE entities; the drawing's Y grows upwards, the plan's downwards.
+void DxfChain(QTextStream &Out, const TPointsArray &Chain)
+{
+  for (size_t i = 1; i < Chain.size(); ++i) {
+    Out << "0\nLINE\n8\n0\n";
+    Out << "10\n"
+        << QString::number(double(Chain[i - 1].X), 'f', 4) << "\n20\n"
+        << QString::number(double(-Chain[i - 1].Y), 'f', 4) << "\n30\n0.0\n";
+    Out << "11\n"
+        << QString::number(double(Chain[i].X), 'f', 4) << "\n21\n"
+        << QString::number(double(-Chain[i].Y), 'f', 4) << "\n31\n0.0\n";
+  }
+}
+
+template <class TList, class TElement, class TChain>
+void DxfList(QTextStream &Out, const TList &List, TChain Chain)
+{
+  for (int i = 0; i < List.GetCount(); ++i)
+    DxfChain(Out, Chain(*static_cast<const TElement *>(List.GetElement(i))));
+}
+
+} // namespace
+
+QByteArray PlanToDxf(const TModelPlan &Plan)
+{
+  QByteArray bytes;
+  QTextStream out(&bytes);
+  out << "0\nSECTION\n2\nENTITIES\n";
+  const TModelPointList &points = *Plan.GetPoints();
+  for (int i = 0; i < points.GetCount(); ++i) {
+    const TExtPoint2D p = static_cast<const TModelPoint *>(points.GetElement(i))->GetPos(-1);
+    out << "0\nPOINT\n8\n0\n10\n"
+        << QString::number(double(p.X), 'f', 4) << "\n20\n"
+        << QString::number(double(-p.Y), 'f', 4) << "\n30\n0.0\n";
+  }
+  DxfList<TModelLineList, TModelLine>(out, *Plan.GetLines(), [](const TModelLine &E) {
+    if (!E.GetFirstPoint() || !E.GetSecondPoint())
+      return TPointsArray{};
+    return TPointsArray{E.GetFirstPoint()->GetPos(-1), E.GetSecondPoint()->GetPos(-1)};
+  });
+  DxfList<TModelPolyLines, TModelPolyline>(out, *Plan.GetPolylines(),
+                                           [](const TModelPolyline &E) { return E.GetPolyPoints(-1); });
+  DxfList<TCadBezierList, TModelCurve>(out, *Plan.GetBeziers(),
+                                       [](const TModelCurve &E) { return E.GetPoints(-1); });
+  DxfList<TModelSplineList, TModelSplineCurve>(out, *Plan.GetSplines(),
+                                               [](const TModelSplineCurve &E) { return E.GetSamples(-1); });
+  out << "0\nENDSEC\n0\nEOF\n";
+  out.flush();
+  return bytes;
+}
+
+QImage PlanToImage(TDrpModel &Model, int MaxPixels)
+{
+  TModelPlan &plan = *Model.GetPlan();
+  const TExtPoint2D extents = plan.GetExtents();
+  const Extended format = std::max<Extended>(1, std::round(double(GetExportFormat())));
+  // The monitor's pixels at 1 : the export format.
+  const Extended scale = format * 2.54L / std::max(1, GetMonitorPpi());
+  const double w = std::ceil(double(extents.X / scale)), h = std::ceil(double(extents.Y / scale));
+  if (!(w * h <= double(MaxPixels)))
+    throw Exception(QStringLiteral("The plan is too large for a picture at 1:%1").arg(int(format)));
+  QImage image(std::max(1, int(w)), std::max(1, int(h)), QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    TCanvas canvas(&image);
+    TExtCanvas ext(&canvas);
+    ext.Scale = scale;
+    plan.Paint(ext, -1);
+    canvas.EndPaint();
+  }
+  return image;
+}
+
+bool ExportModelPlan(TDrpModel &Model)
+{
+  TFileDialogRequest request;
+  request.Filter = QStringLiteral("Bitmaps (*.bmp)|*.bmp|Auto CAD(*.dxf)|*.dxf|");
+  request.DefaultExt = QStringLiteral("dxf");
+  request.FileName = QFileInfo(Model.GetFileName()).completeBaseName() + QStringLiteral(".dxf");
+  const std::optional<QString> name = FileDialogService().SaveFileName(request);
+  if (!name)
+    return false;
+  const bool bitmap = name->endsWith(QStringLiteral(".bmp"), Qt::CaseInsensitive);
+  const QByteArray bytes = [&] {
+    if (!bitmap)
+      return PlanToDxf(*Model.GetPlan());
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    PlanToImage(Model).save(&buffer, "BMP");
+    return data;
+  }();
+  QSaveFile file(*name);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    throw Exception(QStringLiteral("Cannot write %1: %2").arg(*name, file.errorString()));
+  return true;
 }

@@ -414,6 +414,26 @@ TEST_F(MainWindowFixture, F1OpensTheTopicOfTheFocusedControlsHelpContext)
                 QStringLiteral("::/html\\createline.htm"));
 }
 
+TEST_F(MainWindowFixture, DeleteInThePlanViewRunsThePlanPagesDelete)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  NewModel();
+  int deletes = 0;
+  QObject::connect(FrameAction(Pg::Plan, "aDeleteElements"), &QAction::triggered, [&] { ++deletes; });
+  QWidget *view = w.GetFrame(Pg::Plan)->Widget()->findChild<QWidget *>(QStringLiteral("WorkArea"));
+  ASSERT_NE(view, nullptr);
+  view->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+  EXPECT_EQ(deletes, 1);
+  // Elsewhere the key is the control's own.
+  w.cbFormat->setFocus();
+  QTest::keyClick(w.cbFormat, Qt::Key_Delete);
+  EXPECT_EQ(deletes, 1);
+}
+
 // ---- the model name ----
 
 TEST_F(MainWindowFixture, TheModelNameDialogCancelledChangesNothingAndOkRenames)
@@ -530,6 +550,36 @@ TEST_F(MainWindowFixture, ThePlanIsPrintedAtThePrinterScaleOverAsManyPagesAsItNe
   refused.setOutputFileName(Home.filePath(QStringLiteral("refused.pdf")));
   EXPECT_THROW(PrintModelPlan(*model, refused), Exception);
   EXPECT_FALSE(QFileInfo::exists(refused.outputFileName()));
+}
+
+TEST_F(MainWindowFixture, TheExportWritesTheChosenKindWholeOrNothing)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  TDrpModel *model = NewModel();
+  TModelPoint *a = model->GetPlan()->GetPoints()->AddPoint(TModelPoint(2, 3, QStringLiteral("A")));
+  TModelPoint *b = model->GetPlan()->GetPoints()->AddPoint(TModelPoint(12.5L, 3, QStringLiteral("B")));
+  model->GetPlan()->GetLines()->AddClone(TModelLine(a, b));
+  const QString dxf = QString::fromLatin1(PlanToDxf(*model->GetPlan()));
+  EXPECT_EQ(dxf.count(QStringLiteral("\nPOINT\n")), 2);
+  EXPECT_EQ(dxf.count(QStringLiteral("\nLINE\n")), 1);
+  EXPECT_TRUE(dxf.contains(QStringLiteral("10\n2.0000\n20\n-3.0000\n30\n0.0\n11\n12.5000\n21\n-3.0000\n")));
+  EXPECT_TRUE(dxf.endsWith(QStringLiteral("0\nENDSEC\n0\nEOF\n")));
+  FileDialogs.Answers = {std::nullopt, Home.filePath(QStringLiteral("plan.dxf")),
+                         Home.filePath(QStringLiteral("plan.bmp"))};
+  w.aExport->trigger();
+  EXPECT_TRUE(QDir(Home.path()).entryList({QStringLiteral("plan.*")}).isEmpty());
+  w.aExport->trigger();
+  QFile written(Home.filePath(QStringLiteral("plan.dxf")));
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_EQ(written.readAll(), PlanToDxf(*model->GetPlan()));
+  w.aExport->trigger();
+  QImage picture(Home.filePath(QStringLiteral("plan.bmp")));
+  EXPECT_FALSE(picture.isNull());
+  EXPECT_EQ(picture.size(), PlanToImage(*model).size());
+  ASSERT_FALSE(FileDialogs.Asked.empty());
+  EXPECT_EQ(FileDialogs.Asked[0].Request.Filter,
+            QStringLiteral("Bitmaps (*.bmp)|*.bmp|Auto CAD(*.dxf)|*.dxf|"));
+  EXPECT_TRUE(Messages.Shown.empty());
 }
 
 // ---- the artefact ----
