@@ -259,6 +259,11 @@ QImage PlanToImage(TDrpModel &Model, int MaxPixels = 64 * 1024 * 1024);
 // Asks for a file name (".bmp" gives the picture, anything else the DXF drawing) and writes it
 // whole or not at all. False when the dialog was cancelled; a write failure throws.
 bool ExportModelPlan(TDrpModel &Model);
+// The POINT and LINE entities of a DXF drawing as plan points and lines (ends that meet share a
+// point); returns the number of elements added. A damaged file throws before anything is added.
+int ImportDxfIntoPlan(TModelPlan &Plan, const QByteArray &Bytes);
+// Asks for a DXF file and imports it. False when the dialog was cancelled.
+bool ImportModelPlan(TModelPlan &Plan);
 
 // The one main window of the run, nullptr before and after it.
 extern TfrmDraperonDesigner1 *frmDraperonDesigner1;

@@ -185,6 +185,11 @@ void TfrmDraperonDesigner1::ConnectActions()
     fmMain.CloseAll();
   });
   on(aExit, [this] { close(); });
+  on(aImport, [this] {
+    TDrpModel *model = GetCurrentModel();
+    if (model && ImportModelPlan(*model->GetPlan()))
+      GetFrame(TMainPage::Plan)->Redraw();
+  });
   on(aExport, [this] {
     StoreDescription();
     if (TDrpModel *model = GetCurrentModel())

@@ -1,7 +1,7 @@
 // The main window's print-out and export of the plan (see PrintModelPlan and ExportModelPlan in
 // uMainForm.h): printed as the plan page draws it, at the printer scale of the format settings, cut
 // into as many pages as the work area needs; exported as a picture at the export scale or as a
-// drawing of points and lines in centimetres.
+// drawing of points and lines in centimetres, which the import reads back into a plan.
 #include "uMainForm.h"
 
 #include "Canvas.h"
@@ -17,6 +17,7 @@
 #include "ModelPoints.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPagedPaintDevice>
@@ -25,7 +26,9 @@
 #include <QSaveFile>
 #include <QTextStream>
 #include <cmath>
+#include <map>
 #include <optional>
+#include <vector>
 
 int PrintModelPlan(TDrpModel &Model, QPagedPaintDevice &Device, int MaxPages)
 {
@@ -177,5 +180,123 @@ bool ExportModelPlan(TDrpModel &Model)
   QSaveFile file(*name);
   if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
     throw Exception(QStringLiteral("Cannot write %1: %2").arg(*name, file.errorString()));
+  return true;
+}
+
+// ---- import ----
+
+namespace {
+
+struct TDxfEntity {
+  QString Kind;
+  std::map<int, QString> Values;
+};
+
+// The group-code / value pairs of the ENTITIES section, or an error for anything that is not one.
+std::vector<TDxfEntity> ReadDxfEntities(const QByteArray &Bytes)
+{
+  const QList<QByteArray> lines = Bytes.split('\n');
+  std::vector<TDxfEntity> entities;
+  bool inEntities = false, sawEnd = false;
+  QString section;
+  TDxfEntity *current = nullptr;
+  for (qsizetype i = 0; i + 1 < lines.size(); i += 2) {
+    bool ok = false;
+    const int code = lines[i].trimmed().toInt(&ok);
+    if (!ok)
+      throw Exception(QStringLiteral("Неразпознат или повреден файл"));
+    const QString value = QString::fromLatin1(lines[i + 1].trimmed());
+    if (code == 0) {
+      current = nullptr;
+      if (value == QLatin1String("SECTION"))
+        section.clear();
+      else if (value == QLatin1String("ENDSEC"))
+        inEntities = false;
+      else if (value == QLatin1String("EOF")) {
+        sawEnd = true;
+        break;
+      } else if (inEntities) {
+        entities.push_back({value, {}});
+        current = &entities.back();
+      }
+    } else if (code == 2 && section.isEmpty() && !inEntities && !current) {
+      section = value;
+      inEntities = value == QLatin1String("ENTITIES");
+    } else if (current && !current->Values.count(code)) {
+      current->Values[code] = value;
+    }
+  }
+  if (!sawEnd)
+    throw Exception(QStringLiteral("Неразпознат или повреден файл"));
+  return entities;
+}
+
+Extended DxfNumber(const TDxfEntity &Entity, int Code)
+{
+  const auto it = Entity.Values.find(Code);
+  bool ok = false;
+  const double value = it == Entity.Values.end() ? 0.0 : it->second.toDouble(&ok);
+  if (it == Entity.Values.end() || !ok || !std::isfinite(value))
+    throw Exception(QStringLiteral("Неразпознат или повреден файл"));
+  return value;
+}
+
+} // namespace
+
+int ImportDxfIntoPlan(TModelPlan &Plan, const QByteArray &Bytes)
+{
+  // Everything is read and checked before the plan is touched: a damaged file adds nothing.
+  struct TSegment {
+    TExtPoint2D A, B;
+  };
+  std::vector<TExtPoint2D> points;
+  std::vector<TSegment> segments;
+  for (const TDxfEntity &entity : ReadDxfEntities(Bytes)) {
+    if (entity.Kind == QLatin1String("POINT"))
+      points.push_back(ExtPoint2D(DxfNumber(entity, 10), -DxfNumber(entity, 20)));
+    else if (entity.Kind == QLatin1String("LINE"))
+      segments.push_back({ExtPoint2D(DxfNumber(entity, 10), -DxfNumber(entity, 20)),
+                          ExtPoint2D(DxfNumber(entity, 11), -DxfNumber(entity, 21))});
+  }
+  // Ends that meet share one point, so the lines stay joined in the plan.
+  std::map<std::pair<double, double>, TModelPoint *> byPosition;
+  int added = 0;
+  auto pointAt = [&](TExtPoint2D P) {
+    const std::pair<double, double> key{std::round(double(P.X) * 10000) / 10000,
+                                        std::round(double(P.Y) * 10000) / 10000};
+    TModelPoint *&point = byPosition[key];
+    if (!point) {
+      point = Plan.GetPoints()->AddPoint(TModelPoint(P.X, P.Y));
+      ++added;
+    }
+    return point;
+  };
+  for (TExtPoint2D p : points)
+    pointAt(p);
+  for (const TSegment &s : segments) {
+    TModelPoint *a = pointAt(s.A), *b = pointAt(s.B);
+    if (a != b) {
+      Plan.GetLines()->AddClone(TModelLine(a, b));
+      ++added;
+    }
+  }
+  return added;
+}
+
+bool ImportModelPlan(TModelPlan &Plan)
+{
+  TFileDialogRequest request;
+  request.Filter = QStringLiteral("Auto Cad DXF Files|*.dxf|");
+  request.DefaultExt = QStringLiteral("dxf");
+  const std::optional<QString> name = FileDialogService().OpenFileName(request);
+  if (!name)
+    return false;
+  QFile file(*name);
+  if (!file.open(QIODevice::ReadOnly))
+    throw Exception(QStringLiteral("Cannot read %1: %2").arg(*name, file.errorString()));
+  constexpr qint64 MaxDxfBytes = 64 * 1024 * 1024;
+  if (file.size() > MaxDxfBytes)
+    throw Exception(QStringLiteral("Неразпознат или повреден файл"));
+  ImportDxfIntoPlan(Plan, file.readAll());
   return true;
 }

@@ -582,6 +582,32 @@ TEST_F(MainWindowFixture, TheExportWritesTheChosenKindWholeOrNothing)
   EXPECT_TRUE(Messages.Shown.empty());
 }
 
+TEST_F(MainWindowFixture, AnExportedDrawingImportsBackAndADamagedOneAddsNothing)
+{
+  auto source = TLwFile::Create<TDrpModel>(nullptr, true, QStringLiteral("Source.drp"));
+  TModelPoint *a = source->GetPlan()->GetPoints()->AddPoint(TModelPoint(2, 3, QStringLiteral("A")));
+  TModelPoint *b = source->GetPlan()->GetPoints()->AddPoint(TModelPoint(12.5L, 3, QStringLiteral("B")));
+  TModelPoint *c = source->GetPlan()->GetPoints()->AddPoint(TModelPoint(12.5L, 20, QStringLiteral("C")));
+  source->GetPlan()->GetLines()->AddClone(TModelLine(a, b));
+  source->GetPlan()->GetLines()->AddClone(TModelLine(b, c));
+  const QByteArray dxf = PlanToDxf(*source->GetPlan());
+  auto target = TLwFile::Create<TDrpModel>(nullptr, true, QStringLiteral("Target.drp"));
+  TModelPlan &plan = *target->GetPlan();
+  // Three points, two lines sharing the middle one.
+  EXPECT_EQ(ImportDxfIntoPlan(plan, dxf), 5);
+  ASSERT_EQ(plan.GetPoints()->GetCount(), 3);
+  ASSERT_EQ(plan.GetLines()->GetCount(), 2);
+  EXPECT_EQ(static_cast<TModelPoint *>(plan.GetPoints()->GetElement(1))->GetPos(-1).X, 12.5L);
+  auto line = [&](int I) { return static_cast<TModelLine *>(plan.GetLines()->GetElement(I)); };
+  EXPECT_EQ(line(0)->GetSecondPoint(), line(1)->GetFirstPoint());
+  for (const QByteArray &damaged :
+       {dxf.left(dxf.size() / 2), QByteArray(dxf).replace("12.5000", "12,x"), QByteArray("not a drawing")}) {
+    EXPECT_THROW(ImportDxfIntoPlan(plan, damaged), Exception);
+    EXPECT_EQ(plan.GetPoints()->GetCount(), 3);
+    EXPECT_EQ(plan.GetLines()->GetCount(), 2);
+  }
+}
+
 // ---- the artefact ----
 
 TEST_F(MainWindowFixture, AGrabOfTheWindowWithAModelOpen)
