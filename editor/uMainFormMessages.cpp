@@ -49,17 +49,15 @@ TMainFormMessages::~TMainFormMessages()
 
 bool TMainFormMessages::Listen(const QString &ServerName)
 {
-  if (FServer->listen(ServerName))
-    return true;
-  if (FServer->serverError() != QAbstractSocket::AddressInUseError)
-    return false;
-  // Someone holds the name: a designer that still runs keeps it.
+  // A designer that still runs keeps its name: listening with access options would otherwise
+  // take the name over from it without a word.
   QLocalSocket probe;
   probe.connectToServer(ServerName);
   if (probe.waitForConnected(500)) {
     probe.disconnectFromServer();
     return false;
   }
+  // A name left behind by one that ended is taken over.
   QLocalServer::removeServer(ServerName);
   return FServer->listen(ServerName);
 }

@@ -12,6 +12,7 @@
 #include "TestSupport.h"
 #include "XPMenu.h"
 #include "dm_Translate.h"
+#include "uMainFormMessages.h"
 #include "uModelDialogs.h"
 #include "uWelcomeScreenForm.h"
 
@@ -28,7 +29,9 @@
 #include <QTextEdit>
 #include <QToolButton>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -212,6 +215,32 @@ TEST_F(MainWindowFixture, CopyDataOpensAnExistingFileAndIgnoresAMissingOne)
   EXPECT_EQ(Files().GetCount(), 2);
   EXPECT_TRUE(Messages.Shown.empty());
   EXPECT_EQ(w.DispatchMessage(1127, 0, {}), 0);
+}
+
+TEST_F(MainWindowFixture, MessagesFromAnotherProcessArriveOverTheSocket)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  const QString path = SavedModelFile(QStringLiteral("Blouse.drp"));
+  TMainFormMessages messages(&w);
+  ASSERT_TRUE(messages.Listen(Home.filePath(QStringLiteral("designer.socket"))));
+  // A second designer leaves the name to the first.
+  TMainFormMessages second(&w);
+  EXPECT_FALSE(second.Listen(messages.ServerName()));
+  std::vector<int> answers;
+  std::atomic<bool> done = false;
+  std::thread sender([&] {
+    answers.push_back(SendMainFormMessage(messages.ServerName(), 74, 0, path.toUtf8() + QByteArray(1, '\0')));
+    answers.push_back(SendMainFormMessage(messages.ServerName(), 1127, 0));
+    answers.push_back(SendMainFormMessage(messages.ServerName(), 74, 0, QByteArray(MaxMessageData + 1, 'x')));
+    done = true;
+  });
+  while (!done)
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  sender.join();
+  QApplication::processEvents();
+  EXPECT_EQ(answers, (std::vector<int>{1, 0, -1}));
+  ASSERT_EQ(Files().GetCount(), 1);
+  EXPECT_EQ(w.GetCurrentModel()->GetModelName(), QStringLiteral("Saved"));
 }
 
 TEST_F(MainWindowFixture, TheLanguageMessageSwitchesTheLanguageAndItsCheckMarks)
