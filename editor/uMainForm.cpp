@@ -17,14 +17,8 @@
 #include "uFormBuilders.h"
 #include "uSplashForm.h"
 
-#if __has_include("ModelFile.h")
 #include "ModelFile.h"
-#define DRP_HAVE_MODEL_FILE 1
-#endif
-#if __has_include("ToolCursors.h")
 #include "ToolCursors.h"
-#define DRP_HAVE_TOOL_CURSORS 1
-#endif
 
 #include <QAction>
 #include <QApplication>
@@ -522,10 +516,8 @@ void TfrmDraperonDesigner1::FormCreate()
   }
   BindFrameActions();
   // 3. The model file is the only kind of file the window reads and writes.
-#ifdef DRP_HAVE_MODEL_FILE
   if (SaveLoaderManager().GetCount() == 0)
     SaveLoaderManager().RegisterSaveLoader<TDrpSaveLoader>();
-#endif
   // 4. The palette beside the program.
   FPaletteFileName = AppPaths::ProgramFile(QStringLiteral(".pal"));
   LoadPalette();
@@ -551,9 +543,7 @@ void TfrmDraperonDesigner1::FormCreate()
       HtmlHelp(nullptr, Topic, HH_DISPLAY_TOPIC, 0);
   };
   // 9. The cursors of the drawing tools.
-#ifdef DRP_HAVE_TOOL_CURSORS
   LoadToolCursors();
-#endif
   FCreated = true;
   // 10. No document yet: everything bound to a model is disabled.
   FileIndexChange();

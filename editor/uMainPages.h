@@ -153,6 +153,19 @@ QString FrameName(TMainPage Page);
 using TPageFrameFactory = std::function<std::unique_ptr<TMainPageFrame>(TMainPage Page, QWidget *Parent)>;
 void SetPageFrameFactory(TPageFrameFactory Factory);
 
-// Writes a text into the first panel of the main window's status bar (the cursor position the
-// pages show); nothing without a main window.
+// What the pages may ask of the main window without including its header (which cannot share a
+// file with the view port's). Each does nothing, or answers "none", without a main window.
+//
+// Writes a text into the first panel of the main window's status bar (the cursor position).
 void ShowMainStatusText(const QString &Text);
+// The document the main window shows, or nullptr.
+TDrpModel *MainCurrentModel();
+// Makes the page's sheet active and runs the page change (the plan page's "add to part" goes on
+// to the parts page, its "add to size rule" to the sizes page).
+void ShowMainPage(TMainPage Page);
+// The page frame of the main window, or nullptr.
+TfamEditor *MainPageFrame(TMainPage Page);
+// Whether "Заключи преместване" is checked.
+bool MainLockMove();
+// Whether "Автоматично изчисляване" is checked.
+bool MainAutoCalc();

@@ -122,6 +122,17 @@ TEST_F(MainWindowFixture, SwitchingPagesDetachesTheOldFrameBeforeAttachingTheNew
   w.actModelDescription->trigger();
   EXPECT_EQ(Page(Pg::Parts).Attached, nullptr);
   EXPECT_EQ(w.GetAttachedFrame(), nullptr);
+  // What the pages ask of the window.
+  ShowMainPage(Pg::Sizes);
+  EXPECT_EQ(w.ActiveSheetName(), QStringLiteral("tsSizes"));
+  EXPECT_EQ(Page(Pg::Sizes).Attached, model);
+  EXPECT_EQ(MainCurrentModel(), model);
+  EXPECT_EQ(MainPageFrame(Pg::Markers), &Page(Pg::Markers));
+  ShowMainStatusText(QStringLiteral("X: 1.00 см Y: 2.00 см"));
+  EXPECT_EQ(w.StatusPanel(0)->text(), QStringLiteral("X: 1.00 см Y: 2.00 см"));
+  w.aLockMove->setEnabled(true);
+  w.aLockMove->trigger();
+  EXPECT_TRUE(MainLockMove());
   // The plan action on the plan sheet changes nothing; the markers action runs the change again.
   w.actModelPlatna->trigger();
   Page(Pg::Markers).Calls.clear();
