@@ -328,6 +328,42 @@ TEST_F(MainWindowFixture, TheWelcomeAnswerIsActedOnAndTheShowBoxWrittenWhenItCha
   frmWelcomeScreen = nullptr;
 }
 
+TEST_F(MainWindowFixture, TheWelcomeAnswersOpenReopenAndDemoGoThroughTheFileManager)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  const QString opened = SavedModelFile(QStringLiteral("Opened.drp"));
+  const QString recent = SavedModelFile(QStringLiteral("Recent.drp"));
+  ASSERT_TRUE(QDir(Home.path()).mkpath(QStringLiteral("Models/demo")));
+  const QString demo = SavedModelFile(QStringLiteral("Models/demo/Demo.Drp"));
+  Files().AddRecent(recent);
+  TfrmWelcomeScreen welcome(&w);
+  frmWelcomeScreen = &welcome;
+  struct TCase {
+    const char *Name;
+    std::function<void()> Answer;
+    QString Expected;
+  };
+  const TCase cases[] = {
+      {"open", [&] { welcome.btnOpen->click(); }, opened},
+      {"reopen", [&] { welcome.ReopenDblClick(0); }, recent},
+      {"demo", [&] { welcome.DemoDblClick(0); }, demo},
+  };
+  FileDialogs.Answers = {opened};
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    Messages.OnDialog = [&](QDialog &) {
+      c.Answer();
+      return welcome.result();
+    };
+    w.WelcomeMessage();
+    ASSERT_NE(w.GetCurrentModel(), nullptr);
+    EXPECT_EQ(QFileInfo(w.GetCurrentModel()->GetFileName()).canonicalFilePath(),
+              QFileInfo(c.Expected).canonicalFilePath());
+  }
+  EXPECT_EQ(Files().GetCount(), 3);
+  frmWelcomeScreen = nullptr;
+}
+
 // ---- placement ----
 
 TEST_F(MainWindowFixture, AMaximisedWindowAtExitStoresState1AndKeepsTheNormalPlacement)
