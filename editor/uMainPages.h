@@ -58,9 +58,9 @@ public:
   // The page's drawing view, nullptr when it has none.
   TLwFormatControl *View() const;
   // The view's scale in centimetres per pixel, keeping its extent.
-  void SetViewScale(Extended CmPerPixel);
+  virtual void SetViewScale(Extended CmPerPixel);
   // The view's drawing extent in centimetres, keeping its scale.
-  void SetViewExtent(Extended Width, Extended Height);
+  virtual void SetViewExtent(Extended Width, Extended Height);
   bool ViewHasFocus() const;
   // Another window became active: the view's rulers stop tracking a range.
   void ReleaseViewTracking();
@@ -117,6 +117,22 @@ public:
     } else
       TMainPageFrame::Redraw();
   }
+  void SetViewScale(Extended CmPerPixel) override
+  {
+    if constexpr (requires(TFrame & f) { f.SetViewScale(CmPerPixel); }) {
+      if (FFrame)
+        FFrame->SetViewScale(CmPerPixel);
+    } else
+      TMainPageFrame::SetViewScale(CmPerPixel);
+  }
+  void SetViewExtent(Extended Width, Extended Height) override
+  {
+    if constexpr (requires(TFrame & f) { f.SetViewExtent(Width, Height); }) {
+      if (FFrame)
+        FFrame->SetViewExtent(Width, Height);
+    } else
+      TMainPageFrame::SetViewExtent(Width, Height);
+  }
   void UpdateEditActions() override
   {
     if constexpr (requires(TFrame & f) { f.UpdateEditActions(); }) {
@@ -136,11 +152,15 @@ private:
   QPointer<TFrame> FFrame;
 };
 
-// A page of the frame class TFrame on Parent, named Name unless the frame names itself.
+// A page of the frame class TFrame on Parent, named Name unless the frame names itself. When the
+// main window has hooks for that class (a HostPage(TFrame &) of uMainFormHosts.cpp), they are set.
 template <class TFrame>
 std::unique_ptr<TMainPageFrame> MakeEditorPage(TMainPage Page, QWidget *Parent, const QString &Name)
 {
-  return std::make_unique<TEditorPage<TFrame>>(Page, Parent, Name);
+  auto page = std::make_unique<TEditorPage<TFrame>>(Page, Parent, Name);
+  if constexpr (requires(TFrame & f) { HostPage(f); })
+    HostPage(*page->Frame());
+  return page;
 }
 
 // The page's frame, owned by the caller; its widget is a child of Parent.

@@ -26,6 +26,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <memory>
 
 DRP_REGISTER_FORM(TfrmFormula);
 DRP_REGISTER_FORM(TfrmMeasure);
@@ -111,6 +112,21 @@ void TfrmFormula::showEvent(QShowEvent *Event)
 {
   TfrmCustomForm::showEvent(Event);
   edtFormula->setFocus();
+}
+
+bool NewFormulaLine(QString &Formula)
+{
+  std::unique_ptr<TfrmFormula> own;
+  TfrmFormula *dialog = frmFormula;
+  if (!dialog) {
+    own = std::make_unique<TfrmFormula>(QApplication::activeWindow());
+    dialog = own.get();
+  }
+  dialog->edtFormula->clear();
+  if (ExecuteModal(*dialog) != QDialog::Accepted)
+    return false;
+  Formula = dialog->edtFormula->text();
+  return true;
 }
 
 // ---- TfrmMeasure ----
@@ -229,7 +245,8 @@ bool AppendModelMeasure(TModelPlan &Plan, int GroupIndex, TWordList *Words)
   TModelMeasureList &measures = *Plan.GetMeasures();
   TfrmMeasure dialog(QApplication::activeWindow());
   FillGroups(dialog, measures);
-  dialog.cbGroups->setCurrentIndex(GroupIndex >= 0 && GroupIndex < dialog.cbGroups->count() ? GroupIndex : -1);
+  dialog.cbGroups->setCurrentIndex(GroupIndex >= 0 && GroupIndex < dialog.cbGroups->count() ? GroupIndex
+                                                                                            : -1);
   dialog.edtValue->SetValue(0);
   if (ExecuteModal(dialog) != QDialog::Accepted)
     return false;

@@ -53,6 +53,9 @@ protected:
 };
 
 extern TfrmFormula *frmFormula;
+// The new-formula dialog (the one made at start-up, or one for this use); on OK Formula is the
+// line typed or picked. True on OK.
+bool NewFormulaLine(QString &Formula);
 
 // ---- measure ----
 

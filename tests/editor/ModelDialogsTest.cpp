@@ -51,6 +51,27 @@ protected:
   TModelPoint *A = nullptr, *B = nullptr;
 };
 
+// ---- new formula ----
+
+TEST_F(ModelDialogFixture, APickedTemplateBecomesTheNewFormulaLine)
+{
+  Messages.OnDialog = [&](QDialog &D) {
+    auto *list = Field<QListWidget>(D, "lbFormulas");
+    EXPECT_EQ(list->count(), 15);
+    EXPECT_TRUE(Field<QLineEdit>(D, "edtFormula")->text().isEmpty());
+    emit list->itemClicked(list->item(5));
+    Click(D, "btnOk");
+    return D.result();
+  };
+  QString formula;
+  EXPECT_TRUE(NewFormulaLine(formula));
+  EXPECT_EQ(formula, QStringLiteral("Права[ _Т ; _Т ]"));
+  Messages.OnDialog = [](QDialog &D) { return int(QDialog::Rejected) + 0 * D.result(); };
+  formula = QStringLiteral("kept");
+  EXPECT_FALSE(NewFormulaLine(formula));
+  EXPECT_EQ(formula, QStringLiteral("kept"));
+}
+
 // ---- measure ----
 
 TEST_F(ModelDialogFixture, EmptyMeasureFieldsAreReportedInOrderAndKeepTheDialogOpen)
