@@ -13,6 +13,7 @@
 #include "uSelectLanguageForm.h"
 #include "uSizeTablesForm.h"
 #include "uSplashForm.h"
+#include "uTextsForm.h"
 #include "uWelcomeScreenForm.h"
 
 #include <QPointer>
@@ -21,6 +22,7 @@ namespace {
 
 // Kept for the whole run like the other start-up dialogs.
 TfrmSizeTables *frmSizeTables = nullptr;
+TfrmTexts *frmTexts = nullptr;
 
 // A dialog of the start-up: its class name and how it is made (nullptr: a class this program does
 // not have yet, whose step is still counted).
@@ -57,7 +59,7 @@ std::vector<TStartUpForm> StartUpForms()
          QObject::connect(frmSizeTables, &QObject::destroyed, [] { frmSizeTables = nullptr; });
          return frmSizeTables;
        }},
-      {"TfrmTexts", nullptr},
+      {"TfrmTexts", Kept(frmTexts)},
       {"TfrmWelcomeScreen", Kept(frmWelcomeScreen)},
       {"TfrmPalette", nullptr},
       {"TfrmPalettePage", nullptr},
