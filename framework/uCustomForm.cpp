@@ -11,7 +11,7 @@ namespace {
 
 class TKeyPreview : public QObject {
 public:
-  TKeyPreview(QWidget *Form, const TKeyEvent *Handler) : FForm(Form), FHandler(Handler)
+  TKeyPreview(QWidget *Form, const TFormKeyEvent *Handler) : FForm(Form), FHandler(Handler)
   {
     qApp->installEventFilter(this);
   }
@@ -37,7 +37,7 @@ protected:
 
 private:
   QWidget *FForm;
-  const TKeyEvent *FHandler;
+  const TFormKeyEvent *FHandler;
 };
 
 } // namespace
@@ -63,7 +63,7 @@ void TranslateBeforeShow(ICustomForm &Hooks)
   }
 }
 
-QObject *MakeKeyPreview(QWidget *Form, const TKeyEvent *Handler)
+QObject *MakeKeyPreview(QWidget *Form, const TFormKeyEvent *Handler)
 {
   return QApplication::instance() ? new TKeyPreview(Form, Handler) : nullptr;
 }

@@ -27,7 +27,7 @@ public:
 
 // OnKeyDown of a form with key preview: Sender is the widget the key goes to; setting Key to 0
 // keeps it from that widget.
-using TKeyEvent = std::function<void(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift)>;
+using TFormKeyEvent = std::function<void(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift)>;
 
 namespace CustomFormDetail {
 // The shared bodies of TCustomFormOf, kept out of the template.
@@ -35,7 +35,7 @@ void TranslateForm(QWidget *Form, ICustomForm &Hooks);
 void TranslateBeforeShow(ICustomForm &Hooks);
 // An application event filter that hands the key presses meant for Form's widgets to Handler
 // before they arrive; owned by the caller.
-QObject *MakeKeyPreview(QWidget *Form, const TKeyEvent *Handler);
+QObject *MakeKeyPreview(QWidget *Form, const TFormKeyEvent *Handler);
 } // namespace CustomFormDetail
 
 template <class TBase> class TCustomFormOf : public TBase, public ICustomForm {
@@ -56,7 +56,7 @@ public:
     FKeyPreview = Value ? CustomFormDetail::MakeKeyPreview(this, &OnKeyDown) : nullptr;
   }
 
-  TKeyEvent OnKeyDown;
+  TFormKeyEvent OnKeyDown;
 
   // The show step: translation first, so the form's own showEvent sees the translated texts.
   void setVisible(bool Visible) override

@@ -1,0 +1,704 @@
+// The main window over pages of the test's own: what is enabled with and without a model, the
+// page change and the frame it attaches, the file-manager events (caption, close question,
+// description), the four messages, the first show and activation, the placement kept at exit,
+// zoom and view scale, help topics and the model-name dialog. A grab of the window with a model
+// open is kept as an artefact.
+#include "MainWindowFixture.h"
+
+#include "IniFile.h"
+#include "JvComCtrls.h"
+#include "ModelLines.h"
+#include "ModelParts.h"
+#include "TestSupport.h"
+#include "XPMenu.h"
+#include "dm_Translate.h"
+#include "uMainFormMessages.h"
+#include "uModelDialogs.h"
+#include "uWelcomeScreenForm.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QToolButton>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+namespace {
+
+using Pg = TMainPage;
+
+// ---- enabling ----
+
+TEST_F(MainWindowFixture, WithoutAModelOnlyFileLanguageHelpSettingsAndPageActionsWork)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  EXPECT_EQ(w.GetCurrentModel(), nullptr);
+  for (QAction *a : {w.aNew, w.aOpen, w.aExit, w.actSettings, w.aSettingsFormat, w.aPrintSet, w.aBulgarian,
+                     w.aEnglish, w.aGerman, w.aHelp, w.aAbout, w.actModelPlan, w.actModelParts,
+                     w.actModelSizes, w.actModelPlatna, w.actModelDescription, w.actModelSimulation})
+    EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+  for (QAction *a : {w.aSave, w.aSaveAs, w.aSaveAll, w.aClose, w.aCloseAll, w.aPrint, w.aVarsPrint, w.aImport,
+                     w.aExport, w.actModelName, w.aWorkArea, w.aAutoSize, w.aAutoCalc, w.aLockMove, w.aSizes})
+    EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+  for (const char *name : {"aMoveSel", "aPalette", "aAddFormula", "aSellectAll", "aUndo", "aRedo"})
+    EXPECT_FALSE(FrameAction(Pg::Plan, name)->isEnabled()) << name;
+  EXPECT_FALSE(FrameAction(Pg::Parts, "actAppend")->isEnabled());
+  EXPECT_TRUE(w.windowTitle().isEmpty());
+  EXPECT_FALSE(w.sbCloseFile->isVisibleTo(&w));
+  EXPECT_FALSE(w.reDescription->isEnabled());
+  EXPECT_EQ(w.GetAttachedFrame(), nullptr);
+  EXPECT_TRUE(w.XPMenu->GetActive());
+}
+
+TEST_F(MainWindowFixture, ANewModelIsAttachedToThePlanPageAndEnablesTheModelActions)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  TDrpModel *model = NewModel();
+  ASSERT_NE(model, nullptr);
+  EXPECT_EQ(Page(Pg::Plan).Attached, model);
+  EXPECT_EQ(w.GetAttachedFrame(), w.GetFrame(Pg::Plan));
+  EXPECT_EQ(w.windowTitle(), QStringLiteral("-> ") + QFileInfo(model->GetFileName()).fileName());
+  EXPECT_TRUE(w.sbCloseFile->isVisibleTo(&w));
+  EXPECT_TRUE(w.reDescription->isEnabled());
+  for (QAction *a :
+       {w.aSaveAs, w.aSaveAll, w.aClose, w.aPrint, w.actModelName, w.aAutoSize, w.aLockMove, w.aExport})
+    EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+  for (const char *name : {"aMoveSel", "aPalette", "aSellectAll", "aDeleteElements"})
+    EXPECT_TRUE(FrameAction(Pg::Plan, name)->isEnabled()) << name;
+  // Nothing to undo yet.
+  EXPECT_FALSE(FrameAction(Pg::Plan, "aUndo")->isEnabled());
+  EXPECT_FALSE(FrameAction(Pg::Parts, "actEdit")->isEnabled());
+}
+
+TEST_F(MainWindowFixture, ThePartsSheetDisablesMoveAndPaletteUntilTheNextDataChange)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  TDrpModel *model = NewModel();
+  w.actModelParts->trigger();
+  EXPECT_EQ(w.ActiveSheetName(), QStringLiteral("tsParts"));
+  EXPECT_FALSE(FrameAction(Pg::Plan, "aMoveSel")->isEnabled());
+  EXPECT_FALSE(FrameAction(Pg::Plan, "aPalette")->isEnabled());
+  EXPECT_TRUE(FrameAction(Pg::Parts, "actEdit")->isEnabled());
+  EXPECT_FALSE(w.aAutoSize->isEnabled());
+  EXPECT_TRUE(w.aExport->isEnabled());
+  // The page buttons and actions follow the sheet.
+  EXPECT_TRUE(w.tbParts->isChecked());
+  EXPECT_FALSE(w.tbPlan->isChecked());
+  EXPECT_TRUE(w.actModelParts->isChecked());
+  EXPECT_FALSE(w.actModelPlan->isChecked());
+  // A data change enables them again (the state of the last of the two rules stands).
+  model->Changed(0);
+  EXPECT_TRUE(FrameAction(Pg::Plan, "aMoveSel")->isEnabled());
+  EXPECT_TRUE(FrameAction(Pg::Plan, "aPalette")->isEnabled());
+  w.actModelDescription->trigger();
+  EXPECT_FALSE(w.aExport->isEnabled());
+  EXPECT_TRUE(w.tbBold->isEnabled());
+  w.actModelSizes->trigger();
+  EXPECT_FALSE(w.tbBold->isEnabled());
+  EXPECT_TRUE(FrameAction(Pg::Sizes, "actAppend")->isEnabled());
+}
+
+TEST_F(MainWindowFixture, SwitchingPagesDetachesTheOldFrameBeforeAttachingTheNew)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  TDrpModel *model = NewModel();
+  Page(Pg::Plan).Calls.clear();
+  Page(Pg::Parts).Calls.clear();
+  w.actModelParts->trigger();
+  EXPECT_EQ(Page(Pg::Plan).Calls, (std::vector<std::string>{"reset controller", "detach"}));
+  EXPECT_EQ(Page(Pg::Parts).Calls, (std::vector<std::string>{"reset controller", "attach"}));
+  EXPECT_EQ(Page(Pg::Parts).Attached, model);
+  // The description sheet has no frame: the parts page lets go of the model.
+  w.actModelDescription->trigger();
+  EXPECT_EQ(Page(Pg::Parts).Attached, nullptr);
+  EXPECT_EQ(w.GetAttachedFrame(), nullptr);
+  // What the pages ask of the window.
+  ShowMainPage(Pg::Sizes);
+  EXPECT_EQ(w.ActiveSheetName(), QStringLiteral("tsSizes"));
+  EXPECT_EQ(Page(Pg::Sizes).Attached, model);
+  EXPECT_EQ(MainCurrentModel(), model);
+  EXPECT_EQ(MainPageFrame(Pg::Markers), &Page(Pg::Markers));
+  ShowMainStatusText(QStringLiteral("X: 1.00 см Y: 2.00 см"));
+  EXPECT_EQ(w.StatusPanel(0)->text(), QStringLiteral("X: 1.00 см Y: 2.00 см"));
+  w.aLockMove->setEnabled(true);
+  w.aLockMove->trigger();
+  EXPECT_TRUE(MainLockMove());
+  // The plan action on the plan sheet changes nothing; the markers action runs the change again.
+  w.actModelPlatna->trigger();
+  Page(Pg::Markers).Calls.clear();
+  w.actModelPlatna->trigger();
+  EXPECT_TRUE(Page(Pg::Markers).Calls.empty());
+  EXPECT_EQ(Page(Pg::Markers).Attached, model);
+}
+
+// ---- file-manager events ----
+
+TEST_F(MainWindowFixture, ClosingTheLastModelReturnsToTheEmptyStateAndAsksForAModifiedOne)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  TDrpModel *model = NewModel();
+  model->SetModelName(QStringLiteral("Рокля"));
+  EXPECT_EQ(w.StatusPanel(1)->text(), QStringLiteral("Променен"));
+  EXPECT_TRUE(w.aSave->isEnabled());
+  const QString file = model->GetFileName();
+  Messages.Answers = {mrNo};
+  w.aClose->trigger();
+  ASSERT_EQ(Messages.Shown.size(), 1u);
+  EXPECT_EQ(Messages.Shown[0].Msg, QStringLiteral("Желаете ли да запазите промените в \n") + file);
+  EXPECT_EQ(Messages.Shown[0].Type, mtConfirmation);
+  EXPECT_EQ(Messages.Shown[0].Buttons, mbYesNoCancel);
+  EXPECT_EQ(w.GetCurrentModel(), nullptr);
+  EXPECT_TRUE(w.windowTitle().isEmpty());
+  EXPECT_TRUE(w.pnlModelName->text().isEmpty());
+  EXPECT_TRUE(w.StatusPanel(1)->text().isEmpty());
+  EXPECT_EQ(Page(Pg::Plan).Attached, nullptr);
+  EXPECT_FALSE(w.aClose->isEnabled());
+}
+
+TEST_F(MainWindowFixture, CancelInTheCloseQuestionKeepsTheProgramOpenWithTheModel)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  w.show();
+  TDrpModel *model = NewModel();
+  model->SetModelName(QStringLiteral("Пола"));
+  Messages.Answers = {mrCancel};
+  EXPECT_FALSE(w.close());
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_EQ(w.GetCurrentModel(), model);
+  // Without a change there is nothing to ask.
+  model->SetModified(false);
+  EXPECT_TRUE(Files().CloseAll());
+  EXPECT_TRUE(w.close());
+}
+
+TEST_F(MainWindowFixture, TheDescriptionIsLoadedWithTheModelAndStoredBeforeItCloses)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  TDrpModel *first = NewModel();
+  first->SetModified(false);
+  w.reDescription->setPlainText(QStringLiteral("Права пола"));
+  EXPECT_TRUE(first->GetModified());
+  TDrpModel *second = NewModel();
+  ASSERT_NE(second, first);
+  EXPECT_TRUE(w.reDescription->toPlainText().isEmpty());
+  // The first one kept what was typed into it.
+  EXPECT_FALSE(first->GetDescription().isEmpty());
+  Files().SetIndex(0);
+  EXPECT_EQ(w.reDescription->toPlainText(), QStringLiteral("Права пола"));
+  // Loading it again did not mark it changed anew.
+  first->SetModified(false);
+  Files().SetIndex(1);
+  EXPECT_FALSE(first->GetModified());
+}
+
+// ---- messages ----
+
+TEST_F(MainWindowFixture, CopyDataOpensAnExistingFileAndIgnoresAMissingOne)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  const QString path = SavedModelFile(QStringLiteral("Dress.drp"));
+  QByteArray data = path.toUtf8();
+  data.append('\0');
+  data.append("junk");
+  EXPECT_EQ(w.DispatchMessage(TfrmDraperonDesigner1::WM_COPYDATA, 0, data), 1);
+  ASSERT_EQ(Files().GetCount(), 1);
+  EXPECT_EQ(w.GetCurrentModel()->GetModelName(), QStringLiteral("Saved"));
+  EXPECT_EQ(w.pnlModelName->text(), QStringLiteral("Saved"));
+  EXPECT_EQ(w.windowTitle(), QStringLiteral("-> Dress.drp"));
+  // A file already open is made current, not read a second time (two copies of one file would
+  // overwrite each other's changes).
+  TDrpModel *opened = w.GetCurrentModel();
+  NewModel();
+  EXPECT_EQ(w.DispatchMessage(TfrmDraperonDesigner1::WM_COPYDATA, 0, path.toUtf8()), 1);
+  EXPECT_EQ(Files().GetCount(), 2);
+  EXPECT_EQ(w.GetCurrentModel(), opened);
+  EXPECT_EQ(w.DispatchMessage(TfrmDraperonDesigner1::WM_COPYDATA, 0, Home.filePath("none.drp").toUtf8()), 1);
+  EXPECT_EQ(Files().GetCount(), 2);
+  EXPECT_TRUE(Messages.Shown.empty());
+  EXPECT_EQ(w.DispatchMessage(1127, 0, {}), 0);
+}
+
+TEST_F(MainWindowFixture, MessagesFromAnotherProcessArriveOverTheSocket)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  const QString path = SavedModelFile(QStringLiteral("Blouse.drp"));
+  TMainFormMessages messages(&w);
+  ASSERT_TRUE(messages.Listen(Home.filePath(QStringLiteral("designer.socket"))));
+  // A second designer leaves the name to the first.
+  TMainFormMessages second(&w);
+  EXPECT_FALSE(second.Listen(messages.ServerName()));
+  std::vector<int> answers;
+  std::atomic<bool> done = false;
+  std::thread sender([&] {
+    answers.push_back(SendMainFormMessage(messages.ServerName(), 74, 0, path.toUtf8() + QByteArray(1, '\0')));
+    answers.push_back(SendMainFormMessage(messages.ServerName(), 1127, 0));
+    answers.push_back(SendMainFormMessage(messages.ServerName(), 74, 0, QByteArray(MaxMessageData + 1, 'x')));
+    done = true;
+  });
+  while (!done)
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  sender.join();
+  QApplication::processEvents();
+  EXPECT_EQ(answers, (std::vector<int>{1, 0, -1}));
+  ASSERT_EQ(Files().GetCount(), 1);
+  EXPECT_EQ(w.GetCurrentModel()->GetModelName(), QStringLiteral("Saved"));
+}
+
+TEST_F(MainWindowFixture, TheLanguageMessageSwitchesTheLanguageAndItsCheckMarks)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  std::unique_ptr<TdmTranslate> module(TdmTranslate::Create());
+  struct TCase {
+    int Code;
+    TLanguageIndex Language;
+    bool English, Bulgarian;
+  };
+  for (const TCase &c : {TCase{1010, 1, true, false}, TCase{999, 0, false, true},
+                         TCase{1020, 2, false, false}, TCase{1000, 0, false, true}}) {
+    SCOPED_TRACE(c.Code);
+    EXPECT_EQ(w.DispatchMessage(TfrmDraperonDesigner1::WM_LANGUAGE, c.Code, {}), 1);
+    EXPECT_EQ(module->GetLanguage(), c.Language);
+    EXPECT_EQ(w.aEnglish->isChecked(), c.English);
+    EXPECT_EQ(w.aBulgarian->isChecked(), c.Bulgarian);
+    EXPECT_FALSE(w.aGerman->isChecked());
+  }
+  // The language actions send the message themselves.
+  w.aEnglish->trigger();
+  EXPECT_EQ(module->GetLanguage(), 1);
+  EXPECT_TRUE(w.aEnglish->isChecked());
+}
+
+TEST_F(MainWindowFixture, AFileOnTheCommandLineIsOpenedOnFirstShowAndNoWelcomeIsShown)
+{
+  const QString path = SavedModelFile(QStringLiteral("Coat.drp"));
+  int welcomes = 0;
+  Messages.OnDialog = [&](QDialog &Dialog) {
+    welcomes += Dialog.objectName() == QStringLiteral("frmWelcomeScreen");
+    return int(QDialog::Rejected);
+  };
+  for (const QString &param : {path, Home.filePath("Missing.drp")}) {
+    SCOPED_TRACE(param.toStdString());
+    TfrmDraperonDesigner1 &w = Make({param});
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QApplication::processEvents();
+    EXPECT_EQ(Files().GetCount(), param == path ? 1 : 0);
+    // The welcome message that a later start could post is swallowed once.
+    w.WelcomeMessage();
+    EXPECT_EQ(welcomes, 0);
+    w.WelcomeMessage();
+    EXPECT_EQ(welcomes, 1);
+    welcomes = 0;
+    Files().CloseAll();
+  }
+}
+
+TEST_F(MainWindowFixture, TheWelcomeAnswerIsActedOnAndTheShowBoxWrittenWhenItChanged)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  TfrmWelcomeScreen welcome(&w);
+  frmWelcomeScreen = &welcome;
+  Messages.OnDialog = [&](QDialog &) {
+    welcome.chbShowAtStartup->setChecked(true);
+    welcome.NewClick();
+    return welcome.result();
+  };
+  w.WelcomeMessage();
+  EXPECT_EQ(Files().GetCount(), 1);
+  EXPECT_FALSE(GetDraperonSettings()->WelcomeShow);
+  TIniFile ini(SettingsFileName());
+  EXPECT_FALSE(ini.ReadBool(QStringLiteral("COMMON-SETTINGS"), QStringLiteral("WelcomeShow"), true));
+  // Not to be shown any more: the message does nothing.
+  Messages.OnDialog = [](QDialog &) -> int {
+    ADD_FAILURE() << "welcome shown";
+    return 0;
+  };
+  w.WelcomeMessage();
+  frmWelcomeScreen = nullptr;
+}
+
+TEST_F(MainWindowFixture, TheWelcomeAnswersOpenReopenAndDemoGoThroughTheFileManager)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  const QString opened = SavedModelFile(QStringLiteral("Opened.drp"));
+  const QString recent = SavedModelFile(QStringLiteral("Recent.drp"));
+  ASSERT_TRUE(QDir(Home.path()).mkpath(QStringLiteral("Models/demo")));
+  const QString demo = SavedModelFile(QStringLiteral("Models/demo/Demo.Drp"));
+  Files().AddRecent(recent);
+  TfrmWelcomeScreen welcome(&w);
+  frmWelcomeScreen = &welcome;
+  struct TCase {
+    const char *Name;
+    std::function<void()> Answer;
+    QString Expected;
+  };
+  const TCase cases[] = {
+      {"open", [&] { welcome.btnOpen->click(); }, opened},
+      {"reopen", [&] { welcome.ReopenDblClick(0); }, recent},
+      {"demo", [&] { welcome.DemoDblClick(0); }, demo},
+  };
+  FileDialogs.Answers = {opened};
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    Messages.OnDialog = [&](QDialog &) {
+      c.Answer();
+      return welcome.result();
+    };
+    w.WelcomeMessage();
+    ASSERT_NE(w.GetCurrentModel(), nullptr);
+    EXPECT_EQ(QFileInfo(w.GetCurrentModel()->GetFileName()).canonicalFilePath(),
+              QFileInfo(c.Expected).canonicalFilePath());
+  }
+  EXPECT_EQ(Files().GetCount(), 3);
+  frmWelcomeScreen = nullptr;
+}
+
+// ---- placement ----
+
+TEST_F(MainWindowFixture, AMaximisedWindowAtExitStoresState1AndKeepsTheNormalPlacement)
+{
+  {
+    GetDraperonSettings()->MainFormLeft = 50;
+    GetDraperonSettings()->MainFormTop = 60;
+    GetDraperonSettings()->MainFormWidth = 700;
+    GetDraperonSettings()->MainFormHeight = 500;
+    GetDraperonSettings()->SaveToIni();
+  }
+  TfrmDraperonDesigner1 &w = Make();
+  w.showMaximized();
+  QApplication::processEvents();
+  Window.reset();
+  *GetDraperonSettings() = TDraperonSettings();
+  GetDraperonSettings()->LoadFromIni();
+  EXPECT_EQ(GetDraperonSettings()->MainFormState, 1);
+  EXPECT_EQ(GetDraperonSettings()->MainFormLeft, 50);
+  EXPECT_EQ(GetDraperonSettings()->MainFormTop, 60);
+  EXPECT_EQ(GetDraperonSettings()->MainFormWidth, 700);
+  EXPECT_EQ(GetDraperonSettings()->MainFormHeight, 500);
+}
+
+// ---- format, zoom, scale ----
+
+TEST_F(MainWindowFixture, ZoomStopsAtTheFirstAndLastFormats)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  NewModel();
+  ASSERT_EQ(w.cbFormat->count(), 15);
+  w.cbFormat->setCurrentIndex(0);
+  w.aZoomIn->trigger();
+  EXPECT_EQ(w.cbFormat->currentText(), QStringLiteral("1:1 / 100%"));
+  w.aZoomOut->trigger();
+  EXPECT_EQ(w.cbFormat->currentIndex(), 1);
+  w.cbFormat->setCurrentIndex(14);
+  w.aZoomOut->trigger();
+  EXPECT_EQ(w.cbFormat->currentText(), QStringLiteral("15:1 / 6.67%"));
+  w.aZoomIn->trigger();
+  EXPECT_EQ(w.cbFormat->currentIndex(), 13);
+  EXPECT_EQ(w.DisplayFormat(), 14);
+}
+
+TEST_F(MainWindowFixture, ZoomingChangesThePlansFormatAndLeavesThePartsWhereTheyAre)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  TDrpModel *model = NewModel();
+  TModelPart part;
+  part.SetName(QStringLiteral("Гръб"));
+  part.SetOffsetX(12.34L);
+  part.SetOffsetY(5.67L);
+  model->GetParts()->AddCopy(part);
+  model->SetModified(false);
+  w.cbFormat->setCurrentIndex(2);
+  w.aZoomOut->trigger();
+  EXPECT_EQ(model->GetPlan()->GetUnitFactor(), 4);
+  // Snapping the parts to whole centimetres on a zoom would move them and change the model.
+  EXPECT_EQ(model->GetParts()->GetPart(0)->GetOffsetX(), 12.34L);
+  EXPECT_EQ(model->GetParts()->GetPart(0)->GetOffsetY(), 5.67L);
+  EXPECT_FALSE(model->GetModified());
+}
+
+TEST_F(MainWindowFixture, TheViewScaleIsOneOverRoundedPixelsPerFormatInCentimetres)
+{
+  struct TCase {
+    int Ppi, Format;
+    Extended Pixels;
+  };
+  // 96 / 5 = 19.2 -> 19; 90 / 4 = 22.5 -> 23 (halves up); 96 / 1 = 96.
+  for (const TCase &c : {TCase{96, 5, 19}, TCase{90, 4, 23}, TCase{96, 1, 96}, TCase{120, 15, 8}}) {
+    SCOPED_TRACE(c.Ppi * 100 + c.Format);
+    EXPECT_NEAR(double(TfrmDraperonDesigner1::ViewScale(c.Ppi, c.Format)), double(1 / (c.Pixels * 0.3937L)),
+                1e-12);
+  }
+  // Every page's view takes it and keeps its extent.
+  TfrmDraperonDesigner1 &w = Make();
+  NewModel();
+  Page(Pg::Sizes).SetViewBounds(120, 80, 1);
+  w.cbFormat->setCurrentIndex(0);
+  w.aZoomOut->trigger();
+  const Extended expected = TfrmDraperonDesigner1::ViewScale(GetMonitorPpi(), 2);
+  for (Pg p : {Pg::Plan, Pg::Parts, Pg::Sizes, Pg::Markers})
+    EXPECT_NEAR(double(Page(p).ViewFormat()), double(expected), 1e-9);
+  EXPECT_NEAR(double(Page(Pg::Sizes).ViewWidth()), 120, 1e-9);
+  EXPECT_NEAR(double(Page(Pg::Sizes).ViewHeight()), 80, 1e-9);
+}
+
+// ---- help ----
+
+TEST_F(MainWindowFixture, F1OpensTheTopicOfTheFocusedControlsHelpContext)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  QStringList topics;
+  w.OnShowHelpTopic = [&](const QString &Topic) { topics << Topic; };
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  struct TCase {
+    int Context;
+    const char *Page;
+  };
+  for (const TCase &c :
+       {TCase{400200, "createline.htm"}, TCase{0, "intro.html"}, TCase{700100, "wanttoask.htm"}}) {
+    SCOPED_TRACE(c.Context);
+    topics.clear();
+    w.cbFormat->setProperty("HelpContext", c.Context);
+    w.cbFormat->setEnabled(true);
+    w.cbFormat->setFocus();
+    QTest::keyClick(w.cbFormat, Qt::Key_F1);
+    ASSERT_EQ(topics.size(), 1);
+    EXPECT_EQ(topics[0], QStringLiteral("DraperonDesigner.chm::/html\\") + QString::fromLatin1(c.Page));
+  }
+  EXPECT_TRUE(TfrmDraperonDesigner1::HelpTopic(12345).isEmpty());
+  EXPECT_EQ(TfrmDraperonDesigner1::HelpTopic(100000),
+            QStringLiteral("DraperonDesigner.chm::/html\\intro.html"));
+  // With the help file beside the program the topic carries its path.
+  ASSERT_TRUE(QDir(Home.path()).mkpath(QStringLiteral("Help")));
+  QFile chm(Home.filePath(QStringLiteral("Help/DraperonDesigner.chm")));
+  ASSERT_TRUE(chm.open(QIODevice::WriteOnly));
+  chm.close();
+  EXPECT_EQ(TfrmDraperonDesigner1::HelpTopic(400200),
+            Home.filePath(QStringLiteral("Help/DraperonDesigner.chm")) +
+                QStringLiteral("::/html\\createline.htm"));
+}
+
+TEST_F(MainWindowFixture, DeleteInThePlanViewRunsThePlanPagesDelete)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  NewModel();
+  int deletes = 0;
+  QObject::connect(FrameAction(Pg::Plan, "aDeleteElements"), &QAction::triggered, [&] { ++deletes; });
+  QWidget *view = w.GetFrame(Pg::Plan)->Widget()->findChild<QWidget *>(QStringLiteral("WorkArea"));
+  ASSERT_NE(view, nullptr);
+  view->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+  EXPECT_EQ(deletes, 1);
+  // Elsewhere the key is the control's own.
+  w.cbFormat->setFocus();
+  QTest::keyClick(w.cbFormat, Qt::Key_Delete);
+  EXPECT_EQ(deletes, 1);
+}
+
+// ---- the model name ----
+
+TEST_F(MainWindowFixture, TheModelNameDialogCancelledChangesNothingAndOkRenames)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  TDrpModel *model = NewModel();
+  model->SetModelName(QStringLiteral("Блуза"));
+  model->SetModified(false);
+  w.FileDataChanged(0);
+  const QString caption = w.windowTitle();
+  Messages.OnDialog = [](QDialog &D) {
+    D.findChild<QLineEdit *>(QStringLiteral("edtModelName"))->setText(QStringLiteral("Риза"));
+    return int(QDialog::Rejected);
+  };
+  w.actModelName->trigger();
+  EXPECT_EQ(model->GetModelName(), QStringLiteral("Блуза"));
+  EXPECT_FALSE(model->GetModified());
+  EXPECT_EQ(w.pnlModelName->text(), QStringLiteral("Блуза"));
+  EXPECT_EQ(w.windowTitle(), caption);
+  Messages.OnDialog = [](QDialog &D) {
+    D.findChild<QLineEdit *>(QStringLiteral("edtModelName"))->setText(QStringLiteral("Риза"));
+    D.findChild<QLineEdit *>(QStringLiteral("edtModelShortName"))->setText(QString(300, QChar('x')));
+    return int(QDialog::Accepted);
+  };
+  w.actModelName->trigger();
+  EXPECT_EQ(model->GetModelName(), QStringLiteral("Риза"));
+  EXPECT_EQ(model->GetShortName().size(), 255);
+  EXPECT_TRUE(model->GetModified());
+  EXPECT_EQ(w.pnlModelName->text(), QStringLiteral("Риза"));
+}
+
+// ---- the description editor ----
+
+TEST_F(MainWindowFixture, TheStyleButtonsFormatTheSelectionAndFollowIt)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  TDrpModel *model = NewModel();
+  w.actModelDescription->trigger();
+  ASSERT_TRUE(w.tbBold->isEnabled());
+  model->SetModified(false);
+  QTextCursor cursor = w.reDescription->textCursor();
+  cursor.insertText(QStringLiteral("Яка"));
+  EXPECT_TRUE(model->GetModified());
+  cursor.select(QTextCursor::Document);
+  w.reDescription->setTextCursor(cursor);
+  w.tbBold->click();
+  w.tbCenter->click();
+  w.cbFontSize->setCurrentText(QStringLiteral("14"));
+  emit w.cbFontSize->textActivated(QStringLiteral("14"));
+  cursor.setPosition(1);
+  w.reDescription->setTextCursor(cursor);
+  EXPECT_TRUE(w.tbBold->isChecked());
+  EXPECT_FALSE(w.tbItalic->isChecked());
+  EXPECT_TRUE(w.tbCenter->isChecked());
+  EXPECT_FALSE(w.tbLeft->isChecked());
+  EXPECT_EQ(w.cbFontSize->currentText(), QStringLiteral("14"));
+  // Typing a letter into the size list selects its first entry.
+  w.cbFontSize->setEditText(QStringLiteral("1x"));
+  EXPECT_EQ(w.cbFontSize->currentText(), QStringLiteral("8"));
+  // Stored as rich text when the model is saved.
+  w.aCloseAll->setEnabled(true);
+  Messages.Answers = {mrCancel};
+  w.aClose->trigger();
+  EXPECT_TRUE(model->GetDescription().startsWith("{\\rtf"));
+  EXPECT_TRUE(w.actModelDescription->isChecked());
+  w.actModelPlan->trigger();
+  EXPECT_FALSE(w.tbBold->isEnabled());
+}
+
+// ---- auto-calculation and the work area ----
+
+TEST_F(MainWindowFixture, AutoCalculationTogglesTheModelsFlagAndTheWorkAreaFollowsThePlan)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  TDrpModel *model = NewModel();
+  const bool before = model->GetAutoCalculate();
+  EXPECT_EQ(w.aAutoCalc->isChecked(), before);
+  w.aAutoCalc->trigger();
+  EXPECT_EQ(model->GetAutoCalculate(), !before);
+  EXPECT_EQ(w.aAutoCalc->isChecked(), !before);
+  model->GetPlan()->GetPoints()->AddPoint(TModelPoint(30, 40, QStringLiteral("A")));
+  w.aAutoSize->trigger();
+  const TExtPoint2D extents = model->GetPlan()->GetExtents();
+  EXPECT_EQ(model->GetWorkAreaWidth(), extents.X);
+  EXPECT_EQ(model->GetWorkAreaHeight(), extents.Y);
+  EXPECT_NEAR(double(Page(Pg::Plan).ViewWidth()), double(extents.X), 1e-9);
+  EXPECT_NEAR(double(Page(Pg::Sizes).ViewHeight()), double(extents.Y), 1e-9);
+}
+
+// ---- printing ----
+
+TEST_F(MainWindowFixture, ThePlanIsPrintedAtThePrinterScaleOverAsManyPagesAsItNeeds)
+{
+  auto model = TLwFile::Create<TDrpModel>(nullptr, true, QStringLiteral("Model1.drp"));
+  TModelPoint *a = model->GetPlan()->GetPoints()->AddPoint(TModelPoint(2, 2, QStringLiteral("A")));
+  TModelPoint *b = model->GetPlan()->GetPoints()->AddPoint(TModelPoint(28, 18, QStringLiteral("B")));
+  model->GetPlan()->GetLines()->AddClone(TModelLine(a, b));
+  model->SetWorkAreaWidth(30);
+  model->SetWorkAreaHeight(20);
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(TestArtefactPath(QStringLiteral("plan-print.pdf")));
+  printer.setPageSize(QPageSize(QPageSize::A4));
+  printer.setPageOrientation(QPageLayout::Portrait);
+  // 30 cm at 1:1 is wider than a portrait A4 sheet, 20 cm is not taller.
+  EXPECT_EQ(PrintModelPlan(*model, printer), 2);
+  EXPECT_GT(QFileInfo(printer.outputFileName()).size(), 0);
+  // A work area of a hundred metres is refused before a sheet is printed.
+  model->SetWorkAreaWidth(10000);
+  QPrinter refused(QPrinter::HighResolution);
+  refused.setOutputFormat(QPrinter::PdfFormat);
+  refused.setOutputFileName(Home.filePath(QStringLiteral("refused.pdf")));
+  EXPECT_THROW(PrintModelPlan(*model, refused), Exception);
+  EXPECT_FALSE(QFileInfo::exists(refused.outputFileName()));
+}
+
+TEST_F(MainWindowFixture, TheExportWritesTheChosenKindWholeOrNothing)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  TDrpModel *model = NewModel();
+  TModelPoint *a = model->GetPlan()->GetPoints()->AddPoint(TModelPoint(2, 3, QStringLiteral("A")));
+  TModelPoint *b = model->GetPlan()->GetPoints()->AddPoint(TModelPoint(12.5L, 3, QStringLiteral("B")));
+  model->GetPlan()->GetLines()->AddClone(TModelLine(a, b));
+  const QString dxf = QString::fromLatin1(PlanToDxf(*model->GetPlan()));
+  EXPECT_EQ(dxf.count(QStringLiteral("\nPOINT\n")), 2);
+  EXPECT_EQ(dxf.count(QStringLiteral("\nLINE\n")), 1);
+  EXPECT_TRUE(dxf.contains(QStringLiteral("10\n2.0000\n20\n-3.0000\n30\n0.0\n11\n12.5000\n21\n-3.0000\n")));
+  EXPECT_TRUE(dxf.endsWith(QStringLiteral("0\nENDSEC\n0\nEOF\n")));
+  FileDialogs.Answers = {std::nullopt, Home.filePath(QStringLiteral("plan.dxf")),
+                         Home.filePath(QStringLiteral("plan.bmp"))};
+  w.aExport->trigger();
+  EXPECT_TRUE(QDir(Home.path()).entryList({QStringLiteral("plan.*")}).isEmpty());
+  w.aExport->trigger();
+  QFile written(Home.filePath(QStringLiteral("plan.dxf")));
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_EQ(written.readAll(), PlanToDxf(*model->GetPlan()));
+  w.aExport->trigger();
+  QImage picture(Home.filePath(QStringLiteral("plan.bmp")));
+  EXPECT_FALSE(picture.isNull());
+  EXPECT_EQ(picture.size(), PlanToImage(*model).size());
+  ASSERT_FALSE(FileDialogs.Asked.empty());
+  EXPECT_EQ(FileDialogs.Asked[0].Request.Filter,
+            QStringLiteral("Bitmaps (*.bmp)|*.bmp|Auto CAD(*.dxf)|*.dxf|"));
+  EXPECT_TRUE(Messages.Shown.empty());
+}
+
+TEST_F(MainWindowFixture, AnExportedDrawingImportsBackAndADamagedOneAddsNothing)
+{
+  auto source = TLwFile::Create<TDrpModel>(nullptr, true, QStringLiteral("Source.drp"));
+  TModelPoint *a = source->GetPlan()->GetPoints()->AddPoint(TModelPoint(2, 3, QStringLiteral("A")));
+  TModelPoint *b = source->GetPlan()->GetPoints()->AddPoint(TModelPoint(12.5L, 3, QStringLiteral("B")));
+  TModelPoint *c = source->GetPlan()->GetPoints()->AddPoint(TModelPoint(12.5L, 20, QStringLiteral("C")));
+  source->GetPlan()->GetLines()->AddClone(TModelLine(a, b));
+  source->GetPlan()->GetLines()->AddClone(TModelLine(b, c));
+  const QByteArray dxf = PlanToDxf(*source->GetPlan());
+  auto target = TLwFile::Create<TDrpModel>(nullptr, true, QStringLiteral("Target.drp"));
+  TModelPlan &plan = *target->GetPlan();
+  // Three points, two lines sharing the middle one.
+  EXPECT_EQ(ImportDxfIntoPlan(plan, dxf), 5);
+  ASSERT_EQ(plan.GetPoints()->GetCount(), 3);
+  ASSERT_EQ(plan.GetLines()->GetCount(), 2);
+  EXPECT_EQ(static_cast<TModelPoint *>(plan.GetPoints()->GetElement(1))->GetPos(-1).X, 12.5L);
+  auto line = [&](int I) { return static_cast<TModelLine *>(plan.GetLines()->GetElement(I)); };
+  EXPECT_EQ(line(0)->GetSecondPoint(), line(1)->GetFirstPoint());
+  for (const QByteArray &damaged :
+       {dxf.left(dxf.size() / 2), QByteArray(dxf).replace("12.5000", "12,x"), QByteArray("not a drawing")}) {
+    EXPECT_THROW(ImportDxfIntoPlan(plan, damaged), Exception);
+    EXPECT_EQ(plan.GetPoints()->GetCount(), 3);
+    EXPECT_EQ(plan.GetLines()->GetCount(), 2);
+  }
+}
+
+// ---- the artefact ----
+
+TEST_F(MainWindowFixture, AGrabOfTheWindowWithAModelOpen)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  w.resize(1000, 640);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  TDrpModel *model = NewModel();
+  model->SetModelName(QStringLiteral("Рокля с ръкав"));
+  w.FileDataChanged(0);
+  QApplication::processEvents();
+  const QImage image = w.grab().toImage();
+  EXPECT_FALSE(image.isNull());
+  EXPECT_TRUE(image.save(TestArtefactPath(QStringLiteral("main-window.png"))));
+}
+
+} // namespace
