@@ -626,3 +626,13 @@ void TfrmDraperonDesigner1::LoadPalette() {}
 void TfrmDraperonDesigner1::SavePalette() {}
 
 void TfrmDraperonDesigner1::RefreshPalette() {}
+
+bool TfrmDraperonDesigner1::PaletteItemPicked() { return false; }
+
+void TfrmDraperonDesigner1::InsertPaletteItem(TModelPlan &) {}
+
+void TfrmDraperonDesigner1::ReleasePalette() {}
+
+void TfrmDraperonDesigner1::AddToPalette(TModelPlan &) {}
+
+void TfrmDraperonDesigner1::ShowPalette() {}

@@ -29,6 +29,7 @@
 #include <memory>
 
 class QAction;
+class TModelPlan;
 class QComboBox;
 class QLabel;
 class QMenu;
@@ -125,6 +126,14 @@ public:
   void LoadPalette();
   void SavePalette();
   void RefreshPalette();
+  // What the pages ask of the palette: whether an item is picked (its "no element" button is up),
+  // pasting it into the plan (the new elements end up selected), pressing "no element", the
+  // save-to-palette dialog for the plan's selection, and the palette band shown.
+  bool PaletteItemPicked();
+  void InsertPaletteItem(TModelPlan &Plan);
+  void ReleasePalette();
+  void AddToPalette(TModelPlan &Plan);
+  void ShowPalette();
 
   // ---- the four messages ----
   // A file to open, when it exists; nothing otherwise.
