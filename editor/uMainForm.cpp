@@ -390,6 +390,8 @@ void TfrmDraperonDesigner1::BuildControlBar()
   tbUndoRedo = bar("tbUndoRedo", QString());
   tbUndo = button(tbUndoRedo, "tbUndo", QStringLiteral("Върни"), false);
   tbRedo = button(tbUndoRedo, "tbRedo", QStringLiteral("Направи"), false);
+  tbApplyFormulas = button(tbUndoRedo, "tbApplyFormulas", QStringLiteral("Enter"), true);
+  tbApplyFormulas->setToolTip(QStringLiteral("Приложи формулите с Enter"));
   tbUndoRedo->addActions({aLockMove, aAutoCalc, aAutoSize});
 
   for (QWidget *band : std::initializer_list<QWidget *>{tbarRichEdit, tbMenu, tbButtons, tbFormat, ToolBar2,

@@ -81,6 +81,8 @@ public:
   QLabel *lblFormat;
   QToolButton *tbPlan, *tbParts, *tbSizes, *tbPlatna, *tbDescription, *tbSimulation;
   QToolButton *tbUndo, *tbRedo, *btnClearPartOfs, *btnPartDelete;
+  // While it is down, Enter in the plan page's formula editor applies the formulas.
+  QToolButton *tbApplyFormulas = nullptr;
   QMenu *pmControlBar;
   TJvPageControl *pcMain;
   QWidget *tsModel, *tsParts, *tsSizes, *tsPlatno, *tsDescription, *tsSimulation;
@@ -120,6 +122,8 @@ public:
   QString ActiveSheetName() const;
   // Makes the sheet active (when it is not) and runs the page change.
   void ShowSheet(QWidget *Sheet);
+  // Dialogs that stay open between uses let go of the model's plan (uMainFormHosts.cpp).
+  void ForgetModelDialogs(TDrpModel *Model);
 
   // ---- the element palette (its own unit fills these in) ----
   QString GetPaletteFileName() const { return FPaletteFileName; }

@@ -167,6 +167,7 @@ void TfrmDraperonDesigner1::BeforeIndexChange()
   // The outgoing model keeps what was typed into its description.
   StoreDescription();
   FDescriptionModel = nullptr;
+  ForgetModelDialogs(GetCurrentModel());
   ResetControllers();
   DetachActiveFrame();
   StopObserving();

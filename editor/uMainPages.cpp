@@ -1,8 +1,12 @@
 // The page frames of the main window (see uMainPages.h).
 #include "uMainPages.h"
 
+#include "ElementOperations.h"
 #include "LwCadSys.h"
 #include "LwRulers.h"
+#include "uElementsFrame.h"
+#include "uPartsFrame.h"
+#include "uSizesFrame.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -31,16 +35,23 @@ std::unique_ptr<TMainPageFrame> CreatePageFrame(TMainPage Page, QWidget *Parent)
   const QString name = FrameName(Page);
   switch (Page) {
   case TMainPage::Plan:
-    return MakeEditorPage<TfamEditor>(Page, Parent, name);
+    return MakeEditorPage<TfamElements>(Page, Parent, name);
   case TMainPage::Parts:
-    return MakeEditorPage<TfamEditor>(Page, Parent, name);
+    return MakeEditorPage<TfamParts>(Page, Parent, name);
   case TMainPage::Sizes:
-    return MakeEditorPage<TfamEditor>(Page, Parent, name);
+    return MakeEditorPage<TfamSizes>(Page, Parent, name);
   case TMainPage::Markers:
     return MakeEditorPage<TfamEditor>(Page, Parent, name);
   }
   return nullptr;
 }
+
+// The main window's hooks and the drawing controllers' reset must reach the real pages.
+static_assert(requires(TfamElements &f) { HostPage(f); });
+static_assert(requires(TfamParts &f) { HostPage(f); });
+static_assert(requires(TfamSizes &f) { HostPage(f); });
+static_assert(requires(TfamElements &f) { f.GetController()->Reset(); });
+static_assert(requires(TfamParts &f) { f.GetOperations()->Reset(); });
 
 QString FrameName(TMainPage Page)
 {
@@ -101,8 +112,9 @@ void TMainPageFrame::DetachModel()
 
 void TMainPageFrame::Redraw()
 {
+  // The view shows its off-screen picture, so that is what is drawn anew.
   if (TLwFormatControl *view = View())
-    view->viewport()->update();
+    view->LogicalPaint();
 }
 
 QAction *TMainPageFrame::Action(const QString &Name) const

@@ -100,6 +100,12 @@ public:
     } else if constexpr (requires(TFrame & f) { f.Operations->Reset(); }) {
       if (FFrame->Operations)
         FFrame->Operations->Reset();
+    } else if constexpr (requires(TFrame & f) { f.GetController()->Reset(); }) {
+      if (FFrame->GetController())
+        FFrame->GetController()->Reset();
+    } else if constexpr (requires(TFrame & f) { f.GetOperations()->Reset(); }) {
+      if (FFrame->GetOperations())
+        FFrame->GetOperations()->Reset();
     }
   }
   void ResetTool() override
@@ -151,6 +157,15 @@ public:
 private:
   QPointer<TFrame> FFrame;
 };
+
+// The main window's hooks for its pages (uMainFormHosts.cpp), declared here so that every unit
+// that makes a page of these classes sets them alike.
+class TfamElements;
+class TfamParts;
+class TfamSizes;
+void HostPage(TfamElements &Page);
+void HostPage(TfamParts &Page);
+void HostPage(TfamSizes &Page);
 
 // A page of the frame class TFrame on Parent, named Name unless the frame names itself. When the
 // main window has hooks for that class (a HostPage(TFrame &) of uMainFormHosts.cpp), they are set.

@@ -1,0 +1,371 @@
+// The main window with its real pages (plan, parts, sizes) over a pattern document: the pages are
+// made, bound to the menus and given the document as the sheets change; what the pages ask of the
+// window (status text, a new part shown on the parts page, the size-rule editor, the rotate
+// dialog, Enter applying formulas) reaches it; the format reaches their views; closing the window
+// with a document open lets everything go. Grabs of each page are kept as artefacts.
+#include "MainWindowFixture.h"
+
+#include "ElementOperations.h"
+#include "JvComCtrls.h"
+#include "LwCadSys.h"
+#include "ModelLines.h"
+#include "ModelParts.h"
+#include "ModelSizes.h"
+#include "TestSupport.h"
+#include "uElementsFrame.h"
+#include "uListFrames.h"
+#include "uModelMeasures.h"
+#include "uModelDialogs.h"
+#include "uPartsFrame.h"
+#include "uSizeRulesForm.h"
+#include "uSizesFrame.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+
+#include <string>
+
+namespace {
+
+using Pg = TMainPage;
+
+class MainWindowPagesFixture : public MainWindowFixture {
+protected:
+  void SetUp() override
+  {
+    MainWindowFixture::SetUp();
+    // The program's own pages.
+    SetPageFrameFactory({});
+  }
+
+  TfamElements &Plan() { return Frame<TfamElements>(Pg::Plan); }
+  TfamParts &Parts() { return Frame<TfamParts>(Pg::Parts); }
+  TfamSizes &Sizes() { return Frame<TfamSizes>(Pg::Sizes); }
+  template <class T> T &Frame(Pg P)
+  {
+    auto *frame = dynamic_cast<T *>(Window->GetFrame(P)->Widget());
+    EXPECT_NE(frame, nullptr);
+    return *frame;
+  }
+
+  // A bodice back and front: eight points, their eight sides, the two parts, three sizes ("40"
+  // moves C 2 cm right, "42" 4 cm; "42" is shown on the plan) and one measure. Saved in the
+  // program folder and opened; returns the open document.
+  TDrpModel *OpenPattern()
+  {
+    const QString path = Home.filePath(QStringLiteral("Bodice.drp"));
+    auto model = TLwFile::Create<TDrpModel>(nullptr, true, path);
+    model->SetModelName(QStringLiteral("Блуза"));
+    model->SetWorkAreaWidth(90);
+    model->SetWorkAreaHeight(60);
+    TModelPlan &plan = *model->GetPlan();
+    auto point = [&](Extended X, Extended Y, const char *Name) {
+      return plan.GetPoints()->AddPoint(TModelPoint(X, Y, QString::fromUtf8(Name)));
+    };
+    TModelPoint *back[] = {point(5, 5, "A"), point(25, 5, "B"), point(27, 45, "C"), point(5, 47, "D")};
+    TModelPoint *front[] = {point(40, 6, "E"), point(62, 8, "F"), point(60, 46, "G"), point(40, 44, "H")};
+    TModelSizeList &sizes = *model->GetSizes();
+    sizes.AddSize(QStringLiteral("38"));
+    sizes.AddSize(QStringLiteral("40"));
+    sizes.AddSize(QStringLiteral("42"))->SetShown(true);
+    back[2]->SetDX(1, 2);
+    back[2]->SetDX(2, 4);
+    front[2]->SetDY(2, 3);
+    TModelPartList &parts = *model->GetParts();
+    auto part = [&](const QString &Name, TModelPoint *const *Corners) {
+      TModelPart p;
+      p.SetName(Name);
+      p.SetColor(0xC8C8FF);
+      p.SetHidden(-1);
+      p.SetPageWidth(50);
+      p.SetPageHeight(75);
+      for (int i = 0; i < 4; ++i) {
+        p.AddElement(Corners[i]);
+        p.AddElement(plan.GetLines()->AddClone(TModelLine(Corners[i], Corners[(i + 1) % 4])));
+      }
+      parts.AddCopy(p);
+    };
+    part(QStringLiteral("Гръб"), back);
+    part(QStringLiteral("Предница"), front);
+    parts.RebuildContours();
+    TModelMeasure talia;
+    talia.SetName(QStringLiteral("Talia"));
+    talia.SetValue(68);
+    plan.GetMeasures()->Add(talia);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    SaveModelFile(*model, file);
+    file.close();
+    Files().OpenFile(path);
+    return Window->GetCurrentModel();
+  }
+
+  void SelectPoints(std::initializer_list<int> Indices)
+  {
+    TModelPlan &plan = *Window->GetCurrentModel()->GetPlan();
+    plan.ClearSelection();
+    for (int i : Indices)
+      plan.ToggleSelection(i, -1, -1, -1, -1, -1);
+  }
+
+  QString Panel(int I) { return Window->StatusPanel(I)->text(); }
+};
+
+TEST_F(MainWindowPagesFixture, TheRealPagesAreMadeBoundToTheMenusAndGivenTheDocumentAsTheSheetsChange)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  for (Pg p : {Pg::Plan, Pg::Parts, Pg::Sizes})
+    EXPECT_FALSE(w.GetFrame(p)->IsPlaceholder()) << int(p);
+  EXPECT_NE(Plan().GetHost(), nullptr);
+  EXPECT_TRUE(w.mElements->actions().contains(Plan().aPointEdit));
+  EXPECT_TRUE(w.mFormulas->actions().contains(Plan().actFormulasApply));
+  EXPECT_TRUE(w.mParts->actions().contains(Parts().actAppend));
+  EXPECT_TRUE(w.mSizes->actions().contains(Sizes().actSizeTables));
+  EXPECT_EQ(w.tbUndo->defaultAction(), Plan().aUndo);
+  EXPECT_EQ(w.btnPartDelete->defaultAction(), Parts().actDelete);
+  EXPECT_FALSE(Plan().aUndo->isEnabled()) << "no document: undo is off";
+
+  TDrpModel *model = OpenPattern();
+  ASSERT_NE(model, nullptr);
+  EXPECT_EQ(Plan().GetModel(), model);
+  EXPECT_EQ(Parts().GetModel(), nullptr);
+  EXPECT_EQ(double(Plan().WorkArea->GetFormatWidth()), 90.0) << "the work area reaches the view";
+  EXPECT_TRUE(Plan().aMoveSel->isEnabled());
+
+  w.actModelParts->trigger();
+  EXPECT_EQ(Plan().GetModel(), nullptr);
+  EXPECT_EQ(Parts().GetModel(), model);
+  EXPECT_EQ(Parts().GetPart(), model->GetParts()->GetPart(0));
+  EXPECT_TRUE(Parts().actEdit->isEnabled());
+  EXPECT_FALSE(Plan().aDeleteElements->isEnabled()) << "plan-only actions are off on the parts sheet";
+
+  w.actModelSizes->trigger();
+  EXPECT_EQ(Parts().GetModel(), nullptr);
+  EXPECT_EQ(Sizes().GetModel(), model);
+  EXPECT_EQ(Sizes().GetSizes()->GetCount(), 3);
+
+  w.actModelDescription->trigger();
+  EXPECT_EQ(Sizes().GetModel(), nullptr);
+  EXPECT_EQ(w.GetAttachedFrame(), nullptr);
+
+  w.actModelPlan->trigger();
+  EXPECT_EQ(Plan().GetModel(), model);
+  Messages.Answers = {mrNo};
+  w.aClose->trigger();
+  EXPECT_EQ(w.GetCurrentModel(), nullptr);
+  EXPECT_EQ(Plan().GetModel(), nullptr);
+  EXPECT_EQ(w.GetAttachedFrame(), nullptr);
+}
+
+TEST_F(MainWindowPagesFixture, EachPagesCursorPositionLandsInPanel0AndIsClearedWhenThePageGoes)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  OpenPattern();
+  Plan().WorkArea->OnFormatMouseMove(Plan().WorkArea, {}, 0, 0, 0, 0, 12.5L, 7.125L);
+  EXPECT_EQ(Panel(0), QStringLiteral("X: 12.50 см Y: 7.13 см"));
+
+  w.actModelParts->trigger();
+  EXPECT_EQ(Panel(0), QString()) << "detaching the plan page empties the panel";
+  Parts().waPartsMouseMove({}, 0, 0, 0, 0, 3.25L, 4);
+  EXPECT_EQ(Panel(0), QStringLiteral("X: 3.25 см Y: 4.00 см"));
+
+  w.actModelSizes->trigger();
+  Sizes().waSizes->OnFormatMouseMove(Sizes().waSizes, {}, 0, 0, 0, 0, 1, 2.5L);
+  EXPECT_EQ(Panel(0), QStringLiteral("Координати X: 1.00 см Y: 2.50 см"));
+}
+
+TEST_F(MainWindowPagesFixture, ANewPartMadeOnThePlanPageIsShownSelectedOnThePartsPage)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  TDrpModel *model = OpenPattern();
+  TModelPartList &parts = *model->GetParts();
+  SelectPoints({0, 4});
+  std::vector<std::string> dialogs;
+  Messages.OnDialog = [&](QDialog &D) {
+    dialogs.push_back(D.metaObject()->className());
+    if (auto *chooser = D.findChild<QListWidget *>(QStringLiteral("lbParts"))) {
+      chooser->setCurrentRow(0); // "-Нова-"
+      return int(QDialog::Accepted);
+    }
+    D.findChild<QLineEdit *>(QStringLiteral("edtName"))->setText(QStringLiteral("Ръкав"));
+    D.findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+    return D.result();
+  };
+  Plan().aAppendSelInPart->trigger();
+  EXPECT_EQ(dialogs, (std::vector<std::string>{"TfrmPartSelect", "TfrmPart"}));
+  ASSERT_EQ(parts.GetCount(), 3);
+  TModelPart *sleeve = parts.GetPart(2);
+  EXPECT_EQ(sleeve->GetName(), QStringLiteral("Ръкав"));
+  EXPECT_EQ(w.pcMain->currentWidget(), w.tsParts);
+  EXPECT_TRUE(w.tbParts->isChecked());
+  EXPECT_EQ(Parts().GetModel(), model);
+  EXPECT_EQ(Parts().GetPart(), sleeve) << "the new part is the chosen one, not the first";
+  EXPECT_EQ(Parts().tvParts->currentIndex().row(), 2);
+
+  // An existing part chosen in the chooser is shown the same way.
+  w.actModelPlan->trigger();
+  SelectPoints({1});
+  dialogs.clear();
+  Messages.OnDialog = [&](QDialog &D) {
+    dialogs.push_back(D.metaObject()->className());
+    D.findChild<QListWidget *>(QStringLiteral("lbParts"))->setCurrentRow(2); // "Предница"
+    return int(QDialog::Accepted);
+  };
+  Plan().aAppendSelInPart->trigger();
+  EXPECT_EQ(dialogs, std::vector<std::string>{"TfrmPartSelect"});
+  EXPECT_EQ(parts.GetCount(), 3);
+  EXPECT_EQ(w.pcMain->currentWidget(), w.tsParts);
+  EXPECT_EQ(Parts().GetPart(), parts.GetPart(1));
+}
+
+TEST_F(MainWindowPagesFixture, AddingTheSelectionToASizeRuleOpensTheRuleEditorOnTheSizesPage)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  TDrpModel *model = OpenPattern();
+  SelectPoints({2});
+  QWidget *sheetAtDialog = nullptr;
+  bool fromSelection = false;
+  int editors = 0;
+  Messages.OnDialog = [&](QDialog &D) {
+    if (auto *editor = qobject_cast<TfrmGrowRules *>(&D)) {
+      ++editors;
+      fromSelection = editor->GetFromSelection();
+    }
+    sheetAtDialog = w.pcMain->currentWidget();
+    return int(QDialog::Rejected);
+  };
+  Plan().actAddToSizeRule->trigger();
+  EXPECT_EQ(editors, 1);
+  EXPECT_TRUE(fromSelection);
+  EXPECT_EQ(sheetAtDialog, w.tsSizes) << "the sizes page shows before the editor opens";
+  EXPECT_EQ(Sizes().GetModel(), model);
+
+  // The parts page's "add to size rule" does the same.
+  w.actModelParts->trigger();
+  editors = 0;
+  Parts().actSelToRule->trigger();
+  EXPECT_EQ(editors, 1);
+  EXPECT_EQ(w.pcMain->currentWidget(), w.tsSizes);
+}
+
+TEST_F(MainWindowPagesFixture, TheRotateDialogPreviewsOnThePlanViewAndLetsGoOfAClosedDocument)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  w.resize(900, 600);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  TDrpModel *model = OpenPattern();
+  TModelPlan &plan = *model->GetPlan();
+  SelectPoints({0, 1});
+  Plan().aRotate->trigger();
+  ASSERT_NE(frmRotate, nullptr);
+  EXPECT_TRUE(frmRotate->isVisible());
+  EXPECT_EQ(frmRotate->GetPlan(), &plan);
+
+  // A press in the plan view sets the centre while the dialog shows.
+  Plan().WorkAreaMouseDown(TToolMouse{Plan().WorkArea, mbLeft, {ssLeft}, 0, 0, 0, 0, 5, 5});
+  EXPECT_EQ(double(frmRotate->GetCentre().X), 5.0);
+  const QImage before = Plan().WorkArea->ScreenImage().copy();
+  frmRotate->trbGrad->setValue(90);
+  EXPECT_NE(Plan().WorkArea->ScreenImage(), before) << "the turned selection is drawn as a preview";
+  EXPECT_EQ(double(plan.GetPoints()->GetPoint(1)->GetX()), 25.0) << "a preview moves nothing";
+
+  // The document goes while the dialog is open: the dialog forgets its plan.
+  Messages.Answers = {mrNo};
+  w.aClose->trigger();
+  EXPECT_EQ(w.GetCurrentModel(), nullptr);
+  EXPECT_FALSE(frmRotate->isVisible());
+  EXPECT_EQ(frmRotate->GetPlan(), nullptr);
+  frmRotate->OkClick();
+  frmRotate->trbGrad->setValue(45);
+}
+
+TEST_F(MainWindowPagesFixture, TheFormatReachesEveryPagesViewAndEnterAppliesFormulasOnlyWithTheButtonDown)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  OpenPattern();
+  w.cbFormat->setCurrentIndex(3);
+  w.FormatChange();
+  const Extended scale = TfrmDraperonDesigner1::ViewScale(GetMonitorPpi(), 4);
+  EXPECT_EQ(Plan().WorkArea->GetFormat(), scale);
+  EXPECT_EQ(Parts().waParts->GetFormat(), scale);
+  EXPECT_EQ(Sizes().waSizes->GetFormat(), scale);
+
+  EXPECT_FALSE(Plan().GetHost()->ApplyFormulasOnEnter());
+  w.tbApplyFormulas->setChecked(true);
+  EXPECT_TRUE(Plan().GetHost()->ApplyFormulasOnEnter());
+}
+
+TEST_F(MainWindowPagesFixture, ASwitchOfPageEndsTheLineThePlanToolWasDrawing)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  OpenPattern();
+  Plan().tbLine->click();
+  Plan().WorkAreaMouseDown(TToolMouse{Plan().WorkArea, mbLeft, {ssLeft}, 300, 300, 300, 300, 70, 50});
+  Plan().WorkAreaMouseUp(TToolMouse{Plan().WorkArea, mbLeft, {}, 300, 300, 300, 300, 70, 50});
+  TElementOpController &controller = *Plan().GetController();
+  ASSERT_NE(controller.GetCurrent(), controller.GetNoneState()) << "a line is being drawn";
+  w.actModelSizes->trigger();
+  EXPECT_EQ(controller.GetCurrent(), controller.GetNoneState());
+}
+
+TEST_F(MainWindowPagesFixture, ClosingTheWindowWithADocumentOpenOnEveryPageLetsEverythingGo)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  w.show();
+  TDrpModel *model = OpenPattern();
+  for (QAction *page : {w.actModelParts, w.actModelSizes, w.actModelPlan})
+    page->trigger();
+  model->SetModelName(QStringLiteral("Блуза 2"));
+  Messages.Answers = {mrCancel};
+  EXPECT_FALSE(w.close()) << "Cancel keeps the window";
+  EXPECT_EQ(Plan().GetModel(), model);
+  Messages.Answers = {mrNo};
+  EXPECT_TRUE(w.close());
+  EXPECT_EQ(Files().GetCount(), 0);
+  Window.reset();
+}
+
+// ---- the artefacts ----
+
+TEST_F(MainWindowPagesFixture, GrabsOfEveryPageWithAPatternOpen)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  w.resize(1200, 760);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  OpenPattern();
+  SelectPoints({0, 1, 2, 3});
+  const std::pair<QAction *, const char *> pages[] = {{w.actModelPlan, "main-window-plan.png"},
+                                                      {w.actModelParts, "main-window-parts.png"},
+                                                      {w.actModelSizes, "main-window-sizes.png"},
+                                                      {w.actModelPlatna, "main-window-markers.png"},
+                                                      {w.actModelDescription, "main-window-description.png"}};
+  for (const auto &[action, name] : pages) {
+    action->trigger();
+    QApplication::processEvents();
+    const QImage image = w.grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_TRUE(image.save(TestArtefactPath(QString::fromLatin1(name)))) << name;
+    // The drawing is on the views: the plan and the chosen part each leave dark pixels.
+    TLwFormatControl *view = action == w.actModelPlan    ? static_cast<TLwFormatControl *>(Plan().WorkArea)
+                             : action == w.actModelParts ? static_cast<TLwFormatControl *>(Parts().waParts)
+                                                         : nullptr;
+    if (!view)
+      continue;
+    const QImage shown = view->ScreenImage();
+    int dark = 0;
+    for (int y = 0; y < shown.height(); y += 2)
+      for (int x = 0; x < shown.width(); x += 2)
+        dark += qGray(shown.pixel(x, y)) < 128;
+    EXPECT_GT(dark, 50) << name;
+  }
+}
+
+} // namespace
