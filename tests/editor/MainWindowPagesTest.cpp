@@ -161,6 +161,15 @@ TEST_F(MainWindowPagesFixture, TheRealPagesAreMadeBoundToTheMenusAndGivenTheDocu
   EXPECT_EQ(w.GetCurrentModel(), nullptr);
   EXPECT_EQ(Plan().GetModel(), nullptr);
   EXPECT_EQ(w.GetAttachedFrame(), nullptr);
+  // Without a document the views keep their scale and get an empty extent.
+  const Extended scale = TfrmDraperonDesigner1::ViewScale(GetMonitorPpi(), w.DisplayFormat());
+  for (const TLwFormatControl *view : {static_cast<TLwFormatControl *>(Plan().WorkArea),
+                                       static_cast<TLwFormatControl *>(Parts().waParts),
+                                       static_cast<TLwFormatControl *>(Sizes().waSizes)}) {
+    EXPECT_EQ(view->GetFormat(), scale);
+    EXPECT_EQ(double(view->GetFormatWidth()), 0.0);
+    EXPECT_EQ(double(view->GetFormatHeight()), 0.0);
+  }
 }
 
 TEST_F(MainWindowPagesFixture, EachPagesCursorPositionLandsInPanel0AndIsClearedWhenThePageGoes)
@@ -302,15 +311,24 @@ TEST_F(MainWindowPagesFixture, TheFormatReachesEveryPagesViewAndEnterAppliesForm
   EXPECT_TRUE(Plan().GetHost()->ApplyFormulasOnEnter());
 }
 
-TEST_F(MainWindowPagesFixture, ASwitchOfPageEndsTheLineThePlanToolWasDrawing)
+TEST_F(MainWindowPagesFixture, ThePageChangeEndsTheLineThePlanToolWasDrawing)
 {
   TfrmDraperonDesigner1 &w = Make();
   OpenPattern();
-  Plan().tbLine->click();
-  Plan().WorkAreaMouseDown(TToolMouse{Plan().WorkArea, mbLeft, {ssLeft}, 300, 300, 300, 300, 70, 50});
-  Plan().WorkAreaMouseUp(TToolMouse{Plan().WorkArea, mbLeft, {}, 300, 300, 300, 300, 70, 50});
+  auto startLine = [](TfamElements &Page) {
+    Page.tbLine->click();
+    Page.WorkAreaMouseDown(TToolMouse{Page.WorkArea, mbLeft, {ssLeft}, 300, 300, 300, 300, 70, 50});
+    Page.WorkAreaMouseUp(TToolMouse{Page.WorkArea, mbLeft, {}, 300, 300, 300, 300, 70, 50});
+  };
   TElementOpController &controller = *Plan().GetController();
+  startLine(Plan());
   ASSERT_NE(controller.GetCurrent(), controller.GetNoneState()) << "a line is being drawn";
+  // The page change runs again over the page that stays attached (as after the welcome screen).
+  w.PageChanged();
+  EXPECT_EQ(Plan().GetModel(), w.GetCurrentModel());
+  EXPECT_EQ(controller.GetCurrent(), controller.GetNoneState());
+
+  startLine(Plan());
   w.actModelSizes->trigger();
   EXPECT_EQ(controller.GetCurrent(), controller.GetNoneState());
 }
