@@ -162,6 +162,8 @@ void TfrmSizes::done(int Result)
     const QSignalBlocker blocker(list);
     list->clear();
   }
+  // The dialog is kept for the whole run; the model may be closed before it shows again.
+  FModel = nullptr;
   TfrmCustomForm::done(Result);
 }
 

@@ -378,6 +378,8 @@ TEST_F(SizesDialog, ShowsTheModelsSizesPointsAndMeasures)
   Form.reject();
   EXPECT_EQ(Form.lbSizes->count(), 0);
   EXPECT_EQ(Form.lbIzmers->count(), 0);
+  // Kept for the run, it holds no document it might outlive.
+  EXPECT_EQ(Form.GetModel(), nullptr);
 }
 
 TEST_F(SizesDialog, OffsetsAndValuesAreWrittenAtTheSelectedSize)
