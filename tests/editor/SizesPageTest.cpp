@@ -150,6 +150,18 @@ TEST_F(SizesPage, ReorderingCarriesEverySizesValuesAlong)
     measure->GetSizes()->Get(i)->SetValue(100 + i);
     text->GetSize(i)->SetSizeText(QString::number(40 + 2 * i));
   }
+  TModelPart part;
+  part.AddElement(point);
+  TModelPartList *parts = Document->GetParts();
+  TModelPartSizeList *instances = parts->GetPart(parts->AddCopy(part))->GetSizes();
+  instances->GetPartSize(0)->SetCopyLimit(7);
+  auto instanceNames = [&] {
+    QStringList names;
+    for (int i = 0; i < instances->GetCount(); ++i)
+      names << instances->GetPartSize(i)->GetName();
+    return names;
+  };
+  ASSERT_EQ(instanceNames(), SizeNames());
   ClickNode(0);
   Page.actMoveUp->trigger();
   EXPECT_EQ(SizeNames(), QStringList({"40", "42", "44"}));
@@ -167,6 +179,8 @@ TEST_F(SizesPage, ReorderingCarriesEverySizesValuesAlong)
   EXPECT_EQ(point->GetSizeRefs()[1], Sizes().GetSize(1));
   EXPECT_EQ(measure->GetSizes()->Get(1)->GetValue(), 100);
   EXPECT_EQ(text->GetSize(1)->GetSizeText(), "40");
+  EXPECT_EQ(instanceNames(), SizeNames());
+  EXPECT_EQ(instances->GetPartSize(1)->GetCopyLimit(), 7);
 
   // The last size does not go further down; a drop moves the dragged size to the drop row.
   ClickNode(2);
@@ -180,6 +194,8 @@ TEST_F(SizesPage, ReorderingCarriesEverySizesValuesAlong)
   EXPECT_EQ(point->GetDX(0), 3);
   EXPECT_EQ(measure->GetSizes()->Get(2)->GetValue(), 100);
   EXPECT_EQ(CurrentIndex(), 0);
+  EXPECT_EQ(instanceNames(), SizeNames());
+  EXPECT_EQ(instances->GetPartSize(2)->GetCopyLimit(), 7);
   // A drop on the dragged node itself moves nothing.
   Page.vtMainDragAllowed(1);
   Page.vtMainDragDrop(1);
