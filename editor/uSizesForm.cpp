@@ -25,6 +25,8 @@
 
 DRP_REGISTER_FORM(TfrmSizes);
 
+TfrmSizes *frmSizes = nullptr;
+
 namespace {
 
 template <class T> T *Named(T *Object, const char *Name)
@@ -52,6 +54,7 @@ QVBoxLayout *Titled(QLabel *Label, QWidget *Widget)
 
 TfrmSizes::TfrmSizes(QWidget *Parent) : TfrmCustomForm(Parent)
 {
+  setObjectName(QStringLiteral("frmSizes"));
   setWindowTitle(QStringLiteral("Настройка размери"));
   // Deleting a size takes its values and its parts with it, and cannot be undone: asked first,
   // as the sizes page asks.
@@ -159,6 +162,8 @@ void TfrmSizes::done(int Result)
     const QSignalBlocker blocker(list);
     list->clear();
   }
+  // The dialog is kept for the whole run; the model may be closed before it shows again.
+  FModel = nullptr;
   TfrmCustomForm::done(Result);
 }
 

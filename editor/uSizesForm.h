@@ -88,3 +88,6 @@ private:
   // Set while the boxes are filled, so filling them writes nothing back.
   bool FMuted = false;
 };
+
+// The one sizes dialog of the run, made at start-up (uStartUp.cpp); nullptr before and after.
+extern TfrmSizes *frmSizes;

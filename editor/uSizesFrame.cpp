@@ -17,6 +17,7 @@
 #include "uDraperonSettings.h"
 #include "uModelMeasures.h"
 #include "uSizeElementFrame.h"
+#include "uSizeRulesForm.h"
 #include "uSizeTablesUi.h"
 
 #include <QAction>
@@ -619,6 +620,27 @@ void TfamSizes::actMoveUpExecute()
 void TfamSizes::actMoveDownExecute()
 {
   MoveCurrent(1);
+}
+
+bool TfamSizes::EditSizeRules(bool FromSelection)
+{
+  if (!FModel)
+    return false;
+  EndEditNode();
+  if (OnShowPage)
+    OnShowPage();
+  // The page may have lost its model while another window asked.
+  if (!FModel)
+    return false;
+  const bool result = ShowSizeRules(FModel, FromSelection);
+  // The regrading changed offsets and values the frames and the work area show.
+  for (TfamSizeElement *frame : famSizeElementLists->Frames()) {
+    frame->RefreshNodes();
+    frame->LoadValues();
+  }
+  waSizes->LogicalPaint();
+  ModifiedStateChanged();
+  return result;
 }
 
 void TfamSizes::ModifiedStateChanged()

@@ -87,6 +87,12 @@ public:
   void actMoveUpExecute();
   void actMoveDownExecute();
   void actSizeTablesExecute();
+  // The size-rule editor for the model, after this page is brought forward (OnShowPage): from
+  // the main window's "Размерни правила" with FromSelection false, and from "Добави в размерно
+  // правило" of the plan page and the parts page with FromSelection true (a new rule of the plan's
+  // selected points). The editor regrades the model as it closes; the page then shows the new
+  // offsets and values and reports the change (OnUpdateModifiedState). True when it ended with OK.
+  bool EditSizeRules(bool FromSelection);
   // The export event of the size-tables window: the selected table into the model.
   void ExportSizeTable();
 

@@ -12,6 +12,7 @@
 #include "uModelDialogs.h"
 #include "uSelectLanguageForm.h"
 #include "uSizeTablesForm.h"
+#include "uSizesForm.h"
 #include "uSplashForm.h"
 #include "uTextsForm.h"
 #include "uWelcomeScreenForm.h"
@@ -52,7 +53,7 @@ std::vector<TStartUpForm> StartUpForms()
       {"TfrmPlatno", nullptr},
       {"TfrmMoveSel", Kept(frmMoveSel)},
       {"TfrmRotate", Kept(frmRotate)},
-      {"TfrmSizes", nullptr},
+      {"TfrmSizes", Kept(frmSizes)},
       {"TfrmSizeTables",
        [](QWidget *Parent) {
          frmSizeTables = TfrmSizeTables::Create(Parent);

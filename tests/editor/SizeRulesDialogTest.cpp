@@ -1,7 +1,8 @@
 // The size-rule editor, its name dialog and the sizes dialog over a real document, with the
 // message service standing in for the person at each modal window: rules added (names checked),
 // stepped, filled with points and measures, deleted; a rule made from the plan's selection; the
-// regrading on close; sizes added, renamed, shown and deleted in the sizes dialog.
+// regrading on close; the sizes page's way into the editor; sizes added, renamed, shown and
+// deleted in the sizes dialog.
 #include "AppPaths.h"
 #include "GrowRuleTestSupport.h"
 #include "LwExtEdit.h"
@@ -12,12 +13,15 @@
 #include "ModelPoints.h"
 #include "ModelSizeRules.h"
 #include "ModelSizes.h"
+#include "SizesTestSupport.h"
 #include "TestSupport.h"
 #include "dm_Translate.h"
 #include "uDraperonSettings.h"
 #include "uModelMeasures.h"
+#include "uSizeElementFrame.h"
 #include "uSizeRulesForm.h"
 #include "uSizesForm.h"
+#include "uSizesFrame.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -374,6 +378,8 @@ TEST_F(SizesDialog, ShowsTheModelsSizesPointsAndMeasures)
   Form.reject();
   EXPECT_EQ(Form.lbSizes->count(), 0);
   EXPECT_EQ(Form.lbIzmers->count(), 0);
+  // Kept for the run, it holds no document it might outlive.
+  EXPECT_EQ(Form.GetModel(), nullptr);
 }
 
 TEST_F(SizesDialog, OffsetsAndValuesAreWrittenAtTheSelectedSize)
@@ -435,6 +441,88 @@ TEST_F(SizesDialog, SizesAreAddedRenamedShownAndDeleted)
   EXPECT_FALSE(Document->GetSizes()->GetSize(0)->GetShown());
   Check(1);
   EXPECT_FALSE(Document->GetSizes()->GetSize(1)->GetShown());
+}
+
+// ---- the sizes page's way into the editor ----
+
+// The page over a document whose plan has three points and a line, the second size selected.
+class SizesPageSizeRules : public SizesTest::SizesPage {
+protected:
+  void SetUp() override
+  {
+    SizesPage::SetUp();
+    Plan.GetPoints()->AddPoint(TModelPoint(50, 10));
+    Plan.GetLines()->AddClone(TModelLine(Plan.GetPoints()->GetPoint(0), Plan.GetPoints()->GetPoint(1)));
+    AddSizes({"40", "42"});
+    Page.Reload(1);
+    Page.famSizeElementLists->famSizePoints->SelectItem(2);
+    Page.OnShowPage = [this] { ++PageShown; };
+  }
+
+  int PageShown = 0;
+};
+
+TEST_F(SizesPageSizeRules, AddToSizeRuleMakesOneRuleOfTheSelectedPointsAndShowsTheRegrading)
+{
+  TModelPointList *points = Plan.GetPoints();
+  for (int i = 0; i < 3; ++i)
+    points->GetPoint(i)->SetSelected(true);
+  Plan.GetLines()->GetElement(0)->SetSelected(true);
+  int shownWhenAsked = -1;
+  QStringList rulePoints;
+  Messages.OnDialog = [&](QDialog &Dialog) -> int {
+    ShowActive(Dialog);
+    if (auto *names = dynamic_cast<TfrmSizeRuleName *>(&Dialog)) {
+      Click(names->btnOk);
+      return Dialog.result();
+    }
+    auto *editor = dynamic_cast<TfrmGrowRules *>(&Dialog);
+    EXPECT_NE(editor, nullptr);
+    if (!editor)
+      return QDialog::Rejected;
+    shownWhenAsked = PageShown;
+    // The name question comes from the event loop once the editor shows.
+    QApplication::processEvents();
+    rulePoints = Texts(editor->lbRulePoints);
+    QApplication::setActiveWindow(editor);
+    editor->edtGrowX->setFocus(Qt::TabFocusReason);
+    editor->edtGrowX->selectAll();
+    QTest::keyClicks(editor->edtGrowX, "1.5");
+    Click(editor->btnClose);
+    return Dialog.result();
+  };
+  const int updates = ModifiedUpdates;
+  EXPECT_FALSE(Page.EditSizeRules(true));
+  EXPECT_EQ(shownWhenAsked, 1);
+  EXPECT_EQ(rulePoints, QStringList({"P1", "P2", "P3"}));
+  TSizeRuleList *rules = Document->GetSizeRules();
+  ASSERT_EQ(rules->GetCount(), 1);
+  EXPECT_EQ(rules->GetRule(0)->PointCount(), 3);
+  // Graded as the editor closed (no current size: size j moves by the step times j + 1), and the
+  // point frame shows the new offset of its point at the page's size.
+  EXPECT_EQ(points->GetPoint(2)->GetDX(0), 1.5L);
+  EXPECT_EQ(points->GetPoint(2)->GetDX(1), 3);
+  EXPECT_EQ(Page.famSizeElementLists->famSizePoints->edtXOfs->GetValue(), 3);
+  EXPECT_GT(ModifiedUpdates, updates);
+
+  // Opened plainly it asks for no name; without a model it opens nothing.
+  Messages.OnDialog = [&](QDialog &Dialog) -> int {
+    EXPECT_NE(dynamic_cast<TfrmGrowRules *>(&Dialog), nullptr);
+    ShowActive(Dialog);
+    QApplication::processEvents();
+    Click(static_cast<TfrmGrowRules &>(Dialog).btnClose);
+    return Dialog.result();
+  };
+  Page.EditSizeRules(false);
+  EXPECT_EQ(rules->GetCount(), 1);
+  EXPECT_EQ(PageShown, 2);
+  Page.DetachModel();
+  Messages.OnDialog = [](QDialog &) -> int {
+    ADD_FAILURE() << "a dialog without a model";
+    return QDialog::Rejected;
+  };
+  EXPECT_FALSE(Page.EditSizeRules(true));
+  EXPECT_EQ(PageShown, 2);
 }
 
 } // namespace

@@ -128,10 +128,12 @@ TEST_F(SizeTableExport, TheSizeTablesWindowExportsTheSelectedTableThroughTheDial
       offered << dialog->cbMeasureGroup->itemText(i);
     if (cancel) {
       Click(dialog->btnCancel);
+      EXPECT_EQ(dialog->result(), 2);
       return dialog->result();
     }
     dialog->cbMeasureGroup->setEditText(answerGroup);
     Click(dialog->btnExport);
+    EXPECT_EQ(dialog->result(), 6);
     return dialog->result();
   };
 

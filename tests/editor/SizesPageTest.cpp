@@ -5,6 +5,7 @@
 #include "LwExtEdit.h"
 #include "MessageService.h"
 #include "Model.h"
+#include "ModelLines.h"
 #include "ModelParts.h"
 #include "ModelPlan.h"
 #include "ModelPoints.h"
@@ -149,6 +150,18 @@ TEST_F(SizesPage, ReorderingCarriesEverySizesValuesAlong)
     measure->GetSizes()->Get(i)->SetValue(100 + i);
     text->GetSize(i)->SetSizeText(QString::number(40 + 2 * i));
   }
+  TModelPart part;
+  part.AddElement(point);
+  TModelPartList *parts = Document->GetParts();
+  TModelPartSizeList *instances = parts->GetPart(parts->AddCopy(part))->GetSizes();
+  instances->GetPartSize(0)->SetCopyLimit(7);
+  auto instanceNames = [&] {
+    QStringList names;
+    for (int i = 0; i < instances->GetCount(); ++i)
+      names << instances->GetPartSize(i)->GetName();
+    return names;
+  };
+  ASSERT_EQ(instanceNames(), SizeNames());
   ClickNode(0);
   Page.actMoveUp->trigger();
   EXPECT_EQ(SizeNames(), QStringList({"40", "42", "44"}));
@@ -166,6 +179,8 @@ TEST_F(SizesPage, ReorderingCarriesEverySizesValuesAlong)
   EXPECT_EQ(point->GetSizeRefs()[1], Sizes().GetSize(1));
   EXPECT_EQ(measure->GetSizes()->Get(1)->GetValue(), 100);
   EXPECT_EQ(text->GetSize(1)->GetSizeText(), "40");
+  EXPECT_EQ(instanceNames(), SizeNames());
+  EXPECT_EQ(instances->GetPartSize(1)->GetCopyLimit(), 7);
 
   // The last size does not go further down; a drop moves the dragged size to the drop row.
   ClickNode(2);
@@ -179,6 +194,8 @@ TEST_F(SizesPage, ReorderingCarriesEverySizesValuesAlong)
   EXPECT_EQ(point->GetDX(0), 3);
   EXPECT_EQ(measure->GetSizes()->Get(2)->GetValue(), 100);
   EXPECT_EQ(CurrentIndex(), 0);
+  EXPECT_EQ(instanceNames(), SizeNames());
+  EXPECT_EQ(instances->GetPartSize(2)->GetCopyLimit(), 7);
   // A drop on the dragged node itself moves nothing.
   Page.vtMainDragAllowed(1);
   Page.vtMainDragDrop(1);
@@ -376,10 +393,33 @@ TEST_F(SizesPage, DetachingEmptiesThePageAndForgetsTheModel)
 
 TEST_F(SizesPage, AGrabOfThePage)
 {
+  // A rectangle P1 P3 P2 P4 whose right side grows in width and whose bottom grows in length,
+  // graded from size 42 and shown at size 44.
+  TModelPointList *points = Plan.GetPoints();
+  points->AddPoint(TModelPoint(30, 20));
+  points->AddPoint(TModelPoint(10, 40));
+  const int corners[] = {0, 2, 1, 3, 0};
+  for (int i = 0; i < 4; ++i)
+    Plan.GetLines()->AddClone(TModelLine(points->GetPoint(corners[i]), points->GetPoint(corners[i + 1])));
   AddSizes({"40", "42", "44"});
-  Plan.GetPoints()->GetPoint(0)->SetDX(1, 4);
-  ClickNode(1);
-  Page.famSizeElementLists->famSizePoints->SelectItem(0);
+  TSizeRuleList *rules = Document->GetSizeRules();
+  TSizeRule *width = rules->GetRule(rules->AddRule(QStringLiteral("Ширина")));
+  width->SetStepX(2);
+  width->AddPoint(points->GetPoint(2));
+  width->AddPoint(points->GetPoint(1));
+  width->SetStepMeasure(4);
+  width->AddMeasure(Plan.GetMeasures()->Get(0));
+  TSizeRule *length = rules->GetRule(rules->AddRule(QStringLiteral("Дължина")));
+  length->SetStepY(1.5);
+  length->AddPoint(points->GetPoint(1));
+  length->AddPoint(points->GetPoint(3));
+  Page.cbActiveSize->setCurrentIndex(1);
+  emit Page.cbActiveSize->activated(1);
+  // The page as it comes back from another page: the points added since are listed.
+  Page.Reload(2);
+  Page.famSizeElementLists->famSizePoints->SelectItem(1);
+  EXPECT_EQ(Page.famSizeElementLists->famSizePoints->edtXOfs->GetValue(), 2);
+  EXPECT_EQ(Page.famSizeElementLists->famSizePoints->edtYOfs->GetValue(), 1.5L);
   QApplication::processEvents();
   const QImage image = Page.grab().toImage();
   EXPECT_TRUE(image.save(TestArtefactPath(QStringLiteral("sizes-page.png"))));
