@@ -1,7 +1,9 @@
 // The element palette's tool bar (see uCompPalette.h).
 #include "uCompPalette.h"
 
+#include "MsgUtil.h"
 #include "Palette.h"
+#include "dm_Translate.h"
 
 #include <QHBoxLayout>
 #include <QImage>
@@ -12,6 +14,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+DRP_REGISTER_FORM(TfamCompPalette);
+
 namespace {
 constexpr int ButtonSize = 24;
 } // namespace
@@ -19,6 +23,11 @@ constexpr int ButtonSize = 24;
 TfamCompPalette::TfamCompPalette(QWidget *Parent) : TfamCustom(Parent)
 {
   setObjectName(QStringLiteral("famCompPalette"));
+  strConst = new TStrConst(this, QStringLiteral("strConst"));
+  strConst->SetItems({QStringLiteral("Файлът на палитрата %s не може да бъде прочетен:\\n%s\\nТой няма да "
+                                     "бъде презаписан."),
+                      QStringLiteral("Палитрата не е записана: файлът %s не можа да бъде прочетен."),
+                      QStringLiteral("Палитрата не може да бъде записана в %s:\\n%s")});
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);

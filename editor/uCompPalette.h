@@ -3,7 +3,7 @@
 // picture button per item of that page. Pressing an item's button chooses the item; the plan
 // pages paste the chosen item at the next click in the plan view and then release the palette.
 // The palette itself (Palette.h) belongs to the main window, which refreshes the bar after every
-// load, save or manager run.
+// load, save or manager run, and shows the palette file's messages through the bar's strConst.
 #pragma once
 
 #include "uEditorFrame.h"
@@ -18,6 +18,7 @@ class QToolBar;
 class QToolButton;
 class TPalette;
 class TPaletteItem;
+class TStrConst;
 
 class TfamCompPalette : public TfamCustom {
   Q_OBJECT
@@ -51,6 +52,9 @@ public:
   QToolButton *sbNone;
   QScrollArea *PageScroller1;
   QToolBar *ToolBar1;
+  // The palette file's messages: 0 a file that could not be read (file, reason), 1 a change not
+  // written because of it (file), 2 a file that could not be written (file, reason).
+  TStrConst *strConst;
 
 protected:
   virtual void DoFill();

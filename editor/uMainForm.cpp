@@ -619,22 +619,3 @@ void TfrmDraperonDesigner1::Guarded(const std::function<void()> &Body)
     MessageDlg(ExceptionMessage(e), mtError, mbOK);
   }
 }
-
-// ---- the element palette ----
-// The palette's unit loads the file, writes it and rebuilds the palette band through these.
-
-void TfrmDraperonDesigner1::LoadPalette() {}
-
-void TfrmDraperonDesigner1::SavePalette() {}
-
-void TfrmDraperonDesigner1::RefreshPalette() {}
-
-bool TfrmDraperonDesigner1::PaletteItemPicked() { return false; }
-
-void TfrmDraperonDesigner1::InsertPaletteItem(TModelPlan &) {}
-
-void TfrmDraperonDesigner1::ReleasePalette() {}
-
-void TfrmDraperonDesigner1::AddToPalette(TModelPlan &) {}
-
-void TfrmDraperonDesigner1::ShowPalette() {}

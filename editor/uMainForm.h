@@ -12,12 +12,14 @@
 // files, palette, window placement, settings).
 //
 // The actions, menus, enabling rules, help, format and description editor are in
-// uMainFormActions.cpp; the file-manager events, pages and messages in uMainFormEvents.cpp.
+// uMainFormActions.cpp; the file-manager events, pages and messages in uMainFormEvents.cpp; the
+// element palette, its file and its tool bar in uMainFormPalette.cpp.
 #pragma once
 
 #include "Extended.h"
 #include "LwFileManager.h"
 #include "ObserverObjects.h"
+#include "Palette.h"
 #include "uCustomForm.h"
 #include "uMainPages.h"
 
@@ -46,6 +48,7 @@ class TJvPageControl;
 class TLwToolsMenu;
 class TStrConst;
 class TXPMenu;
+class TfamCompPalette;
 
 class TfrmDraperonDesigner1 : public TfrmCustomMainForm, public IModelObserver {
   Q_OBJECT
@@ -138,6 +141,11 @@ public:
   void ReleasePalette();
   void AddToPalette(TModelPlan &Plan);
   void ShowPalette();
+  // aPaletteCfg: the palette manager, then the tool bar rebuilt.
+  void ConfigurePalette();
+  // The palette and its tool bar on the band famCompPalette1; both made by FormCreate.
+  TPalette *GetPalette() const { return FPalette.get(); }
+  TfamCompPalette *GetCompPalette() const { return FCompPalette; }
 
   // ---- the four messages ----
   // A file to open, when it exists; nothing otherwise.
@@ -244,6 +252,19 @@ private:
   std::array<QLabel *, 3> FPanels{};
   std::map<QString, QAction *> FMenuEntries;
   QString FPaletteFileName;
+  TfamCompPalette *CompPalette();
+  void PaletteSelected();
+  void WritePaletteFile();
+  void PaletteInserted();
+  std::unique_ptr<TPalette> FPalette;
+  TfamCompPalette *FCompPalette = nullptr;
+  // The file holds this palette (read or written by this run); only then is it written at exit
+  // without a change. A file that could not be read is never written over.
+  bool FPaletteInFile = false;
+  bool FPaletteChanged = false;
+  bool FPaletteUnreadable = false;
+  // While the palette's choice changes, the pages' tool resets do not release it again.
+  bool FPaletteSelecting = false;
   QStringList FParams;
   bool FCreated = false;
   bool FFirstActivation = true;

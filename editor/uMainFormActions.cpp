@@ -266,7 +266,7 @@ void TfrmDraperonDesigner1::ConnectActions()
     ShowSheet(tsSizes);
     ShowGrowRulesDef(GrowRules());
   });
-  on(aPaletteCfg, [this] { RefreshPalette(); });
+  on(aPaletteCfg, [this] { ConfigurePalette(); });
   on(aCtrlBarConfig, [this] { ConfigureControlBar(ActiveSheetName(), *cbMain); });
   on(actSettings, [this] {
     if (!GetDraperonSettings()->Edit())
