@@ -23,7 +23,10 @@
 #include "uDraperonSettings.h"
 #include "uGrowRules.h"
 #include "uGrowRulesDef.h"
+#include "uListFrames.h"
 #include "uModelDialogs.h"
+#include "uSizeRulesForm.h"
+#include "uSizesForm.h"
 
 #include <QAction>
 #include <QApplication>
@@ -258,8 +261,17 @@ void TfrmDraperonDesigner1::ConnectActions()
     model->GetPlan()->SetCalcSize(-1);
     GetFrame(TMainPage::Plan)->Redraw();
   });
+  on(aSizes, [this] {
+    TDrpModel *model = GetCurrentModel();
+    if (!model)
+      return;
+    TfrmSizes dialog(this);
+    dialog.Execute(model);
+    GetFrame(TMainPage::Plan)->Redraw();
+  });
   on(actGrowRules, [this] {
     ShowSheet(tsSizes);
+    ShowSizeRules(GetCurrentModel(), false);
     UpdateModifiedState();
   });
   on(actGrowRulesDef, [this] {
@@ -482,6 +494,9 @@ void TfrmDraperonDesigner1::RefreshToolsCaption()
 void TfrmDraperonDesigner1::AfterTranslate()
 {
   RebuildMenuButtons();
+  // The element-list panels of the pages name their active tab in the new language.
+  for (TfamElementLists *lists : findChildren<TfamElementLists *>())
+    lists->pcElementsChange();
   RefreshToolsCaption();
   UpdateModifiedState();
 }

@@ -10,10 +10,13 @@
 #include "ModelLines.h"
 #include "ModelParts.h"
 #include "TestSupport.h"
+#include "LwToolsMenu.h"
 #include "XPMenu.h"
 #include "dm_Translate.h"
 #include "uMainFormMessages.h"
+#include "uListFrames.h"
 #include "uModelDialogs.h"
+#include "uSizesForm.h"
 #include "uWelcomeScreenForm.h"
 
 #include <QCheckBox>
@@ -22,11 +25,14 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <atomic>
@@ -682,6 +688,163 @@ TEST_F(MainWindowFixture, AnExportedDrawingImportsBackAndADamagedOneAddsNothing)
     EXPECT_EQ(plan.GetPoints()->GetCount(), 3);
     EXPECT_EQ(plan.GetLines()->GetCount(), 2);
   }
+}
+
+// ---- actions, menus and bands ----
+
+TEST_F(MainWindowFixture, TheActionsCarryTheirCaptionsAndShortcuts)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  struct TCase {
+    const char *Name;
+    const char *Caption;
+    const char *Keys;
+  };
+  const TCase cases[] = {
+      {"aNew", "Нов", "Ctrl+N"},
+      {"aOpen", "Отвори", "Ctrl+O"},
+      {"aSave", "Запази", "Ctrl+S"},
+      {"aSaveAs", "Запази като...", ""},
+      {"aSaveAll", "Запази всички", "Ctrl+Shift+S"},
+      {"aClose", "Затвори", ""},
+      {"aCloseAll", "Затвори всички", ""},
+      {"aExit", "&Изход", ""},
+      {"aPrint", "Печат", "Ctrl+P"},
+      {"aVarsPrint", "Печат на измеренията", ""},
+      {"aImport", "Импортиране от файл", ""},
+      {"aExport", "Експортиране във файл", ""},
+      {"actModelName", "Име на модела", "Ctrl+Alt+I"},
+      {"actModelPlan", "Чертеж на модела", ""},
+      {"actModelParts", "Части на модела", ""},
+      {"actModelSizes", "Размери на модела", ""},
+      {"actModelPlatna", "Платна на модела", ""},
+      {"actModelDescription", "Описание на модела", ""},
+      {"actModelSimulation", "Симулация", ""},
+      {"aWorkArea", "Работна област", ""},
+      {"aAutoSize", "Работна област - Авто...", ""},
+      {"aAutoCalc", "Автоматично изчисляване", ""},
+      {"aLockMove", "Заключи преместване", ""},
+      {"aSizes", "Размери", ""},
+      {"actGrowRules", "Размерни правила", ""},
+      {"actGrowRulesDef", "Дефинирани размерни правила", ""},
+      {"aPaletteCfg", "Конфигуриране на палитра", ""},
+      {"aCtrlBarConfig", "Конфигуриране на бутоните", ""},
+      {"actSettings", "Настройки", ""},
+      {"aSettingsFormat", "Формат", ""},
+      {"aPrintSet", "Печат", ""},
+      {"aBulgarian", "Български", ""},
+      {"aEnglish", "English", ""},
+      {"aGerman", "Deutsch", ""},
+      {"aZoomIn", "Уголеми", ""},
+      {"aZoomOut", "Смали", ""},
+      {"aTestGen", "Тест генератор", ""},
+      {"aHelp", "Помощна информация", ""},
+      {"aDraperonUpdates", "Подобрения", ""},
+      {"aBold", nullptr, "Ctrl+B"},
+      {"aItalic", nullptr, "Ctrl+I"},
+      {"aUnderline", nullptr, "Ctrl+U"},
+      {"aFormulasCancel", "Отказ на промени", ""},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto *action = w.findChild<QAction *>(QString::fromLatin1(c.Name));
+    ASSERT_NE(action, nullptr);
+    if (c.Caption)
+      EXPECT_EQ(action->text(), QString::fromUtf8(c.Caption));
+    EXPECT_EQ(action->shortcut(), QKeySequence(QString::fromLatin1(c.Keys)));
+  }
+  QStringList tops;
+  QList<QMenu *> menus;
+  for (QAction *top : w.mMain->actions())
+    if (top->menu()) {
+      tops << top->text();
+      menus << top->menu();
+    }
+  EXPECT_EQ(tops, QStringList({"Файл", "Модел", "Елементи", "Формули", "Части", "Размери", "Маркери",
+                               "Настройки", "Инструменти", "Помощ"}));
+  EXPECT_EQ(menus.value(8), w.mTools);
+  // The menu buttons band shows the same menus as buttons.
+  QStringList buttons;
+  for (QToolButton *b : w.tbMenu->findChildren<QToolButton *>())
+    if (b->objectName().startsWith(QStringLiteral("tbMenu_")))
+      buttons << b->text();
+  EXPECT_EQ(buttons, tops);
+  ASSERT_EQ(w.cbFormat->count(), 15);
+  EXPECT_EQ(w.cbFormat->itemText(0), QStringLiteral("1:1 / 100%"));
+  EXPECT_EQ(w.cbFormat->itemText(2), QStringLiteral("3:1 / 33.33%"));
+  EXPECT_EQ(w.cbFormat->itemText(14), QStringLiteral("15:1 / 6.67%"));
+  QStringList sizes;
+  for (int i = 0; i < w.cbFontSize->count(); ++i)
+    sizes << w.cbFontSize->itemText(i);
+  EXPECT_EQ(sizes, QStringList({"8", "10", "12", "14", "16", "18", "20", "22", "24", "36", "42"}));
+}
+
+TEST_F(MainWindowFixture, TheMenuEntriesAreThePagesOwnActions)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  struct TCase {
+    QMenu *Menu;
+    Pg Page;
+    const char *Action;
+  };
+  const TCase cases[] = {
+      {w.mElements, Pg::Plan, "aPointEdit"},    {w.mElements, Pg::Plan, "aDeleteElements"},
+      {w.mElements, Pg::Plan, "aSellectAll"},   {w.mElements, Pg::Plan, "aMirror"},
+      {w.mElements, Pg::Plan, "aUndo"},         {w.mElements, Pg::Plan, "aTablet"},
+      {w.mFormulas, Pg::Plan, "aAddFormula"},   {w.mFormulas, Pg::Plan, "actFormulasCancel"},
+      {w.mFormulas, Pg::Plan, "actPrintMeasures"}, {w.mParts, Pg::Parts, "actAppend"},
+      {w.mParts, Pg::Parts, "actOfsClear"},     {w.mParts, Pg::Parts, "actGroups"},
+      {w.mSizes, Pg::Sizes, "actSizeTables"},   {w.mSizes, Pg::Sizes, "actDelete"},
+      {w.mMarkers, Pg::Markers, "actAdd"},      {w.mMarkers, Pg::Markers, "actDelete"},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Action);
+    QAction *action = FrameAction(c.Page, c.Action);
+    ASSERT_NE(action, nullptr);
+    EXPECT_TRUE(c.Menu->actions().contains(action));
+  }
+  EXPECT_TRUE(w.mElements->actions().contains(w.aPaletteCfg));
+  EXPECT_EQ(w.tbUndo->defaultAction(), FrameAction(Pg::Plan, "aUndo"));
+  EXPECT_EQ(w.tbRedo->defaultAction(), FrameAction(Pg::Plan, "aRedo"));
+  EXPECT_EQ(w.btnPartDelete->defaultAction(), FrameAction(Pg::Parts, "actDelete"));
+  EXPECT_EQ(w.btnClearPartOfs->defaultAction(), FrameAction(Pg::Parts, "actOfsClear"));
+  EXPECT_TRUE(w.pmControlBar->actions().contains(w.aCtrlBarConfig));
+}
+
+TEST_F(MainWindowFixture, TheSizesAndSizeRuleActionsOpenTheirDialogsForTheCurrentModel)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  TDrpModel *model = NewModel();
+  QStringList dialogs;
+  Messages.OnDialog = [&](QDialog &D) {
+    dialogs << QString::fromLatin1(D.metaObject()->className());
+    if (auto *sizes = qobject_cast<TfrmSizes *>(&D))
+      EXPECT_EQ(sizes->GetModel(), model);
+    return int(QDialog::Rejected);
+  };
+  w.aSizes->trigger();
+  EXPECT_EQ(w.ActiveSheetName(), QStringLiteral("tsModel"));
+  w.actGrowRules->trigger();
+  EXPECT_EQ(w.ActiveSheetName(), QStringLiteral("tsSizes"));
+  EXPECT_EQ(dialogs, QStringList({"TfrmSizes", "TfrmGrowRules"}));
+}
+
+TEST_F(MainWindowFixture, AfterTranslationTheListPanelsAndTheToolsEntryTakeTheirTexts)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  auto *lists = new TfamElementLists(w.tsModel);
+  lists->pcElements->addTab(new QWidget, QStringLiteral("Точки"));
+  lists->pcElements->addTab(new QWidget, QStringLiteral("Линии"));
+  lists->pcElements->setCurrentIndex(1);
+  EXPECT_EQ(lists->pnlElements->text(), QStringLiteral("Линии"));
+  // The translation changed the tab's text but not the panel.
+  lists->pcElements->setTabText(1, QStringLiteral("Lines"));
+  auto *configure = w.ToolsMenu->findChild<QAction *>(QStringLiteral("mLwToolsCfgMenu"));
+  ASSERT_NE(configure, nullptr);
+  configure->setText(QStringLiteral("Configure"));
+  w.AfterTranslate();
+  EXPECT_EQ(lists->pnlElements->text(), QStringLiteral("Lines"));
+  EXPECT_EQ(configure->text(), QStringLiteral("Конфигуриране"));
 }
 
 // ---- the artefact ----

@@ -9,11 +9,13 @@
 #include "ModelLines.h"
 #include "ModelPoints.h"
 #include "uModelDialogs.h"
+#include "SourceEditUnit.h"
 #include "uModelMeasures.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -248,6 +250,95 @@ TEST_F(ModelDialogFixture, MirrorRefusesEqualPointsAndKeepsTheDialogOpen)
   EXPECT_EQ(Messages.Shown[0].Msg, QStringLiteral("Избрани са еднакви точки! Моля изберете различни точки!"));
   EXPECT_EQ(Messages.Shown[0].Type, mtError);
   EXPECT_EQ(Plan.GetPoints()->GetCount(), 2);
+}
+
+TEST_F(ModelDialogFixture, MirrorAboutTwoPointsOrALineAddsTheImagesAndCloses)
+{
+  TModelPoint *c = Plan.GetPoints()->AddPoint(TModelPoint(20, 20, QStringLiteral("C")));
+  Plan.GetLines()->AddClone(TModelLine(A, B, QStringLiteral("AB")));
+  struct TCase {
+    const char *Name;
+    bool Line;
+    Extended X, Y; // the image of C
+  };
+  // The axis A-B is y = 10; the line AB is the same axis.
+  for (const TCase &k : {TCase{"two points", false, 20, 0}, TCase{"line", true, 20, 0}}) {
+    SCOPED_TRACE(k.Name);
+    const int before = Plan.GetPoints()->GetCount();
+    Plan.ClearSelection();
+    Plan.SelectOnly(c->GetIndex(), -1, -1, -1, -1, -1);
+    Messages.OnDialog = [&](QDialog &D) {
+      EXPECT_EQ(Field<QComboBox>(D, "cbLines")->currentText(), QStringLiteral("AB"));
+      if (k.Line) {
+        Field<QRadioButton>(D, "rbLine")->setChecked(true);
+        EXPECT_TRUE(Field<QComboBox>(D, "cbLines")->isEnabled());
+        EXPECT_FALSE(Field<QComboBox>(D, "cbPoint1")->isEnabled());
+      }
+      Click(D, "btnOk");
+      return D.result();
+    };
+    EXPECT_TRUE(MirrorElements(Plan));
+    ASSERT_EQ(Plan.GetPoints()->GetCount(), before + 1);
+    const auto *image = static_cast<TModelPoint *>(Plan.GetPoints()->GetElement(before));
+    EXPECT_NEAR(double(image->GetX()), double(k.X), 1e-9);
+    EXPECT_NEAR(double(image->GetY()), double(k.Y), 1e-9);
+  }
+  EXPECT_TRUE(Messages.Shown.empty());
+}
+
+// ---- measure words and group names ----
+
+TEST_F(ModelDialogFixture, TheFormulaEditorsMeasureWordsFollowTheDialogAndAGroupIsRenamed)
+{
+  TWordList words;
+  words.SetWords({QStringLiteral("OG")});
+  Messages.OnDialog = [&](QDialog &D) {
+    Field<QLineEdit>(D, "edtIzmer")->setText(QStringLiteral("OT"));
+    Field<QLineEdit>(D, "edtDesk")->setText(QStringLiteral("Обиколка на талията"));
+    Click(D, "btnOk");
+    return D.result();
+  };
+  EXPECT_TRUE(AppendModelMeasure(Plan, 0, &words));
+  EXPECT_EQ(words.GetWords(), QStringList({"OG", "OT"}));
+  Messages.OnDialog = [&](QDialog &D) {
+    EXPECT_EQ(Field<QLineEdit>(D, "edtIzmer")->text(), QStringLiteral("OT"));
+    Field<QLineEdit>(D, "edtIzmer")->setText(QStringLiteral("OTa"));
+    Click(D, "btnOk");
+    return D.result();
+  };
+  EXPECT_TRUE(EditModelMeasure(Plan, 0, &words));
+  EXPECT_EQ(words.GetWords(), QStringList({"OG", "OTa"}));
+  EXPECT_EQ(Measures.Get(0)->GetGroup(), Measures.GetGroups()->Get(0));
+  // The group name dialog: Cancel keeps the name, OK sets the new one.
+  TMeasureGroup &group = *Measures.GetGroups()->Get(1);
+  for (const bool ok : {false, true}) {
+    Messages.OnDialog = [&](QDialog &D) {
+      EXPECT_EQ(D.windowTitle(), QStringLiteral("Група измерения"));
+      EXPECT_EQ(Field<QLineEdit>(D, "edtName")->text(), QStringLiteral("Ръкав"));
+      Field<QLineEdit>(D, "edtName")->setText(QStringLiteral("Ръкави"));
+      Click(D, ok ? "btnOk" : "btnCancel");
+      return D.result();
+    };
+    EXPECT_EQ(EditMeasureGroup(group), ok);
+  }
+  EXPECT_EQ(group.GetName(), QStringLiteral("Ръкави"));
+}
+
+// ---- about box ----
+
+TEST_F(ModelDialogFixture, TheAboutBoxLinksTurnRedUnderTheMouse)
+{
+  TfrmInfo info;
+  EXPECT_EQ(info.windowTitle(), QStringLiteral(" Информация за програмата"));
+  EXPECT_EQ(info.lblVersion->text(), QStringLiteral("Версия: 2.4.0.10"));
+  for (QLabel *link : {info.lblMail, info.lblWeb}) {
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(link, &enter);
+    EXPECT_EQ(link->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(link, &leave);
+    EXPECT_EQ(link->palette().color(QPalette::WindowText), QColor(0, 0, 0));
+  }
 }
 
 // ---- work area ----
