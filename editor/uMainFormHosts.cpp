@@ -22,6 +22,7 @@
 
 #include "LwCadSys.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QPointer>
 #include <QToolButton>
@@ -50,6 +51,28 @@ void SetStatus(TfrmDraperonDesigner1 *Window, int Panel, const QString &Text)
 {
   if (Window && Panel >= 0 && Panel < 3)
     Window->StatusPanel(Panel)->setText(Text);
+}
+
+// The main window's side of the drawing controller both drawing pages share: the lock-move
+// button, the scale box a rectangle zoom leaves, and the sizes page following a work area that
+// grew under a drag on the plan.
+void HostOperations(TElementOpController &Controller, QWidget *Page)
+{
+  QPointer<QWidget> page = Page;
+  Controller.OnQueryMoveLock = [page] {
+    TfrmDraperonDesigner1 *w = WindowOf(page);
+    return w && w->aLockMove->isChecked();
+  };
+  Controller.OnZoomed = [page] {
+    // The view's scale is no longer one of the list's.
+    if (TfrmDraperonDesigner1 *w = WindowOf(page))
+      w->cbFormat->setCurrentIndex(-1);
+  };
+  Controller.OnWorkAreaChanged = [page](Extended Width, Extended Height) {
+    if (TfrmDraperonDesigner1 *w = WindowOf(page))
+      if (TMainPageFrame *sizes = w->GetFrame(TMainPage::Sizes))
+        sizes->SetViewExtent(Width, Height);
+  };
 }
 
 bool RotateDialogShown()
@@ -185,12 +208,16 @@ private:
 void HostPage(TfamElements &Page)
 {
   Page.SetHost(new TPlanPageHost(Page));
+  if (TElementOpController *controller = Page.GetController())
+    HostOperations(*controller, &Page);
 }
 
 void HostPage(TfamParts &Page)
 {
   TfamParts *page = &Page;
   TPartsPageHost &host = Page.Host;
+  if (TPartOperations *operations = Page.GetOperations())
+    HostOperations(*operations, &Page);
   host.ShowPartsPage = [page] {
     if (TfrmDraperonDesigner1 *w = WindowOf(page))
       w->ShowSheet(w->tsParts);

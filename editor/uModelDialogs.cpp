@@ -323,7 +323,7 @@ TfrmInfo::TfrmInfo(QWidget *Parent) : TfrmCustomForm(Parent)
   for (QLabel *link : {lblMail, lblWeb}) {
     link->setAttribute(Qt::WA_Hover);
     link->installEventFilter(this);
-    link->setStyleSheet(QStringLiteral("color: black"));
+    SetLinkColor(*link, Qt::black);
   }
   for (QLabel *label : {lblTitle, lblVersion, lblCompany, lblMail, lblWeb})
     layout->addWidget(label);
@@ -337,14 +337,22 @@ TfrmInfo::TfrmInfo(QWidget *Parent) : TfrmCustomForm(Parent)
   connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
 }
 
+void TfrmInfo::SetLinkColor(QLabel &Link, const QColor &Color)
+{
+  // The palette, not a style sheet: a style sheet reaches the palette only at the next polish.
+  QPalette palette = Link.palette();
+  palette.setColor(QPalette::WindowText, Color);
+  Link.setPalette(palette);
+}
+
 bool TfrmInfo::eventFilter(QObject *Watched, QEvent *Event)
 {
   if (auto *link = qobject_cast<QLabel *>(Watched)) {
     // Colour 255 is pure red.
     if (Event->type() == QEvent::Enter)
-      link->setStyleSheet(QStringLiteral("color: #ff0000"));
+      SetLinkColor(*link, QColor(255, 0, 0));
     else if (Event->type() == QEvent::Leave)
-      link->setStyleSheet(QStringLiteral("color: black"));
+      SetLinkColor(*link, Qt::black);
   }
   return TfrmCustomForm::eventFilter(Watched, Event);
 }

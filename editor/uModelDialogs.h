@@ -17,6 +17,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QColor;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -135,6 +136,9 @@ public:
 
 protected:
   bool eventFilter(QObject *Watched, QEvent *Event) override;
+
+private:
+  static void SetLinkColor(QLabel &Link, const QColor &Color);
 };
 
 void ShowAbout();

@@ -1,8 +1,9 @@
 // The main window with its real pages (plan, parts, sizes) over a pattern document: the pages are
 // made, bound to the menus and given the document as the sheets change; what the pages ask of the
 // window (status text, a new part shown on the parts page, the size-rule editor, the rotate
-// dialog, Enter applying formulas) reaches it; the format reaches their views; closing the window
-// with a document open lets everything go. Grabs of each page are kept as artefacts.
+// dialog, Enter applying formulas, lock move, a zoom, a grown work area) reaches it; the format
+// reaches their views; closing the window with a document open lets everything go. Grabs of each
+// page are kept as artefacts.
 #include "MainWindowFixture.h"
 
 #include "ElementOperations.h"
@@ -331,6 +332,49 @@ TEST_F(MainWindowPagesFixture, ThePageChangeEndsTheLineThePlanToolWasDrawing)
   startLine(Plan());
   w.actModelSizes->trigger();
   EXPECT_EQ(controller.GetCurrent(), controller.GetNoneState());
+}
+
+TEST_F(MainWindowPagesFixture, LockMoveZoomAndAGrownWorkAreaReachTheWindowFromTheDrawingPages)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  TDrpModel *model = OpenPattern();
+  TModelPoint &a = *model->GetPlan()->GetPoints()->GetPoint(0);
+  TfamElements &plan = Plan();
+  auto mouse = [&](Extended X, Extended Y) {
+    const TPoint2d l = plan.WorkArea->FormatToLogical(X, Y);
+    return TToolMouse{plan.WorkArea, mbLeft, {ssLeft}, int(l.X), int(l.Y), int(l.X), int(l.Y), X, Y};
+  };
+  auto drag = [&](TExtPoint2D From, TExtPoint2D To) {
+    plan.WorkAreaMouseDown(mouse(From.X, From.Y));
+    plan.WorkAreaMouseMove(mouse(To.X, To.Y));
+    plan.WorkAreaMouseUp(mouse(To.X, To.Y));
+  };
+  plan.tbNone->click();
+
+  // "Заключи преместване" holds the points where they are, on the plan and on the parts page.
+  w.aLockMove->setChecked(true);
+  drag({5, 5}, {120, 80});
+  EXPECT_EQ(a.GetX(), 5);
+  EXPECT_EQ(a.GetY(), 5);
+  EXPECT_TRUE(Parts().GetOperations()->MoveLocked());
+
+  // Unlocked, the drag past the work area's corner grows it and the sizes view follows.
+  w.aLockMove->setChecked(false);
+  EXPECT_FALSE(Parts().GetOperations()->MoveLocked());
+  drag({5, 5}, {120, 80});
+  EXPECT_EQ(a.GetX(), 120);
+  EXPECT_EQ(a.GetY(), 80);
+  EXPECT_EQ(model->GetWorkAreaWidth(), 120);
+  EXPECT_EQ(model->GetWorkAreaHeight(), 80);
+  EXPECT_EQ(Sizes().waSizes->GetFormatWidth(), 120);
+  EXPECT_EQ(Sizes().waSizes->GetFormatHeight(), 80);
+
+  // A rectangle zoom leaves a scale that is none of the scale box's entries.
+  w.cbFormat->setCurrentIndex(2);
+  w.FormatChange();
+  plan.tbZoomIn->click();
+  drag({10, 10}, {40, 30});
+  EXPECT_EQ(w.cbFormat->currentIndex(), -1);
 }
 
 TEST_F(MainWindowPagesFixture, ClosingTheWindowWithADocumentOpenOnEveryPageLetsEverythingGo)

@@ -73,8 +73,9 @@ TEST(ExtendedCodec, KindsAndFiniteCheck)
     const bool finite = c.kind == TExtendedKind::Normal || c.kind == TExtendedKind::Zero ||
                         c.kind == TExtendedKind::Denormal;
     EXPECT_EQ(ExtendedFromBytesFinite(c.bytes.data(), v), finite);
-    if (!finite)
+    if (!finite) {
       EXPECT_EQ(v, 42); // left alone on refusal
+    }
   }
 }
 
