@@ -2,11 +2,17 @@
 #include "uEditorFrame.h"
 
 #include "MessageService.h"
+#include "uCustomForm.h"
 
 #include <QLayout>
 #include <QVBoxLayout>
 
 TfamCustom::TfamCustom(QWidget *Parent) : QWidget(Parent) {}
+
+TfamCustom::~TfamCustom()
+{
+  CustomFormDetail::ReleaseControls(this);
+}
 
 void TfamCustom::PlaceInto(QWidget *Control)
 {

@@ -21,6 +21,8 @@ class TfamCustom : public QWidget {
 
 public:
   explicit TfamCustom(QWidget *Parent = nullptr);
+  // Its controls call the frame no more while the widget base destroys them.
+  ~TfamCustom() override;
 
   // Makes the frame a child of Control filling its whole client area. The frame joins Control's
   // layout when it has one, else Control is given a margin-less layout holding the frame.

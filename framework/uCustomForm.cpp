@@ -2,6 +2,7 @@
 #include "uCustomForm.h"
 
 #include "Exception.h"
+#include "LwExtEdit.h"
 #include "MessageService.h"
 #include "dm_Translate.h"
 
@@ -66,6 +67,17 @@ void TranslateBeforeShow(ICustomForm &Hooks)
 QObject *MakeKeyPreview(QWidget *Form, const TFormKeyEvent *Handler)
 {
   return QApplication::instance() ? new TKeyPreview(Form, Handler) : nullptr;
+}
+
+void ReleaseControls(QWidget *Form)
+{
+  for (TLwCustomExtendedEdit *edit : Form->findChildren<TLwCustomExtendedEdit *>()) {
+    edit->OnChange = nullptr;
+    edit->OnEnter = nullptr;
+    edit->OnExit = nullptr;
+  }
+  for (QObject *child : Form->findChildren<QObject *>())
+    QObject::disconnect(child, nullptr, Form, nullptr);
 }
 
 } // namespace CustomFormDetail

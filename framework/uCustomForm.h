@@ -36,12 +36,20 @@ void TranslateBeforeShow(ICustomForm &Hooks);
 // An application event filter that hands the key presses meant for Form's widgets to Handler
 // before they arrive; owned by the caller.
 QObject *MakeKeyPreview(QWidget *Form, const TFormKeyEvent *Handler);
+// Cuts what the form's controls would still call while the widget base destroys them (a number
+// box losing the focus rewrites its text and fires OnChange; a list emits its selection signal):
+// the form that bound those handlers has already been destroyed by then.
+void ReleaseControls(QWidget *Form);
 } // namespace CustomFormDetail
 
 template <class TBase> class TCustomFormOf : public TBase, public ICustomForm {
 public:
   explicit TCustomFormOf(QWidget *Parent = nullptr) : TBase(Parent) { SetKeyPreview(true); }
-  ~TCustomFormOf() override { SetKeyPreview(false); }
+  ~TCustomFormOf() override
+  {
+    SetKeyPreview(false);
+    CustomFormDetail::ReleaseControls(this);
+  }
   TCustomFormOf(const TCustomFormOf &) = delete;
   TCustomFormOf &operator=(const TCustomFormOf &) = delete;
 

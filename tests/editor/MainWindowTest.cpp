@@ -749,8 +749,9 @@ TEST_F(MainWindowFixture, TheActionsCarryTheirCaptionsAndShortcuts)
     SCOPED_TRACE(c.Name);
     auto *action = w.findChild<QAction *>(QString::fromLatin1(c.Name));
     ASSERT_NE(action, nullptr);
-    if (c.Caption)
+    if (c.Caption) {
       EXPECT_EQ(action->text(), QString::fromUtf8(c.Caption));
+    }
     EXPECT_EQ(action->shortcut(), QKeySequence(QString::fromLatin1(c.Keys)));
   }
   QStringList tops;
@@ -818,8 +819,9 @@ TEST_F(MainWindowFixture, TheSizesAndSizeRuleActionsOpenTheirDialogsForTheCurren
   QStringList dialogs;
   Messages.OnDialog = [&](QDialog &D) {
     dialogs << QString::fromLatin1(D.metaObject()->className());
-    if (auto *sizes = qobject_cast<TfrmSizes *>(&D))
+    if (auto *sizes = qobject_cast<TfrmSizes *>(&D)) {
       EXPECT_EQ(sizes->GetModel(), model);
+    }
     return int(QDialog::Rejected);
   };
   w.aSizes->trigger();
