@@ -53,6 +53,7 @@ static_assert(requires(TfamSizes &f) { HostPage(f); });
 static_assert(requires(TfamPlatna &f) { HostPage(f); });
 static_assert(requires(TfamElements &f) { f.GetController()->Reset(); });
 static_assert(requires(TfamParts &f) { f.GetOperations()->Reset(); });
+static_assert(requires(TfamPlatna &f) { f.GetOperations()->Reset(); });
 
 QString FrameName(TMainPage Page)
 {

@@ -47,7 +47,6 @@ QAction *NewAction(QWidget *Owner, const char *Name, const QString &Caption, con
   auto *action = new QAction(Caption, Owner);
   action->setObjectName(QString::fromLatin1(Name));
   action->setToolTip(Hint);
-  action->setStatusTip(Hint);
   if (Icon != QStyle::SP_CustomBase)
     action->setIcon(Owner->style()->standardIcon(Icon));
   Owner->addAction(action);
@@ -115,13 +114,12 @@ TfamPlatna::TfamPlatna(QWidget *Parent) : TfamEditor(Parent)
       QStringLiteral("Желаете ли да изтриете Част от платно '%s'?"),
   });
 
-  actAdd = NewAction(this, "actAdd", QStringLiteral("Добавяне"), QStringLiteral("Добавяне на платно към модела"),
-                     QStyle::SP_FileDialogNewFolder);
+  actAdd = NewAction(this, "actAdd", QStringLiteral("Добавяне"),
+                     QStringLiteral("Добавяне на платно към модела"), QStyle::SP_FileDialogNewFolder);
   actEdit = NewAction(this, "actEdit", QStringLiteral("Редактиране"),
                       QStringLiteral("Редактиране на платно на модела"), QStyle::SP_FileDialogDetailedView);
-  actDelete =
-      NewAction(this, "actDelete", QStringLiteral("Изтриване"), QStringLiteral("Изтриване на платно"),
-                QStyle::SP_TrashIcon);
+  actDelete = NewAction(this, "actDelete", QStringLiteral("Изтриване"), QStringLiteral("Изтриване на платно"),
+                        QStyle::SP_TrashIcon);
   actMoveUp = NewAction(this, "actMoveUp", QStringLiteral("Нагоре"), QStringLiteral("Премести нагоре"),
                         QStyle::SP_ArrowUp);
   actMoveDown = NewAction(this, "actMoveDown", QStringLiteral("Надолу"), QStringLiteral("Премести надолу"),
@@ -213,16 +211,16 @@ TfamPlatna::TfamPlatna(QWidget *Parent) : TfamEditor(Parent)
   FOperations = std::make_unique<TMarkerOperations>(this, waPlatna);
 
   waPlatna->OnPaintLogical = [this](TObject *) { waPlatnaPaintLogical(); };
-  waPlatna->OnFormatMouseDown = [this](TObject *, TMouseButton Button, TShiftState Shift, int X, int Y, int LogX,
-                                       int LogY, Extended FmtX, Extended FmtY) {
+  waPlatna->OnFormatMouseDown = [this](TObject *, TMouseButton Button, TShiftState Shift, int X, int Y,
+                                       int LogX, int LogY, Extended FmtX, Extended FmtY) {
     GuardUi([&] { waPlatnaMouseDown(Button, Shift, X, Y, LogX, LogY, FmtX, FmtY); });
   };
   waPlatna->OnFormatMouseMove = [this](TObject *, TShiftState Shift, int X, int Y, int LogX, int LogY,
                                        Extended FmtX, Extended FmtY) {
     GuardUi([&] { waPlatnaMouseMove(Shift, X, Y, LogX, LogY, FmtX, FmtY); });
   };
-  waPlatna->OnFormatMouseUp = [this](TObject *, TMouseButton Button, TShiftState Shift, int X, int Y, int LogX,
-                                     int LogY, Extended FmtX, Extended FmtY) {
+  waPlatna->OnFormatMouseUp = [this](TObject *, TMouseButton Button, TShiftState Shift, int X, int Y,
+                                     int LogX, int LogY, Extended FmtX, Extended FmtY) {
     GuardUi([&] { waPlatnaMouseUp(Button, Shift, X, Y, LogX, LogY, FmtX, FmtY); });
   };
   waPlatna->OnDblClick = [this](TObject *) { GuardUi([this] { waPlatnaDblClick(); }); };
@@ -564,7 +562,8 @@ void TfamPlatna::actDeleteExecute()
 {
   if (!EnsureAttached() || !FMarker)
     return;
-  if (MessageDlg(strConst->FmtStr(msgDeleteMarker, {FMarker->GetName()}), mtConfirmation, mbYes | mbNo) != mrYes)
+  if (MessageDlg(strConst->FmtStr(msgDeleteMarker, {FMarker->GetName()}), mtConfirmation, mbYes | mbNo) !=
+      mrYes)
     return;
   const int index = GetItemIndex();
   if (!FMarkers || index < 0 || index >= FMarkers->GetCount())

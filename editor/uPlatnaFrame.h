@@ -103,8 +103,8 @@ public:
   void waPlatnaMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y, int LogX, int LogY,
                          Extended FmtX, Extended FmtY);
   void waPlatnaMouseMove(TShiftState Shift, int X, int Y, int LogX, int LogY, Extended FmtX, Extended FmtY);
-  void waPlatnaMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y, int LogX, int LogY, Extended FmtX,
-                       Extended FmtY);
+  void waPlatnaMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y, int LogX, int LogY,
+                       Extended FmtX, Extended FmtY);
   void waPlatnaDblClick();
   void waPlatnaKeyDown(int &Key, TShiftState Shift);
 

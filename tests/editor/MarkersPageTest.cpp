@@ -175,7 +175,8 @@ TEST(MarkersPage, TextsAsDesigned)
     EXPECT_FALSE(b.Box->isEnabled()) << "no document";
   }
   EXPECT_EQ(page.strConst->GetStr(0), QStringLiteral("Желаете ли да изтриете маркер '%s'?"));
-  EXPECT_EQ(page.strConst->FmtStr(1, {Extended(12.345), Extended(3)}), QStringLiteral("X: 12.35 см Y: 3.00 см"));
+  EXPECT_EQ(page.strConst->FmtStr(1, {Extended(12.345), Extended(3)}),
+            QStringLiteral("X: 12.35 см Y: 3.00 см"));
   EXPECT_EQ(page.strConst->GetStr(2), QStringLiteral("Желаете ли да изтриете Част от платно '%s'?"));
   EXPECT_EQ(page.waPlatna->GetBackColor(), clWhite);
   EXPECT_TRUE(page.waPlatna->GetGrid()->GetVisible());
@@ -231,7 +232,8 @@ TEST_F(MarkersPageFixture, AttachingChoosesTheFirstMarkerAndDetachingLetsEveryth
   EXPECT_EQ(Markers().GetObserverCount(), 0);
   EXPECT_EQ(b->GetObserverCount(), 0);
   EXPECT_EQ(double(Page.waPlatna->GetFormatWidth()), 0.0);
-  for (TLwExtEdit *box : {Page.edtSurface, Page.edtUsedSurface, Page.edtSurfaceLeft, Page.edtUsedSurfacePerc}) {
+  for (TLwExtEdit *box :
+       {Page.edtSurface, Page.edtUsedSurface, Page.edtSurfaceLeft, Page.edtUsedSurfacePerc}) {
     EXPECT_FALSE(box->isEnabled());
     EXPECT_EQ(double(box->GetValue()), 0.0);
   }
@@ -631,12 +633,12 @@ TEST_F(MarkersPageFixture, KeysTurnTheSelectedPieceWithinTheirLimits)
     Qt::KeyboardModifiers Modifiers;
     Extended NewAngle, NewRotation;
   } cases[] = {
-      {0, 0, Qt::Key_A, Qt::NoModifier, 315, 0},    {90, 0, Qt::Key_A, Qt::ShiftModifier, 45, 0},
-      {45, 0, Qt::Key_A, Qt::NoModifier, 0, 0},     {315, 0, Qt::Key_F, Qt::NoModifier, 360, 0},
-      {360, 0, Qt::Key_F, Qt::NoModifier, 45, 0},   {0, 0, Qt::Key_F, Qt::ShiftModifier, 45, 0},
-      {0, 4, Qt::Key_D, Qt::NoModifier, 0, 4},      {0, 3, Qt::Key_D, Qt::NoModifier, 0, 4},
-      {0, -4, Qt::Key_S, Qt::NoModifier, 0, -4},    {0, -3, Qt::Key_S, Qt::ShiftModifier, 0, -4},
-      {0, 0, Qt::Key_S, Qt::NoModifier, 0, -1},     {0, 0, Qt::Key_D, Qt::NoModifier, 0, 1},
+      {0, 0, Qt::Key_A, Qt::NoModifier, 315, 0},  {90, 0, Qt::Key_A, Qt::ShiftModifier, 45, 0},
+      {45, 0, Qt::Key_A, Qt::NoModifier, 0, 0},   {315, 0, Qt::Key_F, Qt::NoModifier, 360, 0},
+      {360, 0, Qt::Key_F, Qt::NoModifier, 45, 0}, {0, 0, Qt::Key_F, Qt::ShiftModifier, 45, 0},
+      {0, 4, Qt::Key_D, Qt::NoModifier, 0, 4},    {0, 3, Qt::Key_D, Qt::NoModifier, 0, 4},
+      {0, -4, Qt::Key_S, Qt::NoModifier, 0, -4},  {0, -3, Qt::Key_S, Qt::ShiftModifier, 0, -4},
+      {0, 0, Qt::Key_S, Qt::NoModifier, 0, -1},   {0, 0, Qt::Key_D, Qt::NoModifier, 0, 1},
       {90, 2, Qt::Key_K, Qt::NoModifier, 90, 2},
   };
   for (const auto &c : cases) {
@@ -645,7 +647,8 @@ TEST_F(MarkersPageFixture, KeysTurnTheSelectedPieceWithinTheirLimits)
     piece->SetAngle(c.Angle);
     piece->SetRotation(c.Rotation);
     // Lower-case letters come with the same key code.
-    const QString text = c.Modifiers == Qt::ShiftModifier ? QString(QChar(c.Key)) : QString(QChar(c.Key)).toLower();
+    const QString text =
+        c.Modifiers == Qt::ShiftModifier ? QString(QChar(c.Key)) : QString(QChar(c.Key)).toLower();
     QKeyEvent press(QEvent::KeyPress, c.Key, c.Modifiers, text);
     QApplication::sendEvent(Page.waPlatna, &press);
     EXPECT_EQ(double(piece->GetAngle()), double(c.NewAngle));
