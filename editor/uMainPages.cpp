@@ -4,6 +4,7 @@
 #include "ElementOperations.h"
 #include "LwCadSys.h"
 #include "LwRulers.h"
+#include "MarkerOperations.h"
 #include "uElementsFrame.h"
 #include "uPartsFrame.h"
 #include "uPlatnaFrame.h"
