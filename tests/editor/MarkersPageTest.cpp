@@ -546,6 +546,25 @@ TEST_F(MarkersPageFixture, AClickPicksThePieceUpItFollowsTheMouseAndTheNextClick
   EXPECT_EQ(m->GetSelected(), piece);
 }
 
+TEST_F(MarkersPageFixture, TheSheetsOwnMouseEventsReachTheStates)
+{
+  TMarkerPieceList *m = AddMarker("A", 240, 100);
+  Page.AttachModel(Doc.Document.get());
+  TMarkerPiece *piece = LayPiece(0);
+  ASSERT_NE(piece, nullptr);
+  QWidget *view = Page.waPlatna->viewport();
+  const TPoint p = Page.waPlatna->FormatToScreen(10, 85);
+  QTest::mousePress(view, Qt::LeftButton, {}, QPoint(p.X, p.Y));
+  EXPECT_EQ(m->GetSelected(), piece);
+  EXPECT_EQ(State(), Ops().GetDirectState());
+  QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(p.X, p.Y));
+  EXPECT_EQ(State(), Ops().GetMoveState());
+  // The right button mirrors without touching the states.
+  QTest::mouseClick(view, Qt::RightButton, {}, QPoint(p.X, p.Y));
+  EXPECT_TRUE(piece->GetMirrored());
+  EXPECT_EQ(State(), Ops().GetMoveState());
+}
+
 TEST_F(MarkersPageFixture, ADragOfMoreThanThreeCentimetresPushesThePieceThatWay)
 {
   TMarkerPieceList *m = AddMarker("A", 240, 100);
@@ -819,7 +838,7 @@ TEST_F(MarkersMainWindowFixture, TheMarkerMenuReachesThePageFromAnyPageAndItsPos
   EXPECT_EQ(w.ActiveSheetName(), QStringLiteral("tsPlatno"));
   EXPECT_EQ(model->GetMarkers()->GetMarker(0)->GetName(), QStringLiteral("Плат 2"));
 
-  Markers().waPlatnaMouseMove({}, 0, 0, 0, 0, 3.25L, 4);
+  Markers().waPlatna->OnFormatMouseMove(Markers().waPlatna, {}, 0, 0, 0, 0, 3.25L, 4);
   EXPECT_EQ(w.StatusPanel(0)->text(), QStringLiteral("X: 3.25 см Y: 4.00 см"));
 
   Messages.Answers = {mrYes};
