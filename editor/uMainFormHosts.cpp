@@ -1,4 +1,4 @@
-// The main window's side of its page frames: what the plan, parts and sizes pages ask of it
+// The main window's side of its page frames: what the plan, parts, sizes and markers pages ask of it
 // (the status bar, the element palette, the model and part dialogs, switching to another page,
 // the size-rule editor). MakeEditorPage (uMainPages.h) calls HostPage for each page it makes;
 // the pages themselves know only their host interfaces (IPlanPageHost, TPartsPageHost and the
@@ -17,6 +17,7 @@
 #include "uModelDialogs.h"
 #include "uPartDialogs.h"
 #include "uPartsFrame.h"
+#include "uPlatnaFrame.h"
 #include "uSizeRulesForm.h"
 #include "uSizesFrame.h"
 
@@ -271,6 +272,20 @@ void HostPage(TfamSizes &Page)
   Page.OnShowPage = [page] {
     if (TfrmDraperonDesigner1 *w = WindowOf(page))
       w->ShowSheet(w->tsSizes);
+  };
+}
+
+void HostPage(TfamPlatna &Page)
+{
+  TfamPlatna *page = &Page;
+  Page.OnStatusText = [page](const QString &Text) { SetStatus(WindowOf(page), 0, Text); };
+  Page.OnShowPage = [page] {
+    if (TfrmDraperonDesigner1 *w = WindowOf(page))
+      w->ShowSheet(w->tsPlatno);
+  };
+  Page.OnModified = [page] {
+    if (TfrmDraperonDesigner1 *w = WindowOf(page))
+      w->UpdateModifiedState();
   };
 }
 

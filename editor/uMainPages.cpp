@@ -4,8 +4,10 @@
 #include "ElementOperations.h"
 #include "LwCadSys.h"
 #include "LwRulers.h"
+#include "MarkerOperations.h"
 #include "uElementsFrame.h"
 #include "uPartsFrame.h"
+#include "uPlatnaFrame.h"
 #include "uSizesFrame.h"
 
 #include <QAction>
@@ -26,8 +28,7 @@ void SetPageFrameFactory(TPageFrameFactory Factory)
   PageFrameFactory() = std::move(Factory);
 }
 
-// The one place that names the page frame classes; an empty TfamEditor stands for a page still to
-// come.
+// The one place that names the page frame classes.
 std::unique_ptr<TMainPageFrame> CreatePageFrame(TMainPage Page, QWidget *Parent)
 {
   if (PageFrameFactory())
@@ -41,7 +42,7 @@ std::unique_ptr<TMainPageFrame> CreatePageFrame(TMainPage Page, QWidget *Parent)
   case TMainPage::Sizes:
     return MakeEditorPage<TfamSizes>(Page, Parent, name);
   case TMainPage::Markers:
-    return MakeEditorPage<TfamEditor>(Page, Parent, name);
+    return MakeEditorPage<TfamPlatna>(Page, Parent, name);
   }
   return nullptr;
 }
@@ -50,8 +51,10 @@ std::unique_ptr<TMainPageFrame> CreatePageFrame(TMainPage Page, QWidget *Parent)
 static_assert(requires(TfamElements &f) { HostPage(f); });
 static_assert(requires(TfamParts &f) { HostPage(f); });
 static_assert(requires(TfamSizes &f) { HostPage(f); });
+static_assert(requires(TfamPlatna &f) { HostPage(f); });
 static_assert(requires(TfamElements &f) { f.GetController()->Reset(); });
 static_assert(requires(TfamParts &f) { f.GetOperations()->Reset(); });
+static_assert(requires(TfamPlatna &f) { f.GetOperations()->Reset(); });
 
 QString FrameName(TMainPage Page)
 {

@@ -163,9 +163,11 @@ private:
 class TfamElements;
 class TfamParts;
 class TfamSizes;
+class TfamPlatna;
 void HostPage(TfamElements &Page);
 void HostPage(TfamParts &Page);
 void HostPage(TfamSizes &Page);
+void HostPage(TfamPlatna &Page);
 
 // A page of the frame class TFrame on Parent, named Name unless the frame names itself. When the
 // main window has hooks for that class (a HostPage(TFrame &) of uMainFormHosts.cpp), they are set.

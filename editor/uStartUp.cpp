@@ -10,6 +10,7 @@
 #include "uMainForm.h"
 #include "uMainFormMessages.h"
 #include "uModelDialogs.h"
+#include "uPlatnoForm.h"
 #include "uSelectLanguageForm.h"
 #include "uSizeTablesForm.h"
 #include "uSizesForm.h"
@@ -50,7 +51,7 @@ std::vector<TStartUpForm> StartUpForms()
       {"TfrmWorkArea", Kept(frmWorkArea)},
       {"TfrmPartsGroups", nullptr},
       {"TfrmVarsGroups", Kept(frmVarsGroups)},
-      {"TfrmPlatno", nullptr},
+      {"TfrmPlatno", Kept(frmPlatno)},
       {"TfrmMoveSel", Kept(frmMoveSel)},
       {"TfrmRotate", Kept(frmRotate)},
       {"TfrmSizes", Kept(frmSizes)},
