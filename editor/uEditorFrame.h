@@ -15,6 +15,7 @@
 #include <utility>
 
 class TDrpModel;
+class TLwViewPortRuler;
 
 class TfamCustom : public QWidget {
   Q_OBJECT
@@ -28,6 +29,10 @@ public:
   // layout when it has one, else Control is given a margin-less layout holding the frame.
   void PlaceInto(QWidget *Control);
 };
+
+// A sheet as the pages show it: View with its top ruler above and its left ruler beside it, in
+// a new widget that is a child of Parent.
+QWidget *SheetWithRulers(QWidget *Parent, TLwViewPortRuler *Top, TLwViewPortRuler *Left, QWidget *View);
 
 class TfamEditor : public TfamCustom {
   Q_OBJECT

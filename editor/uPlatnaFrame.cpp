@@ -279,17 +279,7 @@ void TfamPlatna::BuildLayout()
   }
   column->addLayout(areas);
 
-  auto *sheet = new QWidget(this);
-  auto *grid = new QGridLayout(sheet);
-  grid->setContentsMargins(0, 0, 0, 0);
-  grid->setSpacing(0);
-  vprTop->setFixedHeight(21);
-  vprLeft->setFixedWidth(21);
-  grid->addWidget(vprTop, 0, 1);
-  grid->addWidget(vprLeft, 1, 0);
-  grid->addWidget(waPlatna, 1, 1);
-  grid->setRowStretch(1, 1);
-  grid->setColumnStretch(1, 1);
+  QWidget *sheet = SheetWithRulers(this, vprTop, vprLeft, waPlatna);
 
   auto *right = new QWidget(this);
   auto *stack = new QVBoxLayout(right);

@@ -22,7 +22,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -292,17 +291,7 @@ void TfamSizes::BuildLayout()
   column->addWidget(vtMain, 1);
   column->addWidget(pnlElements, 2);
 
-  auto *area = new QWidget(this);
-  auto *grid = new QGridLayout(area);
-  grid->setContentsMargins(0, 0, 0, 0);
-  grid->setSpacing(0);
-  vprTop->setFixedHeight(21);
-  vprLeft->setFixedWidth(21);
-  grid->addWidget(vprTop, 0, 1);
-  grid->addWidget(vprLeft, 1, 0);
-  grid->addWidget(waSizes, 1, 1);
-  grid->setRowStretch(1, 1);
-  grid->setColumnStretch(1, 1);
+  QWidget *area = SheetWithRulers(this, vprTop, vprLeft, waSizes);
 
   auto *splitter = new QSplitter(Qt::Horizontal, this);
   splitter->addWidget(left);
