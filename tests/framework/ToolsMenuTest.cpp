@@ -7,6 +7,7 @@
 #include "IniFile.h"
 #include "LwToolsMenu.h"
 #include "MessageService.h"
+#include "MsgUtil.h"
 #include "QStringPrinter.h"
 #include "SettingsFormTestSupport.h"
 #include "TestSupport.h"
@@ -376,6 +377,25 @@ TEST_F(ToolsMenuTest, TheConfigurationDialogAddsEditsAndDeletesPublicTools)
   EXPECT_EQ(ini.ReadString("TOOLS-MENU", "Public_Count", ""), "1");
   EXPECT_EQ(ini.ReadString("TOOLS-MENU", "Public_1", ""), "Notes 2|/usr/bin/gedit|||");
   EXPECT_EQ(ini.ReadString("COMMON-SETTINGS", "MaxRecent", ""), "7");
+}
+
+TEST_F(ToolsMenuTest, TheDialogsCarryTheirDesignedTexts)
+{
+  TfrmToolsCfg config(&Tools);
+  EXPECT_EQ(config.windowTitle(), "Конфигуриране на инструментите");
+  const std::pair<QPushButton *, const char *> buttons[] = {
+      {config.btnAdd, "Добави"},    {config.btnEdit, "Редакция"}, {config.btnDelete, "Изтрий"},
+      {config.btnClose, "Затвори"}, {config.btnUp, "Нагоре"},     {config.btnDown, "Надолу"},
+  };
+  for (const auto &[button, caption] : buttons)
+    EXPECT_EQ(button->text(), QString::fromUtf8(caption)) << button->objectName().toStdString();
+
+  // The tool dialog's captions are its messages 0 and 1, so a translation reaches them.
+  TfrmAddToolsMenuItem tool;
+  EXPECT_EQ(tool.Msg->GetStr(0), "Добавяне на инструмент");
+  EXPECT_EQ(tool.Msg->GetStr(1), "Редакция на инструмент");
+  EXPECT_EQ(tool.windowTitle(), "Добавяне на инструмент");
+  EXPECT_EQ(tool.btnProg->text(), "...");
 }
 
 TEST_F(ToolsMenuTest, UpAndDownReorderThePublicTools)
