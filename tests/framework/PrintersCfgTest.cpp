@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QLabel>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -32,6 +33,21 @@ protected:
     return {Form.cbPloter1->currentText(), Form.cbPrinter2->currentText(), Form.cbFonts->currentText()};
   }
 };
+
+TEST_F(PrintersCfgTest, TheDesignedTexts)
+{
+  TfrmPrintSet form;
+  const std::pair<QWidget *, const char *> captions[] = {
+      {form.lblPloter1, "Избор на чертаещо устройство"},
+      {form.lblPrinter2, "Избор на печатащо устройство - за мерките"},
+      {form.lblFonts, "Избор на шрифт"},
+      {form.btnOk, "OK"},
+      {form.btnCancel, "Прекрати"},
+  };
+  for (const auto &[widget, caption] : captions)
+    EXPECT_EQ(widget->property("text").toString(), QString::fromUtf8(caption))
+        << widget->objectName().toStdString();
+}
 
 TEST_F(PrintersCfgTest, DefaultsAreTheCurrentPrinterAndNoFont)
 {

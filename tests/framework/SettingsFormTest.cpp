@@ -157,6 +157,51 @@ TEST_F(SettingsFormTest, TheTreeChoosesThePage)
   EXPECT_EQ(form.pcSettings->currentWidget(), form.tsCommon);
 }
 
+TEST_F(SettingsFormTest, TheDesignedTextsAndWholeNumberBoxes)
+{
+  TDraperonSettings s;
+  TfrmDraperonSettings form(s);
+  EXPECT_EQ(form.windowTitle(), "Настройки");
+  const std::pair<QAbstractButton *, const char *> checks[] = {
+      {form.chbWelcomeShow, "Покажи 'Добре дошли' прозорец при стартиране"},
+      {form.chbKeepLastOp, "Запази последната операция"},
+      {form.chbContinueOp, "Продължи последната операция върху елементите"},
+      {form.chbXPMenu, "XP стил"},
+      {form.chbGridShow, "Показване на мрежа в работната област"},
+  };
+  for (const auto &[box, caption] : checks)
+    EXPECT_EQ(box->text(), QString::fromUtf8(caption)) << box->objectName().toStdString();
+  const std::pair<QLabel *, const char *> labels[] = {
+      {form.lblRecentMaxCount, "Максимален брой в списъка - Последно отваряни"},
+      {form.lblPlanSelElementColor, "Цвят на маркираните елементи"},
+      {form.lblPlanMouseOnElementColor, "Цвят на елементите под мишката"},
+  };
+  for (const auto &[label, caption] : labels)
+    EXPECT_EQ(label->text(), QString::fromUtf8(caption)) << label->objectName().toStdString();
+
+  const std::tuple<const TfrmDraperonSettings::TElementGroup *, const char *, const char *, const char *>
+      groups[] = {
+          {&form.Points, "Точки ", "cbPlanPointColor", "Цвят на точките"},
+          {&form.Lines, " Прави ", "cbPlanLineColor", "Цвят на линиите"},
+          {&form.Curves, " Криви ", "cbPlanCurveColor", "Цвят на кривите"},
+          {&form.Polys, " Полигони ", "cbPlanPolyColor", "Цвят на полигоните"},
+      };
+  for (const auto &[group, title, colorName, colorCaption] : groups) {
+    SCOPED_TRACE(title);
+    EXPECT_EQ(group->Group->title(), QString::fromUtf8(title));
+    EXPECT_EQ(group->Color->objectName(), colorName);
+    EXPECT_EQ(group->ColorLabel->text(), QString::fromUtf8(colorCaption));
+    EXPECT_EQ(group->WidthLabel->text(), "Широчина");
+    EXPECT_EQ(group->SenseLabel->text(), "Чувствителност");
+  }
+
+  // Every number is whole.
+  for (const TLwExtEdit *box :
+       {form.edtRecentMaxCount, form.Points.Width, form.Points.Sense, form.Lines.Width, form.Lines.Sense,
+        form.Curves.Width, form.Curves.Sense, form.Polys.Width, form.Polys.Sense})
+    EXPECT_EQ(box->GetPrecision(), 0) << box->objectName().toStdString();
+}
+
 TEST_F(SettingsFormTest, TheControlsShowTheSettings)
 {
   TDraperonSettings s;

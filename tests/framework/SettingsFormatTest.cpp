@@ -11,6 +11,8 @@
 
 #include <QCheckBox>
 #include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -66,6 +68,29 @@ TEST_F(SettingsFormatTest, WithoutAFileTheDefaultsAndCancelWritesNothing)
   }));
   EXPECT_FALSE(QFileInfo::exists(SettingsFileName()));
   EXPECT_TRUE(Messages.Shown.empty());
+}
+
+TEST_F(SettingsFormatTest, TheDesignedTexts)
+{
+  TfrmSettingsFormat form;
+  EXPECT_EQ(form.gbFormat->title(), " Формат ");
+  EXPECT_EQ(form.gbPpi->title(), " Пиксели за инч ");
+  const std::pair<QWidget *, const char *> captions[] = {
+      {form.lblPloterFormat, "Плотер"},
+      {form.lblMonitorFormat, "Монитор"},
+      {form.lblExportFormat, "Експорт на файл"},
+      {form.chbAutoPpiPloter, "Автоматично извличане от плотера"},
+      {form.chbAutoPpiMonitor, "Автоматично извличане от монитора"},
+      {form.btnOk, "OK"},
+      {form.btnCancel, "Прекрати"},
+  };
+  for (const auto &[widget, caption] : captions) {
+    const QString text = widget->property("text").toString();
+    EXPECT_EQ(text, QString::fromUtf8(caption)) << widget->objectName().toStdString();
+  }
+  // The pixels per inch carry one decimal.
+  EXPECT_EQ(form.edtPloterPpi->GetPrecision(), 1);
+  EXPECT_EQ(form.edtMonitorPpi->GetPrecision(), 1);
 }
 
 TEST_F(SettingsFormatTest, UncheckingTheMonitorBoxFreesItsPpiAndOkStoresFalse)
