@@ -295,6 +295,10 @@ TEST_F(TranslateTest, RowsSetCaptionsListItemsAndStringLists)
              Row("TfrmTranslateProbe", "lbItems", "Hint", "", "list", "") +
              Row("TfrmTranslateProbe", "lbMissing", "Caption", "", "missing", "") +
              Row("TfrmTranslateProbe", "btnOk", "NoSuchProperty", "", "x", "") +
+             // Not a string, a whole list, an index without its bracket: skipped.
+             Row("TfrmTranslateProbe", "btnOk", "Enabled", "", "false", "") +
+             Row("TfrmTranslateProbe", "", "Lines", "", "whole", "") +
+             Row("TfrmTranslateProbe", "lbItems", "Items[0", "", "zero", "") +
              Row("TfamTranslateProbe", "btnOk", "Caption", "Рамка", "Frame", "Rahmen"));
   TfrmTranslateProbe form;
   Create("En").TranslateForm(&form);
@@ -311,6 +315,7 @@ TEST_F(TranslateTest, RowsSetCaptionsListItemsAndStringLists)
   EXPECT_EQ(form.mmNotes->toPlainText(), "ред 1\nline 2");
   EXPECT_EQ(form.cbKind->itemText(1), "b");
   EXPECT_EQ(form.lbItems->toolTip(), "list");
+  EXPECT_TRUE(form.btnOk->isEnabled());
   // The frame's button follows the frame's rows, not the form's row of the same name.
   EXPECT_EQ(form.famProbe->btnOk->text(), "Frame");
   EXPECT_EQ(form.AfterTranslateCount, 0); // TranslateForm alone runs no hook
