@@ -43,6 +43,18 @@ int64_t HiddenLead(Extended Start, Extended Interval, int Extent, int Margin)
   return std::isfinite(hidden) && hidden > 1024 ? Trunc(hidden) : 0;
 }
 
+// The first item after Index of a row closer than a pixel (|Interval| < 1) that lands on another
+// pixel than At: those before it would only be drawn again on the same spot, and a long row of
+// them would take minutes.
+int64_t NextOtherPixel(Extended Start, Extended Interval, int64_t Index, int At)
+{
+  const Extended k = Interval > 0 ? std::ceil((At + 0.5L - Start) / Interval)
+                                  : std::floor((At - 0.5L - Start) / Interval) + 1;
+  if (!std::isfinite(k) || k >= Extended(INT64_MAX))
+    return INT64_MAX;
+  return std::max<int64_t>(Index + 1, Trunc(k));
+}
+
 // Whether an item at P, and every one after it, lies past the canvas (further than Margin).
 bool PastCanvas(Extended P, Extended Interval, int Extent, int Margin)
 {
@@ -105,7 +117,8 @@ void TRulerStep::DrawSteps(TCanvas *Canvas) const
   Extended p = FPosStart + lead * FPosInterval;
   // Lines that all fall on one place are one line.
   const int64_t count = FPosInterval == 0 ? 1 : FRepeatCount;
-  for (int64_t i = lead; i < count && !PastCanvas(p, FPosInterval, extent, 1); ++i, p += FPosInterval) {
+  const bool dense = FPosInterval != 0 && std::fabs(FPosInterval) < 1;
+  for (int64_t i = lead; i < count && !PastCanvas(p, FPosInterval, extent, 1);) {
     const int at = RoundHalfUp(p);
     if (FVertical) {
       Canvas->MoveTo(FBorderOffset, at);
@@ -113,6 +126,13 @@ void TRulerStep::DrawSteps(TCanvas *Canvas) const
     } else {
       Canvas->MoveTo(at, FBorderOffset);
       Canvas->LineTo(at, FBorderOffset + FStepLen);
+    }
+    if (dense) {
+      i = NextOtherPixel(FPosStart, FPosInterval, i, at);
+      p = FPosStart + Extended(i) * FPosInterval;
+    } else {
+      ++i;
+      p += FPosInterval;
     }
   }
   pen->SetColor(saved);
@@ -226,7 +246,8 @@ void TRulerNumbers::DrawNumbers(TCanvas *Canvas) const
   const Extended step = FValIncrement ? FValInterval : -FValInterval;
   Extended value = FValStart + lead * step;
   const int64_t count = FPosInterval == 0 ? 1 : FRepeatCount;
-  for (int64_t i = lead; i < count; ++i, value += step) {
+  const bool dense = FPosInterval != 0 && std::fabs(FPosInterval) < 1;
+  for (int64_t i = lead; i < count;) {
     const Extended p = FPosStart + i * FPosInterval;
     if (PastCanvas(p, FPosInterval, extent, Margin))
       break;
@@ -236,6 +257,14 @@ void TRulerNumbers::DrawNumbers(TCanvas *Canvas) const
       Canvas->TextOut(FBorderOffset, at + 5, text);
     else
       Canvas->TextOut(at - 3, FBorderOffset, text);
+    // Labels closer than a pixel: the first on each pixel stands for the others.
+    if (dense) {
+      i = NextOtherPixel(FPosStart, FPosInterval, i, at);
+      value = FValStart + Extended(i) * step;
+    } else {
+      ++i;
+      value += step;
+    }
   }
 }
 

@@ -200,6 +200,42 @@ TEST(StandaloneRulerSteps, LinesRoundHalvesUpAndSpanTheirRowsInTheirColour)
   EXPECT_EQ(Along(&other, 4, clRed), (std::vector<int>{6}));
 }
 
+TEST(StandaloneRulerSteps, RowsCloserThanAPixelDrawEachPixelOnceHoweverLong)
+{
+  const struct {
+    int PosStart;
+    Extended PosInterval;
+    int RepeatCount;
+  } cases[] = {
+      {2, 0.25L, 9}, {4, -0.25L, 9}, {2, 1e-9L, INT_MAX}, {4, -1e-9L, INT_MAX}, {2, 0.9L, 3},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(double(c.PosInterval));
+    TBitmap bitmap(40, 12);
+    TRulerStep step;
+    step.SetPosStart(c.PosStart);
+    step.SetPosInterval(c.PosInterval);
+    step.SetRepeatCount(c.RepeatCount);
+    step.SetBorderOffset(2);
+    step.SetStepLen(5);
+    step.SetColor(clRed);
+    step.DrawSteps(bitmap.GetCanvas());
+    // 2, 2.9, 3.8 round to 2, 3, 4 as well.
+    EXPECT_EQ(Along(&bitmap, 4, clRed), (std::vector<int>{2, 3, 4}));
+  }
+
+  // Labels a billionth of a pixel apart: one on each pixel they reach.
+  TBitmap bitmap(60, 23);
+  bitmap.GetCanvas()->GetBrush()->SetColor(clBtnFace);
+  bitmap.GetCanvas()->FillRect(TRect{0, 0, 60, 23});
+  TRulerNumbers numbers;
+  numbers.SetPosStart(10);
+  numbers.SetPosInterval(1e-9L);
+  numbers.SetRepeatCount(INT_MAX);
+  numbers.DrawNumbers(bitmap.GetCanvas());
+  EXPECT_TRUE(Inked(&bitmap, TRect{7, 1, 30, 12}));
+}
+
 TEST(StandaloneRulerSteps, EverySetterNotifiesOnlyOnAChange)
 {
   TRulerLines lines;
