@@ -377,6 +377,22 @@ TEST_F(ExtEditTest, ValuesThatCannotBeShownAreRefused)
   EXPECT_EQ(Edit->text(), "999,999,999,999.99 см");
 }
 
+TEST_F(ExtEditTest, AnEditOfTextThatIsNoNumberFallsBackToZero)
+{
+  Edit->SetValue(7);
+  Focus(Edit);
+  // Only code can put such a text there.
+  Edit->setText("ab7");
+  Key(Qt::Key_Backspace);
+  EXPECT_EQ(Edit->Beeps, 1);
+  EXPECT_EQ(Edit->text(), "0.00");
+  EXPECT_EQ(Edit->GetValue(), 0);
+  Edit->setCursorPosition(0);
+  Type("4");
+  EXPECT_EQ(Edit->text(), "4.00");
+  EXPECT_EQ(Edit->GetValue(), 4);
+}
+
 TEST_F(ExtEditTest, GroupsShareTheirSuffix)
 {
   EXPECT_EQ(Edit->GetCurrencyStr(), "см");
