@@ -117,11 +117,15 @@ int TLwProgressBar::ScaledWidth() const
   return int(std::max<int64_t>(0, f));
 }
 
+// Only one-colour blocks give up their gaps from the fill; a gradient in blocks keeps the fill
+// whole and counts its gaps apart, so its text centres on the whole fill.
 int TLwProgressBar::FilledWidth() const
 {
   const int f = ScaledWidth();
   const int b = BlockWidth();
-  return FSolid || b <= 0 ? f : f - f / b;
+  if (FSolid || b <= 0 || ColorToRGB(FStartColor) != ColorToRGB(FEndColor))
+    return f;
+  return f - f / b;
 }
 
 QString TLwProgressBar::PercentText() const

@@ -47,7 +47,8 @@ TMeasure *TfrmMeasureSelect::Execute(TMeasureList *Measures)
 {
   FMeasures = Measures;
   lbMeasures->GetList()->SetCount(Measures ? Measures->GetCount() : 0);
-  lbMeasures->SelectIndex(0);
+  // Nothing is chosen until the user picks a measure.
+  lbMeasures->ClearSelected();
   const int result = ExecuteModal(*this);
   const int index = lbMeasures->GetSelectedIndex();
   if (result != QDialog::Accepted || !Measures || index < 0 || index >= Measures->GetCount())

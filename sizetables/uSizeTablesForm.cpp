@@ -187,6 +187,9 @@ bool TfrmSizeTables::MeasureSave()
 void TfrmSizeTables::showEvent(QShowEvent *Event)
 {
   TfrmCustomForm::showEvent(Event);
+  // A window back from the task bar is shown by the window system, not by us: it keeps its page.
+  if (Event->spontaneous())
+    return;
   pcSizeTables->setCurrentWidget(tsTables);
   famSizeTables1->actExport->setEnabled(bool(famSizeTables1->OnExport));
   famMeasures1->OnChange = [this](QObject *) { UpdateSaveAction(); };

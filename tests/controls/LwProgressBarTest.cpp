@@ -50,6 +50,32 @@ TEST(LwProgressBar, HalfOfA152PixelBarIs75)
   EXPECT_EQ(PixelAt(bar, 1, 14), ColorToRGB(clBtnFace));
 }
 
+// The width the text centres on: only one-colour blocks take their gaps off the fill; the
+// default bar (a gradient in blocks) centres on the whole fill.
+TEST(LwProgressBar, TextCentresOnTheFillOfEachMode)
+{
+  struct TCase {
+    bool Solid;
+    TColor Start, End;
+    int Filled;
+  };
+  const TCase cases[] = {
+      {false, clWhite, clBlack, 75}, // the defaults
+      {true, clWhite, clBlack, 75},
+      {true, clNavy, clNavy, 75},
+      {false, clNavy, clNavy, 75 - 75 / 10},
+  };
+  for (const TCase &c : cases) {
+    TLwProgressBar bar;
+    bar.resize(152, 15);
+    bar.SetSolid(c.Solid);
+    bar.SetStartColor(c.Start);
+    bar.SetEndColor(c.End);
+    bar.SetPosition(50);
+    EXPECT_EQ(bar.FilledWidth(), c.Filled) << c.Solid << " " << c.Start << " " << c.End;
+  }
+}
+
 TEST(LwProgressBar, SettersClamp)
 {
   TLwProgressBar bar;

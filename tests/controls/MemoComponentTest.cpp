@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 namespace {
@@ -391,6 +392,39 @@ TEST_F(MemoKeys, TypingAtTheBottomScrollsTheCaretIntoView)
   const int line = M->PositionToPoint(M->GetCaretPos()).Line;
   EXPECT_GE(line, M->GetTopLine());
   EXPECT_LE(line, M->GetTopLine() + rows - 1);
+}
+
+// Typing and deleting bring the caret into view with four lines to spare; caret keys with none.
+TEST_F(MemoKeys, TypingScrollsWithAMarginOfFourLinesCaretKeysWithNone)
+{
+  M->SetText(QString(CRLF).repeated(99));
+  const int rows = M->GetVisibleRows();
+  ASSERT_GE(rows, 9); // a window this high takes the whole margin
+  struct TCase {
+    const char *What;
+    int Top;
+    std::function<void()> Press;
+    int ExpectedTop;
+  };
+  const TCase cases[] = {
+      {"typing below the window", 1, [&] { QTest::keyClicks(M.get(), "x"); }, 30 + 4 - rows + 1},
+      {"typing above the window", 60, [&] { QTest::keyClicks(M.get(), "x"); }, 30 - 4},
+      {"Backspace above the window", 60, [&] { Key(M.get(), Qt::Key_Backspace); }, 30 - 4},
+      {"Delete below the window", 1, [&] { Key(M.get(), Qt::Key_Delete); }, 30 + 4 - rows + 1},
+      {"a caret key below the window", 1, [&] { Key(M.get(), Qt::Key_End); }, 30 - rows + 1},
+      {"a caret key above the window", 60, [&] { Key(M.get(), Qt::Key_Home); }, 30},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.What);
+    M->SetCaretPos(M->LineStart(30));
+    QTest::keyClicks(M.get(), "ab");
+    Key(M.get(), Qt::Key_Left);
+    M->SetTopLine(c.Top);
+    ASSERT_EQ(M->GetTopLine(), c.Top);
+    c.Press();
+    ASSERT_EQ(M->PositionToPoint(M->GetCaretPos()).Line, 30);
+    EXPECT_EQ(M->GetTopLine(), c.ExpectedTop);
+  }
 }
 
 TEST_F(MemoKeys, BlockIndentIsOneUndoStep)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -70,6 +71,30 @@ protected:
 const QString Points = QString::fromUtf8("Точки");
 const QString Lines = QString::fromUtf8("Линии");
 const QString Measures = QString::fromUtf8("Измерения");
+
+// A fresh editor, before the plan page sets it up.
+TEST(SourceEditDefaults, ColouringAndIndentOfANewEditor)
+{
+  TSourceEdit e;
+  const TSyntaxColoring &c = e.GetSyntaxColoring();
+  EXPECT_TRUE(c.GetEnabled());
+  EXPECT_EQ(c.GetSymbolColor(), TColor(0x8080));
+  EXPECT_EQ(c.GetNumberColor(), TColor(0x8000));
+  EXPECT_EQ(c.GetParenthesisColors(), QStringList({"$000000"}));
+  EXPECT_TRUE(e.GetAutoIndent());
+  EXPECT_FALSE(e.GetAutoIndentIncrease());
+  EXPECT_EQ(e.GetAutoIndentIncreaseStart(), "{");
+  EXPECT_EQ(e.GetAutoIndentIncreaseEnd(), "}");
+  TWordList *list = e.GetSyntaxColoring().GetWordLists().Add();
+  EXPECT_EQ(list->GetColor(), TColor(0xFF0000));
+  EXPECT_TRUE(list->GetCustomColor());
+  EXPECT_TRUE(list->GetCaseSensitive());
+  // Words are kept sorted.
+  list->SetWords({"b", "C", "a"});
+  EXPECT_TRUE(std::is_sorted(list->GetWords().begin(), list->GetWords().end()));
+  e.SetText("(x)");
+  EXPECT_EQ(e.RangeAt(1)->GetFontColor(), clBlack);
+}
 
 TEST_F(FormulaEditor, ConfigurationOfThePlanPage)
 {

@@ -373,6 +373,22 @@ TEST_F(SizeTablesWindow, ExportIsOfferedOnlyWhenAHandlerWasThereOnShow)
   EXPECT_FALSE(Form->famSizeTables1->actExport->isEnabled());
 }
 
+// Showing the window opens the tables page; getting it back from the task bar is no new show.
+TEST_F(SizeTablesWindow, RestoringAMinimisedWindowKeepsItsPage)
+{
+  Home.WriteSample();
+  Open();
+  ShowMeasuresPage();
+  Form->showMinimized();
+  QApplication::processEvents();
+  Form->showNormal();
+  QApplication::processEvents();
+  EXPECT_EQ(Form->pcSizeTables->currentWidget(), Form->tsMeasure);
+  Form->hide();
+  Form->show();
+  EXPECT_EQ(Form->pcSizeTables->currentWidget(), Form->tsTables);
+}
+
 TEST_F(SizeTablesWindow, HelpFileIsFoundBesideTheProgram)
 {
   const QString home = QDir(Home.Path()).absolutePath();

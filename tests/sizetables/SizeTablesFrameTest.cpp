@@ -144,6 +144,15 @@ TEST_F(SizeTablesFrame, PickerGivesNothingOnCancelOrWithoutASelection)
   }
   PickMeasure(2);
   EXPECT_EQ(picker.Execute(Root->GetMeasures()), Root->GetMeasures()->Items(2));
+  // It opens with nothing chosen: "Избор" at once gives nothing.
+  Messages.OnDialog = [](QDialog &Dialog) {
+    auto *shown = dynamic_cast<TfrmMeasureSelect *>(&Dialog);
+    EXPECT_TRUE(shown && shown->lbMeasures->GetSelectedIndex() < 0);
+    return int(QDialog::Accepted);
+  };
+  EXPECT_EQ(picker.Execute(Root->GetMeasures()), nullptr);
+  TfrmMeasureSelect fresh;
+  EXPECT_EQ(fresh.Execute(Root->GetMeasures()), nullptr);
 
   PickMeasure(1, QDialog::Rejected);
   Frame->actAddMeasure->trigger();
