@@ -194,6 +194,46 @@ TEST_F(ModelDialogFixture, PrintingFromTheGroupDialogWithNothingSelectedPrintsAl
   delete frmVarsGroups;
 }
 
+TEST_F(ModelDialogFixture, ThePrintDialogShowsTheGivenGroupAndSizeOneBelowItsEntries)
+{
+  for (const char *size : {"40", "42"})
+    Doc->GetSizes()->AddSize(QString::fromLatin1(size));
+  struct TCase {
+    int Size, Group;
+    const char *ShownSize, *ShownGroup;
+    bool Print;
+  };
+  const TCase cases[] = {
+      {1, 1, "42", "Ръкав", true},
+      {0, -1, "40", "- Всички -", true},
+      {-1, 0, "- - -", "Основни", false},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.ShownSize);
+    int printedGroup = -9, printedSize = -9, prints = 0;
+    Messages.OnDialog = [&](QDialog &D) {
+      auto &print = static_cast<TfrmVarsPrint &>(D);
+      EXPECT_EQ(Field<QComboBox>(D, "cbGroup")->count(), 3);
+      EXPECT_EQ(Field<QComboBox>(D, "cbSize")->count(), 3);
+      EXPECT_EQ(Field<QComboBox>(D, "cbSize")->currentText(), QString::fromUtf8(c.ShownSize));
+      EXPECT_EQ(Field<QComboBox>(D, "cbGroup")->currentText(), QString::fromUtf8(c.ShownGroup));
+      print.OnPrint = [&](const TModelPlan &, int Group, int Size, const QString &) {
+        printedGroup = Group;
+        printedSize = Size;
+        ++prints;
+      };
+      Click(D, c.Print ? "btnPrint" : "btnCancel");
+      return D.result();
+    };
+    ShowVarsPrint(*Doc, c.Size, c.Group);
+    EXPECT_EQ(prints, c.Print ? 1 : 0);
+    if (c.Print) {
+      EXPECT_EQ(printedGroup, c.Group);
+      EXPECT_EQ(printedSize, c.Size);
+    }
+  }
+}
+
 // ---- rotate ----
 
 TEST_F(ModelDialogFixture, TheRotatePreviewFollowsTheTrackBar)
