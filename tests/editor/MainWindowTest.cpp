@@ -234,6 +234,24 @@ TEST_F(MainWindowFixture, CopyDataOpensAnExistingFileAndIgnoresAMissingOne)
   EXPECT_EQ(w.DispatchMessage(1127, 0, {}), 0);
 }
 
+TEST_F(MainWindowFixture, TheRestoreMessageBringsBackAMinimisedWindow)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  struct TCase {
+    Qt::WindowStates Before, After;
+  };
+  for (const TCase &c :
+       {TCase{Qt::WindowMinimized, Qt::WindowNoState}, TCase{Qt::WindowNoState, Qt::WindowNoState}}) {
+    SCOPED_TRACE(int(c.Before));
+    w.setWindowState(c.Before);
+    w.show();
+    QApplication::processEvents();
+    EXPECT_EQ(w.DispatchMessage(TfrmDraperonDesigner1::WM_RESTORE, 0, {}), 1);
+    EXPECT_EQ(w.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized), c.After);
+    EXPECT_TRUE(w.isVisible());
+  }
+}
+
 TEST_F(MainWindowFixture, MessagesFromAnotherProcessArriveOverTheSocket)
 {
   TfrmDraperonDesigner1 &w = Make();
@@ -392,6 +410,39 @@ TEST_F(MainWindowFixture, AMaximisedWindowAtExitStoresState1AndKeepsTheNormalPla
   EXPECT_EQ(GetDraperonSettings()->MainFormTop, 60);
   EXPECT_EQ(GetDraperonSettings()->MainFormWidth, 700);
   EXPECT_EQ(GetDraperonSettings()->MainFormHeight, 500);
+}
+
+TEST_F(MainWindowFixture, TheStoredPlacementIsTakenAtTheStartAndANormalWindowStoresItsOwnAtExit)
+{
+  const QRect stored(50, 60, 700, 500);
+  struct TCase {
+    int State;
+    Qt::WindowStates Expected;
+    bool Placed;
+  };
+  for (const TCase &c : {TCase{0, Qt::WindowNoState, true}, TCase{1, Qt::WindowMaximized, false},
+                         TCase{7, Qt::WindowNoState, false}}) {
+    SCOPED_TRACE(c.State);
+    TDraperonSettings &s = *GetDraperonSettings();
+    s.MainFormState = c.State;
+    s.MainFormLeft = stored.left();
+    s.MainFormTop = stored.top();
+    s.MainFormWidth = stored.width();
+    s.MainFormHeight = stored.height();
+    TfrmDraperonDesigner1 &w = Make();
+    EXPECT_EQ(w.windowState(), c.Expected);
+    EXPECT_EQ(w.geometry() == stored, c.Placed);
+    Window.reset();
+  }
+  // A normal window writes state 0 and where it is.
+  TfrmDraperonDesigner1 &w = Make();
+  w.setGeometry(80, 90, 640, 480);
+  Window.reset();
+  *GetDraperonSettings() = TDraperonSettings();
+  GetDraperonSettings()->LoadFromIni();
+  const TDraperonSettings &s = *GetDraperonSettings();
+  EXPECT_EQ(s.MainFormState, 0);
+  EXPECT_EQ(QRect(s.MainFormLeft, s.MainFormTop, s.MainFormWidth, s.MainFormHeight), QRect(80, 90, 640, 480));
 }
 
 // ---- format, zoom, scale ----
