@@ -157,6 +157,8 @@ TEST_F(MainWindowFixture, ClosingTheLastModelReturnsToTheEmptyStateAndAsksForAMo
   EXPECT_EQ(w.StatusPanel(1)->text(), QStringLiteral("Променен"));
   EXPECT_TRUE(w.aSave->isEnabled());
   const QString file = model->GetFileName();
+  for (Pg p : {Pg::Plan, Pg::Parts, Pg::Sizes, Pg::Markers})
+    Page(p).SetViewBounds(120, 80, 0.25L);
   Messages.Answers = {mrNo};
   w.aClose->trigger();
   ASSERT_EQ(Messages.Shown.size(), 1u);
@@ -169,6 +171,13 @@ TEST_F(MainWindowFixture, ClosingTheLastModelReturnsToTheEmptyStateAndAsksForAMo
   EXPECT_TRUE(w.StatusPanel(1)->text().isEmpty());
   EXPECT_EQ(Page(Pg::Plan).Attached, nullptr);
   EXPECT_FALSE(w.aClose->isEnabled());
+  // The views keep their scale over an empty drawing.
+  for (Pg p : {Pg::Plan, Pg::Parts, Pg::Sizes, Pg::Markers}) {
+    SCOPED_TRACE(int(p));
+    EXPECT_EQ(Page(p).ViewWidth(), 0);
+    EXPECT_EQ(Page(p).ViewHeight(), 0);
+    EXPECT_NEAR(double(Page(p).ViewFormat()), 0.25, 1e-12);
+  }
 }
 
 TEST_F(MainWindowFixture, CancelInTheCloseQuestionKeepsTheProgramOpenWithTheModel)
