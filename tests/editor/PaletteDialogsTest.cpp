@@ -211,6 +211,52 @@ TEST(PaletteDialogs, ManagerEnablesByEntryAndDeletesOnlyEmptyPages)
   EXPECT_EQ(palette.Count(), 0);
 }
 
+TEST(PaletteDialogs, ManagerSelectsANewPageAndEditsAPageOnADoubleClick)
+{
+  TScriptedMessageService messages;
+  TPalette palette;
+  palette.GetPages()->AddPage("One");
+  palette.GetPages()->AddPage("Two");
+  TfrmPalette form;
+  form.SetPalette(&palette);
+  QStringList captions;
+  // The page dialog: its caption noted, a name typed, the Visible box cleared, OK.
+  const auto answer = [&](const QString &Name) {
+    messages.OnDialog = [&captions, Name](QDialog &D) {
+      auto &page = static_cast<TfrmPalettePage &>(D);
+      captions << page.windowTitle();
+      page.edtName->setText(Name);
+      page.chbVisible->setChecked(false);
+      page.btnOk->click();
+      return page.result();
+    };
+  };
+  answer(QStringLiteral("Cuffs"));
+  form.aPageNew->trigger();
+  EXPECT_EQ(Texts(form.lbPages), QStringList({"One", "Two", "Cuffs", QStringLiteral("[Всички]")}));
+  EXPECT_EQ(form.GetPageIndex(), 2);
+  EXPECT_FALSE(palette.GetPages()->GetPage(2)->GetVisible());
+
+  answer(QStringLiteral("First"));
+  form.show();
+  QListWidgetItem *one = form.lbPages->item(0);
+  form.SetPageIndex(0);
+  emit form.lbPages->itemDoubleClicked(one);
+  EXPECT_EQ(palette.GetPages()->GetPage(0)->GetName(), "First");
+  EXPECT_FALSE(palette.GetPages()->GetPage(0)->GetVisible());
+  EXPECT_EQ(form.lbPages->item(0)->text(), "First");
+  EXPECT_EQ(form.GetPageIndex(), 0);
+  // The last entry is no page: a double click there opens nothing.
+  form.SetPageIndex(3);
+  emit form.lbPages->itemDoubleClicked(form.lbPages->item(3));
+  EXPECT_EQ(captions, QStringList({QStringLiteral("Нова страница"), QStringLiteral("Редакция на страница")}));
+  // Down keeps the moved page selected.
+  form.SetPageIndex(0);
+  form.aPageDn->trigger();
+  EXPECT_EQ(palette.GetPages()->GetPage(1)->GetName(), "First");
+  EXPECT_EQ(form.GetPageIndex(), 1);
+}
+
 TEST(PaletteDialogs, PictureFromAFileJoinsThePaletteAtOnce)
 {
   TPalette palette;
