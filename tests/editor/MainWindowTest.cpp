@@ -9,6 +9,7 @@
 #include "JvComCtrls.h"
 #include "ModelLines.h"
 #include "ModelParts.h"
+#include "ModelTexts.h"
 #include "TestSupport.h"
 #include "LwToolsMenu.h"
 #include "XPMenu.h"
@@ -16,6 +17,7 @@
 #include "uMainFormMessages.h"
 #include "uListFrames.h"
 #include "uModelDialogs.h"
+#include "uModelMeasures.h"
 #include "uSizesForm.h"
 #include "uWelcomeScreenForm.h"
 
@@ -37,6 +39,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -177,6 +180,33 @@ TEST_F(MainWindowFixture, ClosingTheLastModelReturnsToTheEmptyStateAndAsksForAMo
     EXPECT_EQ(Page(p).ViewWidth(), 0);
     EXPECT_EQ(Page(p).ViewHeight(), 0);
     EXPECT_NEAR(double(Page(p).ViewFormat()), 0.25, 1e-12);
+  }
+}
+
+TEST_F(MainWindowFixture, APointATextOrAMeasureAddedToThePlanShowsTheModifiedMarker)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  TDrpModel *model = NewModel();
+  TModelPlan &plan = *model->GetPlan();
+  const std::pair<const char *, std::function<void()>> cases[] = {
+      {"point", [&] { plan.GetPoints()->AddPoint(TModelPoint(1, 1)); }},
+      {"text", [&] { plan.GetTexts()->AddText(TModelText()); }},
+      {"measure",
+       [&] {
+         TModelMeasure m;
+         m.SetName(QStringLiteral("W"));
+         plan.GetMeasures()->Add(m);
+       }},
+  };
+  for (const auto &[name, add] : cases) {
+    SCOPED_TRACE(name);
+    model->SetModified(false);
+    w.UpdateModifiedState();
+    ASSERT_TRUE(w.StatusPanel(1)->text().isEmpty());
+    ASSERT_FALSE(w.aSave->isEnabled());
+    add();
+    EXPECT_EQ(w.StatusPanel(1)->text(), QStringLiteral("Променен"));
+    EXPECT_TRUE(w.aSave->isEnabled());
   }
 }
 
