@@ -26,6 +26,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTextCursor>
 
 namespace {
 
@@ -143,6 +145,45 @@ TEST(PaletteDialogs, SaveToPaletteChecksThenAddsTheItemOnItsPage)
   second.btnOk->click();
   EXPECT_EQ(palette.GetPages()->IndexOfName(QStringLiteral("Яки")), 1);
   EXPECT_EQ(palette.GetItem(1)->GetPage(), palette.GetPages()->GetPage(1));
+}
+
+TEST(PaletteDialogs, ADescriptionStopsWhereThePaletteFileStopsAndSurvivesAReload)
+{
+  TScriptedMessageService messages;
+  TPalette palette;
+  palette.GetPages()->AddPage("Collars");
+  TModelPlan plan;
+  TfrmSaveToPalete dialog;
+  dialog.Prepare(plan, palette);
+  dialog.show();
+  QApplication::setActiveWindow(&dialog);
+  QPlainTextEdit *box = dialog.edtDescription;
+  box->setFocus();
+  // Typed at the end: the keys past the limit are not taken.
+  box->setPlainText(QString(250, u'a'));
+  box->moveCursor(QTextCursor::End);
+  QTest::keyClicks(box, "bcdefg");
+  EXPECT_EQ(box->toPlainText(), QString(250, u'a') + "bcde");
+  // Pasted in the middle: the pasted text is cut, the text after it kept.
+  box->setPlainText(QString(100, u'a') + QString(100, u'z'));
+  QTextCursor cursor = box->textCursor();
+  cursor.setPosition(100);
+  box->setTextCursor(cursor);
+  box->insertPlainText(QString(80, u'm'));
+  EXPECT_EQ(box->toPlainText(), QString(100, u'a') + QString(54, u'm') + QString(100, u'z'));
+  // Set whole with nothing before the cursor: the end goes.
+  box->setPlainText(QString(300, u'q'));
+  EXPECT_EQ(box->toPlainText(), QString(254, u'q'));
+  EXPECT_EQ(dialog.GetItem()->GetDescription(), QString(254, u'q'));
+
+  dialog.edtName->setText("Dart");
+  dialog.cbPage->setEditText("Collars");
+  dialog.btnOk->click();
+  ASSERT_EQ(palette.Count(), 1);
+  TPalette back;
+  TPaletteLoader::LoadFromBytes(back, TPaletteSaver::SaveToBytes(palette));
+  ASSERT_EQ(back.Count(), 1);
+  EXPECT_EQ(back.GetItem(0)->GetDescription(), QString(254, u'q'));
 }
 
 TEST(PaletteDialogs, ManagerEnablesByEntryAndDeletesOnlyEmptyPages)
