@@ -74,6 +74,57 @@ TEST_F(ModelDialogFixture, APickedTemplateBecomesTheNewFormulaLine)
   EXPECT_EQ(formula, QStringLiteral("kept"));
 }
 
+TEST_F(ModelDialogFixture, EnterInTheNewFormulaIsOkAndEscapeAnywhereIsCancel)
+{
+  struct TCase {
+    const char *Name;
+    const char *FocusOn; // where the key is pressed
+    Qt::Key Key;
+    bool Accepted;
+  };
+  for (const TCase &c : {TCase{"enter", "edtFormula", Qt::Key_Return, true},
+                         TCase{"escape in the edit", "edtFormula", Qt::Key_Escape, false},
+                         TCase{"escape in the list", "lbFormulas", Qt::Key_Escape, false}}) {
+    SCOPED_TRACE(c.Name);
+    Messages.OnDialog = [&](QDialog &D) {
+      D.show();
+      D.activateWindow();
+      EXPECT_TRUE(QTest::qWaitForWindowActive(&D));
+      auto *edit = Field<QLineEdit>(D, "edtFormula");
+      EXPECT_EQ(QApplication::focusWidget(), edit);
+      QTest::keyClicks(edit, "A=Point[1;2]");
+      QWidget *target = Field<QWidget>(D, c.FocusOn);
+      target->setFocus();
+      QTest::keyClick(target, c.Key);
+      EXPECT_FALSE(D.isVisible());
+      return D.result();
+    };
+    QString formula = QStringLiteral("kept");
+    EXPECT_EQ(NewFormulaLine(formula), c.Accepted);
+    EXPECT_EQ(formula, c.Accepted ? QStringLiteral("A=Point[1;2]") : QStringLiteral("kept"));
+  }
+}
+
+TEST_F(ModelDialogFixture, TheModelNameDialogStartsInTheNameAndEscapeCancels)
+{
+  Doc->SetModelName(QStringLiteral("Рокля"));
+  Messages.OnDialog = [&](QDialog &D) {
+    D.show();
+    D.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&D));
+    EXPECT_EQ(D.windowTitle(), QStringLiteral("Модел"));
+    auto *name = Field<QLineEdit>(D, "edtModelName");
+    EXPECT_EQ(QApplication::focusWidget(), name);
+    EXPECT_EQ(name->text(), QStringLiteral("Рокля"));
+    name->setText(QStringLiteral("Пола"));
+    QTest::keyClick(name, Qt::Key_Escape);
+    EXPECT_FALSE(D.isVisible());
+    return D.result();
+  };
+  EXPECT_FALSE(EditModelName(*Doc));
+  EXPECT_EQ(Doc->GetModelName(), QStringLiteral("Рокля"));
+}
+
 // ---- measure ----
 
 TEST_F(ModelDialogFixture, EmptyMeasureFieldsAreReportedInOrderAndKeepTheDialogOpen)
