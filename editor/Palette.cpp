@@ -36,7 +36,9 @@ bool IsValidPaletteName(const QString &Name)
 {
   if (Name.isEmpty() || !IsNameLetter(Name[0]))
     return false;
-  return std::all_of(Name.begin() + 1, Name.end(), [](QChar c) { return IsNameLetter(c) || c.isDigit(); });
+  // Digits 0-9 only: another script's digit would not survive the file's code page.
+  return std::all_of(Name.begin() + 1, Name.end(),
+                     [](QChar c) { return IsNameLetter(c) || (c >= u'0' && c <= u'9'); });
 }
 
 // ---- pages ----

@@ -19,6 +19,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 DRP_REGISTER_FORM(TfrmSaveToPalete);
@@ -89,8 +90,21 @@ TfrmSaveToPalete::TfrmSaveToPalete(QWidget *Parent) : QDialog(Parent)
       FItem->SetName(Text);
   });
   connect(edtDescription, &QPlainTextEdit::textChanged, this, [this] {
+    const QString text = edtDescription->toPlainText();
+    // The palette file keeps no more than this: what was just typed past it is taken back now,
+    // rather than the end of the description being lost at the next start.
+    if (const int excess = int(text.size()) - PaletteTextLimit::Description; excess > 0) {
+      QTextCursor cursor = edtDescription->textCursor();
+      int end = cursor.position();
+      if (end < excess)
+        end = int(text.size());
+      cursor.setPosition(end - excess);
+      cursor.setPosition(end, QTextCursor::KeepAnchor);
+      cursor.removeSelectedText();
+      return;
+    }
     if (FItem)
-      FItem->SetDescription(edtDescription->toPlainText());
+      FItem->SetDescription(text);
   });
   connect(edtFormulas, &QPlainTextEdit::textChanged, this, [this] {
     if (FItem)

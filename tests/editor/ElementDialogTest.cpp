@@ -149,6 +149,25 @@ TEST_F(ElementDialogFixture, PointMovedThroughTheDialogIsOneUndoStep)
   EXPECT_EQ(double(A->GetY()), 10);
 }
 
+TEST_F(ElementDialogFixture, ThePointsPositionIsShownToTwoDecimals)
+{
+  struct TCase {
+    double X, Y, ShownX, ShownY;
+  };
+  for (const TCase &c : {TCase{10.456, 3.144, 10.46, 3.14}, TCase{-7.891, 0.004, -7.89, 0}}) {
+    SCOPED_TRACE(c.X);
+    A->SetXY(c.X, c.Y);
+    Answer([&](QDialog &D) {
+      EXPECT_NEAR(double(Field<TLwExtEdit>(D, "edtPosX")->GetValue()), c.ShownX, 1e-12);
+      EXPECT_NEAR(double(Field<TLwExtEdit>(D, "edtPosY")->GetValue()), c.ShownY, 1e-12);
+      D.reject();
+    });
+    EXPECT_FALSE(EditPointDialog(A));
+    // Cancelled: the point keeps its full precision.
+    EXPECT_EQ(double(A->GetX()), c.X);
+  }
+}
+
 TEST_F(ElementDialogFixture, EnterInAPointFieldGoesToTheNextField)
 {
   Answer([&](QDialog &D) {
@@ -346,6 +365,45 @@ TEST_F(ElementDialogFixture, ANewTextStartsWithThePromptAndCancelAddsNothing)
   EXPECT_EQ(text.GetLines(), (QStringList{QStringLiteral("Гръб"), QStringLiteral("размер %s")}));
   EXPECT_EQ(double(text.GetX()), 12);
   EXPECT_EQ(double(text.GetY()), 6);
+}
+
+TEST_F(ElementDialogFixture, TheTextDialogPreviewsTheChosenFontAndStoresEveryField)
+{
+  TModelText source;
+  source.SetFontName(QStringLiteral("No Such Font 7"));
+  source.SetText(QStringLiteral("Яка"));
+  TModelText *text = Plan.GetTexts()->AddText(source);
+  const QString oldName = text->GetName();
+  QString chosen;
+  // Cancel (the "Изход" button) stores nothing.
+  Answer([&](QDialog &D) {
+    EXPECT_EQ(Field<QPushButton>(D, "btnCancel")->text(), QStringLiteral("Изход"));
+    Field<QLineEdit>(D, "edtName")->setText(QStringLiteral("Other"));
+    Click(D, "btnCancel");
+  });
+  EXPECT_FALSE(EditTextDialog(text));
+  EXPECT_EQ(text->GetName(), oldName);
+  Answer([&](QDialog &D) {
+    auto *fonts = Field<QComboBox>(D, "cbFonts");
+    auto *memo = Field<QPlainTextEdit>(D, "mText");
+    // A font this screen lacks is still the one shown.
+    EXPECT_EQ(fonts->currentText(), QStringLiteral("No Such Font 7"));
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("Яка"));
+    ASSERT_GT(fonts->count(), 1);
+    fonts->setCurrentIndex(0);
+    chosen = fonts->currentText();
+    EXPECT_EQ(memo->font().family(), chosen);
+    Field<QLineEdit>(D, "edtName")->setText(QStringLiteral("Label"));
+    Field<TLwExtEdit>(D, "edtHeight")->SetValue(3.5L);
+    Field<TLwExtEdit>(D, "edtPosY")->SetValue(-4);
+    Click(D, "btnOk");
+  });
+  ASSERT_TRUE(EditTextDialog(text));
+  EXPECT_EQ(text->GetName(), QStringLiteral("Label"));
+  EXPECT_EQ(double(text->GetHeight()), 3.5);
+  EXPECT_EQ(text->GetFontName(), chosen);
+  EXPECT_EQ(double(text->GetY()), -4);
+  EXPECT_EQ(text->GetLines(), QStringList({QStringLiteral("Яка")}));
 }
 
 TEST_F(ElementDialogFixture, DialogsLookRight)

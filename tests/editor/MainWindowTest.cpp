@@ -9,6 +9,7 @@
 #include "JvComCtrls.h"
 #include "ModelLines.h"
 #include "ModelParts.h"
+#include "ModelTexts.h"
 #include "TestSupport.h"
 #include "LwToolsMenu.h"
 #include "XPMenu.h"
@@ -16,6 +17,7 @@
 #include "uMainFormMessages.h"
 #include "uListFrames.h"
 #include "uModelDialogs.h"
+#include "uModelMeasures.h"
 #include "uSizesForm.h"
 #include "uWelcomeScreenForm.h"
 
@@ -37,6 +39,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -157,6 +160,8 @@ TEST_F(MainWindowFixture, ClosingTheLastModelReturnsToTheEmptyStateAndAsksForAMo
   EXPECT_EQ(w.StatusPanel(1)->text(), QStringLiteral("Променен"));
   EXPECT_TRUE(w.aSave->isEnabled());
   const QString file = model->GetFileName();
+  for (Pg p : {Pg::Plan, Pg::Parts, Pg::Sizes, Pg::Markers})
+    Page(p).SetViewBounds(120, 80, 0.25L);
   Messages.Answers = {mrNo};
   w.aClose->trigger();
   ASSERT_EQ(Messages.Shown.size(), 1u);
@@ -169,6 +174,40 @@ TEST_F(MainWindowFixture, ClosingTheLastModelReturnsToTheEmptyStateAndAsksForAMo
   EXPECT_TRUE(w.StatusPanel(1)->text().isEmpty());
   EXPECT_EQ(Page(Pg::Plan).Attached, nullptr);
   EXPECT_FALSE(w.aClose->isEnabled());
+  // The views keep their scale over an empty drawing.
+  for (Pg p : {Pg::Plan, Pg::Parts, Pg::Sizes, Pg::Markers}) {
+    SCOPED_TRACE(int(p));
+    EXPECT_EQ(Page(p).ViewWidth(), 0);
+    EXPECT_EQ(Page(p).ViewHeight(), 0);
+    EXPECT_NEAR(double(Page(p).ViewFormat()), 0.25, 1e-12);
+  }
+}
+
+TEST_F(MainWindowFixture, APointATextOrAMeasureAddedToThePlanShowsTheModifiedMarker)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  TDrpModel *model = NewModel();
+  TModelPlan &plan = *model->GetPlan();
+  const std::pair<const char *, std::function<void()>> cases[] = {
+      {"point", [&] { plan.GetPoints()->AddPoint(TModelPoint(1, 1)); }},
+      {"text", [&] { plan.GetTexts()->AddText(TModelText()); }},
+      {"measure",
+       [&] {
+         TModelMeasure m;
+         m.SetName(QStringLiteral("W"));
+         plan.GetMeasures()->Add(m);
+       }},
+  };
+  for (const auto &[name, add] : cases) {
+    SCOPED_TRACE(name);
+    model->SetModified(false);
+    w.UpdateModifiedState();
+    ASSERT_TRUE(w.StatusPanel(1)->text().isEmpty());
+    ASSERT_FALSE(w.aSave->isEnabled());
+    add();
+    EXPECT_EQ(w.StatusPanel(1)->text(), QStringLiteral("Променен"));
+    EXPECT_TRUE(w.aSave->isEnabled());
+  }
 }
 
 TEST_F(MainWindowFixture, CancelInTheCloseQuestionKeepsTheProgramOpenWithTheModel)
@@ -232,6 +271,24 @@ TEST_F(MainWindowFixture, CopyDataOpensAnExistingFileAndIgnoresAMissingOne)
   EXPECT_EQ(Files().GetCount(), 2);
   EXPECT_TRUE(Messages.Shown.empty());
   EXPECT_EQ(w.DispatchMessage(1127, 0, {}), 0);
+}
+
+TEST_F(MainWindowFixture, TheRestoreMessageBringsBackAMinimisedWindow)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  struct TCase {
+    Qt::WindowStates Before, After;
+  };
+  for (const TCase &c :
+       {TCase{Qt::WindowMinimized, Qt::WindowNoState}, TCase{Qt::WindowNoState, Qt::WindowNoState}}) {
+    SCOPED_TRACE(int(c.Before));
+    w.setWindowState(c.Before);
+    w.show();
+    QApplication::processEvents();
+    EXPECT_EQ(w.DispatchMessage(TfrmDraperonDesigner1::WM_RESTORE, 0, {}), 1);
+    EXPECT_EQ(w.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized), c.After);
+    EXPECT_TRUE(w.isVisible());
+  }
 }
 
 TEST_F(MainWindowFixture, MessagesFromAnotherProcessArriveOverTheSocket)
@@ -392,6 +449,39 @@ TEST_F(MainWindowFixture, AMaximisedWindowAtExitStoresState1AndKeepsTheNormalPla
   EXPECT_EQ(GetDraperonSettings()->MainFormTop, 60);
   EXPECT_EQ(GetDraperonSettings()->MainFormWidth, 700);
   EXPECT_EQ(GetDraperonSettings()->MainFormHeight, 500);
+}
+
+TEST_F(MainWindowFixture, TheStoredPlacementIsTakenAtTheStartAndANormalWindowStoresItsOwnAtExit)
+{
+  const QRect stored(50, 60, 700, 500);
+  struct TCase {
+    int State;
+    Qt::WindowStates Expected;
+    bool Placed;
+  };
+  for (const TCase &c : {TCase{0, Qt::WindowNoState, true}, TCase{1, Qt::WindowMaximized, false},
+                         TCase{7, Qt::WindowNoState, false}}) {
+    SCOPED_TRACE(c.State);
+    TDraperonSettings &s = *GetDraperonSettings();
+    s.MainFormState = c.State;
+    s.MainFormLeft = stored.left();
+    s.MainFormTop = stored.top();
+    s.MainFormWidth = stored.width();
+    s.MainFormHeight = stored.height();
+    TfrmDraperonDesigner1 &w = Make();
+    EXPECT_EQ(w.windowState(), c.Expected);
+    EXPECT_EQ(w.geometry() == stored, c.Placed);
+    Window.reset();
+  }
+  // A normal window writes state 0 and where it is.
+  TfrmDraperonDesigner1 &w = Make();
+  w.setGeometry(80, 90, 640, 480);
+  Window.reset();
+  *GetDraperonSettings() = TDraperonSettings();
+  GetDraperonSettings()->LoadFromIni();
+  const TDraperonSettings &s = *GetDraperonSettings();
+  EXPECT_EQ(s.MainFormState, 0);
+  EXPECT_EQ(QRect(s.MainFormLeft, s.MainFormTop, s.MainFormWidth, s.MainFormHeight), QRect(80, 90, 640, 480));
 }
 
 // ---- format, zoom, scale ----

@@ -74,6 +74,57 @@ TEST_F(ModelDialogFixture, APickedTemplateBecomesTheNewFormulaLine)
   EXPECT_EQ(formula, QStringLiteral("kept"));
 }
 
+TEST_F(ModelDialogFixture, EnterInTheNewFormulaIsOkAndEscapeAnywhereIsCancel)
+{
+  struct TCase {
+    const char *Name;
+    const char *FocusOn; // where the key is pressed
+    Qt::Key Key;
+    bool Accepted;
+  };
+  for (const TCase &c : {TCase{"enter", "edtFormula", Qt::Key_Return, true},
+                         TCase{"escape in the edit", "edtFormula", Qt::Key_Escape, false},
+                         TCase{"escape in the list", "lbFormulas", Qt::Key_Escape, false}}) {
+    SCOPED_TRACE(c.Name);
+    Messages.OnDialog = [&](QDialog &D) {
+      D.show();
+      D.activateWindow();
+      EXPECT_TRUE(QTest::qWaitForWindowActive(&D));
+      auto *edit = Field<QLineEdit>(D, "edtFormula");
+      EXPECT_EQ(QApplication::focusWidget(), edit);
+      QTest::keyClicks(edit, "A=Point[1;2]");
+      QWidget *target = Field<QWidget>(D, c.FocusOn);
+      target->setFocus();
+      QTest::keyClick(target, c.Key);
+      EXPECT_FALSE(D.isVisible());
+      return D.result();
+    };
+    QString formula = QStringLiteral("kept");
+    EXPECT_EQ(NewFormulaLine(formula), c.Accepted);
+    EXPECT_EQ(formula, c.Accepted ? QStringLiteral("A=Point[1;2]") : QStringLiteral("kept"));
+  }
+}
+
+TEST_F(ModelDialogFixture, TheModelNameDialogStartsInTheNameAndEscapeCancels)
+{
+  Doc->SetModelName(QStringLiteral("Рокля"));
+  Messages.OnDialog = [&](QDialog &D) {
+    D.show();
+    D.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&D));
+    EXPECT_EQ(D.windowTitle(), QStringLiteral("Модел"));
+    auto *name = Field<QLineEdit>(D, "edtModelName");
+    EXPECT_EQ(QApplication::focusWidget(), name);
+    EXPECT_EQ(name->text(), QStringLiteral("Рокля"));
+    name->setText(QStringLiteral("Пола"));
+    QTest::keyClick(name, Qt::Key_Escape);
+    EXPECT_FALSE(D.isVisible());
+    return D.result();
+  };
+  EXPECT_FALSE(EditModelName(*Doc));
+  EXPECT_EQ(Doc->GetModelName(), QStringLiteral("Рокля"));
+}
+
 // ---- measure ----
 
 TEST_F(ModelDialogFixture, EmptyMeasureFieldsAreReportedInOrderAndKeepTheDialogOpen)
@@ -192,6 +243,46 @@ TEST_F(ModelDialogFixture, PrintingFromTheGroupDialogWithNothingSelectedPrintsAl
   EXPECT_EQ(printed.Title, QStringLiteral("Измерения"));
   EXPECT_EQ(Measures.GetGroups()->Get(0)->GetName(), QStringLiteral("Ръкав"));
   delete frmVarsGroups;
+}
+
+TEST_F(ModelDialogFixture, ThePrintDialogShowsTheGivenGroupAndSizeOneBelowItsEntries)
+{
+  for (const char *size : {"40", "42"})
+    Doc->GetSizes()->AddSize(QString::fromLatin1(size));
+  struct TCase {
+    int Size, Group;
+    const char *ShownSize, *ShownGroup;
+    bool Print;
+  };
+  const TCase cases[] = {
+      {1, 1, "42", "Ръкав", true},
+      {0, -1, "40", "- Всички -", true},
+      {-1, 0, "- - -", "Основни", false},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.ShownSize);
+    int printedGroup = -9, printedSize = -9, prints = 0;
+    Messages.OnDialog = [&](QDialog &D) {
+      auto &print = static_cast<TfrmVarsPrint &>(D);
+      EXPECT_EQ(Field<QComboBox>(D, "cbGroup")->count(), 3);
+      EXPECT_EQ(Field<QComboBox>(D, "cbSize")->count(), 3);
+      EXPECT_EQ(Field<QComboBox>(D, "cbSize")->currentText(), QString::fromUtf8(c.ShownSize));
+      EXPECT_EQ(Field<QComboBox>(D, "cbGroup")->currentText(), QString::fromUtf8(c.ShownGroup));
+      print.OnPrint = [&](const TModelPlan &, int Group, int Size, const QString &) {
+        printedGroup = Group;
+        printedSize = Size;
+        ++prints;
+      };
+      Click(D, c.Print ? "btnPrint" : "btnCancel");
+      return D.result();
+    };
+    ShowVarsPrint(*Doc, c.Size, c.Group);
+    EXPECT_EQ(prints, c.Print ? 1 : 0);
+    if (c.Print) {
+      EXPECT_EQ(printedGroup, c.Group);
+      EXPECT_EQ(printedSize, c.Size);
+    }
+  }
 }
 
 // ---- rotate ----

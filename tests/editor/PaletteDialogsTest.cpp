@@ -26,6 +26,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTextCursor>
 
 namespace {
 
@@ -145,6 +147,45 @@ TEST(PaletteDialogs, SaveToPaletteChecksThenAddsTheItemOnItsPage)
   EXPECT_EQ(palette.GetItem(1)->GetPage(), palette.GetPages()->GetPage(1));
 }
 
+TEST(PaletteDialogs, ADescriptionStopsWhereThePaletteFileStopsAndSurvivesAReload)
+{
+  TScriptedMessageService messages;
+  TPalette palette;
+  palette.GetPages()->AddPage("Collars");
+  TModelPlan plan;
+  TfrmSaveToPalete dialog;
+  dialog.Prepare(plan, palette);
+  dialog.show();
+  QApplication::setActiveWindow(&dialog);
+  QPlainTextEdit *box = dialog.edtDescription;
+  box->setFocus();
+  // Typed at the end: the keys past the limit are not taken.
+  box->setPlainText(QString(250, u'a'));
+  box->moveCursor(QTextCursor::End);
+  QTest::keyClicks(box, "bcdefg");
+  EXPECT_EQ(box->toPlainText(), QString(250, u'a') + "bcde");
+  // Pasted in the middle: the pasted text is cut, the text after it kept.
+  box->setPlainText(QString(100, u'a') + QString(100, u'z'));
+  QTextCursor cursor = box->textCursor();
+  cursor.setPosition(100);
+  box->setTextCursor(cursor);
+  box->insertPlainText(QString(80, u'm'));
+  EXPECT_EQ(box->toPlainText(), QString(100, u'a') + QString(54, u'm') + QString(100, u'z'));
+  // Set whole with nothing before the cursor: the end goes.
+  box->setPlainText(QString(300, u'q'));
+  EXPECT_EQ(box->toPlainText(), QString(254, u'q'));
+  EXPECT_EQ(dialog.GetItem()->GetDescription(), QString(254, u'q'));
+
+  dialog.edtName->setText("Dart");
+  dialog.cbPage->setEditText("Collars");
+  dialog.btnOk->click();
+  ASSERT_EQ(palette.Count(), 1);
+  TPalette back;
+  TPaletteLoader::LoadFromBytes(back, TPaletteSaver::SaveToBytes(palette));
+  ASSERT_EQ(back.Count(), 1);
+  EXPECT_EQ(back.GetItem(0)->GetDescription(), QString(254, u'q'));
+}
+
 TEST(PaletteDialogs, ManagerEnablesByEntryAndDeletesOnlyEmptyPages)
 {
   TScriptedMessageService messages;
@@ -209,6 +250,52 @@ TEST(PaletteDialogs, ManagerEnablesByEntryAndDeletesOnlyEmptyPages)
   EXPECT_EQ(messages.Shown.back().Msg, QStringLiteral("Желаете ли да изтриете старницата 'One'?"));
   EXPECT_EQ(palette.GetPages()->Count(), 1);
   EXPECT_EQ(palette.Count(), 0);
+}
+
+TEST(PaletteDialogs, ManagerSelectsANewPageAndEditsAPageOnADoubleClick)
+{
+  TScriptedMessageService messages;
+  TPalette palette;
+  palette.GetPages()->AddPage("One");
+  palette.GetPages()->AddPage("Two");
+  TfrmPalette form;
+  form.SetPalette(&palette);
+  QStringList captions;
+  // The page dialog: its caption noted, a name typed, the Visible box cleared, OK.
+  const auto answer = [&](const QString &Name) {
+    messages.OnDialog = [&captions, Name](QDialog &D) {
+      auto &page = static_cast<TfrmPalettePage &>(D);
+      captions << page.windowTitle();
+      page.edtName->setText(Name);
+      page.chbVisible->setChecked(false);
+      page.btnOk->click();
+      return page.result();
+    };
+  };
+  answer(QStringLiteral("Cuffs"));
+  form.aPageNew->trigger();
+  EXPECT_EQ(Texts(form.lbPages), QStringList({"One", "Two", "Cuffs", QStringLiteral("[Всички]")}));
+  EXPECT_EQ(form.GetPageIndex(), 2);
+  EXPECT_FALSE(palette.GetPages()->GetPage(2)->GetVisible());
+
+  answer(QStringLiteral("First"));
+  form.show();
+  QListWidgetItem *one = form.lbPages->item(0);
+  form.SetPageIndex(0);
+  emit form.lbPages->itemDoubleClicked(one);
+  EXPECT_EQ(palette.GetPages()->GetPage(0)->GetName(), "First");
+  EXPECT_FALSE(palette.GetPages()->GetPage(0)->GetVisible());
+  EXPECT_EQ(form.lbPages->item(0)->text(), "First");
+  EXPECT_EQ(form.GetPageIndex(), 0);
+  // The last entry is no page: a double click there opens nothing.
+  form.SetPageIndex(3);
+  emit form.lbPages->itemDoubleClicked(form.lbPages->item(3));
+  EXPECT_EQ(captions, QStringList({QStringLiteral("Нова страница"), QStringLiteral("Редакция на страница")}));
+  // Down keeps the moved page selected.
+  form.SetPageIndex(0);
+  form.aPageDn->trigger();
+  EXPECT_EQ(palette.GetPages()->GetPage(1)->GetName(), "First");
+  EXPECT_EQ(form.GetPageIndex(), 1);
 }
 
 TEST(PaletteDialogs, PictureFromAFileJoinsThePaletteAtOnce)

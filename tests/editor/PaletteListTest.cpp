@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -43,6 +44,20 @@ TEST(PaletteList, ItemsInNameOrderSearchAndPaste)
   EXPECT_EQ(form.result(), QDialog::Accepted);
   ASSERT_EQ(plan.GetPoints()->GetCount(), 1);
   EXPECT_EQ(plan.GetPoints()->GetPoint(0)->GetName(), "T");
+
+  // A double click on an item is OK for that item.
+  TModelPlan second;
+  TfrmPaletteList again;
+  again.SetPalette(&palette, &second);
+  again.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+  QWidget *viewport = again.lvComponents->viewport();
+  const QPoint row = again.lvComponents->visualItemRect(again.lvComponents->item(1)).center();
+  QTest::mouseClick(viewport, Qt::LeftButton, {}, row);
+  QTest::mouseDClick(viewport, Qt::LeftButton, {}, row);
+  EXPECT_EQ(again.result(), QDialog::Accepted);
+  ASSERT_EQ(second.GetPoints()->GetCount(), 1);
+  EXPECT_EQ(second.GetPoints()->GetPoint(0)->GetName(), "T");
 }
 
 } // namespace

@@ -81,15 +81,17 @@ TEST(Palette, PageNamesFollowTheRuleAndAreUniqueIgnoringCase)
   TPalettePages &pages = *palette.GetPages();
   EXPECT_EQ(pages.AddPage(QStringLiteral("Яки")), 0);
   EXPECT_EQ(pages.AddPage("_Basic2"), 1);
+  EXPECT_EQ(pages.AddPage(QStringLiteral("Ръкав09")), 2);
   for (const QString &bad :
-       {QStringLiteral("1a"), QStringLiteral("a b"), QString(), QStringLiteral("a-b"), QString(26, u'a')})
+       {QStringLiteral("1a"), QStringLiteral("a b"), QString(), QStringLiteral("a-b"), QString(26, u'a'),
+        QStringLiteral("a\u0663"), QStringLiteral("b\uff11")})
     EXPECT_EQ(ThrownMessage([&] { pages.AddPage(bad); }),
               QStringLiteral(" '%1' is not a valid page name!").arg(bad));
   EXPECT_EQ(ThrownMessage([&] { pages.AddPage(QStringLiteral("яКИ")); }),
             QStringLiteral("Palette page яКИ already exists!"));
   EXPECT_EQ(pages.IndexOfName("_BASIC2"), 1);
   EXPECT_TRUE(pages.GetPage(0)->GetVisible());
-  EXPECT_EQ(ThrownMessage([&] { pages.GetPage(2); }), "Palette page index:2 out of bounds");
+  EXPECT_EQ(ThrownMessage([&] { pages.GetPage(3); }), "Palette page index:3 out of bounds");
   EXPECT_EQ(ThrownMessage([&] { pages.GetPage(0)->GetItem(0); }), "Palette page item 0 out of bounds");
   EXPECT_EQ(ThrownMessage([&] { palette.GetItem(-1); }), "ModelItem index out of bounds: -1");
   EXPECT_EQ(ThrownMessage([&] { palette.AddItem("X", "", 5); }), "Palette page index:5 out of bounds");
