@@ -215,6 +215,24 @@ TEST(ListFrame, AListThatGoesFirstLeavesAnEmptyFrame)
   EXPECT_FALSE(frame.cbPointsName->isEnabled());
 }
 
+TEST(ListFrame, DesignTexts)
+{
+  TfamPointList points;
+  EXPECT_EQ(points.cbPointsName->text(), QStringLiteral("Имена на точките"));
+  TfamMeasureList measures;
+  const struct {
+    QAction *Item;
+    const char *Caption;
+  } items[] = {
+      {measures.pmiAddGroup, "Add Group"}, {measures.pmiAddMeasure, "Add Measure"},
+      {measures.pmiEdit, "Edit"},          {measures.pmiDelete, "Delete"},
+      {measures.pmiMoveUp, "Move Up"},     {measures.pmiMoveDn, "Move Down"},
+      {measures.pmiPrint, "Print"},
+  };
+  for (const auto &i : items)
+    EXPECT_EQ(i.Item->text(), QString::fromLatin1(i.Caption));
+}
+
 // ---- the measure tree ----
 
 class MeasureTreeFixture : public ::testing::Test {
