@@ -6,6 +6,7 @@
 // only name, distance and flag; the choice dialog gives -1 for "-Нова-".
 #include "Colors.h"
 #include "LwExtEdit.h"
+#include "ModelCurves.h"
 #include "PartForm.h"
 #include "PartsTestDocument.h"
 #include "TestSupport.h"
@@ -345,6 +346,35 @@ TEST_F(NotchDialogFixture, ShowsTheNotchAndWritesNameDistanceAndFlag)
   EXPECT_TRUE(Notch->GetFlag());
   EXPECT_EQ(Notch->GetElement(), Side);
   EXPECT_EQ(Notch->GetPoint(), Doc.B);
+}
+
+TEST_F(NotchDialogFixture, ElementsListLinesPolylinesBeziersAndSplinesInThatOrder)
+{
+  // Added to the part in the other order: the list follows the kinds, not the adding.
+  auto *spline = static_cast<TModelSplineCurve *>(
+      Doc.Plan.GetSplines()->AddClone(TModelSplineCurve({Doc.A, Doc.B, Doc.C})));
+  auto *bezier = static_cast<TModelCurve *>(
+      Doc.Plan.GetBeziers()->AddClone(TModelCurve(Doc.A, Doc.C, ExtPoint2D(15, 20), ExtPoint2D(25, 30))));
+  auto *poly = static_cast<TModelPolyline *>(Doc.Plan.GetPolylines()->AddClone(TModelPolyline(Doc.B, Doc.D)));
+  for (TModelElement *e : std::initializer_list<TModelElement *>{spline, bezier, poly})
+    Part->AddElement(e);
+  Notch->SetElement(bezier);
+  QStringList names;
+  int current = -2;
+  Messages.Answer([&](QDialog &D) {
+    auto *element = Field<QComboBox>(D, "cbElement");
+    for (int i = 0; i < element->count(); ++i)
+      names << element->itemText(i);
+    current = element->currentIndex();
+    Click(D, "btnCancel");
+  });
+  EXPECT_FALSE(EditNotch(Notch));
+  QStringList expected;
+  for (int i = 0; i < 4; ++i)
+    expected << Part->Lines.GetElement(i)->GetName();
+  expected << poly->GetName() << bezier->GetName() << spline->GetName();
+  EXPECT_EQ(names, expected);
+  EXPECT_EQ(current, 5);
 }
 
 TEST_F(NotchDialogFixture, CancelAndBadNameChangeNothing)
