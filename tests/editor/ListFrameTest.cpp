@@ -390,6 +390,25 @@ TEST_F(MeasureTreeFixture, EnterDeleteAndDoubleClickRunTheBoundItems)
   EXPECT_TRUE(Ran.empty());
 }
 
+TEST(MeasureTree, AListThatGoesFirstLeavesAnEmptyTree)
+{
+  TfamMeasureList frame;
+  auto list = std::make_unique<TModelMeasureList>();
+  list->GetGroups()->AddGroup(QStringLiteral("Тяло"));
+  TModelMeasure m;
+  m.SetName(QStringLiteral("Gr"));
+  list->Get(list->Add(m))->SetGroup(list->GetGroups()->Get(0));
+  frame.SetMeasureList(list.get());
+  frame.lbElements->selectionModel()->select(frame.lbElements->model()->index(0, 0),
+                                             QItemSelectionModel::ClearAndSelect);
+  ASSERT_NE(frame.GetSelectedGroup(), nullptr);
+  list.reset();
+  EXPECT_EQ(frame.GetMeasureList(), nullptr);
+  EXPECT_EQ(frame.lbElements->model()->rowCount(), 0);
+  EXPECT_EQ(frame.GetSelectedGroup(), nullptr);
+  EXPECT_EQ(frame.GetSelectedMeasure(), nullptr);
+}
+
 TEST_F(MeasureTreeFixture, BoundItemsFollowTheirActions)
 {
   QAction *edit = Frame.ItemAction(Frame.pmiEdit);
