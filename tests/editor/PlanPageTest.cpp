@@ -791,6 +791,26 @@ TEST_F(PlanPageFixture, MeasureGroupsAddAndMove)
   EXPECT_EQ(groups.Get(1)->GetName(), QStringLiteral("Първа"));
 }
 
+TEST_F(PlanPageFixture, WordListsHoldPointLineBezierAndMeasureNames)
+{
+  TModelPoint *a = Doc.Point(10, 10);
+  TModelPoint *b = Doc.Point(60, 10);
+  a->SetName(QStringLiteral("A"));
+  b->SetName(QStringLiteral("B"));
+  Doc.Line(a, b)->SetName(QStringLiteral("AB"));
+  Doc.Bezier(a, b, ExtPoint2D(20, 30), ExtPoint2D(50, 30))->SetName(QStringLiteral("BC1"));
+  Doc.Polyline(a, b, {})->SetName(QStringLiteral("PL"));
+  TModelMeasure m;
+  m.SetName(QStringLiteral("ОГ"));
+  Plan().GetMeasures()->Add(m);
+  Attach();
+  TWordLists &lists = Page->famPlanElementLists->mFormulas->GetSyntaxColoring().GetWordLists();
+  EXPECT_EQ(lists.GetItem(0)->GetWords(), QStringList({"A", "B"}));
+  EXPECT_EQ(lists.GetItem(1)->GetWords(), QStringList({"AB"}));
+  EXPECT_EQ(lists.GetItem(2)->GetWords(), QStringList({"BC1"}));
+  EXPECT_EQ(lists.GetItem(3)->GetWords(), QStringList({QStringLiteral("ОГ")}));
+}
+
 TEST_F(PlanPageFixture, TypingFormulasTellsTheDocument)
 {
   Attach();
