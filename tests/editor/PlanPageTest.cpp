@@ -774,6 +774,27 @@ TEST_F(PlanPageFixture, ShownSizesArePaintedBesideTheBase)
   GetDraperonSettings()->GridShow = true;
 }
 
+TEST_F(PlanPageFixture, PaintingInSizeModeRunsTheFormulas)
+{
+  TModelMeasure m;
+  m.SetName(QStringLiteral("M"));
+  Plan().GetMeasures()->Add(m);
+  Plan().GetFormulas()->SetLines({QStringLiteral("M = Измерение[ 10 ]")});
+  Attach();
+  TModelMeasure *measure = Plan().GetMeasures()->Get(0);
+  measure->SetValue(0);
+  // The grid refresh paints with the size mode off: nothing runs.
+  Doc.Document->SetSizesMode(true);
+  Page->Redraw();
+  EXPECT_EQ(double(measure->GetValue()), 0.0);
+  Page->WorkArea->LogicalPaint();
+  EXPECT_EQ(double(measure->GetValue()), 10.0);
+  Doc.Document->SetSizesMode(false);
+  measure->SetValue(0);
+  Page->WorkArea->LogicalPaint();
+  EXPECT_EQ(double(measure->GetValue()), 0.0);
+}
+
 TEST_F(PlanPageFixture, MeasureGroupsAddAndMove)
 {
   Attach();
