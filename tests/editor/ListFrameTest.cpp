@@ -129,6 +129,16 @@ TEST_F(ListFrameFixture, RowsSelectedInTheTreeSelectThePointsWithOneEventEach)
   EXPECT_EQ(TreeSelection(), (std::vector<int>{0}));
 }
 
+TEST_F(ListFrameFixture, MiddleAndRightClicksSelectRowsToo)
+{
+  QWidget *viewport = Frame.lbElements->viewport();
+  QTest::mouseClick(viewport, Qt::RightButton, {}, RowCentre(2));
+  EXPECT_EQ(PlanSelection(), (std::vector<int>{2}));
+  QTest::mouseClick(viewport, Qt::MiddleButton, {}, RowCentre(4));
+  EXPECT_EQ(PlanSelection(), (std::vector<int>{4}));
+  EXPECT_EQ(TreeSelection(), (std::vector<int>{4}));
+}
+
 TEST_F(ListFrameFixture, RowsFollowAdditionsAndDeletionsWithTheirSelection)
 {
   Plan.SelectOnly(3, -1, -1, -1, -1, -1);
