@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -247,6 +248,63 @@ TEST_F(PartDialogFixture, RefusesTextTheModelFileCannotHold)
     EXPECT_EQ(Back->GetName(), QStringLiteral("Гръб"));
     EXPECT_EQ(Groups().GetCount(), 2);
   }
+}
+
+// The design texts of the three dialogs' controls, by component name.
+QString TextOf(QWidget &Form, const char *Name)
+{
+  QWidget *w = Form.findChild<QWidget *>(QString::fromLatin1(Name));
+  EXPECT_NE(w, nullptr) << Name;
+  if (auto *label = qobject_cast<QLabel *>(w))
+    return label->text();
+  if (auto *button = qobject_cast<QAbstractButton *>(w))
+    return button->text();
+  if (auto *box = qobject_cast<QGroupBox *>(w))
+    return box->title();
+  if (auto *number = qobject_cast<TLwExtEdit *>(w))
+    return number->GetCurrencyStr();
+  return QString();
+}
+
+TEST(PartDialogs, DesignTexts)
+{
+  TfrmPart part;
+  TfrmPartsGroups groups;
+  TfrmNotch notch;
+  const struct {
+    QWidget *Form;
+    const char *Name;
+    const char *Text;
+  } cases[] = {
+      {&part, "lblName", "Име"},
+      {&part, "lblColor", "Цвят ------->"},
+      {&part, "lblGroup", "Група"},
+      {&part, "lblStraight", "Прави"},
+      {&part, "lblOpposite", "Обратни"},
+      {&part, "cbIsMirror", "Огледална"},
+      {&part, "lblMPt1", "Точка 1"},
+      {&part, "lblMPt2", "Точка 2"},
+      {&part, "cbHide", "Скрита"},
+      {&part, "gbPage", " Страница "},
+      {&part, "lblPageWidth", "Широчина"},
+      {&part, "lblPageHeight", "Височина"},
+      {&part, "edtPageWidth", "см"},
+      {&part, "edtPageHeight", "см"},
+      {&part, "gbNote", " Бележка "},
+      {&groups, "btnDelete", "Изтриване"},
+      {&groups, "btnClose", "Затвори"},
+      {&notch, "lblName", "Наименование"},
+      {&notch, "lblElement", "Елемент"},
+      {&notch, "lblLength", "Разстояние"},
+      {&notch, "edtLength", "см"},
+      {&notch, "lblPoint", "Точка"},
+      {&notch, "lblType", "Вид"},
+      {&notch, "chbFlipped", "Обърнат"},
+      {&notch, "btnOk", "OK"},
+      {&notch, "btnCancel", "Отказ"},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(TextOf(*c.Form, c.Name), QString::fromUtf8(c.Text)) << c.Name;
 }
 
 TEST(PartDialog, NoPartOpensNothing)
