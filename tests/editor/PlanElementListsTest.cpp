@@ -265,6 +265,20 @@ TEST_F(PlanListsFixture, PanelWidthsByCtrlDownAndTheButton)
   EXPECT_EQ(Lists->sbExpand->text(), QStringLiteral("<"));
 }
 
+TEST_F(PlanListsFixture, TheButtonHandsTheFocusToTheFormulaEditor)
+{
+  QApplication::setActiveWindow(Lists.get());
+  Lists->famPoints->lbElements->setFocus();
+  ASSERT_FALSE(Editor->hasFocus());
+  Lists->sbExpand->click();
+  EXPECT_TRUE(Editor->hasFocus());
+  // Another tab active: the focus stays where it was.
+  Lists->pcElements->setCurrentWidget(Lists->tsLines);
+  Lists->famLines->lbElements->setFocus();
+  Lists->sbExpand->click();
+  EXPECT_FALSE(Editor->hasFocus());
+}
+
 TEST_F(PlanListsFixture, EnterAppliesOnlyWhenAsked)
 {
   Put(QStringLiteral("A = Измерение[ 10 ]"));
