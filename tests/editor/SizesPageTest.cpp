@@ -369,6 +369,18 @@ TEST_F(SizesPage, TheWorkAreaShowsCoordinatesAndPicksPointsAndTexts)
   EXPECT_EQ(Page.famSizeElementLists->famSizeTexts->SelectedIndex(), 0);
 }
 
+TEST_F(SizesPage, TheHandShowsOverATextToo)
+{
+  AddSizes({"40"});
+  Page.Reload(0);
+  const TExtRect2D box = Plan.GetTexts()->GetText(0)->GetBounds();
+  Page.waSizes->OnFormatMouseMove(nullptr, {}, 0, 0, 0, 0, (box.Left + box.Right) / 2,
+                                  (box.Top + box.Bottom) / 2);
+  EXPECT_EQ(Page.waSizes->cursor().shape(), Qt::PointingHandCursor);
+  Page.waSizes->OnFormatMouseMove(nullptr, {}, 0, 0, 0, 0, 150, 150);
+  EXPECT_EQ(Page.waSizes->cursor().shape(), Qt::ArrowCursor);
+}
+
 TEST_F(SizesPage, ADoubleClickOnTheWorkAreaAddsASize)
 {
   Page.waSizes->OnDblClick(nullptr);
