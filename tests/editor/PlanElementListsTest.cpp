@@ -320,6 +320,12 @@ TEST_F(PlanListsFixture, PointsTabFirst)
   EXPECT_EQ(fresh.btnFormulasApply->text(), QStringLiteral("Приложи промените"));
   EXPECT_EQ(fresh.btnFormulasCancel->text(), QStringLiteral("Откажи промените"));
   EXPECT_EQ(fresh.mFormulas->property("HelpContext").toInt(), 500100);
+  EXPECT_EQ(fresh.mFormulas->GetTabSize(), 2);
+  EXPECT_TRUE(fresh.mFormulas->GetAutoIndent());
+  EXPECT_FALSE(fresh.mFormulas->GetAutoIndentIncrease());
+  EXPECT_EQ(fresh.mFormulas->GetAutoIndentIncreaseStart(), QStringLiteral("{"));
+  EXPECT_EQ(fresh.mFormulas->GetAutoIndentIncreaseEnd(), QStringLiteral("}"));
+  EXPECT_EQ(fresh.sbExpand->text(), QStringLiteral("<"));
 }
 
 TEST_F(PlanListsFixture, LeavingTheEditorHidesTheHint)
