@@ -129,6 +129,16 @@ TEST_F(ListFrameFixture, RowsSelectedInTheTreeSelectThePointsWithOneEventEach)
   EXPECT_EQ(TreeSelection(), (std::vector<int>{0}));
 }
 
+TEST_F(ListFrameFixture, MiddleAndRightClicksSelectRowsToo)
+{
+  QWidget *viewport = Frame.lbElements->viewport();
+  QTest::mouseClick(viewport, Qt::RightButton, {}, RowCentre(2));
+  EXPECT_EQ(PlanSelection(), (std::vector<int>{2}));
+  QTest::mouseClick(viewport, Qt::MiddleButton, {}, RowCentre(4));
+  EXPECT_EQ(PlanSelection(), (std::vector<int>{4}));
+  EXPECT_EQ(TreeSelection(), (std::vector<int>{4}));
+}
+
 TEST_F(ListFrameFixture, RowsFollowAdditionsAndDeletionsWithTheirSelection)
 {
   Plan.SelectOnly(3, -1, -1, -1, -1, -1);
@@ -213,6 +223,24 @@ TEST(ListFrame, AListThatGoesFirstLeavesAnEmptyFrame)
   EXPECT_EQ(frame.GetSubject(), nullptr);
   EXPECT_EQ(frame.lbElements->model()->rowCount(), 0);
   EXPECT_FALSE(frame.cbPointsName->isEnabled());
+}
+
+TEST(ListFrame, DesignTexts)
+{
+  TfamPointList points;
+  EXPECT_EQ(points.cbPointsName->text(), QStringLiteral("Имена на точките"));
+  TfamMeasureList measures;
+  const struct {
+    QAction *Item;
+    const char *Caption;
+  } items[] = {
+      {measures.pmiAddGroup, "Add Group"}, {measures.pmiAddMeasure, "Add Measure"},
+      {measures.pmiEdit, "Edit"},          {measures.pmiDelete, "Delete"},
+      {measures.pmiMoveUp, "Move Up"},     {measures.pmiMoveDn, "Move Down"},
+      {measures.pmiPrint, "Print"},
+  };
+  for (const auto &i : items)
+    EXPECT_EQ(i.Item->text(), QString::fromLatin1(i.Caption));
 }
 
 // ---- the measure tree ----
@@ -370,6 +398,25 @@ TEST_F(MeasureTreeFixture, EnterDeleteAndDoubleClickRunTheBoundItems)
   EXPECT_EQ(dblClicks, 2);
   Frame.pmiPrint->trigger();
   EXPECT_TRUE(Ran.empty());
+}
+
+TEST(MeasureTree, AListThatGoesFirstLeavesAnEmptyTree)
+{
+  TfamMeasureList frame;
+  auto list = std::make_unique<TModelMeasureList>();
+  list->GetGroups()->AddGroup(QStringLiteral("Тяло"));
+  TModelMeasure m;
+  m.SetName(QStringLiteral("Gr"));
+  list->Get(list->Add(m))->SetGroup(list->GetGroups()->Get(0));
+  frame.SetMeasureList(list.get());
+  frame.lbElements->selectionModel()->select(frame.lbElements->model()->index(0, 0),
+                                             QItemSelectionModel::ClearAndSelect);
+  ASSERT_NE(frame.GetSelectedGroup(), nullptr);
+  list.reset();
+  EXPECT_EQ(frame.GetMeasureList(), nullptr);
+  EXPECT_EQ(frame.lbElements->model()->rowCount(), 0);
+  EXPECT_EQ(frame.GetSelectedGroup(), nullptr);
+  EXPECT_EQ(frame.GetSelectedMeasure(), nullptr);
 }
 
 TEST_F(MeasureTreeFixture, BoundItemsFollowTheirActions)

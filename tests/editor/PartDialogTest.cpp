@@ -6,6 +6,7 @@
 // only name, distance and flag; the choice dialog gives -1 for "-Нова-".
 #include "Colors.h"
 #include "LwExtEdit.h"
+#include "ModelCurves.h"
 #include "PartForm.h"
 #include "PartsTestDocument.h"
 #include "TestSupport.h"
@@ -16,6 +17,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -248,6 +250,63 @@ TEST_F(PartDialogFixture, RefusesTextTheModelFileCannotHold)
   }
 }
 
+// The design texts of the three dialogs' controls, by component name.
+QString TextOf(QWidget &Form, const char *Name)
+{
+  QWidget *w = Form.findChild<QWidget *>(QString::fromLatin1(Name));
+  EXPECT_NE(w, nullptr) << Name;
+  if (auto *label = qobject_cast<QLabel *>(w))
+    return label->text();
+  if (auto *button = qobject_cast<QAbstractButton *>(w))
+    return button->text();
+  if (auto *box = qobject_cast<QGroupBox *>(w))
+    return box->title();
+  if (auto *number = qobject_cast<TLwExtEdit *>(w))
+    return number->GetCurrencyStr();
+  return QString();
+}
+
+TEST(PartDialogs, DesignTexts)
+{
+  TfrmPart part;
+  TfrmPartsGroups groups;
+  TfrmNotch notch;
+  const struct {
+    QWidget *Form;
+    const char *Name;
+    const char *Text;
+  } cases[] = {
+      {&part, "lblName", "Име"},
+      {&part, "lblColor", "Цвят ------->"},
+      {&part, "lblGroup", "Група"},
+      {&part, "lblStraight", "Прави"},
+      {&part, "lblOpposite", "Обратни"},
+      {&part, "cbIsMirror", "Огледална"},
+      {&part, "lblMPt1", "Точка 1"},
+      {&part, "lblMPt2", "Точка 2"},
+      {&part, "cbHide", "Скрита"},
+      {&part, "gbPage", " Страница "},
+      {&part, "lblPageWidth", "Широчина"},
+      {&part, "lblPageHeight", "Височина"},
+      {&part, "edtPageWidth", "см"},
+      {&part, "edtPageHeight", "см"},
+      {&part, "gbNote", " Бележка "},
+      {&groups, "btnDelete", "Изтриване"},
+      {&groups, "btnClose", "Затвори"},
+      {&notch, "lblName", "Наименование"},
+      {&notch, "lblElement", "Елемент"},
+      {&notch, "lblLength", "Разстояние"},
+      {&notch, "edtLength", "см"},
+      {&notch, "lblPoint", "Точка"},
+      {&notch, "lblType", "Вид"},
+      {&notch, "chbFlipped", "Обърнат"},
+      {&notch, "btnOk", "OK"},
+      {&notch, "btnCancel", "Отказ"},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(TextOf(*c.Form, c.Name), QString::fromUtf8(c.Text)) << c.Name;
+}
+
 TEST(PartDialog, NoPartOpensNothing)
 {
   TPartsMessages messages;
@@ -345,6 +404,35 @@ TEST_F(NotchDialogFixture, ShowsTheNotchAndWritesNameDistanceAndFlag)
   EXPECT_TRUE(Notch->GetFlag());
   EXPECT_EQ(Notch->GetElement(), Side);
   EXPECT_EQ(Notch->GetPoint(), Doc.B);
+}
+
+TEST_F(NotchDialogFixture, ElementsListLinesPolylinesBeziersAndSplinesInThatOrder)
+{
+  // Added to the part in the other order: the list follows the kinds, not the adding.
+  auto *spline = static_cast<TModelSplineCurve *>(
+      Doc.Plan.GetSplines()->AddClone(TModelSplineCurve({Doc.A, Doc.B, Doc.C})));
+  auto *bezier = static_cast<TModelCurve *>(
+      Doc.Plan.GetBeziers()->AddClone(TModelCurve(Doc.A, Doc.C, ExtPoint2D(15, 20), ExtPoint2D(25, 30))));
+  auto *poly = static_cast<TModelPolyline *>(Doc.Plan.GetPolylines()->AddClone(TModelPolyline(Doc.B, Doc.D)));
+  for (TModelElement *e : std::initializer_list<TModelElement *>{spline, bezier, poly})
+    Part->AddElement(e);
+  Notch->SetElement(bezier);
+  QStringList names;
+  int current = -2;
+  Messages.Answer([&](QDialog &D) {
+    auto *element = Field<QComboBox>(D, "cbElement");
+    for (int i = 0; i < element->count(); ++i)
+      names << element->itemText(i);
+    current = element->currentIndex();
+    Click(D, "btnCancel");
+  });
+  EXPECT_FALSE(EditNotch(Notch));
+  QStringList expected;
+  for (int i = 0; i < 4; ++i)
+    expected << Part->Lines.GetElement(i)->GetName();
+  expected << poly->GetName() << bezier->GetName() << spline->GetName();
+  EXPECT_EQ(names, expected);
+  EXPECT_EQ(current, 5);
 }
 
 TEST_F(NotchDialogFixture, CancelAndBadNameChangeNothing)

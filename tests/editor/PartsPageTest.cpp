@@ -197,6 +197,10 @@ TEST_F(PartsPageFixture, ActionsAndMessagesAsDesigned)
   EXPECT_EQ(Page.strConst->GetStr(0), QStringLiteral("Нова част"));
   EXPECT_EQ(Page.strConst->FmtStr(2, {Extended(12.345), Extended(3)}),
             QStringLiteral("X: 12.35 см Y: 3.00 см"));
+  const char *const tabs[] = {"Точки", "Линии", "Криви", "Безие", "Сплайн", "Текст", "Клъцки"};
+  ASSERT_EQ(Page.famPartElements->pcElements->count(), 7);
+  for (int i = 0; i < 7; ++i)
+    EXPECT_EQ(Page.famPartElements->pcElements->tabText(i), QString::fromUtf8(tabs[i])) << i;
 }
 
 TEST_F(PartsPageFixture, AttachShowsThePartsAndChoosesTheFirst)

@@ -10,6 +10,8 @@
 #include "uFormuliShCut.h"
 #include "uPlanElementListsFrame.h"
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
@@ -57,6 +59,36 @@ TEST(FormulaHint, NameRulesAndTable)
       {"C = КриваИПрава [ BC ; L ]",
        Hint({" КриваИПрава [ Крива ; Права ]", " Пример: КриваИПрава [ BC ; tmpLn ]",
              " Забележка: Връща първата точка на пресичате", " Връща: Точка"})},
+      // Every other name of the table, to the letter.
+      {"R = Точка[ x ]", Hint({" Точка[X Координата ; Y Координата ]",
+                               " Пример: Точка[ B + tmpIzm ; A + 10 ]", " Връща: Точка"})},
+      {"R = Измерение[ x ]",
+       Hint({" Измерение[ Израз ]", " Пример: Измерение[ tmpIzm + 10 ]", " Връща: Измерение"})},
+      {"R = ТочкаНаПресичане[ x ]",
+       Hint({" ТочкаНаПресичане[ Права ; Права ]", " Пример: ТочкаНаПресичане[ CD ; AB ]", " Връща: Точка"})},
+      {"R = ТочкаПоЪглополувяща[ x ]",
+       Hint({" ТочкаПоЪглополувяща[ Точка ; Измерение ; Лог ; Лог ]",
+             " Пример: ТочкаПоЪглополувяща[ B ; tmpIzm ; True ; True ]", " Връща: Точка"})},
+      {"R = ТочкаПоПерпендикуляр[ x ]",
+       Hint({" ТочкаПоПерпендикуляр[ Точка ; Точка ; Измерение ; Лог ]",
+             " Пример: ТочкаПоПерпендикуляр[ B ; A ; 10 + 5 ; True ]", " Връща: Точка"})},
+      {"R = Права[ x ]", Hint({" Права[ Точка ; Точка ]", " Пример: Права[ B ; A ]", " Връща: Права"})},
+      {"R = УспореднаПрава[ x ]",
+       Hint({" УспореднаПрава[ Права ; Измерение ; Лог ]",
+             " Пример: УспореднаПрава[ AB ; tmpIzm * 2 ; True ]", " Връща: Права"})},
+      {"R = ПраваИОкръжност[ x ]",
+       Hint({"ПраваИОкръжност[ Точка ; Измерение ; Права ; Лог ]",
+             " Пример: ", "ПраваИОкръжност[ izmPtCenter ; izmRadius ; AB ; False ]", " Връща: Точка"})},
+      {"R = Крива[ x ]",
+       Hint({" Крива[ Точка ; Точка ; Точка ; Точка ]", " Пример: Крива[ B ; tmpPt2 ; tmpPt ; A ]",
+             " Забележка: Първата и последната точка,", " могат да бъдат само точки от чертежа !!!",
+             " Връща: Крива"})},
+      {"R = ДвеОкръжности[ x ]",
+       Hint({"ДвеОкръжности[ Точка ; Точка ; Измерение ; Измерение ; Лог ]",
+             " Пример: ", "ДвеОкръжности[ A ; B ; izmRadius ; izmRadius2 ; True ]", " Връща: Точка"})},
+      {"R = ТочкаПоПрава[ x ]",
+       Hint({" ТочкаПоПрава[ Точка ; Точка ; Измерение ; Лог ; Лог ]",
+             " Пример: ТочкаПоПрава[ B ; A ; tmpIzm + 10 ; True ; False ]", " Връща: Точка"})},
   };
   for (const auto &c : cases)
     EXPECT_EQ(TfamPlanElementLists::FormulaHintText(QString::fromUtf8(c.Line)), c.Expected) << c.Line;
@@ -77,6 +109,27 @@ TEST(FormulaShortcuts, SeventeenTemplatesInListOrder)
   EXPECT_EQ(t[7], QStringLiteral("Права [ точка ; точка ]"));
   EXPECT_EQ(t[8], QStringLiteral("ПраваИОкръжност [ точка ; измерение ; права ; логически ]"));
   EXPECT_EQ(t.back(), QStringLiteral("УспореднаПрава [ права ; измерение ; логически ]"));
+  const char *const all[] = {
+      "БезиеТочка [ безие_крива[индекс_0..3] ]",
+      "ДвеОкръжности [ T_Център1 ; T_център2 ; И_Радиус1 ; И_Радиус2 ; Л_Дясна ]",
+      "Измерение [ измерение ]",
+      "Крива [ точка ; точка ; точка ; точка ]",
+      "КриваИПрава [ крива ; права ]",
+      "КриваНаРазстояние [ точка ; точка ; измерение ; лигически ]",
+      "ПерпендикулярнаЛиния [ линия ; точка ]",
+      "Права [ точка ; точка ]",
+      "ПраваИОкръжност [ точка ; измерение ; права ; логически ]",
+      "Разстояние [ точка ; точка ]",
+      "СредаНаПрава [ точка ; точка ]",
+      "Точка [ измерение ; измерение ]",
+      "ТочкаНаПресичане [ права ; права ]",
+      "ТочкаПоПерпендикуляр [ точка ; точка ; измерение ; логически ]",
+      "ТочкаПоПрава [ точка ; точка ; измерение ; логически ; логически ]",
+      "ТочкаПоЪглополувяща [ точка ; измерение ; логически ; логически ]",
+      "УспореднаПрава [ права ; измерение ; логически ]",
+  };
+  for (int i = 0; i < 17; ++i)
+    EXPECT_EQ(t[i], QString::fromUtf8(all[i])) << i;
 }
 
 TEST(LwHint, TagShapeAndWidening)
@@ -212,6 +265,20 @@ TEST_F(PlanListsFixture, PanelWidthsByCtrlDownAndTheButton)
   EXPECT_EQ(Lists->sbExpand->text(), QStringLiteral("<"));
 }
 
+TEST_F(PlanListsFixture, TheButtonHandsTheFocusToTheFormulaEditor)
+{
+  QApplication::setActiveWindow(Lists.get());
+  Lists->famPoints->lbElements->setFocus();
+  ASSERT_FALSE(Editor->hasFocus());
+  Lists->sbExpand->click();
+  EXPECT_TRUE(Editor->hasFocus());
+  // Another tab active: the focus stays where it was.
+  Lists->pcElements->setCurrentWidget(Lists->tsLines);
+  Lists->famLines->lbElements->setFocus();
+  Lists->sbExpand->click();
+  EXPECT_FALSE(Editor->hasFocus());
+}
+
 TEST_F(PlanListsFixture, EnterAppliesOnlyWhenAsked)
 {
   Put(QStringLiteral("A = Измерение[ 10 ]"));
@@ -246,6 +313,30 @@ TEST_F(PlanListsFixture, PointsTabFirst)
   EXPECT_EQ(fresh.pcElements->currentWidget(), fresh.tsPoints);
   EXPECT_EQ(fresh.pcElements->count(), 8);
   EXPECT_EQ(fresh.pcElements->tabText(7), QStringLiteral("Формули"));
+  const char *const tabs[] = {"Точки",  "Линии",    "Криви",     "Безие",
+                              "Сплайн", "Текстове", "Измерения", "Формули"};
+  for (int i = 0; i < 8; ++i)
+    EXPECT_EQ(fresh.pcElements->tabText(i), QString::fromUtf8(tabs[i])) << i;
+  EXPECT_EQ(fresh.btnFormulasApply->text(), QStringLiteral("Приложи промените"));
+  EXPECT_EQ(fresh.btnFormulasCancel->text(), QStringLiteral("Откажи промените"));
+  EXPECT_EQ(fresh.mFormulas->property("HelpContext").toInt(), 500100);
+  EXPECT_EQ(fresh.mFormulas->GetTabSize(), 2);
+  EXPECT_TRUE(fresh.mFormulas->GetAutoIndent());
+  EXPECT_FALSE(fresh.mFormulas->GetAutoIndentIncrease());
+  EXPECT_EQ(fresh.mFormulas->GetAutoIndentIncreaseStart(), QStringLiteral("{"));
+  EXPECT_EQ(fresh.mFormulas->GetAutoIndentIncreaseEnd(), QStringLiteral("}"));
+  EXPECT_EQ(fresh.sbExpand->text(), QStringLiteral("<"));
+}
+
+TEST_F(PlanListsFixture, LeavingTheEditorHidesTheHint)
+{
+  Put(QStringLiteral("P = Точка[ 1 ; 2 ]"));
+  Editor->setFocus();
+  Key(Qt::Key_Space, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_TRUE(Lists->GetHint()->isVisible());
+  QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+  QApplication::sendEvent(Editor, &out);
+  EXPECT_FALSE(Lists->GetHint()->isVisible());
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include "ModelLines.h"
 #include "ModelParts.h"
 #include "ModelPlan.h"
+#include "ModelTexts.h"
+#include "MsgUtil.h"
 #include "SourceEditUnit.h"
 #include "Tablet.h"
 #include "TestSupport.h"
@@ -173,6 +175,60 @@ TEST_F(PlanPageFixture, ToolButtonsSetToolCodeAndCursor)
   EXPECT_TRUE(Page->tbNone->isChecked());
 }
 
+TEST_F(PlanPageFixture, ActionsCarryTheirCaptionsAndShortcuts)
+{
+  const struct {
+    QAction *Action;
+    const char *Caption;
+    QKeySequence Shortcut;
+  } actions[] = {
+      {Page->aPointEdit, "Редакция на точка", {}},
+      {Page->aTextEdit, "Редакция на текст", {}},
+      {Page->aDeleteElements, "Изтриване на елементи", QKeySequence(Qt::SHIFT | Qt::Key_Delete)},
+      {Page->aSellectAll, "Избери всички", QKeySequence(Qt::CTRL | Qt::Key_A)},
+      {Page->aMoveSel, "Отместване", {}},
+      {Page->aRotate, "Ротация", {}},
+      {Page->aMirror, "Огледални", {}},
+      {Page->aCombinePolyLn, "Комбиниране на полигони", {}},
+      {Page->aPointInsert, "Вмъкни точка", {}},
+      {Page->aAddToPalete, "Добави в палитра", {}},
+      {Page->aPalette, "Палитра", {}},
+      {Page->aAppendSelInPart, "Добави в част", {}},
+      {Page->actAddToSizeRule, "Добави в размерно правило", {}},
+      {Page->aUndo, "Върни", QKeySequence(Qt::CTRL | Qt::Key_Z)},
+      {Page->aRedo, "Направи", QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Z)},
+      {Page->aPointsShow, "Имена на точките", {}},
+      {Page->aAddFormula, "Нова формула", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F)},
+      {Page->actFormulasApply, "Приложи формулите", QKeySequence(Qt::Key_F5)},
+      {Page->actFormulasCancel, "Отказ на промени", {}},
+      {Page->aVarAppend, "Добави", {}},
+      {Page->aVarEdit, "Редакция", {}},
+      {Page->aVarDelete, "Изтриване", {}},
+      {Page->aVarsGroupsEdit, "Групи", {}},
+      {Page->actAddMeasureGroup, "Добави група", {}},
+      {Page->actMoveUpMeasure, "Move Up", {}},
+      {Page->actMoveDnMeasure, "Move Down", {}},
+      {Page->actPrintMeasures, "Печат на измеренията", {}},
+      {Page->aTablet, "Активен", {}},
+  };
+  for (const auto &a : actions) {
+    EXPECT_EQ(a.Action->text(), QString::fromUtf8(a.Caption)) << a.Caption;
+    EXPECT_EQ(a.Action->shortcut(), a.Shortcut) << a.Caption;
+  }
+  const char *const items[] = {"Веведете текст тук",
+                               nullptr,
+                               "Не е представен таблет!",
+                               "Нова част",
+                               "Желаете ли да изтриете маркираните елементи!",
+                               "Неправилно избрани елементи!",
+                               "X: %0.2f см Y: %0.2f см",
+                               "Няма избрани елемнти! Моля, изберете елементи за огледален образ!",
+                               "Желаете ли да изтриете измерение '%s'?"};
+  for (int i = 0; i < 9; ++i)
+    if (items[i])
+      EXPECT_EQ(Page->strConst->GetStr(i), QString::fromUtf8(items[i])) << i;
+}
+
 TEST_F(PlanPageFixture, UndoRedoFollowThePlanAndAreOffWithoutOne)
 {
   EXPECT_FALSE(Page->aUndo->isEnabled());
@@ -303,6 +359,43 @@ TEST_F(PlanPageFixture, DoubleClickBeforeItsPressIsHandledToo)
   EXPECT_EQ(Page->GetController()->GetCurrent(),
             static_cast<TOperationState *>(Page->GetController()->GetFocusRectOp()));
   w->OnFormatMouseUp(w, mbLeft, {ssLeft}, 0, 0, 0, 0, 200, 200);
+}
+
+TEST_F(PlanPageFixture, DoubleClickOpensTheDialogOfTheFirstSelectedKindInItsOrder)
+{
+  Attach();
+  TModelPoint *a = Doc.Point(10, 10);
+  TModelPoint *b = Doc.Point(60, 10);
+  TModelPoint *c = Doc.Point(60, 60);
+  Doc.Line(a, b);
+  Doc.Bezier(a, c, ExtPoint2D(20, 30), ExtPoint2D(50, 30));
+  Doc.Polyline(b, c, {});
+  Doc.Spline({a, b, c});
+  TModelText text;
+  text.SetText(QStringLiteral("Ръст"));
+  Plan().GetTexts()->AddText(text);
+  TScriptedMessageService messages;
+  QStringList dialogs;
+  messages.OnDialog = [&](QDialog &D) {
+    dialogs << QString::fromLatin1(D.metaObject()->className());
+    return int(QDialog::Rejected);
+  };
+  // Point, line, polyline, Bezier curve, text, spline: each dropped from the selection in turn.
+  const struct {
+    int Point, Line, Bezier, Polyline, Text, Spline;
+    const char *Dialog;
+  } cases[] = {
+      {0, 0, 0, 0, 0, 0, "TfrmPoint"},       {-1, 0, 0, 0, 0, 0, "TfrmLines"},
+      {-1, -1, 0, 0, 0, 0, "TfrmPolyLines"}, {-1, -1, 0, -1, 0, 0, "TfrmCurves"},
+      {-1, -1, -1, -1, 0, 0, "TfrmTexts"},   {-1, -1, -1, -1, -1, 0, "TfrmSpline"},
+  };
+  TLwViewPort2D *w = Page->WorkArea;
+  for (const auto &k : cases) {
+    Plan().SelectOnly(k.Point, k.Line, k.Bezier, k.Polyline, k.Text, k.Spline);
+    dialogs.clear();
+    w->OnDblClick(w);
+    EXPECT_EQ(dialogs, QStringList({QString::fromLatin1(k.Dialog)}));
+  }
 }
 
 TEST_F(PlanPageFixture, DoubleClickInAListOpensTheElementDialog)
@@ -681,6 +774,27 @@ TEST_F(PlanPageFixture, ShownSizesArePaintedBesideTheBase)
   GetDraperonSettings()->GridShow = true;
 }
 
+TEST_F(PlanPageFixture, PaintingInSizeModeRunsTheFormulas)
+{
+  TModelMeasure m;
+  m.SetName(QStringLiteral("M"));
+  Plan().GetMeasures()->Add(m);
+  Plan().GetFormulas()->SetLines({QStringLiteral("M = Измерение[ 10 ]")});
+  Attach();
+  TModelMeasure *measure = Plan().GetMeasures()->Get(0);
+  measure->SetValue(0);
+  // The grid refresh paints with the size mode off: nothing runs.
+  Doc.Document->SetSizesMode(true);
+  Page->Redraw();
+  EXPECT_EQ(double(measure->GetValue()), 0.0);
+  Page->WorkArea->LogicalPaint();
+  EXPECT_EQ(double(measure->GetValue()), 10.0);
+  Doc.Document->SetSizesMode(false);
+  measure->SetValue(0);
+  Page->WorkArea->LogicalPaint();
+  EXPECT_EQ(double(measure->GetValue()), 0.0);
+}
+
 TEST_F(PlanPageFixture, MeasureGroupsAddAndMove)
 {
   Attach();
@@ -696,6 +810,26 @@ TEST_F(PlanPageFixture, MeasureGroupsAddAndMove)
   Page->actMoveUpMeasure->trigger();
   EXPECT_EQ(groups.Get(0)->GetName(), QStringLiteral("Втора"));
   EXPECT_EQ(groups.Get(1)->GetName(), QStringLiteral("Първа"));
+}
+
+TEST_F(PlanPageFixture, WordListsHoldPointLineBezierAndMeasureNames)
+{
+  TModelPoint *a = Doc.Point(10, 10);
+  TModelPoint *b = Doc.Point(60, 10);
+  a->SetName(QStringLiteral("A"));
+  b->SetName(QStringLiteral("B"));
+  Doc.Line(a, b)->SetName(QStringLiteral("AB"));
+  Doc.Bezier(a, b, ExtPoint2D(20, 30), ExtPoint2D(50, 30))->SetName(QStringLiteral("BC1"));
+  Doc.Polyline(a, b, {})->SetName(QStringLiteral("PL"));
+  TModelMeasure m;
+  m.SetName(QStringLiteral("ОГ"));
+  Plan().GetMeasures()->Add(m);
+  Attach();
+  TWordLists &lists = Page->famPlanElementLists->mFormulas->GetSyntaxColoring().GetWordLists();
+  EXPECT_EQ(lists.GetItem(0)->GetWords(), QStringList({"A", "B"}));
+  EXPECT_EQ(lists.GetItem(1)->GetWords(), QStringList({"AB"}));
+  EXPECT_EQ(lists.GetItem(2)->GetWords(), QStringList({"BC1"}));
+  EXPECT_EQ(lists.GetItem(3)->GetWords(), QStringList({QStringLiteral("ОГ")}));
 }
 
 TEST_F(PlanPageFixture, TypingFormulasTellsTheDocument)

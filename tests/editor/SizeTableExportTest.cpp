@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 
 using namespace SizesTest;
@@ -55,6 +56,16 @@ protected:
   TSizeTables Catalogue;
   TSizeTable *Table = nullptr;
 };
+
+TEST(SizeTableExportDialog, Captions)
+{
+  TfrmSizeTableExport dialog;
+  EXPECT_EQ(dialog.windowTitle(), "Експорт към модел");
+  EXPECT_EQ(dialog.lblMeasureGroup->text(), "Група на измеренията");
+  EXPECT_EQ(dialog.btnExport->text(), "Експорт");
+  EXPECT_EQ(dialog.btnCancel->text(), "Отказ");
+  EXPECT_TRUE(dialog.cbMeasureGroup->isEditable());
+}
 
 TEST_F(SizeTableExport, SizesByNameMeasuresByAbbreviationValuesPerSize)
 {

@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -34,6 +35,37 @@
 using namespace SizesTest;
 
 namespace {
+
+TEST_F(SizesPage, CaptionsAsDesigned)
+{
+  EXPECT_EQ(Page.pnlCaption->text(), "Размери");
+  const struct {
+    QAction *Action;
+    const char *Caption;
+  } actions[] = {
+      {Page.actAppend, "Добавяне на размер"},
+      {Page.actEdit, "Редактиране на размер"},
+      {Page.actDelete, "Изтриване на размер"},
+      {Page.actSizeTables, "Размерни таблици"},
+      {Page.actMoveUp, "Нагоре"},
+      {Page.actMoveDown, "Надолу"},
+  };
+  for (const auto &a : actions)
+    EXPECT_EQ(a.Action->text(), QString::fromUtf8(a.Caption));
+  TfamSizeElementLists *lists = Page.famSizeElementLists;
+  ASSERT_EQ(lists->pcElements->count(), 3);
+  EXPECT_EQ(lists->pcElements->tabText(0), "Точки");
+  EXPECT_EQ(lists->pcElements->tabText(1), "Измерения");
+  EXPECT_EQ(lists->pcElements->tabText(2), "Текстове");
+  for (TfamSizeElement *frame : lists->Frames()) {
+    EXPECT_EQ(frame->actApply->text(), "Приложи");
+    EXPECT_EQ(frame->actCancel->text(), "Върни");
+  }
+  EXPECT_EQ(lists->famSizePoints->lblXOfs->text(), "Отм. по X");
+  EXPECT_EQ(lists->famSizePoints->lblYOfs->text(), "Отм. по Y");
+  EXPECT_EQ(lists->famSizeMeasures->lblIzmer->text(), "Стойност");
+  EXPECT_EQ(lists->famSizeTexts->lblText->text(), "Текст");
+}
 
 TEST_F(SizesPage, AddingThreeSizesNamesThemInTurnAndOpensEachForTyping)
 {
@@ -335,6 +367,18 @@ TEST_F(SizesPage, TheWorkAreaShowsCoordinatesAndPicksPointsAndTexts)
   Page.waSizes->OnFormatMouseDown(nullptr, mbLeft, {}, 0, 0, 0, 0, x, y);
   EXPECT_EQ(Page.famSizeElementLists->pcElements->currentWidget(), Page.famSizeElementLists->tsTexts);
   EXPECT_EQ(Page.famSizeElementLists->famSizeTexts->SelectedIndex(), 0);
+}
+
+TEST_F(SizesPage, TheHandShowsOverATextToo)
+{
+  AddSizes({"40"});
+  Page.Reload(0);
+  const TExtRect2D box = Plan.GetTexts()->GetText(0)->GetBounds();
+  Page.waSizes->OnFormatMouseMove(nullptr, {}, 0, 0, 0, 0, (box.Left + box.Right) / 2,
+                                  (box.Top + box.Bottom) / 2);
+  EXPECT_EQ(Page.waSizes->cursor().shape(), Qt::PointingHandCursor);
+  Page.waSizes->OnFormatMouseMove(nullptr, {}, 0, 0, 0, 0, 150, 150);
+  EXPECT_EQ(Page.waSizes->cursor().shape(), Qt::ArrowCursor);
 }
 
 TEST_F(SizesPage, ADoubleClickOnTheWorkAreaAddsASize)
