@@ -224,9 +224,11 @@ TEST_F(PlanPageFixture, ActionsCarryTheirCaptionsAndShortcuts)
                                "X: %0.2f см Y: %0.2f см",
                                "Няма избрани елемнти! Моля, изберете елементи за огледален образ!",
                                "Желаете ли да изтриете измерение '%s'?"};
-  for (int i = 0; i < 9; ++i)
-    if (items[i])
+  for (int i = 0; i < 9; ++i) {
+    if (items[i]) {
       EXPECT_EQ(Page->strConst->GetStr(i), QString::fromUtf8(items[i])) << i;
+    }
+  }
 }
 
 TEST_F(PlanPageFixture, UndoRedoFollowThePlanAndAreOffWithoutOne)
