@@ -7,6 +7,7 @@
 #include "ModelLines.h"
 #include "ModelPlan.h"
 #include "ModelTexts.h"
+#include "uCustomForm.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -93,6 +94,22 @@ QHBoxLayout *OkCancelButtons(QDialog *Dialog, QPushButton *&Ok, QPushButton *&Ca
   row->addWidget(Ok);
   row->addWidget(Cancel);
   return row;
+}
+
+void BindEnterAndEscape(TfrmCustomForm &Dialog, std::function<void()> Ok)
+{
+  TfrmCustomForm *dialog = &Dialog;
+  Dialog.OnKeyDown = [dialog, Ok = std::move(Ok)](QObject *Sender, int &Key, Qt::KeyboardModifiers) {
+    if (!OwnField(dialog, Sender))
+      return;
+    if (Key == Qt::Key_Escape) {
+      Key = 0;
+      dialog->reject();
+    } else if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
+      Key = 0;
+      Ok();
+    }
+  };
 }
 
 bool OwnField(const QWidget *Dialog, const QObject *Sender)

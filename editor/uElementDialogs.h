@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QCheckBox;
 class QDialog;
 class QHBoxLayout;
@@ -27,6 +29,7 @@ class TModelPoint;
 class TModelPolyline;
 class TModelSplineCurve;
 class TModelText;
+class TfrmCustomForm;
 
 bool EditPointDialog(TModelPoint *Point, QWidget *Parent = nullptr);
 bool EditLineDialog(TModelLine *Line, QWidget *Parent = nullptr);
@@ -62,6 +65,8 @@ TLwExtEdit *NumberBox(QWidget *Parent, const char *Name, bool ReadOnly = false);
 QLabel *Caption(QWidget *Parent, const char *Name, const QString &Text, QWidget *Buddy);
 // The row of "OK" (the default button) and "Отказ" at the right of a dialog; "Отказ" rejects.
 QHBoxLayout *OkCancelButtons(QDialog *Dialog, QPushButton *&Ok, QPushButton *&Cancel);
+// Enter in one of the dialog's own fields runs Ok; Escape there rejects the dialog.
+void BindEnterAndEscape(TfrmCustomForm &Dialog, std::function<void()> Ok);
 // Whether a key went to a field of the dialog itself (not to a list that a combo box pops up).
 bool OwnField(const QWidget *Dialog, const QObject *Sender);
 

@@ -55,15 +55,7 @@ TfrmPolyLines::TfrmPolyLines(QWidget *Parent) : TfrmCustomForm(Parent)
   grid->setColumnStretch(1, 1);
   grid->setColumnStretch(3, 1);
 
-  btnOk = new QPushButton(QStringLiteral("OK"), this);
-  btnOk->setObjectName(QStringLiteral("btnOk"));
-  btnOk->setDefault(true);
-  btnCancel = new QPushButton(QStringLiteral("Отказ"), this);
-  btnCancel->setObjectName(QStringLiteral("btnCancel"));
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(btnOk);
-  buttons->addWidget(btnCancel);
+  QHBoxLayout *buttons = OkCancelButtons(this, btnOk, btnCancel);
 
   auto *layout = new QVBoxLayout(this);
   layout->addLayout(grid);
@@ -72,18 +64,7 @@ TfrmPolyLines::TfrmPolyLines(QWidget *Parent) : TfrmCustomForm(Parent)
   setMinimumWidth(360);
 
   connect(btnOk, &QPushButton::clicked, this, [this] { GuardUi([this] { OkClick(); }); });
-  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-  OnKeyDown = [this](QObject *Sender, int &Key, Qt::KeyboardModifiers) {
-    if (Key == Qt::Key_Escape && OwnField(this, Sender)) {
-      Key = 0;
-      reject();
-      return;
-    }
-    if ((Key == Qt::Key_Return || Key == Qt::Key_Enter) && OwnField(this, Sender)) {
-      Key = 0;
-      GuardUi([this] { OkClick(); });
-    }
-  };
+  BindEnterAndEscape(*this, [this] { GuardUi([this] { OkClick(); }); });
 }
 
 void TfrmPolyLines::LoadPolyline(TModelPolyline *Polyline)
