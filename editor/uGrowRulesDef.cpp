@@ -201,16 +201,6 @@ TfrmGrowRulesDef::TfrmGrowRulesDef(QWidget *Parent) : TfrmCustomForm(Parent)
   FillGroups(0);
 }
 
-TfrmGrowRulesDef::~TfrmGrowRulesDef()
-{
-  // The children outlive this part of the form: a focused box that reformats itself as it goes,
-  // or a list that drops its selection, must not call back into it.
-  for (TLwExtEdit *edit : {edtX, edtY, edtMeasure})
-    edit->OnChange = nullptr;
-  for (QListWidget *list : {lbGroups, lbRules, lbRulePoints, lbRuleMeasures})
-    list->disconnect(this);
-}
-
 void TfrmGrowRulesDef::SetRules(TGrowRules *Value)
 {
   FRules = Value;

@@ -24,7 +24,6 @@ class TfrmGrowRulesDef : public TfrmCustomForm {
 
 public:
   explicit TfrmGrowRulesDef(QWidget *Parent = nullptr);
-  ~TfrmGrowRulesDef() override;
 
   QLabel *lblGroups;
   QListWidget *lbGroups;

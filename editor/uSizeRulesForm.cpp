@@ -345,15 +345,6 @@ TfrmGrowRules::TfrmGrowRules(QWidget *Parent) : TfrmCustomForm(Parent)
   FillRules(0);
 }
 
-TfrmGrowRules::~TfrmGrowRules()
-{
-  // The children outlive this part of the form: none may call back into it.
-  for (TLwExtEdit *edit : {edtGrowX, edtGrowY, edtGrowVars})
-    edit->OnChange = nullptr;
-  for (QListWidget *list : {lbRules, lbRulePoints, lbModelPoints, lbRuleMeasures, lbModelMeasures})
-    list->disconnect(this);
-}
-
 void TfrmGrowRules::SetModel(TDrpModel *Value)
 {
   FModel = Value;

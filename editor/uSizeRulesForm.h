@@ -63,7 +63,6 @@ class TfrmGrowRules : public TfrmCustomForm {
 
 public:
   explicit TfrmGrowRules(QWidget *Parent = nullptr);
-  ~TfrmGrowRules() override;
 
   QTabWidget *pcRules;
   QWidget *tsModelRules;

@@ -134,15 +134,6 @@ TfrmSizes::TfrmSizes(QWidget *Parent) : TfrmCustomForm(Parent)
   };
 }
 
-TfrmSizes::~TfrmSizes()
-{
-  OnKeyDown = nullptr;
-  for (TLwExtEdit *edit : {edtXOfs, edtYOfs, edtIzmer})
-    edit->OnChange = nullptr;
-  for (QListWidget *list : {lbSizes, clbSelSizes, lbSizePoints, lbIzmers})
-    list->disconnect(this);
-}
-
 int TfrmSizes::Execute(TDrpModel *Model)
 {
   SetModel(Model);

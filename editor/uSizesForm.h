@@ -28,7 +28,6 @@ class TfrmSizes : public TfrmCustomForm {
 
 public:
   explicit TfrmSizes(QWidget *Parent = nullptr);
-  ~TfrmSizes() override;
 
   QLabel *lblSizes;
   QListWidget *lbSizes;
