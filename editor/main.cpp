@@ -1,5 +1,5 @@
 // DraperonD: the pattern designer. Its start-up is in uStartUp.h.
-#include "uStartUp.h"
+#include "mainwindow/uStartUp.h"
 
 int main(int argc, char *argv[])
 {

@@ -5,7 +5,7 @@
 #include "MainWindowFixture.h"
 
 #include "IniFile.h"
-#include "uControlBar.h"
+#include "mainwindow/uControlBar.h"
 
 #include <QFileInfo>
 #include <QListWidget>

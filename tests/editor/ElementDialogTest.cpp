@@ -10,13 +10,13 @@
 #include "ModelLines.h"
 #include "ModelTexts.h"
 #include "TestSupport.h"
-#include "uCurvesForm.h"
-#include "uElementDialogs.h"
-#include "uLinesForm.h"
-#include "uPointForm.h"
-#include "uPolyLinesForm.h"
-#include "uSplineForm.h"
-#include "uTextsForm.h"
+#include "dialogs/elements/uCurvesForm.h"
+#include "dialogs/elements/uElementDialogs.h"
+#include "dialogs/elements/uLinesForm.h"
+#include "dialogs/elements/uPointForm.h"
+#include "dialogs/elements/uPolyLinesForm.h"
+#include "dialogs/elements/uSplineForm.h"
+#include "dialogs/elements/uTextsForm.h"
 
 #include <QCheckBox>
 #include <QComboBox>

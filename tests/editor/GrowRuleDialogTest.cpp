@@ -8,9 +8,9 @@
 #include "TestSupport.h"
 #include "dm_Translate.h"
 #include "uDraperonSettings.h"
-#include "uGrowRuleName.h"
-#include "uGrowRules.h"
-#include "uGrowRulesDef.h"
+#include "growrules/uGrowRuleName.h"
+#include "growrules/uGrowRules.h"
+#include "growrules/uGrowRulesDef.h"
 
 #include <QAction>
 #include <QLabel>

@@ -1,6 +1,6 @@
 // The frame bases: a frame placed into a control fills its client area and follows its size; the
 // page-frame base takes and gives back a document without doing anything of its own.
-#include "uEditorFrame.h"
+#include "pages/uEditorFrame.h"
 
 #include "Exception.h"
 #include "MessageService.h"

@@ -4,7 +4,7 @@
 // groups and measures as they come, go and move, choosing the node the user lands on.
 #include "Model.h"
 #include "ModelPoints.h"
-#include "uListFrames.h"
+#include "pages/uListFrames.h"
 #include "uModelMeasures.h"
 
 #include <QAction>

@@ -11,9 +11,9 @@
 #include "ModelPoints.h"
 #include "RecordingPage.h"
 #include "uDraperonSettings.h"
-#include "uEditorFrame.h"
-#include "uMainForm.h"
-#include "uMainPages.h"
+#include "pages/uEditorFrame.h"
+#include "mainwindow/uMainForm.h"
+#include "mainwindow/uMainPages.h"
 
 #include <QAction>
 #include <QApplication>

@@ -6,20 +6,20 @@
 // page are kept as artefacts.
 #include "MainWindowFixture.h"
 
-#include "ElementOperations.h"
+#include "tools/ElementOperations.h"
 #include "JvComCtrls.h"
 #include "LwCadSys.h"
 #include "ModelLines.h"
 #include "ModelParts.h"
 #include "ModelSizes.h"
 #include "TestSupport.h"
-#include "uElementsFrame.h"
-#include "uListFrames.h"
+#include "pages/plan/uElementsFrame.h"
+#include "pages/uListFrames.h"
 #include "uModelMeasures.h"
-#include "uModelDialogs.h"
-#include "uPartsFrame.h"
-#include "uSizeRulesForm.h"
-#include "uSizesFrame.h"
+#include "dialogs/model/uModelDialogs.h"
+#include "pages/parts/uPartsFrame.h"
+#include "dialogs/sizes/uSizeRulesForm.h"
+#include "pages/sizes/uSizesFrame.h"
 
 #include <QComboBox>
 #include <QLabel>

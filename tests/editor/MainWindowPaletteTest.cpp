@@ -6,11 +6,11 @@
 #include "MainWindowFixture.h"
 
 #include "ModelLines.h"
-#include "Palette.h"
-#include "uCompPalette.h"
-#include "uPaletteForm.h"
-#include "uPaletteList.h"
-#include "uSaveToPalete.h"
+#include "palette/Palette.h"
+#include "palette/uCompPalette.h"
+#include "palette/uPaletteForm.h"
+#include "palette/uPaletteList.h"
+#include "palette/uSaveToPalete.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -14,12 +14,12 @@
 #include "LwToolsMenu.h"
 #include "XPMenu.h"
 #include "dm_Translate.h"
-#include "uMainFormMessages.h"
-#include "uListFrames.h"
-#include "uModelDialogs.h"
+#include "mainwindow/uMainFormMessages.h"
+#include "pages/uListFrames.h"
+#include "dialogs/model/uModelDialogs.h"
 #include "uModelMeasures.h"
-#include "uSizesForm.h"
-#include "uWelcomeScreenForm.h"
+#include "dialogs/sizes/uSizesForm.h"
+#include "mainwindow/uWelcomeScreenForm.h"
 
 #include <QCheckBox>
 #include <QComboBox>

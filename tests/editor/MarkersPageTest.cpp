@@ -8,17 +8,17 @@
 #include "LwCadSys.h"
 #include "LwExtEdit.h"
 #include "MainWindowFixture.h"
-#include "MarkerOperations.h"
+#include "pages/markers/MarkerOperations.h"
 #include "MarkerPieces.h"
 #include "MsgUtil.h"
 #include "PartsTestDocument.h"
 #include "PolyNest.h"
 #include "TestSupport.h"
 #include "uDraperonSettings.h"
-#include "uPartViewFrame.h"
-#include "uPartViewPartFrame.h"
-#include "uPlatnaFrame.h"
-#include "uPlatnoForm.h"
+#include "pages/markers/uPartViewFrame.h"
+#include "pages/markers/uPartViewPartFrame.h"
+#include "pages/markers/uPlatnaFrame.h"
+#include "dialogs/model/uPlatnoForm.h"
 
 #include <QAction>
 #include <QLabel>

@@ -8,7 +8,7 @@
 #include "Model.h"
 #include "ModelLines.h"
 #include "ModelPoints.h"
-#include "uModelDialogs.h"
+#include "dialogs/model/uModelDialogs.h"
 #include "SourceEditUnit.h"
 #include "uModelMeasures.h"
 

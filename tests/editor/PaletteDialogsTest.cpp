@@ -2,11 +2,11 @@
 // dialog (its checks in order, the page found or added, what the item takes from the plan), the
 // palette manager (enabling, page deletion only when empty, moves, component deletion) and the
 // picture chooser (a file added to the palette's pictures at once).
-#include "Palette.h"
-#include "uPaletteForm.h"
-#include "uPalettePage.h"
-#include "uPictureSelect.h"
-#include "uSaveToPalete.h"
+#include "palette/Palette.h"
+#include "palette/uPaletteForm.h"
+#include "palette/uPalettePage.h"
+#include "palette/uPictureSelect.h"
+#include "palette/uSaveToPalete.h"
 
 #include "MessageService.h"
 #include "ModelLines.h"

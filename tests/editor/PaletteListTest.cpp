@@ -1,6 +1,6 @@
 // The component list: items in name order with their page, the search box, and OK pasting the
 // focused item into the plan.
-#include "uPaletteList.h"
+#include "palette/uPaletteList.h"
 
 #include "ModelPlan.h"
 #include "ModelPoints.h"

@@ -1,7 +1,7 @@
 // The element palette: page and item rules with their messages, pasting an item into a plan,
 // making an item from a plan's selection, the name order of the component list, and the palette
 // file (its layout, a round trip, and damaged files that leave the palette as it was).
-#include "Palette.h"
+#include "palette/Palette.h"
 
 #include "Cp1251.h"
 #include "ModelCurves.h"

@@ -7,12 +7,12 @@
 #include "Colors.h"
 #include "LwExtEdit.h"
 #include "ModelCurves.h"
-#include "PartForm.h"
+#include "dialogs/parts/PartForm.h"
 #include "PartsTestDocument.h"
 #include "TestSupport.h"
-#include "uNotchForm.h"
-#include "uPartSelectForm.h"
-#include "uPartsGroupsForm.h"
+#include "dialogs/parts/uNotchForm.h"
+#include "dialogs/parts/uPartSelectForm.h"
+#include "dialogs/parts/uPartsGroupsForm.h"
 
 #include <QCheckBox>
 #include <QColorDialog>

@@ -6,8 +6,8 @@
 #include "MarkerPieces.h"
 #include "PartsTestDocument.h"
 #include "TestSupport.h"
-#include "uPartViewFrame.h"
-#include "uPartViewPartFrame.h"
+#include "pages/markers/uPartViewFrame.h"
+#include "pages/markers/uPartViewPartFrame.h"
 
 #include <QComboBox>
 #include <QLabel>

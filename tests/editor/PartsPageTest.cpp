@@ -5,17 +5,17 @@
 // shown sizes and the base size; the status text; renaming in the tree; parts deleted elsewhere;
 // the element lists of the chosen part and the layout kept in the settings.
 #include "Colors.h"
-#include "ElementAddStates.h"
+#include "tools/ElementAddStates.h"
 #include "LwCadSys.h"
 #include "LwExtEdit.h"
 #include "MsgUtil.h"
 #include "PartsTestDocument.h"
 #include "TestSupport.h"
-#include "ToolCursors.h"
+#include "tools/ToolCursors.h"
 #include "uDraperonSettings.h"
-#include "uListFrames.h"
-#include "uPartElementListsFrame.h"
-#include "uPartsFrame.h"
+#include "pages/uListFrames.h"
+#include "pages/parts/uPartElementListsFrame.h"
+#include "pages/parts/uPartsFrame.h"
 
 #include <QAction>
 #include <QCheckBox>

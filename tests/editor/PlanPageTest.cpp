@@ -4,7 +4,7 @@
 // without its press starting a selection rectangle, arrow keys by one pixel's length, the status
 // text, the view following a selected point, the tablet's press, move and single release, the
 // page's messages, parts, measures and formulas through a recording host, and a grab of the page.
-#include "ElementOperations.h"
+#include "tools/ElementOperations.h"
 #include "MessageService.h"
 #include "Model.h"
 #include "ModelCurves.h"
@@ -17,9 +17,9 @@
 #include "Tablet.h"
 #include "TestSupport.h"
 #include "ToolsTestFrame.h"
-#include "uElementsFrame.h"
+#include "pages/plan/uElementsFrame.h"
 #include "uModelMeasures.h"
-#include "uPlanElementListsFrame.h"
+#include "pages/plan/uPlanElementListsFrame.h"
 
 #include <QAction>
 #include <QApplication>

@@ -18,10 +18,10 @@
 #include "dm_Translate.h"
 #include "uDraperonSettings.h"
 #include "uModelMeasures.h"
-#include "uSizeElementFrame.h"
-#include "uSizeRulesForm.h"
-#include "uSizesForm.h"
-#include "uSizesFrame.h"
+#include "pages/sizes/uSizeElementFrame.h"
+#include "dialogs/sizes/uSizeRulesForm.h"
+#include "dialogs/sizes/uSizesForm.h"
+#include "pages/sizes/uSizesFrame.h"
 
 #include <QApplication>
 #include <QGroupBox>

@@ -14,10 +14,10 @@
 #include "ModelTexts.h"
 #include "SizesTestSupport.h"
 #include "TestSupport.h"
-#include "uListFrames.h"
+#include "pages/uListFrames.h"
 #include "uModelMeasures.h"
-#include "uSizeElementFrame.h"
-#include "uSizesFrame.h"
+#include "pages/sizes/uSizeElementFrame.h"
+#include "pages/sizes/uSizesFrame.h"
 
 #include <QAction>
 #include <QApplication>

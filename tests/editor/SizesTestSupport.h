@@ -11,9 +11,9 @@
 #include "ModelPoints.h"
 #include "ModelSizes.h"
 #include "ModelTexts.h"
-#include "uListFrames.h"
+#include "pages/uListFrames.h"
 #include "uModelMeasures.h"
-#include "uSizesFrame.h"
+#include "pages/sizes/uSizesFrame.h"
 
 #include <QItemSelectionModel>
 #include <QLineEdit>

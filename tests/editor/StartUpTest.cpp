@@ -9,11 +9,11 @@
 #include "MessageService.h"
 #include "TestSupport.h"
 #include "uDraperonSettings.h"
-#include "uMainForm.h"
-#include "uSelectLanguageForm.h"
-#include "uSplashForm.h"
-#include "uStartUp.h"
-#include "uWelcomeScreenForm.h"
+#include "mainwindow/uMainForm.h"
+#include "mainwindow/uSelectLanguageForm.h"
+#include "mainwindow/uSplashForm.h"
+#include "mainwindow/uStartUp.h"
+#include "mainwindow/uWelcomeScreenForm.h"
 
 #include <QApplication>
 #include <QCheckBox>

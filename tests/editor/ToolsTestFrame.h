@@ -4,14 +4,14 @@
 // the controller as the view port would, from format positions (or screen pixels).
 #pragma once
 
-#include "ElementAddStates.h"
-#include "ElementOperations.h"
+#include "tools/ElementAddStates.h"
+#include "tools/ElementOperations.h"
 #include "Model.h"
 #include "ModelParts.h"
 #include "ModelPlan.h"
 #include "ModelTexts.h"
 #include "PlanOperations.h"
-#include "ToolCursors.h"
+#include "tools/ToolCursors.h"
 #include "uDraperonSettings.h"
 
 #include <gtest/gtest.h>

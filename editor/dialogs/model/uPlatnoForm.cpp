@@ -1,0 +1,88 @@
+// The marker dialog (see uPlatnoForm.h).
+#include "dialogs/model/uPlatnoForm.h"
+
+#include "MarkerPieces.h"
+#include "MessageService.h"
+#include "dm_Translate.h"
+#include "dialogs/uFormBuilders.h"
+#include "dialogs/model/uModelDialogs.h"
+#include "pages/sizes/uSizeElementFrame.h"
+
+#include <QApplication>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+DRP_REGISTER_FORM(TfrmPlatno);
+
+TfrmPlatno *frmPlatno = nullptr;
+
+TfrmPlatno::TfrmPlatno(QWidget *Parent) : TfrmCustomForm(Parent)
+{
+  setObjectName(QStringLiteral("frmPlatno"));
+  setWindowTitle(QStringLiteral("Маркер"));
+  auto *layout = new QVBoxLayout(this);
+  auto *form = new QFormLayout;
+  lblName = Caption(this, "lblName", QStringLiteral("Име"));
+  edtName = Named<QLineEdit>(this, "edtName");
+  edtName->setMinimumWidth(220);
+  // The model file holds names in Windows-1251.
+  edtName->setValidator(new TCp1251Validator(edtName));
+  lblLength = Caption(this, "lblLength", QStringLiteral("Дължина"));
+  edtLength = NumberBox(this, "edtLength", 2, QStringLiteral("см"));
+  lblWidth = Caption(this, "lblWidth", QStringLiteral("Широчина"));
+  edtWidth = NumberBox(this, "edtWidth", 2, QStringLiteral("см"));
+  lblName->setBuddy(edtName);
+  lblLength->setBuddy(edtLength);
+  lblWidth->setBuddy(edtWidth);
+  form->addRow(lblName, edtName);
+  form->addRow(lblLength, edtLength);
+  form->addRow(lblWidth, edtWidth);
+  layout->addLayout(form);
+  layout->addStretch();
+  layout->addLayout(DialogButtons(this, btnOk, btnCancel));
+  connect(btnOk, &QPushButton::clicked, this, [this] { OkClick(); });
+}
+
+void TfrmPlatno::SetMarker(TMarkerPieceList *Marker)
+{
+  FMarker = Marker;
+  if (!Marker)
+    return;
+  edtName->setText(Marker->GetName());
+  edtLength->SetValue(Marker->GetMaxLength());
+  edtWidth->SetValue(Marker->GetWidth());
+}
+
+void TfrmPlatno::OkClick()
+{
+  if (FMarker) {
+    FMarker->SetName(edtName->text());
+    FMarker->SetMaxLength(edtLength->GetValue());
+    FMarker->SetWidth(edtWidth->GetValue());
+  }
+  accept();
+}
+
+void TfrmPlatno::showEvent(QShowEvent *Event)
+{
+  TfrmCustomForm::showEvent(Event);
+  edtName->setFocus();
+}
+
+bool EditMarker(TMarkerPieceList &Marker)
+{
+  std::unique_ptr<TfrmPlatno> own;
+  TfrmPlatno *dialog = frmPlatno;
+  if (!dialog) {
+    own = std::make_unique<TfrmPlatno>(QApplication::activeWindow());
+    dialog = own.get();
+  }
+  dialog->SetMarker(&Marker);
+  const bool ok = ExecuteModal(*dialog) == QDialog::Accepted;
+  dialog->SetMarker(nullptr);
+  return ok;
+}

@@ -1,0 +1,67 @@
+// The part groups dialog (see uPartsGroupsForm.h).
+#include "dialogs/parts/uPartsGroupsForm.h"
+
+#include "MessageService.h"
+#include "Model.h"
+#include "dm_Translate.h"
+#include "pages/uEditorFrame.h"
+
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+DRP_REGISTER_FORM(TfrmPartsGroups);
+
+TfrmPartsGroups::TfrmPartsGroups(QWidget *Parent) : TfrmCustomForm(Parent)
+{
+  setObjectName(QStringLiteral("frmPartsGroups"));
+  setWindowTitle(QStringLiteral("Групи на частите"));
+  lbGroups = new QListWidget(this);
+  lbGroups->setObjectName(QStringLiteral("lbGroups"));
+  lbGroups->setSelectionMode(QAbstractItemView::SingleSelection);
+  btnDelete = new QPushButton(QStringLiteral("Изтриване"), this);
+  btnDelete->setObjectName(QStringLiteral("btnDelete"));
+  btnClose = new QPushButton(QStringLiteral("Затвори"), this);
+  btnClose->setObjectName(QStringLiteral("btnClose"));
+  auto *buttons = new QHBoxLayout;
+  buttons->addWidget(btnDelete);
+  buttons->addStretch();
+  buttons->addWidget(btnClose);
+  auto *layout = new QVBoxLayout(this);
+  layout->addWidget(lbGroups, 1);
+  layout->addLayout(buttons);
+  setMinimumSize(260, 240);
+  connect(btnDelete, &QPushButton::clicked, this, [this] { GuardUi([this] { btnDeleteClick(); }); });
+  connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void TfrmPartsGroups::LoadGroups(TDrpModel *Model)
+{
+  FModel = Model;
+  lbGroups->clear();
+  if (!Model)
+    return;
+  const TModelPartGroupList *groups = Model->GetParts()->GetGroups();
+  for (int i = 0; i < groups->GetCount(); ++i)
+    lbGroups->addItem(groups->GetGroup(i)->GetName());
+}
+
+void TfrmPartsGroups::btnDeleteClick()
+{
+  const int row = lbGroups->currentRow();
+  if (!FModel || row < 0 || !lbGroups->item(row)->isSelected())
+    return;
+  TModelPartGroupList *groups = FModel->GetParts()->GetGroups();
+  if (row >= groups->GetCount())
+    return;
+  groups->Delete(row);
+  delete lbGroups->takeItem(row);
+}
+
+void ShowPartsGroups(TDrpModel *Model, QWidget *Parent)
+{
+  TfrmPartsGroups form(Parent);
+  form.LoadGroups(Model);
+  ExecuteModal(form);
+}

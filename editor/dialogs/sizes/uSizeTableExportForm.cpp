@@ -1,0 +1,158 @@
+// The export of a size table into the model, its dialog, and the sizes page's use of the
+// size-tables window.
+#include "dialogs/sizes/uSizeTableExportForm.h"
+
+#include "MessageService.h"
+#include "Model.h"
+#include "ModelPlan.h"
+#include "ModelSizes.h"
+#include "dm_Translate.h"
+#include "uModelMeasures.h"
+#include "pages/sizes/uSizeElementFrame.h"
+#include "uSizeTables.h"
+#include "uSizeTablesForm.h"
+#include "uSizeTablesFrame.h"
+#include "pages/sizes/uSizesFrame.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <memory>
+#include <vector>
+
+DRP_REGISTER_FORM(TfrmSizeTableExport);
+
+namespace {
+
+// The modal results of the dialog's two buttons.
+constexpr int ExportResult = mrYes;
+constexpr int CancelResult = mrCancel;
+
+template <class T> T *Named(T *Object, const char *Name)
+{
+  Object->setObjectName(QLatin1String(Name));
+  return Object;
+}
+
+} // namespace
+
+void ExportTableToModel(TDrpModel &Model, const TSizeTable &Table, const QString &Group)
+{
+  TModelMeasureList *measures = Model.GetPlan()->GetMeasures();
+  TMeasureGroupList *groups = measures->GetGroups();
+  TMeasureGroup *group = groups->FindByName(Group);
+  if (!group)
+    group = groups->Get(groups->AddGroup(Group));
+
+  TModelSizeList *sizes = Model.GetSizes();
+  const TTableSizeList *tableSizes = Table.GetSizes();
+  std::vector<int> sizeMap;
+  for (int i = 0; i < tableSizes->GetCount(); ++i) {
+    const QString name = tableSizes->Items(i)->GetName();
+    int index = sizes->IndexOfName(name);
+    if (index < 0)
+      index = sizes->AddSize(new TModelSize(nullptr, name));
+    sizeMap.push_back(index);
+  }
+
+  const TTableMeasureList *rows = Table.GetMeasures();
+  for (int r = 0; r < rows->GetCount(); ++r) {
+    const TTableMeasure *row = rows->Items(r);
+    const QString key = row->GetAbbreviation();
+    const QStringList &names = measures->GetNames();
+    int index = -1;
+    for (int k = 0; k < names.size() && index < 0; ++k)
+      if (names[k].compare(key, Qt::CaseInsensitive) == 0)
+        index = k;
+    if (index < 0) {
+      TModelMeasure made;
+      made.SetName(key);
+      made.SetFullName(row->GetMeasure() ? row->GetMeasure()->GetName() : QString());
+      index = measures->Add(made);
+    }
+    TModelMeasure *measure = measures->Get(index);
+    measure->SetGroup(group);
+    for (int i = 0; i < tableSizes->GetCount(); ++i) {
+      const TMeasureValue *value = row->FindValue(tableSizes->Items(i));
+      const int at = sizeMap[size_t(i)];
+      if (value && at < measure->GetSizes()->GetCount())
+        measure->GetSizes()->Get(at)->SetValue(value->GetValue());
+    }
+  }
+}
+
+// ---- TfrmSizeTableExport ----
+
+TfrmSizeTableExport::TfrmSizeTableExport(QWidget *Parent) : TfrmCustomForm(Parent)
+{
+  setWindowTitle(QStringLiteral("Експорт към модел"));
+  lblMeasureGroup = Named(new QLabel(QStringLiteral("Група на измеренията"), this), "lblMeasureGroup");
+  cbMeasureGroup = Named(new QComboBox(this), "cbMeasureGroup");
+  cbMeasureGroup->setEditable(true);
+  cbMeasureGroup->setInsertPolicy(QComboBox::NoInsert);
+  cbMeasureGroup->lineEdit()->setValidator(new TCp1251Validator(cbMeasureGroup));
+  cbMeasureGroup->setMinimumWidth(240);
+  lblMeasureGroup->setBuddy(cbMeasureGroup);
+  btnExport = Named(new QPushButton(QStringLiteral("Експорт"), this), "btnExport");
+  btnExport->setDefault(true);
+  btnCancel = Named(new QPushButton(QStringLiteral("Отказ"), this), "btnCancel");
+  connect(btnExport, &QPushButton::clicked, this, [this] { done(ExportResult); });
+  connect(btnCancel, &QPushButton::clicked, this, [this] { done(CancelResult); });
+
+  auto *buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(btnExport);
+  buttons->addWidget(btnCancel);
+  auto *layout = new QVBoxLayout(this);
+  layout->addWidget(lblMeasureGroup);
+  layout->addWidget(cbMeasureGroup);
+  layout->addLayout(buttons);
+}
+
+bool TfrmSizeTableExport::Execute()
+{
+  return ExecuteModal(*this) == ExportResult;
+}
+
+// ---- the sizes page and the size-tables window ----
+
+void TfamSizes::actSizeTablesExecute()
+{
+  if (OnShowPage)
+    OnShowPage();
+  std::unique_ptr<TfrmSizeTables> form(TfrmSizeTables::Create(this));
+  FSizeTablesForm = form.get();
+  form->famSizeTables1->OnExport = [this] { GuardUi([this] { ExportSizeTable(); }); };
+  struct TForget {
+    TfamSizes *Page;
+    ~TForget() { Page->FSizeTablesForm = nullptr; }
+  } forget{this};
+  ExecuteModal(*form);
+  form->famSizeTables1->OnExport = nullptr;
+  Reload(0);
+}
+
+void TfamSizes::ExportSizeTable()
+{
+  if (!FModel || !FSizeTablesForm)
+    return;
+  const TSizeTable *table = FSizeTablesForm->famSizeTables1->GetSelectedTable();
+  if (!table)
+    return;
+  TfrmSizeTableExport dialog(FSizeTablesForm);
+  const TMeasureGroupList *groups = FModel->GetPlan()->GetMeasures()->GetGroups();
+  for (int i = 0; i < groups->GetCount(); ++i)
+    dialog.cbMeasureGroup->addItem(groups->Get(i)->GetName());
+  if (!dialog.Execute())
+    return;
+  // The model may have gone while the dialog was open.
+  if (!FModel)
+    return;
+  ExportTableToModel(*FModel, *table, dialog.cbMeasureGroup->currentText());
+  ModifiedStateChanged();
+  ShowMessage(QStringLiteral("Експортирането приключи успешно!"));
+}

@@ -1,0 +1,621 @@
+// The main window's widgets, its creation work and its destruction work (see uMainForm.h).
+#include "mainwindow/uMainForm.h"
+
+#include "AppPaths.h"
+#include "HtmlHlp.h"
+#include "IniFile.h"
+#include "JvComCtrls.h"
+#include "LwToolsMenu.h"
+#include "MessageService.h"
+#include "Model.h"
+#include "MsgUtil.h"
+#include "XPMenu.h"
+#include "dm_Translate.h"
+#include "mainwindow/uControlBar.h"
+#include "pages/description/uDescriptionRtf.h"
+#include "uDraperonSettings.h"
+#include "dialogs/uFormBuilders.h"
+#include "mainwindow/uSplashForm.h"
+
+#include "ModelFile.h"
+#include "tools/ToolCursors.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabBar>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <cmath>
+
+DRP_REGISTER_FORM(TfrmDraperonDesigner1);
+
+TfrmDraperonDesigner1 *frmDraperonDesigner1 = nullptr;
+
+TfrmDraperonDesigner1::TfrmDraperonDesigner1(QWidget *Parent) : TfrmCustomMainForm(Parent)
+{
+  setObjectName(QStringLiteral("frmDraperonDesigner1"));
+  resize(780, 590);
+  strConst = new TStrConst(this, QStringLiteral("strConst"));
+  strConst->SetItems({QStringLiteral("Променен"), QString(), QString(), QString(), QString(),
+                      QStringLiteral("Конфигуриране"), QString(),
+                      QStringLiteral("Желаете ли да запазите промените в %s%s")});
+  BuildActions();
+  BuildMenus();
+  auto *central = new QWidget(this);
+  central->setObjectName(QStringLiteral("pnlMain"));
+  auto *layout = new QVBoxLayout(central);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  BuildControlBar();
+  layout->addWidget(cbMain);
+  BuildPages();
+  layout->addWidget(pcMain, 1);
+  setCentralWidget(central);
+  BuildStatusBar();
+  ConnectActions();
+  ConnectDescription();
+  OnKeyDown = [this](QObject *Sender, int &Key, Qt::KeyboardModifiers Shift) { KeyDown(Sender, Key, Shift); };
+  XPMenu = new TXPMenu(this);
+  XPMenu->setObjectName(QStringLiteral("XPMenu"));
+  XPMenu->Loaded();
+}
+
+TfrmDraperonDesigner1::~TfrmDraperonDesigner1()
+{
+  FDestroying = true;
+  if (FCreated)
+    FormDestroy();
+  StopObserving();
+  // The file manager leaves before the collection frees the documents, and the frames with
+  // their pages go with the widgets.
+  fmMain.OnBeforeIndexChange = nullptr;
+  fmMain.OnFileIndexChange = nullptr;
+  fmMain.OnFileDataChanged = nullptr;
+  fmMain.OnFileClose = nullptr;
+  if (FModelFiles)
+    FModelFiles->SetFileManager(nullptr);
+  if (frmDraperonDesigner1 == this)
+    frmDraperonDesigner1 = nullptr;
+}
+
+TfrmDraperonDesigner1 *TfrmDraperonDesigner1::Create(const QStringList &Params)
+{
+  auto *form = new TfrmDraperonDesigner1;
+  form->SetParams(Params);
+  form->FormCreate();
+  return form;
+}
+
+QAction *TfrmDraperonDesigner1::NewAction(const char *Name, const QString &Caption,
+                                          const QKeySequence &Shortcut)
+{
+  auto *action = new QAction(Caption, this);
+  action->setObjectName(QString::fromLatin1(Name));
+  if (!Shortcut.isEmpty())
+    action->setShortcut(Shortcut);
+  return action;
+}
+
+void TfrmDraperonDesigner1::BuildActions()
+{
+  QStyle *s = style();
+  aNew = NewAction("aNew", QStringLiteral("Нов"), QKeySequence(QStringLiteral("Ctrl+N")));
+  aNew->setIcon(s->standardIcon(QStyle::SP_FileIcon));
+  aOpen = NewAction("aOpen", QStringLiteral("Отвори"), QKeySequence(QStringLiteral("Ctrl+O")));
+  aOpen->setIcon(s->standardIcon(QStyle::SP_DialogOpenButton));
+  aSave = NewAction("aSave", QStringLiteral("Запази"), QKeySequence(QStringLiteral("Ctrl+S")));
+  aSave->setIcon(s->standardIcon(QStyle::SP_DialogSaveButton));
+  aSaveAs = NewAction("aSaveAs", QStringLiteral("Запази като..."));
+  aSaveAll =
+      NewAction("aSaveAll", QStringLiteral("Запази всички"), QKeySequence(QStringLiteral("Ctrl+Shift+S")));
+  aSaveAll->setIcon(s->standardIcon(QStyle::SP_DriveFDIcon));
+  aClose = NewAction("aClose", QStringLiteral("Затвори"));
+  aCloseAll = NewAction("aCloseAll", QStringLiteral("Затвори всички"));
+  aExit = NewAction("aExit", QStringLiteral("&Изход"));
+  aExit->setIcon(s->standardIcon(QStyle::SP_DialogCloseButton));
+  aPrint = NewAction("aPrint", QStringLiteral("Печат"), QKeySequence(QStringLiteral("Ctrl+P")));
+  aPrint->setIcon(s->standardIcon(QStyle::SP_FileDialogDetailedView));
+  aVarsPrint = NewAction("aVarsPrint", QStringLiteral("Печат на измеренията"));
+  aImport = NewAction("aImport", QStringLiteral("Импортиране от файл"));
+  aExport = NewAction("aExport", QStringLiteral("Експортиране във файл"));
+  actModelName =
+      NewAction("actModelName", QStringLiteral("Име на модела"), QKeySequence(QStringLiteral("Ctrl+Alt+I")));
+  actModelPlan = NewAction("actModelPlan", QStringLiteral("Чертеж на модела"));
+  actModelParts = NewAction("actModelParts", QStringLiteral("Части на модела"));
+  actModelSizes = NewAction("actModelSizes", QStringLiteral("Размери на модела"));
+  actModelPlatna = NewAction("actModelPlatna", QStringLiteral("Платна на модела"));
+  actModelDescription = NewAction("actModelDescription", QStringLiteral("Описание на модела"));
+  actModelSimulation = NewAction("actModelSimulation", QStringLiteral("Симулация"));
+  for (QAction *page :
+       {actModelPlan, actModelParts, actModelSizes, actModelPlatna, actModelDescription, actModelSimulation})
+    page->setCheckable(true);
+  aWorkArea = NewAction("aWorkArea", QStringLiteral("Работна област"));
+  aAutoSize = NewAction("aAutoSize", QStringLiteral("Работна област - Авто..."));
+  aAutoCalc = NewAction("aAutoCalc", QStringLiteral("Автоматично изчисляване"));
+  aAutoCalc->setCheckable(true);
+  aLockMove = NewAction("aLockMove", QStringLiteral("Заключи преместване"));
+  aLockMove->setCheckable(true);
+  aSizes = NewAction("aSizes", QStringLiteral("Размери"));
+  actGrowRules = NewAction("actGrowRules", QStringLiteral("Размерни правила"));
+  actGrowRulesDef = NewAction("actGrowRulesDef", QStringLiteral("Дефинирани размерни правила"));
+  aPaletteCfg = NewAction("aPaletteCfg", QStringLiteral("Конфигуриране на палитра"));
+  aCtrlBarConfig = NewAction("aCtrlBarConfig", QStringLiteral("Конфигуриране на бутоните"));
+  actSettings = NewAction("actSettings", QStringLiteral("Настройки"));
+  aSettingsFormat = NewAction("aSettingsFormat", QStringLiteral("Формат"));
+  aPrintSet = NewAction("aPrintSet", QStringLiteral("Печат"));
+  aBulgarian = NewAction("aBulgarian", QStringLiteral("Български"));
+  aEnglish = NewAction("aEnglish", QStringLiteral("English"));
+  aGerman = NewAction("aGerman", QStringLiteral("Deutsch"));
+  for (QAction *language : {aBulgarian, aEnglish, aGerman})
+    language->setCheckable(true);
+  aZoomIn = NewAction("aZoomIn", QStringLiteral("Уголеми"));
+  aZoomOut = NewAction("aZoomOut", QStringLiteral("Смали"));
+  aTestGen = NewAction("aTestGen", QStringLiteral("Тест генератор"));
+  aHelp = NewAction("aHelp", QStringLiteral("Помощна информация"));
+  aHelp->setIcon(s->standardIcon(QStyle::SP_DialogHelpButton));
+  aAbout = NewAction("aAbout", QStringLiteral("За програмата"));
+  aDraperonUpdates = NewAction("aDraperonUpdates", QStringLiteral("Подобрения"));
+  aTervanicInternet = NewAction("aTervanicInternet", QStringLiteral("Draperon в Интернет"));
+  aBold = NewAction("aBold", QStringLiteral("Удебелен"), QKeySequence(QStringLiteral("Ctrl+B")));
+  aItalic = NewAction("aItalic", QStringLiteral("Наклонен"), QKeySequence(QStringLiteral("Ctrl+I")));
+  aUnderline = NewAction("aUnderline", QStringLiteral("Подчертан"), QKeySequence(QStringLiteral("Ctrl+U")));
+  aFormulasCancel = NewAction("aFormulasCancel", QStringLiteral("Отказ на промени"));
+  // The format keys act only while the description editor has the focus.
+  for (QAction *style : {aBold, aItalic, aUnderline})
+    style->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+}
+
+QAction *TfrmDraperonDesigner1::MenuEntry(QMenu *Menu, const char *Name, const QString &Caption)
+{
+  auto *entry = new QAction(Caption, this);
+  entry->setObjectName(QString::fromLatin1(Name));
+  entry->setEnabled(false);
+  Menu->addAction(entry);
+  FMenuEntries[entry->objectName()] = entry;
+  return entry;
+}
+
+void TfrmDraperonDesigner1::BuildMenus()
+{
+  mMain = new QMenuBar(this);
+  mMain->setObjectName(QStringLiteral("mMain"));
+  setMenuBar(mMain);
+  auto menu = [this](QWidget *Parent, const char *Name, const QString &Title) {
+    auto *m = new QMenu(Title, Parent);
+    m->setObjectName(QString::fromLatin1(Name));
+    if (auto *bar = qobject_cast<QMenuBar *>(Parent))
+      bar->addMenu(m);
+    else
+      static_cast<QMenu *>(Parent)->addMenu(m);
+    return m;
+  };
+  mFile = menu(mMain, "mFile", QStringLiteral("Файл"));
+  mFile->addActions({aNew, aOpen});
+  mReopen = menu(mFile, "mReopen", QStringLiteral("Отвори отново"));
+  mFile->addActions({aSave, aSaveAs, aSaveAll});
+  mFile->addSeparator();
+  mFile->addActions({aClose, aCloseAll});
+  mOpened = menu(mFile, "mOpened", QStringLiteral("Отворени модели"));
+  mFile->addSeparator();
+  mFile->addActions({aPrint, aVarsPrint});
+  mFile->addSeparator();
+  mFile->addActions({aImport, aExport});
+  mFile->addSeparator();
+  mFile->addAction(aExit);
+
+  mModel = menu(mMain, "mModel", QStringLiteral("Модел"));
+  mModel->addActions({actModelName, aWorkArea, aAutoSize, aAutoCalc, aLockMove, aSizes});
+  mModel->addSeparator();
+  mModel->addActions(
+      {actModelPlan, actModelParts, actModelSizes, actModelPlatna, actModelDescription, actModelSimulation});
+  mModel->addSeparator();
+  mModel->addAction(aTestGen);
+
+  mElements = menu(mMain, "mElements", QStringLiteral("Елементи"));
+  MenuEntry(mElements, "mPointEdit", QStringLiteral("Редакция на точка"));
+  MenuEntry(mElements, "mLineEdit", QStringLiteral("Редакция на линия"));
+  MenuEntry(mElements, "mPolyLineEdit", QStringLiteral("Редакция на полилиния"));
+  MenuEntry(mElements, "mCurveEdit", QStringLiteral("Редакция на крива"));
+  MenuEntry(mElements, "mSplineEdit", QStringLiteral("Редакция на сплайн"));
+  MenuEntry(mElements, "mTextEdit", QStringLiteral("Редакция на текст"));
+  mElements->addSeparator();
+  MenuEntry(mElements, "mElementsDelete", QStringLiteral("Изтриване на елементи"));
+  MenuEntry(mElements, "mSelectAll", QStringLiteral("Избери всички"));
+  MenuEntry(mElements, "mMoveSel", QStringLiteral("Отместване"));
+  MenuEntry(mElements, "mElementsRotate", QStringLiteral("Ротация"));
+  MenuEntry(mElements, "mMirror", QStringLiteral("Огледални"));
+  MenuEntry(mElements, "mPointInsert", QStringLiteral("Вмъкни точка"));
+  MenuEntry(mElements, "mPolyLineCombine", QStringLiteral("Комбиниране на полигони"));
+  mElements->addSeparator();
+  MenuEntry(mElements, "mAppendSelInSizeRule", QStringLiteral("Добави в размерно правило"));
+  MenuEntry(mElements, "mAppendSelInPart", QStringLiteral("Добави в част"));
+  mElements->addSeparator();
+  MenuEntry(mElements, "mUndo", QStringLiteral("Върни"));
+  MenuEntry(mElements, "mRedo", QStringLiteral("Направи"));
+  MenuEntry(mElements, "mPointsShow", QStringLiteral("Имена на точките"));
+  mElements->addSeparator();
+  MenuEntry(mElements, "mAddToPalete", QStringLiteral("Добави в палитра"));
+  MenuEntry(mElements, "mPaletteList", QStringLiteral("Палитра"));
+  mElements->addAction(aPaletteCfg);
+  mElements->addSeparator();
+  MenuEntry(mElements, "mTabletActive", QStringLiteral("Активен таблет"));
+
+  mFormulas = menu(mMain, "mFormulas", QStringLiteral("Формули"));
+  MenuEntry(mFormulas, "mFormulaNew", QStringLiteral("Нова формула"));
+  MenuEntry(mFormulas, "mFormulasApply", QStringLiteral("Приложи формулите"));
+  MenuEntry(mFormulas, "mFormulasCancel", QStringLiteral("Отказ на промени"));
+  mFormulas->addSeparator();
+  MenuEntry(mFormulas, "mAddMeasure", QStringLiteral("Добави измерение"));
+  MenuEntry(mFormulas, "mEditMeasure", QStringLiteral("Редакция на измерение"));
+  MenuEntry(mFormulas, "mDeleteMeasure", QStringLiteral("Изтриване на измерение"));
+  MenuEntry(mFormulas, "mEditMeasureGroups", QStringLiteral("Печат на измеренията"));
+
+  mParts = menu(mMain, "mParts", QStringLiteral("Части"));
+  MenuEntry(mParts, "mPartAppend", QStringLiteral("Добавяне на част"));
+  MenuEntry(mParts, "mClonePart", QStringLiteral("Клонирай"));
+  MenuEntry(mParts, "mPartEdit", QStringLiteral("Редактиране на част"));
+  MenuEntry(mParts, "mPartDelete", QStringLiteral("Изтриване на част"));
+  mParts->addSeparator();
+  MenuEntry(mParts, "miPartListVisible", QStringLiteral("Списък части"));
+  MenuEntry(mParts, "miPartElementsVisible", QStringLiteral("Списъци с елементи"));
+  mParts->addSeparator();
+  MenuEntry(mParts, "mClearOfs", QStringLiteral("Нулиране на отместване"));
+  MenuEntry(mParts, "mAutoSew", QStringLiteral("Прибавки за шев"));
+  MenuEntry(mParts, "mPartsGroups", QStringLiteral("Групи на частите"));
+
+  mSizes = menu(mMain, "mSizes", QStringLiteral("Размери"));
+  MenuEntry(mSizes, "mSizeAppend", QStringLiteral("Добавяне на размер"));
+  MenuEntry(mSizes, "mSizeEdit", QStringLiteral("Редактиране на размер"));
+  MenuEntry(mSizes, "mSizeDelete", QStringLiteral("Изтриване на размер"));
+  mSizes->addSeparator();
+  MenuEntry(mSizes, "mSizeTables", QStringLiteral("Размерни таблици"));
+  mSizes->addSeparator();
+  mSizes->addActions({actGrowRules, actGrowRulesDef});
+
+  mMarkers = menu(mMain, "mMarkers", QStringLiteral("Маркери"));
+  MenuEntry(mMarkers, "mAddMarker", QStringLiteral("Добавяне"));
+  MenuEntry(mMarkers, "mEditMarker", QStringLiteral("Редактиране"));
+  MenuEntry(mMarkers, "mDeleteMarker", QStringLiteral("Изтриване"));
+
+  mSettings = menu(mMain, "mSettings", QStringLiteral("Настройки"));
+  mSettings->addActions({actSettings, aSettingsFormat, aPrintSet, aCtrlBarConfig});
+  mSettings->addSeparator();
+  mLanguage = menu(mSettings, "mLanguage", QStringLiteral("Език"));
+  mLanguage->addActions({aBulgarian, aEnglish, aGerman});
+
+  mTools = menu(mMain, "mTools", QStringLiteral("Инструменти"));
+
+  mHelp = menu(mMain, "mHelp", QStringLiteral("Помощ"));
+  mHelp->addAction(aHelp);
+  mHelp->addSeparator();
+  mHelp->addActions({aDraperonUpdates, aTervanicInternet});
+  mHelp->addSeparator();
+  mHelp->addAction(aAbout);
+}
+
+void TfrmDraperonDesigner1::BuildControlBar()
+{
+  cbMain = new TControlBar(this);
+  cbMain->setObjectName(QStringLiteral("cbMain"));
+  auto bar = [this](const char *Name, const QString &Hint) {
+    auto *b = new QToolBar(this);
+    b->setObjectName(QString::fromLatin1(Name));
+    b->setToolTip(Hint);
+    b->setIconSize(QSize(16, 16));
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    return b;
+  };
+  auto button = [this](QToolBar *Bar, const char *Name, const QString &Caption, bool Checkable) {
+    auto *b = Named<QToolButton>(Bar, Name);
+    b->setText(Caption);
+    b->setCheckable(Checkable);
+    b->setAutoRaise(true);
+    Bar->addWidget(b);
+    return b;
+  };
+
+  tbarRichEdit = bar("tbarRichEdit", QStringLiteral("Форматиране на текст"));
+  cbFonts = Named<QComboBox>(tbarRichEdit, "cbFonts");
+  cbFonts->setMinimumWidth(140);
+  tbarRichEdit->addWidget(cbFonts);
+  cbFontSize = Named<QComboBox>(tbarRichEdit, "cbFontSize");
+  cbFontSize->setEditable(true);
+  cbFontSize->addItems({QStringLiteral("8"), QStringLiteral("10"), QStringLiteral("12"), QStringLiteral("14"),
+                        QStringLiteral("16"), QStringLiteral("18"), QStringLiteral("20"),
+                        QStringLiteral("22"), QStringLiteral("24"), QStringLiteral("36"),
+                        QStringLiteral("42")});
+  tbarRichEdit->addWidget(cbFontSize);
+  tbBold = button(tbarRichEdit, "tbBold", QStringLiteral("B"), true);
+  QFont bold = tbBold->font();
+  bold.setBold(true);
+  tbBold->setFont(bold);
+  tbItalic = button(tbarRichEdit, "tbItalic", QStringLiteral("I"), true);
+  QFont italic = tbItalic->font();
+  italic.setItalic(true);
+  tbItalic->setFont(italic);
+  tbUnderline = button(tbarRichEdit, "tbUnderline", QStringLiteral("U"), true);
+  QFont underline = tbUnderline->font();
+  underline.setUnderline(true);
+  tbUnderline->setFont(underline);
+  tbLeft = button(tbarRichEdit, "tbLeft", QStringLiteral("Ляво"), true);
+  tbCenter = button(tbarRichEdit, "tbCenter", QStringLiteral("Център"), true);
+  tbRight = button(tbarRichEdit, "tbRight", QStringLiteral("Дясно"), true);
+
+  tbMenu = bar("tbMenu", QStringLiteral("Меню бутони"));
+
+  tbButtons = bar("tbButtons", QStringLiteral("Файл бутони"));
+  tbButtons->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  tbButtons->addActions({aNew, aOpen, aSave, aSaveAll, aExit, aPrint, aHelp});
+
+  tbFormat = bar("tbFormat", QStringLiteral("Формат"));
+  lblFormat = Caption(tbFormat, "lblFormat", QStringLiteral("Формат"));
+  tbFormat->addWidget(lblFormat);
+  cbFormat = Named<QComboBox>(tbFormat, "cbFormat");
+  cbFormat->addItems(
+      {QStringLiteral("1:1 / 100%"), QStringLiteral("2:1 / 50%"), QStringLiteral("3:1 / 33.33%"),
+       QStringLiteral("4:1 / 25%"), QStringLiteral("5:1 / 20%"), QStringLiteral("6:1 / 16.67%"),
+       QStringLiteral("7:1 / 14.29%"), QStringLiteral("8:1 / 12.5%"), QStringLiteral("9:1 / 11.11%"),
+       QStringLiteral("10:1 / 10%"), QStringLiteral("11:1 / 9.09%"), QStringLiteral("12:1 / 8.33%"),
+       QStringLiteral("13:1 / 7.69%"), QStringLiteral("14:1 / 7.14%"), QStringLiteral("15:1 / 6.67%")});
+  tbFormat->addWidget(cbFormat);
+  tbFormat->addActions({aZoomIn, aZoomOut});
+
+  ToolBar2 = bar("ToolBar2", QStringLiteral("Части - бутони"));
+  btnClearPartOfs = button(ToolBar2, "btnClearPartOfs", QStringLiteral("Нулиране на отместване"), false);
+  btnPartDelete = button(ToolBar2, "btnPartDelete", QStringLiteral("Изтриване на част"), false);
+
+  famCompPalette1 = Named<QWidget>(this, "famCompPalette1");
+  famCompPalette1->setToolTip(QStringLiteral("Палитра с компоненти"));
+  famCompPalette1->setMinimumSize(120, 24);
+
+  tbModel = bar("tbModel", QStringLiteral("Модел"));
+  tbPlan = button(tbModel, "tbPlan", QStringLiteral("Чертеж"), true);
+  tbParts = button(tbModel, "tbParts", QStringLiteral("Части"), true);
+  tbSizes = button(tbModel, "tbSizes", QStringLiteral("Размери"), true);
+  tbPlatna = button(tbModel, "tbPlatna", QStringLiteral("Платна"), true);
+  tbDescription = button(tbModel, "tbDescription", QStringLiteral("Описание"), true);
+  tbSimulation = button(tbModel, "tbSimulation", QStringLiteral("Симулация"), true);
+
+  tbUndoRedo = bar("tbUndoRedo", QString());
+  tbUndo = button(tbUndoRedo, "tbUndo", QStringLiteral("Върни"), false);
+  tbRedo = button(tbUndoRedo, "tbRedo", QStringLiteral("Направи"), false);
+  tbApplyFormulas = button(tbUndoRedo, "tbApplyFormulas", QStringLiteral("Enter"), true);
+  tbApplyFormulas->setToolTip(QStringLiteral("Приложи формулите с Enter"));
+  tbUndoRedo->addActions({aLockMove, aAutoCalc, aAutoSize});
+
+  for (QWidget *band : std::initializer_list<QWidget *>{tbarRichEdit, tbMenu, tbButtons, tbFormat, ToolBar2,
+                                                        famCompPalette1, tbModel, tbUndoRedo})
+    cbMain->AddBand(band);
+  // The palette band has no room to spare below, and reaches the end of its row when moved.
+  cbMain->OnBandInfo = [this](QWidget *Band, TBandInsets &Insets) {
+    if (Band == famCompPalette1)
+      Insets = TBandInsets{0, 0, 1};
+  };
+  cbMain->OnBandMove = [this](QWidget *Band) {
+    if (Band == famCompPalette1) {
+      cbMain->SetBandWidth(Band, cbMain->width() - cbMain->BandPos(Band).x());
+      cbMain->ArrangeBands();
+    }
+    Guarded([this] { SaveControlBarLayout(ActiveSheetName(), *cbMain); });
+  };
+  pmControlBar = new QMenu(this);
+  pmControlBar->setObjectName(QStringLiteral("pmControlBar"));
+  pmControlBar->addAction(aCtrlBarConfig);
+  cbMain->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(cbMain, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint &Pos) { pmControlBar->popup(cbMain->mapToGlobal(Pos)); });
+  RebuildMenuButtons();
+}
+
+void TfrmDraperonDesigner1::RebuildMenuButtons()
+{
+  tbMenu->clear();
+  for (QAction *top : mMain->actions()) {
+    if (!top->menu())
+      continue;
+    auto *b = new QToolButton(tbMenu);
+    b->setObjectName(QStringLiteral("tbMenu_") + top->menu()->objectName());
+    b->setText(top->menu()->title());
+    b->setMenu(top->menu());
+    b->setPopupMode(QToolButton::InstantPopup);
+    b->setAutoRaise(true);
+    tbMenu->addWidget(b);
+  }
+}
+
+void TfrmDraperonDesigner1::BuildPages()
+{
+  pcMain = new TJvPageControl(this);
+  pcMain->setObjectName(QStringLiteral("pcMain"));
+  pcMain->SetClientBorderWidth(0);
+  auto sheet = [this](const char *Name, const QString &Caption) {
+    auto *page = Named<QWidget>(pcMain, Name);
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    pcMain->addTab(page, Caption);
+    return page;
+  };
+  tsModel = sheet("tsModel", QStringLiteral("Модел"));
+  tsParts = sheet("tsParts", QStringLiteral("Части"));
+  tsSizes = sheet("tsSizes", QStringLiteral("Размери"));
+  tsPlatno = sheet("tsPlatno", QStringLiteral("Платнa"));
+  tsDescription = sheet("tsDescription", QStringLiteral("Описание"));
+  tsSimulation = sheet("tsSimulation", QStringLiteral("Симулация"));
+  reDescription = Named<QTextEdit>(tsDescription, "reDescription");
+  reDescription->setAcceptRichText(true);
+  reDescription->document()->setDefaultFont(
+      QFont(QString::fromLatin1(DescriptionRtf::DefaultFontFamily), DescriptionRtf::DefaultFontSize));
+  tsDescription->layout()->addWidget(reDescription);
+  for (QAction *style : {aBold, aItalic, aUnderline})
+    reDescription->addAction(style);
+
+  auto *corner = Named<QWidget>(pcMain, "pnlCorner");
+  auto *cornerLayout = new QHBoxLayout(corner);
+  cornerLayout->setContentsMargins(4, 0, 2, 0);
+  pnlModelName = Named<QLabel>(corner, "pnlModelName");
+  QFont strong = pnlModelName->font();
+  strong.setBold(true);
+  pnlModelName->setFont(strong);
+  sbCloseFile = Named<QToolButton>(corner, "sbCloseFile");
+  sbCloseFile->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+  sbCloseFile->setAutoRaise(true);
+  sbCloseFile->setDefaultAction(aClose);
+  sbCloseFile->setVisible(false);
+  cornerLayout->addWidget(pnlModelName);
+  cornerLayout->addWidget(sbCloseFile);
+  pcMain->setCornerWidget(corner, Qt::TopRightCorner);
+}
+
+void TfrmDraperonDesigner1::BuildStatusBar()
+{
+  sbMain = new QStatusBar(this);
+  sbMain->setObjectName(QStringLiteral("sbMain"));
+  setStatusBar(sbMain);
+  const int widths[] = {150, 100, 50};
+  for (int i = 0; i < 3; ++i) {
+    auto *panel = new QLabel(sbMain);
+    panel->setObjectName(QStringLiteral("sbMainPanel%1").arg(i));
+    panel->setMinimumWidth(widths[i]);
+    panel->setFrameShape(QFrame::StyledPanel);
+    sbMain->addWidget(panel, i == 2 ? 1 : 0);
+    FPanels[size_t(i)] = panel;
+  }
+}
+
+void TfrmDraperonDesigner1::FormCreate()
+{
+  if (FCreated)
+    return;
+  frmDraperonDesigner1 = this;
+  // 1. The collection of models, attached to the file manager; no frame is attached.
+  FModelFiles = std::make_unique<TDrpModelFiles>();
+  FModelFiles->SetFileManager(&fmMain);
+  fmMain.SetNewFileName(QStringLiteral("Model"));
+  fmMain.SetMenuReopen(mReopen);
+  fmMain.SetMenuOpened(mOpened);
+  fmMain.OnBeforeIndexChange = [this](TObject *) { Guarded([this] { BeforeIndexChange(); }); };
+  fmMain.OnFileIndexChange = [this](TObject *) { Guarded([this] { FileIndexChange(); }); };
+  fmMain.OnFileDataChanged = [this](TObject *, uint16_t Code) {
+    Guarded([this, Code] { FileDataChanged(Code); });
+  };
+  fmMain.OnFileClose = [this](TObject *, int FileIdx, int &CloseAction) { FileClose(FileIdx, CloseAction); };
+  // 2. The four page frames, each placed on its sheet, with their menu entries.
+  QWidget *sheets[] = {tsModel, tsParts, tsSizes, tsPlatno};
+  for (int i = 0; i < 4; ++i) {
+    FFrames[size_t(i)] = CreatePageFrame(TMainPage(i), sheets[i]);
+    FFrames[size_t(i)]->Widget()->PlaceInto(sheets[i]);
+  }
+  BindFrameActions();
+  // 3. The model file is the only kind of file the window reads and writes.
+  if (SaveLoaderManager().GetCount() == 0)
+    SaveLoaderManager().RegisterSaveLoader<TDrpSaveLoader>();
+  // 4. The palette beside the program.
+  FPaletteFileName = AppPaths::ProgramFile(QStringLiteral(".pal"));
+  LoadPalette();
+  // 5. The status bar for the parts and markers pages.
+  GetFrame(TMainPage::Parts)->SetStatusBar(sbMain);
+  GetFrame(TMainPage::Markers)->SetStatusBar(sbMain);
+  // 6. Another active window ends what the plan view was tracking.
+  connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] {
+    if (TMainPageFrame *plan = GetFrame(TMainPage::Plan))
+      plan->ReleaseViewTracking();
+  });
+  // 7. Recent files.
+  fmMain.SetIniFileName(SettingsFileName());
+  fmMain.SetMaxRecent(GetDraperonSettings()->MaxRecent);
+  fmMain.LoadRecent();
+  StepSplash();
+  // 8. The one-shot flags.
+  FFirstActivation = true;
+  FFirstShow = true;
+  FSkipWelcome = false;
+  OnShowHelpTopic = [](const QString &Topic) {
+    if (IsHtmlHelpLoaded())
+      HtmlHelp(nullptr, Topic, HH_DISPLAY_TOPIC, 0);
+  };
+  // 9. The cursors of the drawing tools.
+  LoadToolCursors();
+  FCreated = true;
+  // 10. No document yet: everything bound to a model is disabled.
+  FileIndexChange();
+  // 11. The description's tool bar.
+  cbFonts->addItems(QFontDatabase::families());
+  cbFonts->setCurrentText(reDescription->document()->defaultFont().family());
+  cbFontSize->setCurrentText(QString::number(int(reDescription->currentFont().pointSize())));
+  cbFormat->setCurrentIndex(int(std::lround(double(GetMonitorFormat()))) - 1);
+  // 12. The tools menu.
+  StepSplash();
+  ToolsMenu = new TLwToolsMenu(this);
+  ToolsMenu->setObjectName(QStringLiteral("ToolsMenu"));
+  ToolsMenu->OnAfterMenuChange = [this](QObject *) { RefreshToolsCaption(); };
+  ToolsMenu->SetMenuItem(mTools);
+  ToolsMenu->SetIniFileName(SettingsFileName());
+  RefreshToolsCaption();
+  // 13. The views' scale.
+  UpdateViewScale();
+  // 14. The palette tool bar.
+  RefreshPalette();
+  // 15. The arrangement of the bars, and the plan page.
+  LoadControlBarLayout(ActiveSheetName(), *cbMain);
+  pcMain->blockSignals(true);
+  pcMain->setCurrentWidget(tsModel);
+  pcMain->blockSignals(false);
+  PageChanged();
+  // 16. The menus' look as the settings say.
+  XPMenu->SetActive(false);
+  XPMenu->SetActive(GetDraperonSettings()->XPMenuStyle);
+  // 17. Window placement.
+  const TDraperonSettings &settings = *GetDraperonSettings();
+  if (settings.MainFormState == 0) {
+    setWindowState(Qt::WindowNoState);
+    setGeometry(settings.MainFormLeft, settings.MainFormTop, settings.MainFormWidth, settings.MainFormHeight);
+  } else if (settings.MainFormState == 1) {
+    setWindowState(Qt::WindowMaximized);
+  }
+}
+
+void TfrmDraperonDesigner1::FormDestroy()
+{
+  FCreated = false;
+  Guarded([this] { fmMain.SaveRecent(); });
+  Guarded([this] { SavePalette(); });
+  TDraperonSettings &settings = *GetDraperonSettings();
+  const Qt::WindowStates state = windowState();
+  if (state & Qt::WindowMaximized) {
+    settings.MainFormState = 1;
+  } else if (!(state & Qt::WindowMinimized)) {
+    settings.MainFormState = 0;
+    const QRect frame = geometry();
+    settings.MainFormLeft = frame.left();
+    settings.MainFormTop = frame.top();
+    settings.MainFormWidth = frame.width();
+    settings.MainFormHeight = frame.height();
+  }
+  Guarded([&settings] { settings.SaveToIni(); });
+  // The frames go markers first, the plan last.
+  StopObserving();
+  DetachActiveFrame();
+  for (int i = 3; i >= 0; --i)
+    FFrames[size_t(i)].reset();
+}
+
+void TfrmDraperonDesigner1::Guarded(const std::function<void()> &Body)
+{
+  try {
+    Body();
+  } catch (const EAbort &) {
+  } catch (const std::exception &e) {
+    MessageDlg(ExceptionMessage(e), mtError, mbOK);
+  }
+}

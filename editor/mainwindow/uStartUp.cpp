@@ -1,0 +1,184 @@
+// The designer's start-up and shut-down (see uStartUp.h).
+#include "mainwindow/uStartUp.h"
+
+#include "Exception.h"
+#include "HtmlHlp.h"
+#include "MessageService.h"
+#include "dm_Translate.h"
+#include "uDraperonSettings.h"
+#include "uDraperonSettingsForm.h"
+#include "mainwindow/uMainForm.h"
+#include "mainwindow/uMainFormMessages.h"
+#include "dialogs/model/uModelDialogs.h"
+#include "dialogs/model/uPlatnoForm.h"
+#include "mainwindow/uSelectLanguageForm.h"
+#include "uSizeTablesForm.h"
+#include "dialogs/sizes/uSizesForm.h"
+#include "mainwindow/uSplashForm.h"
+#include "dialogs/elements/uTextsForm.h"
+#include "mainwindow/uWelcomeScreenForm.h"
+
+#include <QPointer>
+
+namespace {
+
+// Kept for the whole run like the other start-up dialogs.
+TfrmSizeTables *frmSizeTables = nullptr;
+TfrmTexts *frmTexts = nullptr;
+
+// A dialog of the start-up: its class name and how it is made (nullptr: a class this program does
+// not have yet, whose step is still counted).
+struct TStartUpForm {
+  const char *Name;
+  std::function<QWidget *(QWidget *Parent)> Create;
+};
+
+template <class T> std::function<QWidget *(QWidget *)> Kept(T *&Global)
+{
+  return [&Global](QWidget *Parent) {
+    Global = new T(Parent);
+    QObject::connect(Global, &QObject::destroyed, [&Global] { Global = nullptr; });
+    return Global;
+  };
+}
+
+std::vector<TStartUpForm> StartUpForms()
+{
+  return {
+      {"TfrmFormula", Kept(frmFormula)},
+      {"TfrmModelName", Kept(frmModelName)},
+      {"TfrmFormuliShCut", nullptr},
+      {"TfrmWorkArea", Kept(frmWorkArea)},
+      {"TfrmPartsGroups", nullptr},
+      {"TfrmVarsGroups", Kept(frmVarsGroups)},
+      {"TfrmPlatno", Kept(frmPlatno)},
+      {"TfrmMoveSel", Kept(frmMoveSel)},
+      {"TfrmRotate", Kept(frmRotate)},
+      {"TfrmSizes", Kept(frmSizes)},
+      {"TfrmSizeTables",
+       [](QWidget *Parent) {
+         frmSizeTables = TfrmSizeTables::Create(Parent);
+         QObject::connect(frmSizeTables, &QObject::destroyed, [] { frmSizeTables = nullptr; });
+         return frmSizeTables;
+       }},
+      {"TfrmTexts", Kept(frmTexts)},
+      {"TfrmWelcomeScreen", Kept(frmWelcomeScreen)},
+      {"TfrmPalette", nullptr},
+      {"TfrmPalettePage", nullptr},
+  };
+}
+
+} // namespace
+
+bool TDraperonApplication::notify(QObject *Receiver, QEvent *Event)
+{
+  try {
+    return QApplication::notify(Receiver, Event);
+  } catch (const EAbort &) {
+    return false;
+  } catch (const std::exception &e) {
+    MessageDlg(ExceptionMessage(e), mtError, mbOK);
+    return false;
+  }
+}
+
+TDraperonProgram::TDraperonProgram(TStartUpOptions Options) : FOptions(std::move(Options)) {}
+
+TDraperonProgram::~TDraperonProgram()
+{
+  FMessages.reset();
+  delete frmSplash;
+  for (auto it = FForms.rbegin(); it != FForms.rend(); ++it)
+    delete *it;
+  FForms.clear();
+  // The module writes the language into the settings before the main window saves them.
+  delete FTranslate;
+  delete FMainForm;
+}
+
+QStringList TDraperonProgram::StartUpFormNames()
+{
+  QStringList names;
+  for (const TStartUpForm &form : StartUpForms())
+    names << QString::fromLatin1(form.Name);
+  return names;
+}
+
+void TDraperonProgram::Step(const QString &Name)
+{
+  if (OnStep)
+    OnStep(Name);
+}
+
+void TDraperonProgram::Start()
+{
+  // 1. Title.
+  QApplication::setApplicationName(QString::fromLatin1(DesignerProgramTitle));
+  QApplication::setApplicationDisplayName(QString::fromLatin1(DesignerProgramTitle));
+  SetSettingsDialog(ShowSettingsDialog);
+  Step(QStringLiteral("title"));
+  // 2. Settings.
+  TDraperonSettings &settings = *GetDraperonSettings();
+  settings.LoadFromIni();
+  Step(QStringLiteral("settings"));
+  // 3. The language question of the very first run; the answer (or none) is written at once.
+  if (settings.IsFirstRun) {
+    SelectLanguageAtFirstRun(FOptions.Locale);
+    Step(QStringLiteral("language"));
+    settings.IsFirstRun = false;
+    try {
+      settings.SaveToIni();
+    } catch (const std::exception &e) {
+      MessageDlg(ExceptionMessage(e), mtError, mbOK);
+    }
+    Step(QStringLiteral("settings saved"));
+  }
+  // 4. Splash.
+  ShowSplash(1, 20);
+  Step(QStringLiteral("splash"));
+  // 5. The main window.
+  FMainForm = TfrmDraperonDesigner1::Create(FOptions.Params);
+  Step(QStringLiteral("main window"));
+  StepSplash();
+  // 6. Translation.
+  FTranslate = TdmTranslate::Create(QCoreApplication::instance());
+  Step(QStringLiteral("translation"));
+  StepSplash();
+  FTranslate->ApplyResourceStrings();
+  Step(QStringLiteral("resource strings"));
+  StepSplash();
+  // 7. The dialogs kept for the whole run.
+  for (const TStartUpForm &form : StartUpForms()) {
+    if (form.Create) {
+      QWidget *made = form.Create(FMainForm);
+      made->hide();
+      FForms.push_back(made);
+    }
+    Step(QString::fromLatin1(form.Name));
+    StepSplash();
+  }
+  if (!FOptions.ServerName.isEmpty()) {
+    FMessages = std::make_unique<TMainFormMessages>(FMainForm);
+    FMessages->Listen(FOptions.ServerName);
+  }
+  FMainForm->show();
+  // 8. The splash goes a second after the last form.
+  CloseSplashAfter(1000);
+  Step(QStringLiteral("close splash"));
+}
+
+int RunDraperonDesigner(QApplication &Application)
+{
+  LoadHtmlHelp();
+  int result = 0;
+  {
+    TStartUpOptions options;
+    options.Params = Application.arguments().mid(1);
+    options.ServerName = DefaultMessageServerName();
+    TDraperonProgram program(std::move(options));
+    program.Start();
+    result = Application.exec();
+  }
+  UnloadHtmlHelp();
+  return result;
+}

@@ -1,0 +1,98 @@
+// The part's element lists (see uPartElementListsFrame.h).
+#include "pages/parts/uPartElementListsFrame.h"
+
+#include "ModelParts.h"
+#include "ModelPlan.h"
+#include "dm_Translate.h"
+#include "dialogs/elements/uElementDialogs.h"
+#include "dialogs/parts/uPartDialogs.h"
+
+#include <QItemSelectionModel>
+
+DRP_REGISTER_FORM(TfamPartElementLists);
+
+TfamPartElementLists::TfamPartElementLists(QWidget *Parent) : TfamElementLists(Parent)
+{
+  setObjectName(QStringLiteral("famPartElements"));
+  struct TPage {
+    TfamNotchList **Frame;
+    int Type;
+    const char *Page;
+    const char *Name;
+    QString Caption;
+  };
+  const TPage pages[] = {
+      {&famPoints, etPoint, "tsPoints", "famPoints", QStringLiteral("Точки")},
+      {&famLines, etLine, "tsLines", "famLines", QStringLiteral("Линии")},
+      {&famPolylines, etPolyline, "tsPolylines", "famPolylines", QStringLiteral("Криви")},
+      {&famBeziers, etBezier, "tsBeziers", "famBeziers", QStringLiteral("Безие")},
+      {&famSplines, etSpline, "tsSplines", "famSplines", QStringLiteral("Сплайн")},
+      {&famTexts, etText, "tsTexts", "famTexts", QStringLiteral("Текст")},
+      {&famNotches, etNotch, "tsNotches", "famNotches", QStringLiteral("Клъцки")},
+  };
+  for (const TPage &p : pages) {
+    auto *frame = new TfamNotchList(this);
+    frame->setObjectName(QString::fromLatin1(p.Name));
+    const int type = p.Type;
+    frame->OnDblClick = [this, type](QObject *) { GuardUi([this, type] { ListDblClick(type); }); };
+    AddPage(QString::fromLatin1(p.Page), p.Caption, frame);
+    *p.Frame = frame;
+  }
+  pcElementsChange();
+}
+
+TfamNotchList *TfamPartElementLists::ListOfType(int Type) const
+{
+  switch (Type) {
+  case etPoint:
+    return famPoints;
+  case etLine:
+    return famLines;
+  case etPolyline:
+    return famPolylines;
+  case etBezier:
+    return famBeziers;
+  case etSpline:
+    return famSplines;
+  case etText:
+    return famTexts;
+  case etNotch:
+    return famNotches;
+  default:
+    return nullptr;
+  }
+}
+
+void TfamPartElementLists::SetPart(TCustomPartElementList *APart)
+{
+  FPart = APart;
+  for (int t = etPoint; t <= etNotch; ++t)
+    ListOfType(t)->SetList(!APart         ? nullptr
+                           : t == etNotch ? static_cast<TCustomElementList *>(&APart->Notches)
+                                          : APart->SubList(t));
+}
+
+void TfamPartElementLists::ListDblClick(int Type)
+{
+  if (!FPart)
+    return;
+  bool changed = false;
+  if (Type == etNotch) {
+    const QModelIndexList rows = famNotches->lbElements->selectionModel()->selectedRows();
+    int first = -1;
+    for (const QModelIndex &row : rows)
+      if (first < 0 || row.row() < first)
+        first = row.row();
+    if (first >= 0 && first < FPart->Notches.GetCount())
+      changed = EditNotch(FPart->Notches.GetNotch(first), window());
+  } else {
+    const std::vector<TModelElement *> selected = FPart->GetSelectedElements();
+    for (TModelElement *e : selected)
+      if (e->GetType() == Type) {
+        changed = EditElementDialog(e, window());
+        break;
+      }
+  }
+  if (changed && OnChanged)
+    OnChanged();
+}

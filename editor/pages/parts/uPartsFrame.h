@@ -1,0 +1,220 @@
+// The parts page of the main window: the document's parts in a tree on the left, the chosen part
+// on a view port in the middle (the part editor: all its elements with their points and its mirror
+// image, at every shown size and at the base size), and its element sub-lists on the right
+// (uPartElementListsFrame.h). The part actions add, edit, clone and delete parts through the part
+// dialog (PartForm.h), open the part groups dialog, reset the part's offset and take selected
+// elements out of it. The drawing tools are the parts-page controller TPartOperations
+// (ElementOperations.h), to which the page hands the view's mouse events and for which it is the
+// IPartElementFrame.
+//
+// The main window hosts the page: it constructs it, attaches the current document with
+// AttachModel and takes it back with DetachModel, and fills Host with what only it can do (the
+// element palette, the rotation dialog, the status bar, switching pages, the size rules). The
+// page observes the document's part list, so a part added or deleted elsewhere (the plan page
+// makes parts from the selection) shows in the tree and a chosen part that goes is let go.
+#pragma once
+
+#include "tools/ElementFrame.h"
+#include "tools/ElementOperations.h"
+#include "ObserverObjects.h"
+#include "pages/uEditorFrame.h"
+
+#include <QAbstractListModel>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QSplitter;
+class QToolBar;
+class QToolButton;
+class TDrpModel;
+class TLwTreeView;
+class TLwViewPort2D;
+class TModelPart;
+class TStrConst;
+class TfamPartElementLists;
+class TfamParts;
+
+// What the main window does for the page. Each hook may be left empty.
+struct TPartsPageHost {
+  // Shows the parts page (which attaches the document to it) when another page is active.
+  std::function<void()> ShowPartsPage;
+  // The colour of a new part; RGB(255, 200, 200) when not set.
+  std::function<int()> DefaultPartColor;
+  // The page changed parts: the main window refreshes its actions.
+  std::function<void()> ActionsChanged;
+  // The main window's status panel 0.
+  std::function<void(const QString &Text)> StatusText;
+  // The element palette: whether an item is chosen; inserting it into the plan (the inserted
+  // elements end up selected); its none button.
+  std::function<bool()> PaletteItemChosen;
+  std::function<void()> InsertPaletteItem;
+  std::function<void()> ResetPalette;
+  // While the rotation dialog is visible its centre fields take a pressed point: true when taken.
+  std::function<bool(Extended X, Extended Y)> RotationCentre;
+  // aAddToPalette: the selection into the element palette (save-to-palette dialog).
+  std::function<void()> AddToPalette;
+  // actSelToRule: switch to the sizes page and add the selected points to a size rule there.
+  std::function<void()> SelectionToSizeRule;
+};
+
+// The tree's rows: the document's parts by name, renamed in place.
+class TPartTreeModel : public QAbstractListModel {
+public:
+  explicit TPartTreeModel(TfamParts *Frame);
+  int rowCount(const QModelIndex &Parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex &Index, int Role) const override;
+  bool setData(const QModelIndex &Index, const QVariant &Value, int Role) override;
+  Qt::ItemFlags flags(const QModelIndex &Index) const override;
+  void SetRowCount(int Count);
+
+private:
+  TfamParts *FFrame;
+  int FCount = 0;
+};
+
+// No Q_OBJECT: the page declares no signals or slots, and its header meets the view port's event
+// types, which a moc unit could not hold together with the forms' own.
+class TfamParts : public TfamEditor, public IPartElementFrame, public IModelObserver {
+public:
+  explicit TfamParts(QWidget *Parent = nullptr);
+  ~TfamParts() override;
+
+  void AttachModel(TDrpModel *Model) override;
+  void DetachModel() override;
+  TDrpModel *GetModel() const { return FModel; }
+  TPartOperations *GetOperations() const { return FOperations.get(); }
+  TModelPart *GetPart() const { return FPart; }
+  TToolCode GetTool() const { return FTool; }
+  bool GetSkipNextPress() const { return FSkipNextPress; }
+
+  // The tree anew: Index selected (the first for Index < 0) when there are parts.
+  void RefreshTree(int Index);
+  // The tree's selection changed: the part of that row (nullptr for none) becomes the chosen one.
+  void ChooseNode(int Row);
+  // The name of a tree row; renaming from the tree (the edit falls back to the part's name when
+  // the name is refused).
+  QString NodeText(int Row) const;
+  bool RenameNode(int Row, const QString &Name);
+
+  // The actions' work.
+  void actAppendExecute();
+  void actEditExecute();
+  void actClonePartExecute();
+  void actDeleteExecute();
+  void actGroupsExecute();
+  void actOfsClearExecute();
+  void actDeleteElementsExecute();
+  // A tool button's click (the button given).
+  void ToolButtonClick(QToolButton *Button);
+  // The tool code read from the buttons: the first pressed in the order move, point, line,
+  // curve, spline, text, polyline, notch, rectangle, zoom in, zoom out; 0 when none.
+  TToolCode ReadToolCode() const;
+
+  // The view's events.
+  void waPartsPaintLogical();
+  void waPartsMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y, int LogX, int LogY,
+                        Extended FmtX, Extended FmtY);
+  void waPartsMouseMove(TShiftState Shift, int X, int Y, int LogX, int LogY, Extended FmtX, Extended FmtY);
+  void waPartsMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y, int LogX, int LogY, Extended FmtX,
+                      Extended FmtY);
+
+  // ---- IPartElementFrame ----
+  TToolCode GetToolCode() override { return ReadToolCode(); }
+  TCursorNumber GetCursor() override { return FCursor; }
+  void SelectElements(const TSelectionIndices &Indices) override;
+  void RefreshWordLists() override {}
+  // The grid refresh: the grid follows the setting GridShow and the view repaints, with the
+  // document's size mode off meanwhile.
+  void Redraw() override;
+  void UpdateEditActions() override {}
+  void SelectElement(int, bool) override {}
+  void ResetTool() override;
+  int GetCurrentPart() override;
+
+  // ---- IModelObserver (the document's part list) ----
+  void Update(IModelSubject *Subject, int Code, const TNotifyArg &Arg) override;
+  void SetSubject(IModelSubject *Subject, const QString &SubjectClassName) override;
+
+  TPartsPageHost Host;
+
+  QWidget *pnlPartList;
+  TLwTreeView *tvParts;
+  QSplitter *splMain;
+  TfamPartElementLists *famPartElements;
+  TLwViewPort2D *waParts;
+  QToolBar *tbParts;
+  QToolButton *tbNone;
+  QToolButton *tbPoint;
+  QToolButton *tbLine;
+  QToolButton *tbCurve;
+  QToolButton *tbSplineCurve;
+  QToolButton *tbPolyLine;
+  QToolButton *tbRect;
+  QToolButton *tbText;
+  QToolButton *tbZoomIn;
+  QToolButton *tbZoomOut;
+  QToolButton *tbMove;
+  QToolButton *tbNotch;
+  TStrConst *strConst;
+
+  QAction *actAppend;
+  QAction *actEdit;
+  QAction *actDelete;
+  QAction *actClonePart;
+  QAction *actGroups;
+  QAction *actOfsClear;
+  QAction *actDeleteElements;
+  QAction *aAddToPalette;
+  QAction *actSelToRule;
+  QAction *actPartListVisible;
+  QAction *actElementListsVisible;
+  QAction *actCloseList;
+  QAction *actExport;
+  QAction *actAutoSew;
+  QAction *actMoveUp;
+  QAction *actMoveDown;
+
+  // The tool buttons: Tag, tool code and cursor of each.
+  struct TToolButtonInfo {
+    QToolButton *Button;
+    int Tag;
+    TToolCode Tool;
+    TCursorNumber Cursor;
+  };
+  const std::vector<TToolButtonInfo> &ToolButtons() const { return FToolButtons; }
+
+private:
+  QAction *MakeAction(const char *Name, const QString &Caption, const QString &Hint);
+  QToolButton *MakeToolButton(const char *Name, const QString &Hint, int Tag, TToolCode Tool,
+                              TCursorNumber Cursor);
+  void UpdateActions();
+  void BindPart(TModelPart *APart);
+  void UnbindPart();
+  // Lets go of the chosen part: the tools, the element lists and its change event (only when it
+  // still lives).
+  void DropPart(bool Alive);
+  // Repaints the view.
+  void Repaint();
+  // The view's painting locked for the work, unlocked whatever happens.
+  template <typename Work> void WithPaintLocked(Work &&W);
+  // The part's index in the document's list, -1 when none.
+  int IndexOfPart(const TModelPart *APart) const;
+  void RestoreLayout();
+  void StoreLayout();
+  // Sets the controller's document, element list and offsets before it sees an event.
+  bool PrepareOperations();
+
+  TDrpModel *FModel = nullptr;
+  std::unique_ptr<TDrpModelOps> FModelOps;
+  std::unique_ptr<TPartOperations> FOperations;
+  TModelPart *FPart = nullptr;
+  TModelPartList *FParts = nullptr;
+  TToolCode FTool = TToolCode::None;
+  TCursorNumber FCursor = CURSOR_ARROW;
+  bool FSkipNextPress = false;
+  bool FUpdatingTree = false;
+  TPartTreeModel *FTreeModel;
+  std::vector<TToolButtonInfo> FToolButtons;
+};

@@ -1,0 +1,1055 @@
+// The plan page (see uElementsFrame.h).
+#include "pages/plan/uElementsFrame.h"
+
+#include "tools/ElementAddStates.h"
+#include "tools/ElementOperations.h"
+#include "pages/LwHint.h"
+#include "LwRulers.h"
+#include "Model.h"
+#include "ModelParts.h"
+#include "ModelPlan.h"
+#include "MsgUtil.h"
+#include "PlanOperations.h"
+#include "SourceEditUnit.h"
+#include "Tablet.h"
+#include "tools/ToolCursors.h"
+#include "dm_Translate.h"
+#include "uDraperonSettings.h"
+#include "dialogs/elements/uElementDialogs.h"
+#include "uModelMeasures.h"
+#include "pages/plan/uPlanElementListsFrame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPixmap>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <array>
+
+DRP_REGISTER_FORM(TfamElements);
+
+namespace {
+
+// The cursor of each tool button's Tag (0 and 1 the arrow).
+constexpr std::array<TCursorNumber, 11> TagCursors{CURSOR_ARROW, CURSOR_ARROW,   CURSOR_POINT,   CURSOR_LINE,
+                                                   CURSOR_CURVE, CUR_SPLINE,     CURSOR_POLY,    CURSOR_RECT,
+                                                   CURSOR_TEXT,  CURSOR_ZOOM_IN, CURSOR_ZOOM_OUT};
+
+TExtPoint2D PointPos(const TModelPoint *P)
+{
+  return TExtPoint2D{P->GetX(), P->GetY()};
+}
+
+// The step of an arrow key in logical pixels.
+constexpr int ArrowStep = 5;
+
+// The tablet's context as the page opens it.
+constexpr uint32_t TabletOptions = CXO_SYSTEM | CXO_MESSAGES | CXO_CSRMESSAGES;
+constexpr uint32_t TabletPacketData = PK_CURSOR | PK_BUTTONS | PK_X | PK_Y | PK_NORMAL_PRESSURE;
+
+} // namespace
+
+TfamElements::TfamElements(QWidget *Parent) : TfamEditor(Parent), FHint(new TLwHint(this))
+{
+  setObjectName(QStringLiteral("famElements"));
+
+  strConst = new TStrConst(this, QStringLiteral("strConst"));
+  strConst->SetItems(
+      {QStringLiteral("Веведете текст тук"), QString(), QStringLiteral("Не е представен таблет!"),
+       QStringLiteral("Нова част"), QStringLiteral("Желаете ли да изтриете маркираните елементи!"),
+       QStringLiteral("Неправилно избрани елементи!"), QStringLiteral("X: %0.2f см Y: %0.2f см"),
+       QStringLiteral("Няма избрани елемнти! Моля, изберете елементи за огледален образ!"),
+       QStringLiteral("Желаете ли да изтриете измерение '%s'?")});
+
+  auto *column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  tbTools = new QToolBar(this);
+  tbTools->setObjectName(QStringLiteral("tbTools"));
+  tbTools->setIconSize(QSize(24, 24));
+  column->addWidget(tbTools);
+  auto *tools = new QButtonGroup(this);
+  tools->setExclusive(true);
+  tbNone = NewToolButton("tbNone", 1, QStringLiteral("Избор"), CURSOR_ARROW);
+  tbPoint = NewToolButton("tbPoint", 2, QStringLiteral("Точка"), CURSOR_POINT);
+  tbLine = NewToolButton("tbLine", 3, QStringLiteral("Линия"), CURSOR_LINE);
+  tbCurve = NewToolButton("tbCurve", 4, QStringLiteral("Безие"), CURSOR_CURVE);
+  tbSplineCurve = NewToolButton("tbSplineCurve", 5, QStringLiteral("Сплайн"), CUR_SPLINE);
+  tbPolyLine = NewToolButton("tbPolyLine", 6, QStringLiteral("Крива"), CURSOR_POLY);
+  tbRect = NewToolButton("tbRect", 7, QStringLiteral("Правоъгълник"), CURSOR_RECT);
+  tbText = NewToolButton("tbText", 8, QStringLiteral("Текст"), CURSOR_TEXT);
+  tbZoomIn = NewToolButton("tbZoomIn", 9, QStringLiteral("Увеличение"), CURSOR_ZOOM_IN);
+  tbZoomOut = NewToolButton("tbZoomOut", 10, QStringLiteral("Намаление"), CURSOR_ZOOM_OUT);
+  for (QToolButton *b :
+       {tbNone, tbPoint, tbLine, tbCurve, tbSplineCurve, tbPolyLine, tbRect, tbText, tbZoomIn, tbZoomOut})
+    tools->addButton(b);
+  tbNone->setChecked(true);
+
+  auto *body = new QHBoxLayout;
+  body->setContentsMargins(0, 0, 0, 0);
+  body->setSpacing(0);
+  column->addLayout(body, 1);
+  auto *view = new QGridLayout;
+  view->setContentsMargins(0, 0, 0, 0);
+  view->setSpacing(0);
+  body->addLayout(view, 1);
+  WorkArea = new TLwViewPort2D(this);
+  WorkArea->setObjectName(QStringLiteral("WorkArea"));
+  WorkArea->SetBackColor(clWhite);
+  WorkArea->GetGrid()->SetVisible(true);
+  vprTop = new TLwViewPortRuler(this);
+  vprTop->setObjectName(QStringLiteral("vprTop"));
+  vprTop->SetKind(rkTop);
+  vprTop->setFixedHeight(22);
+  vprTop->SetViewPort(WorkArea);
+  vprLeft = new TLwViewPortRuler(this);
+  vprLeft->setObjectName(QStringLiteral("vprLeft"));
+  vprLeft->SetKind(rkLeft);
+  vprLeft->setFixedWidth(22);
+  vprLeft->SetViewPort(WorkArea);
+  view->addWidget(vprTop, 0, 1);
+  view->addWidget(vprLeft, 1, 0);
+  view->addWidget(WorkArea, 1, 1);
+  view->setRowStretch(1, 1);
+  view->setColumnStretch(1, 1);
+  famPlanElementLists = new TfamPlanElementLists(this);
+  body->addWidget(famPlanElementLists);
+
+  tabMain = new TTablet(this);
+  tabMain->setObjectName(QStringLiteral("tabMain"));
+  tabMain->OnPacket = [this](TObject *, uint32_t, uint32_t, const uint8_t *Packet) {
+    GuardUi([&] { tabMainPacket(Packet); });
+  };
+  tabMain->Loaded();
+
+  FModelOps = nullptr;
+  FController = std::make_unique<TElementOpController>(this, WorkArea);
+  FController->OnTextDialog = [this](TModelText &Text) { return NewTextDialog(Text, this); };
+
+  BuildActions();
+
+  WorkArea->OnFormatMouseDown = [this](TObject *, TMouseButton Button, TShiftState Shift, int X, int Y,
+                                       int LogX, int LogY, Extended FmtX, Extended FmtY) {
+    GuardUi([&] { WorkAreaMouseDown(TToolMouse{WorkArea, Button, Shift, X, Y, LogX, LogY, FmtX, FmtY}); });
+  };
+  WorkArea->OnFormatMouseMove = [this](TObject *, TShiftState Shift, int X, int Y, int LogX, int LogY,
+                                       Extended FmtX, Extended FmtY) {
+    GuardUi([&] { WorkAreaMouseMove(TToolMouse{WorkArea, mbLeft, Shift, X, Y, LogX, LogY, FmtX, FmtY}); });
+  };
+  WorkArea->OnFormatMouseUp = [this](TObject *, TMouseButton Button, TShiftState Shift, int X, int Y,
+                                     int LogX, int LogY, Extended FmtX, Extended FmtY) {
+    GuardUi([&] { WorkAreaMouseUp(TToolMouse{WorkArea, Button, Shift, X, Y, LogX, LogY, FmtX, FmtY}); });
+  };
+  WorkArea->OnDblClick = [this](TObject *) { GuardUi([this] { WorkAreaDblClick(); }); };
+  WorkArea->OnKeyDown = [this](TObject *, int &Key, TShiftState Shift) {
+    GuardUi([&] {
+      Qt::KeyboardModifiers mods;
+      if (Shift.Contains(ssShift))
+        mods |= Qt::ShiftModifier;
+      if (Shift.Contains(ssCtrl))
+        mods |= Qt::ControlModifier;
+      if (Shift.Contains(ssAlt))
+        mods |= Qt::AltModifier;
+      if (WorkAreaKeyDown(Key, mods))
+        Key = 0;
+    });
+  };
+  WorkArea->OnPaintLogical = [this](TObject *) { GuardUi([this] { WorkAreaPaint(); }); };
+  WorkArea->OnLogicalResize = [this](TObject *) {
+    if (FPlan)
+      FResizing = true;
+  };
+
+  famPlanElementLists->BindFormulaButtons(actFormulasApply, actFormulasCancel);
+  famPlanElementLists->OnQueryApplyOnEnter = [this] { return FHost && FHost->ApplyFormulasOnEnter(); };
+  famPlanElementLists->OnElementEdited = [this](int Type) {
+    if (Type == etBezier)
+      RefreshWordLists();
+    WorkArea->LogicalPaint();
+  };
+  TfamMeasureList *measures = famPlanElementLists->famMeasures;
+  measures->BindMenuItem(measures->pmiAddGroup, actAddMeasureGroup);
+  measures->BindMenuItem(measures->pmiAddMeasure, aVarAppend);
+  measures->BindMenuItem(measures->pmiEdit, aVarEdit);
+  measures->BindMenuItem(measures->pmiDelete, aVarDelete);
+  measures->BindMenuItem(measures->pmiMoveUp, actMoveUpMeasure);
+  measures->BindMenuItem(measures->pmiMoveDn, actMoveDnMeasure);
+  measures->BindMenuItem(measures->pmiPrint, actPrintMeasures);
+
+  UpdateEditActions();
+  UpdateUndoRedo();
+}
+
+TfamElements::~TfamElements()
+{
+  if (FPlan)
+    UnbindPlan();
+  famPlanElementLists->SetPlan(nullptr);
+  // The view goes after the controller: it must not call back into a half-gone page.
+  WorkArea->OnFormatMouseDown = nullptr;
+  WorkArea->OnFormatMouseMove = nullptr;
+  WorkArea->OnFormatMouseUp = nullptr;
+  WorkArea->OnDblClick = nullptr;
+  WorkArea->OnKeyDown = nullptr;
+  WorkArea->OnPaintLogical = nullptr;
+  WorkArea->OnLogicalResize = nullptr;
+  tabMain->OnPacket = nullptr;
+  FController.reset();
+}
+
+QToolButton *TfamElements::NewToolButton(const char *Name, int Tag, const QString &Hint, TCursorNumber Icon)
+{
+  auto *b = new QToolButton(tbTools);
+  b->setObjectName(QString::fromLatin1(Name));
+  b->setProperty("Tag", Tag);
+  b->setCheckable(true);
+  b->setAutoRaise(true);
+  b->setToolTip(Hint);
+  b->setIcon(QIcon(QPixmap::fromImage(ToolCursorImage(Icon))));
+  tbTools->addWidget(b);
+  connect(b, &QToolButton::clicked, this, [this, b] { GuardUi([&] { tbToolsClick(b); }); });
+  return b;
+}
+
+QAction *TfamElements::NewAction(const char *Name, const QString &Caption, void (TfamElements::*Handler)(),
+                                 const QKeySequence &Shortcut)
+{
+  auto *a = new QAction(Caption, this);
+  a->setObjectName(QString::fromLatin1(Name));
+  if (!Shortcut.isEmpty()) {
+    a->setShortcut(Shortcut);
+    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  }
+  connect(a, &QAction::triggered, this, [this, Handler] { GuardUi([&] { (this->*Handler)(); }); });
+  return a;
+}
+
+void TfamElements::BuildActions()
+{
+  using F = TfamElements;
+  aPointEdit = NewAction("aPointEdit", QStringLiteral("Редакция на точка"), &F::aPointEditExecute);
+  aLineEdit = NewAction("aLineEdit", QStringLiteral("Редакция на линия"), &F::aLineEditExecute);
+  aCurveEdit = NewAction("aCurveEdit", QStringLiteral("Редакция на крива"), &F::aCurveEditExecute);
+  aPolyLineEdit = NewAction("aPolyLineEdit", QStringLiteral("Редакция на полигон"), &F::aPolyLineEditExecute);
+  aSplineEdit = NewAction("aSplineEdit", QStringLiteral("Редакция на сплайн"), &F::aSplineEditExecute);
+  aTextEdit = NewAction("aTextEdit", QStringLiteral("Редакция на текст"), &F::aTextEditExecute);
+  aDeleteElements = NewAction("aDeleteElements", QStringLiteral("Изтриване на елементи"),
+                              &F::aDeleteElementsExecute, QKeySequence(Qt::SHIFT | Qt::Key_Delete));
+  aSellectAll = NewAction("aSellectAll", QStringLiteral("Избери всички"), &F::aSellectAllExecute,
+                          QKeySequence(Qt::CTRL | Qt::Key_A));
+  aMoveSel = NewAction("aMoveSel", QStringLiteral("Отместване"), &F::aMoveSelExecute);
+  aRotate = NewAction("aRotate", QStringLiteral("Ротация"), &F::aRotateExecute);
+  aMirror = NewAction("aMirror", QStringLiteral("Огледални"), &F::aMirrorExecute);
+  aCombinePolyLn =
+      NewAction("aCombinePolyLn", QStringLiteral("Комбиниране на полигони"), &F::aCombinePolyLnExecute);
+  aPointInsert = NewAction("aPointInsert", QStringLiteral("Вмъкни точка"), &F::aPointInsertExecute);
+  aAddToPalete = NewAction("aAddToPalete", QStringLiteral("Добави в палитра"), &F::aAddToPaleteExecute);
+  aPalette = NewAction("aPalette", QStringLiteral("Палитра"), &F::aPaletteExecute);
+  aAppendSelInPart =
+      NewAction("aAppendSelInPart", QStringLiteral("Добави в част"), &F::aAppendSelInPartExecute);
+  actAddToSizeRule =
+      NewAction("actAddToSizeRule", QStringLiteral("Добави в размерно правило"), &F::actAddToSizeRuleExecute);
+  aUndo = NewAction("aUndo", QStringLiteral("Върни"), &F::aUndoExecute, QKeySequence(Qt::CTRL | Qt::Key_Z));
+  aRedo = NewAction("aRedo", QStringLiteral("Направи"), &F::aRedoExecute,
+                    QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Z));
+  aPointsShow = NewAction("aPointsShow", QStringLiteral("Имена на точките"), &F::aPointsShowExecute);
+  aPointsShow->setCheckable(true);
+  aPointsShow->setChecked(true);
+  aAddFormula = NewAction("aAddFormula", QStringLiteral("Нова формула"), &F::aAddFormulaExecute,
+                          QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F));
+  actFormulasApply = NewAction("actFormulasApply", QStringLiteral("Приложи формулите"),
+                               &F::actFormulasApplyExecute, QKeySequence(Qt::Key_F5));
+  actFormulasCancel =
+      NewAction("actFormulasCancel", QStringLiteral("Отказ на промени"), &F::actFormulasCancelExecute);
+  aVarAppend = NewAction("aVarAppend", QStringLiteral("Добави"), &F::aVarAppendExecute);
+  aVarEdit = NewAction("aVarEdit", QStringLiteral("Редакция"), &F::aVarEditExecute);
+  aVarDelete = NewAction("aVarDelete", QStringLiteral("Изтриване"), &F::aVarDeleteExecute);
+  aVarsGroupsEdit = NewAction("aVarsGroupsEdit", QStringLiteral("Групи"), &F::aVarsGroupsEditExecute);
+  actAddMeasureGroup =
+      NewAction("actAddMeasureGroup", QStringLiteral("Добави група"), &F::actAddMeasureGroupExecute);
+  actMoveUpMeasure = NewAction("actMoveUpMeasure", QStringLiteral("Move Up"), &F::actMoveUpMeasureExecute);
+  actMoveDnMeasure = NewAction("actMoveDnMeasure", QStringLiteral("Move Down"), &F::actMoveDnMeasureExecute);
+  actPrintMeasures =
+      NewAction("actPrintMeasures", QStringLiteral("Печат на измеренията"), &F::actPrintMeasuresExecute);
+  aTablet = NewAction("aTablet", QStringLiteral("Активен"), &F::aTabletExecute);
+  aTablet->setCheckable(true);
+
+  // The plan's editing keys work while the view has the focus; the formula editor keeps its own
+  // (Ctrl+Z there undoes typing).
+  WorkArea->addActions({aDeleteElements, aSellectAll, aUndo, aRedo});
+  addActions({aAddFormula, actFormulasApply});
+
+  pmElements = new QMenu(this);
+  pmElements->setObjectName(QStringLiteral("pmElements"));
+  pmElements->addActions({aPointEdit, aLineEdit, aCurveEdit, aPolyLineEdit, aSplineEdit, aTextEdit});
+  pmElements->addSeparator();
+  pmElements->addActions(
+      {aDeleteElements, aSellectAll, aMoveSel, aRotate, aMirror, aCombinePolyLn, aPointInsert});
+  pmElements->addSeparator();
+  pmElements->addActions({aAppendSelInPart, actAddToSizeRule, aAddToPalete});
+  WorkArea->SetPopupMenu(pmElements);
+}
+
+// ---- the document ----
+
+void TfamElements::SetControllerModel()
+{
+  FController->SetModel(FModelOps.get());
+  FController->SetElements(FPlan);
+}
+
+void TfamElements::AttachModel(TDrpModel *Model)
+{
+  FModel = Model;
+  FModelOps = Model ? std::make_unique<TDrpModelOps>(Model) : nullptr;
+  FController->SetModel(FModelOps.get());
+  WorkArea->LogicalPaint();
+  if (!Model)
+    return;
+  FPlan = Model->GetPlan();
+  FController->SetElements(FPlan);
+  BindPlan();
+  famPlanElementLists->SetPlan(FPlan);
+  RefreshWordLists();
+  actFormulasCancel->trigger();
+  WorkArea->LockLogicalPaint();
+  WorkArea->SetFormatBounds(Model->GetWorkAreaWidth(), Model->GetWorkAreaHeight(), WorkArea->GetFormat());
+  WorkArea->UnlockLogicalPaint();
+  aPointsShow->setChecked(FPlan->GetPoints()->GetShowNames());
+  Redraw();
+  FToolCode = TToolCode::None;
+  FCursor = CURSOR_ARROW;
+  tbNone->setChecked(true);
+  UpdateEditActions();
+  UpdateUndoRedo();
+}
+
+void TfamElements::DetachModel()
+{
+  if (FPlan)
+    UnbindPlan();
+  famPlanElementLists->SetPlan(nullptr);
+  FPlan = nullptr;
+  FController->ShowCursor(CURSOR_ARROW);
+  famPlanElementLists->mFormulas->SetText(QString());
+  WorkArea->LogicalPaint();
+  FController->SetModel(nullptr);
+  FController->SetElements(nullptr);
+  FModelOps.reset();
+  FModel = nullptr;
+  UpdateEditActions();
+  UpdateUndoRedo();
+}
+
+void TfamElements::BindPlan()
+{
+  FPlan->OnElementAdded = [this](TObject *, TModelElement *) {
+    UpdateUndoRedo();
+    RefreshWordLists();
+  };
+  FPlan->OnElementDeleted = [this](TObject *, int) {
+    UpdateUndoRedo();
+    RefreshWordLists();
+    FController->ElementDeleted();
+  };
+  FPlan->OnSelectionChanged = [this](TObject *, TModelElement *Element) {
+    GuardUi([&] { PlanSelectionChanged(Element); });
+  };
+  FPlan->OnElementIndexChanged = nullptr;
+  FPlan->OnShowNamesChanged = [this](TObject *, bool Value) {
+    aPointsShow->setChecked(Value);
+    WorkArea->LogicalPaint();
+  };
+}
+
+void TfamElements::UnbindPlan()
+{
+  FPlan->OnElementAdded = nullptr;
+  FPlan->OnElementDeleted = nullptr;
+  FPlan->OnSelectionChanged = nullptr;
+  FPlan->OnElementIndexChanged = nullptr;
+  FPlan->OnShowNamesChanged = nullptr;
+}
+
+void TfamElements::PlanSelectionChanged(TModelElement *Element)
+{
+  UpdateEditActions();
+  if (Element && Element->GetType() == etPoint && Element->GetSelected()) {
+    const TExtPoint2D p = PointPos(static_cast<TModelPoint *>(Element));
+    const TPoint s = WorkArea->FormatToScreen(p);
+    const TRect v = WorkArea->VisibleLogicalRect();
+    int dx = 0, dy = 0;
+    if (s.X >= v.Right)
+      dx = s.X - v.Right + 25;
+    else if (s.X < v.Left)
+      dx = s.X - v.Left - 5;
+    if (s.Y >= v.Bottom)
+      dy = s.Y - v.Bottom + 25;
+    else if (s.Y < v.Top)
+      dy = s.Y - v.Top - 5;
+    if (dx != 0 || dy != 0)
+      WorkArea->SetLogicalBounds(WorkArea->GetLogicalLeft() - dx, WorkArea->GetLogicalTop() - dy,
+                                 WorkArea->GetLogicalWidth(), WorkArea->GetLogicalHeight());
+  }
+  WorkArea->LogicalPaint();
+}
+
+// ---- IElementFrame ----
+
+TToolCode TfamElements::GetToolCode()
+{
+  const std::pair<QToolButton *, TToolCode> order[] = {
+      {tbPoint, TToolCode::Point},        {tbLine, TToolCode::Line},     {tbCurve, TToolCode::Bezier},
+      {tbSplineCurve, TToolCode::Spline}, {tbText, TToolCode::Text},     {tbPolyLine, TToolCode::Polyline},
+      {tbRect, TToolCode::Rect},          {tbZoomIn, TToolCode::ZoomIn}, {tbZoomOut, TToolCode::ZoomOut}};
+  for (const auto &[button, code] : order)
+    if (button->isChecked())
+      return code;
+  return TToolCode::None;
+}
+
+void TfamElements::SelectElements(const TSelectionIndices &I)
+{
+  if (FPlan)
+    FPlan->SelectOnly(I.Point, I.Line, I.Bezier, I.Polyline, I.Text, I.Spline);
+  UpdateEditActions();
+}
+
+void TfamElements::RefreshWordLists()
+{
+  if (!FPlan)
+    return;
+  auto names = [](const TCustomElementList *List) {
+    QStringList n;
+    for (int i = 0; i < List->GetCount(); ++i)
+      n << List->GetElement(i)->GetName();
+    return n;
+  };
+  QStringList measures;
+  const TModelMeasureList *m = FPlan->GetMeasures();
+  for (int i = 0; i < m->Count(); ++i)
+    measures << m->Get(i)->GetName();
+  TSyntaxColoring &coloring = famPlanElementLists->mFormulas->GetSyntaxColoring();
+  coloring.BeginUpdate();
+  TWordLists &lists = coloring.GetWordLists();
+  lists.GetItem(0)->SetWords(names(FPlan->GetPoints()));
+  lists.GetItem(1)->SetWords(names(FPlan->GetLines()));
+  lists.GetItem(2)->SetWords(names(FPlan->GetBeziers()));
+  lists.GetItem(3)->SetWords(measures);
+  coloring.EndUpdate();
+}
+
+void TfamElements::Redraw()
+{
+  if (!FModel)
+    return;
+  const bool sizesMode = FModel->GetSizesMode();
+  if (sizesMode)
+    FModel->SetSizesMode(false);
+  WorkArea->GetGrid()->SetVisible(GetDraperonSettings()->GridShow);
+  WorkArea->LogicalPaint();
+  if (sizesMode)
+    FModel->SetSizesMode(true);
+}
+
+void TfamElements::UpdateEditActions()
+{
+  auto has = [this](TElementType Type) { return FPlan && FPlan->GetSelection()->GetFirstSelected(Type); };
+  aPointEdit->setEnabled(has(etPoint));
+  aLineEdit->setEnabled(has(etLine));
+  aCurveEdit->setEnabled(has(etBezier));
+  aPolyLineEdit->setEnabled(has(etPolyline));
+  aSplineEdit->setEnabled(has(etSpline));
+  aTextEdit->setEnabled(has(etText));
+}
+
+void TfamElements::SelectElement(int PointIndex, bool Exclusive)
+{
+  if (!FPlan)
+    return;
+  if (!Exclusive) {
+    FPlan->ToggleSelection(PointIndex, -1, -1, -1, -1, -1);
+    return;
+  }
+  const TModelElement *point = FPlan->ElementByTypeAndIndex(etPoint, PointIndex);
+  if (!point->GetSelected())
+    SelectElements(TSelectionIndices::Of(etPoint, PointIndex));
+}
+
+void TfamElements::ResetTool()
+{
+  tbToolsClick(tbNone);
+}
+
+void TfamElements::tbToolsClick(QToolButton *Button)
+{
+  Button->setChecked(true);
+  const int tag = Button->property("Tag").toInt();
+  FCursor = tag >= 0 && tag < int(TagCursors.size()) ? TagCursors[size_t(tag)] : CURSOR_ARROW;
+  FController->ShowCursor(FCursor);
+  if (FHost)
+    FHost->ReleasePalette();
+  const TToolCode old = FToolCode;
+  FToolCode = GetToolCode();
+  SetControllerModel();
+  FController->ToolChanged(old, FToolCode);
+}
+
+void TfamElements::UpdateUndoRedo()
+{
+  TUndoRedoMgr *undo = FPlan ? FPlan->GetUndoManager() : nullptr;
+  aUndo->setEnabled(undo && undo->CanUndo());
+  aRedo->setEnabled(undo && undo->CanRedo());
+}
+
+void TfamElements::SetViewScale(Extended CmPerPixel)
+{
+  WorkArea->SetFormatBounds(WorkArea->GetFormatWidth(), WorkArea->GetFormatHeight(), CmPerPixel);
+}
+
+void TfamElements::SetViewExtent(Extended Width, Extended Height)
+{
+  WorkArea->SetFormatBounds(Width, Height, WorkArea->GetFormat());
+}
+
+// ---- the view's events ----
+
+void TfamElements::WorkAreaMouseDown(const TToolMouse &M)
+{
+  if (!FPlan)
+    return;
+  if (FHost && FHost->PaletteItemPicked()) {
+    SetControllerModel();
+    FController->PasteAndMove([this] { FHost->InsertPaletteItem(*FPlan); }, WorkArea, M.Button, M.Shift, M.X,
+                              M.Y, M.LogX, M.LogY, M.FmtX, M.FmtY);
+    FHost->ReleasePalette();
+    return;
+  }
+  if (FHost && FHost->RotateDialogVisible()) {
+    FHost->SetRotateCentre(M.FmtX, M.FmtY);
+    return;
+  }
+  // The view reports a double click's own press before the double click, the platform's order
+  // is the other way round: either way that press is not one for the tools.
+  if (FDblClickPress) {
+    FDblClickPress = false;
+    return;
+  }
+  if (M.Shift.Contains(ssDouble)) {
+    FDoublePressSeen = true;
+    return;
+  }
+  SetControllerModel();
+  FController->MouseDown(WorkArea, M.Button, M.Shift, M.X, M.Y, M.LogX, M.LogY, M.FmtX, M.FmtY);
+}
+
+void TfamElements::WorkAreaMouseMove(const TToolMouse &M)
+{
+  if (FHost)
+    FHost->ShowStatus(strConst->FmtStr(6, {M.FmtX, M.FmtY}));
+  if (FPlan)
+    FController->MouseMove(WorkArea, M.Shift, M.X, M.Y, M.LogX, M.LogY, M.FmtX, M.FmtY);
+}
+
+void TfamElements::WorkAreaMouseUp(const TToolMouse &M)
+{
+  if (FPlan)
+    FController->MouseUp(WorkArea, M.Button, M.Shift, M.X, M.Y, M.LogX, M.LogY, M.FmtX, M.FmtY);
+}
+
+void TfamElements::WorkAreaDblClick()
+{
+  if (!FPlan)
+    return;
+  FDblClickPress = !FDoublePressSeen;
+  FDoublePressSeen = false;
+  const std::pair<TElementType, QAction *> order[] = {{etPoint, aPointEdit},       {etLine, aLineEdit},
+                                                      {etPolyline, aPolyLineEdit}, {etBezier, aCurveEdit},
+                                                      {etText, aTextEdit},         {etSpline, aSplineEdit}};
+  for (const auto &[type, action] : order)
+    if (FPlan->GetSelection()->GetFirstSelected(type)) {
+      action->trigger();
+      return;
+    }
+}
+
+bool TfamElements::WorkAreaKeyDown(int Key, Qt::KeyboardModifiers Shift)
+{
+  if (!FPlan)
+    return false;
+  Extended dx = 0, dy = 0;
+  const bool shiftAlone =
+      (Shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == Qt::ShiftModifier;
+  const Extended step = (shiftAlone ? 1 : ArrowStep) * WorkArea->GetFormat();
+  switch (Key) {
+  case Qt::Key_Left:
+    dx = -step;
+    break;
+  case Qt::Key_Up:
+    dy = -step;
+    break;
+  case Qt::Key_Right:
+    dx = step;
+    break;
+  case Qt::Key_Down:
+    dy = step;
+    break;
+  default:
+    return false;
+  }
+  RecordMoveUndo(*FPlan, ExtPoint2D(dx, dy));
+  MoveSelection(*FPlan, dx, dy);
+  UpdateUndoRedo();
+  WorkArea->LogicalPaint();
+  return true;
+}
+
+void TfamElements::WorkAreaPaint()
+{
+  if (!FPlan || !FModel)
+    return;
+  // Moves, control-point edits and dialogs record history without adding an element; every one
+  // of them repaints, so the buttons follow here.
+  UpdateUndoRedo();
+  if (FModel->GetSizesMode() && !FResizing) {
+    FPlan->SetCalcSize(-1);
+    FPlan->ClearDirtyRect();
+  }
+  TExtCanvas &canvas = *WorkArea->GetExtScreenCanvas();
+  // Painting a size clears the plan's dirty rectangle; what changed is taken first.
+  const bool dirty = FPlan->HasDirtyRect();
+  const TExtRect2D dirtyRect = FPlan->GetDirtyRect();
+  const TModelSizeList *sizes = FModel->GetSizes();
+  for (int i = 0; i < sizes->GetCount(); ++i)
+    if (sizes->GetSize(i)->GetShown())
+      FPlan->Paint(canvas, i);
+  if (dirty && !FResizing)
+    WorkArea->SetClipRectFormat(dirtyRect);
+  FResizing = false;
+  FPlan->Paint(canvas, -1);
+}
+
+// ---- the tablet ----
+
+void TfamElements::tabMainPacket(const uint8_t *Packet)
+{
+  const TTabletPacket p = DecodePacket(Packet, tabMain->Context.lcPktData);
+  // The pen's position on the screen, in hundredths of a pixel, as a pixel of the view.
+  const QPoint global(p.pkX / TabletCountsPerPixel, p.pkY / TabletCountsPerPixel);
+  const QPoint local = WorkArea->viewport()->mapFromGlobal(global);
+  const TPoint2d l = WorkArea->ScreenToLogical(local.x(), local.y());
+  const TExtPoint2D f = WorkArea->LogicalToFormat(l);
+  TShiftState shift;
+  const Qt::KeyboardModifiers mods = QApplication::keyboardModifiers();
+  if (mods & Qt::ShiftModifier)
+    shift.Include(ssShift);
+  if (mods & Qt::AltModifier)
+    shift.Include(ssAlt);
+  if (mods & Qt::ControlModifier)
+    shift.Include(ssCtrl);
+  // The tip's first packet down is the press and its first packet up the one release; every
+  // other packet is a move.
+  if (p.pkButtons & 1) {
+    if (FTabletLatch) {
+      FTabletLatch = false;
+      WorkAreaMouseDown(TToolMouse{WorkArea, mbLeft, TShiftState(shift).Include(ssLeft), local.x(), local.y(),
+                                   l.X, l.Y, f.X, f.Y});
+    } else {
+      WorkAreaMouseMove(TToolMouse{WorkArea, mbLeft, TShiftState(shift).Include(ssLeft), local.x(), local.y(),
+                                   l.X, l.Y, f.X, f.Y});
+    }
+  } else if (!FTabletLatch) {
+    FTabletLatch = true;
+    WorkAreaMouseUp(TToolMouse{WorkArea, mbLeft, shift, local.x(), local.y(), l.X, l.Y, f.X, f.Y});
+  } else {
+    WorkAreaMouseMove(TToolMouse{WorkArea, mbLeft, shift, local.x(), local.y(), l.X, l.Y, f.X, f.Y});
+  }
+}
+
+void TfamElements::aTabletExecute()
+{
+  if (aTablet->isChecked()) {
+    if (!tabMain->GetAvailable()) {
+      MessageDlg(strConst->GetStr(2), mtError, mbOK);
+      aTablet->setChecked(false);
+      return;
+    }
+    tabMain->GetDefaultContext();
+    tabMain->Context.lcOptions |= TabletOptions;
+    tabMain->Context.lcPktData = TabletPacketData;
+    tabMain->Context.lcMsgBase = WT_DEFBASE;
+    tabMain->SetPacketSize(uint8_t(PacketSizeOf(TabletPacketData)));
+    tabMain->Open();
+    tabMain->SetEnabled(true);
+    FTabletLatch = true;
+  } else if (tabMain->GetEnabled()) {
+    tabMain->Close();
+    tabMain->SetEnabled(false);
+  }
+}
+
+// ---- element actions ----
+
+bool TfamElements::EditFirstSelected(TElementType Type)
+{
+  if (!FPlan)
+    return false;
+  TModelElement *element = FPlan->GetSelection()->GetFirstSelected(Type);
+  return element && EditElementDialog(element, this);
+}
+
+void TfamElements::aPointEditExecute()
+{
+  if (EditFirstSelected(etPoint))
+    WorkArea->LogicalPaint();
+}
+
+void TfamElements::aLineEditExecute()
+{
+  if (EditFirstSelected(etLine))
+    WorkArea->LogicalPaint();
+}
+
+void TfamElements::aCurveEditExecute()
+{
+  if (EditFirstSelected(etBezier)) {
+    RefreshWordLists();
+    WorkArea->LogicalPaint();
+  }
+}
+
+void TfamElements::aPolyLineEditExecute()
+{
+  if (EditFirstSelected(etPolyline))
+    WorkArea->LogicalPaint();
+}
+
+void TfamElements::aSplineEditExecute()
+{
+  if (EditFirstSelected(etSpline))
+    WorkArea->LogicalPaint();
+}
+
+void TfamElements::aTextEditExecute()
+{
+  if (EditFirstSelected(etText))
+    Redraw();
+}
+
+void TfamElements::aDeleteElementsExecute()
+{
+  if (!FPlan || FPlan->SelectedCount() == 0)
+    return;
+  if (strConst->MessageDlg(4, mtConfirmation, mbYes | mbNo) != mrYes)
+    return;
+  SetControllerModel();
+  FController->DeleteSelected();
+  RefreshWordLists();
+  UpdateUndoRedo();
+  Redraw();
+}
+
+void TfamElements::aSellectAllExecute()
+{
+  if (FPlan)
+    FPlan->SelectAll();
+}
+
+void TfamElements::aMoveSelExecute()
+{
+  if (FPlan && FHost && FHost->MoveSelection(*FPlan)) {
+    UpdateUndoRedo();
+    WorkArea->LogicalPaint();
+  }
+}
+
+void TfamElements::aRotateExecute()
+{
+  if (FPlan && FHost)
+    FHost->ShowRotateDialog(*FPlan);
+}
+
+void TfamElements::aMirrorExecute()
+{
+  if (!FPlan)
+    return;
+  if (FPlan->SelectedCount() == 0) {
+    strConst->MessageDlg(7, mtError, mbOK);
+    return;
+  }
+  if (FHost && FHost->MirrorElements(*FPlan)) {
+    RefreshWordLists();
+    UpdateUndoRedo();
+    Redraw();
+  }
+}
+
+void TfamElements::aCombinePolyLnExecute()
+{
+  if (!FPlan)
+    return;
+  if (CombinePolylines(*FPlan)) {
+    UpdateUndoRedo();
+    Redraw();
+  } else {
+    ShowMessage(strConst->GetStr(5));
+  }
+}
+
+void TfamElements::aPointInsertExecute()
+{
+  if (!FPlan)
+    return;
+  const auto *line = static_cast<const TModelLine *>(FPlan->GetSelection()->GetFirstSelected(etLine));
+  if (!line)
+    return;
+  const TExtPoint2D a = PointPos(line->GetFirstPoint()), b = PointPos(line->GetSecondPoint());
+  const TExtPoint2D mid{(a.X + b.X) / 2, (a.Y + b.Y) / 2};
+  const TPoint2d l = WorkArea->FormatToLogical(mid);
+  const TPoint s = WorkArea->LogicalToScreen(l);
+  SetControllerModel();
+  FController->GetPointAddOp()->MouseDown(
+      TToolMouse{WorkArea, mbLeft, {ssLeft}, s.X, s.Y, l.X, l.Y, mid.X, mid.Y});
+  RefreshWordLists();
+  UpdateUndoRedo();
+}
+
+void TfamElements::aAddToPaleteExecute()
+{
+  if (!FPlan)
+    return;
+  if (FPlan->SelectedCount() == 0) {
+    MessageDlg(QStringLiteral("Няма маркирани елементи!"), mtError, mbOK);
+    return;
+  }
+  if (FHost)
+    FHost->AddToPalette(*FPlan);
+}
+
+void TfamElements::aPaletteExecute()
+{
+  if (FHost)
+    FHost->ShowPalette();
+}
+
+void TfamElements::aAppendSelInPartExecute()
+{
+  if (!FModel)
+    return;
+  TModelPartList *parts = FModel->GetParts();
+  int index = -1;
+  if (parts->GetCount() > 0 && !(FHost && FHost->ChoosePart(*FModel, index)))
+    return;
+  if (index < 0 || index >= parts->GetCount()) {
+    TModelPart part;
+    part.SetName(strConst->GetStr(3));
+    if (!FHost || !FHost->EditNewPart(*FModel, part))
+      return;
+    index = parts->AddCopy(part);
+  }
+  parts->GetPart(index)->AppendSelection();
+  if (FHost)
+    FHost->ShowPart(index);
+}
+
+void TfamElements::actAddToSizeRuleExecute()
+{
+  if (FPlan && FHost)
+    FHost->AddToSizeRule();
+}
+
+void TfamElements::aUndoExecute()
+{
+  if (!FPlan)
+    return;
+  SetControllerModel();
+  FController->Undo();
+  UpdateUndoRedo();
+  RefreshWordLists();
+  WorkArea->LogicalPaint();
+}
+
+void TfamElements::aRedoExecute()
+{
+  if (!FPlan)
+    return;
+  SetControllerModel();
+  FController->Redo();
+  UpdateUndoRedo();
+  RefreshWordLists();
+  WorkArea->LogicalPaint();
+}
+
+void TfamElements::aPointsShowExecute()
+{
+  if (!FModel)
+    return;
+  FModel->SetShowPointNames(aPointsShow->isChecked());
+  Redraw();
+}
+
+// ---- formulas ----
+
+void TfamElements::aAddFormulaExecute()
+{
+  QString formula;
+  if (!FPlan || !FHost || !FHost->NewFormula(formula))
+    return;
+  QStringList lines = FPlan->GetFormulas()->GetLines();
+  lines << formula;
+  FPlan->GetFormulas()->SetLines(lines);
+  QStringList shown = famPlanElementLists->EditorLines();
+  shown << formula;
+  famPlanElementLists->LoadFormulaText(shown);
+  WorkArea->LogicalPaint();
+  famPlanElementLists->pcElements->setCurrentWidget(famPlanElementLists->tsFormulas);
+}
+
+namespace {
+// The two formula actions off and the hourglass for the length of a step, however it ends.
+class TFormulaActionsOff {
+public:
+  TFormulaActionsOff(QAction *A, QAction *B) : FA(A), FB(B)
+  {
+    FA->setEnabled(false);
+    FB->setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  }
+  ~TFormulaActionsOff()
+  {
+    QApplication::restoreOverrideCursor();
+    FA->setEnabled(true);
+    FB->setEnabled(true);
+  }
+
+private:
+  QAction *FA, *FB;
+};
+} // namespace
+
+void TfamElements::actFormulasApplyExecute()
+{
+  if (!FPlan)
+    return;
+  TFormulaActionsOff off(actFormulasApply, actFormulasCancel);
+  famPlanElementLists->FormulasApply();
+  WorkArea->LogicalPaint();
+}
+
+void TfamElements::actFormulasCancelExecute()
+{
+  if (!FPlan)
+    return;
+  TFormulaActionsOff off(actFormulasApply, actFormulasCancel);
+  famPlanElementLists->FormulasCancel();
+}
+
+// ---- measures ----
+
+int TfamElements::FocusedGroupIndex() const
+{
+  const TMeasureGroup *group = famPlanElementLists->famMeasures->GetSelectedGroup();
+  return group ? group->IndexInList() : -1;
+}
+
+TWordList *TfamElements::MeasureWords() const
+{
+  return famPlanElementLists->mFormulas->GetSyntaxColoring().GetWordLists().GetItem(3);
+}
+
+void TfamElements::aVarAppendExecute()
+{
+  if (FPlan && FHost && FHost->AppendMeasure(*FPlan, FocusedGroupIndex(), MeasureWords()))
+    WorkArea->LogicalPaint();
+}
+
+void TfamElements::aVarEditExecute()
+{
+  if (!FPlan || !FHost)
+    return;
+  TfamMeasureList *tree = famPlanElementLists->famMeasures;
+  if (TModelMeasure *measure = tree->GetSelectedMeasure()) {
+    const TModelMeasureList *list = FPlan->GetMeasures();
+    for (int i = 0; i < list->Count(); ++i)
+      if (list->Get(i) == measure) {
+        if (FHost->EditMeasure(*FPlan, i, MeasureWords()))
+          WorkArea->LogicalPaint();
+        return;
+      }
+  } else if (TMeasureGroup *group = tree->GetSelectedGroup()) {
+    FHost->EditMeasureGroup(*group);
+  }
+}
+
+void TfamElements::aVarDeleteExecute()
+{
+  if (!FPlan)
+    return;
+  TfamMeasureList *tree = famPlanElementLists->famMeasures;
+  TModelMeasureList *list = FPlan->GetMeasures();
+  if (TModelMeasure *measure = tree->GetSelectedMeasure()) {
+    if (MessageDlg(strConst->FmtStr(8, {measure->GetName()}), mtConfirmation, mbYes | mbNo) != mrYes)
+      return;
+    for (int i = 0; i < list->Count(); ++i)
+      if (list->Get(i) == measure) {
+        list->Delete(i);
+        break;
+      }
+  } else if (TMeasureGroup *group = tree->GetSelectedGroup()) {
+    if (MessageDlg(Format(QStringLiteral("Желаете ли да изтриете групата %s?"), {group->GetName()}),
+                   mtConfirmation, mbYes | mbNo) != mrYes)
+      return;
+    list->GetGroups()->Delete(group->IndexInList());
+  } else {
+    return;
+  }
+  RefreshWordLists();
+  WorkArea->LogicalPaint();
+}
+
+void TfamElements::aVarsGroupsEditExecute()
+{
+  if (FModel && FHost)
+    FHost->ShowMeasureGroups(*FModel);
+}
+
+void TfamElements::actAddMeasureGroupExecute()
+{
+  if (!FPlan || !FHost)
+    return;
+  TMeasureGroup group;
+  if (FHost->EditMeasureGroup(group) && !group.GetName().trimmed().isEmpty())
+    FPlan->GetMeasures()->GetGroups()->Add(group);
+}
+
+void TfamElements::actMoveUpMeasureExecute()
+{
+  TfamMeasureList *tree = famPlanElementLists->famMeasures;
+  if (TModelMeasure *measure = tree->GetSelectedMeasure())
+    measure->MoveUpInGroup();
+  else if (TMeasureGroup *group = tree->GetSelectedGroup())
+    group->MoveUp();
+}
+
+void TfamElements::actMoveDnMeasureExecute()
+{
+  TfamMeasureList *tree = famPlanElementLists->famMeasures;
+  if (TModelMeasure *measure = tree->GetSelectedMeasure())
+    measure->MoveDownInGroup();
+  else if (TMeasureGroup *group = tree->GetSelectedGroup())
+    group->MoveDown();
+}
+
+void TfamElements::actPrintMeasuresExecute()
+{
+  if (FModel && FHost)
+    FHost->PrintMeasures(*FModel, FocusedGroupIndex());
+}

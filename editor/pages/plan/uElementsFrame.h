@@ -1,0 +1,267 @@
+// TfamElements: the plan page of the main window. A tool bar of drawing tools, the plan's view
+// port (WorkArea) with two rulers, and on the right the element lists with the formula editor
+// (uPlanElementListsFrame.h). The page owns the drawing-tool controller (ElementOperations.h),
+// for which it is the IElementFrame, the page's actions (element editing, deletion, moving,
+// rotating, mirroring, palette, parts, size rules, measures, formulas, undo and redo) and the
+// tablet component.
+//
+// What belongs to the main window and its dialogs (the status bar, the element palette, the model
+// dialogs, the part chooser, the parts and sizes pages) the page reaches through IPlanPageHost,
+// which the main window sets; without a host those steps do nothing, so the page works on a
+// document alone.
+#pragma once
+
+#include "tools/ElementFrame.h"
+#include "pages/uEditorFrame.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+class QAction;
+class QMenu;
+class QToolBar;
+class QToolButton;
+class TElementOpController;
+class TLwHint;
+class TLwViewPort2D;
+class TLwViewPortRuler;
+class TMeasureGroup;
+class TModelPart;
+class TStrConst;
+class TTablet;
+class TWordList;
+class TfamPlanElementLists;
+struct TToolMouse;
+
+// What the plan page asks of the main window.
+class IPlanPageHost {
+public:
+  virtual ~IPlanPageHost() = default;
+
+  // Panel 0 of the status bar.
+  virtual void ShowStatus(const QString &) {}
+
+  // ---- the element palette ----
+  // Whether an element of the palette is picked (its "no element" button is up).
+  virtual bool PaletteItemPicked() { return false; }
+  // Pastes the picked element into the plan; its new elements end up selected.
+  virtual void InsertPaletteItem(TModelPlan &) {}
+  // Presses the palette's "no element" button.
+  virtual void ReleasePalette() {}
+  // The save-to-palette dialog for the plan's selection; the palette is refreshed afterwards.
+  virtual void AddToPalette(TModelPlan &) {}
+  virtual void ShowPalette() {}
+
+  // ---- the model dialogs ----
+  // The new-formula dialog; true on OK with its text in Formula.
+  virtual bool NewFormula(QString &) { return false; }
+  // The offset dialog: on OK the move is recorded for undo and made. True on OK.
+  virtual bool MoveSelection(TModelPlan &) { return false; }
+  // The rotate dialog, shown without blocking, and what presses in the view do while it shows.
+  virtual void ShowRotateDialog(TModelPlan &) {}
+  virtual bool RotateDialogVisible() { return false; }
+  virtual void SetRotateCentre(Extended, Extended) {}
+  // The mirror dialog; true when it mirrored.
+  virtual bool MirrorElements(TModelPlan &) { return false; }
+  // The measure dialog for a new measure in a group (-1: none preselected) or an existing one;
+  // on OK Words (the editor's measure word list) follows. True on OK.
+  virtual bool AppendMeasure(TModelPlan &, int /*GroupIndex*/, TWordList *) { return false; }
+  virtual bool EditMeasure(TModelPlan &, int /*Index*/, TWordList *) { return false; }
+  // The group name dialog; true on OK with the new name set.
+  virtual bool EditMeasureGroup(TMeasureGroup &) { return false; }
+  virtual void ShowMeasureGroups(TDrpModel &) {}
+  // Measure printing for a group (-1: all).
+  virtual void PrintMeasures(TDrpModel &, int /*GroupIndex*/) {}
+
+  // ---- parts and sizes ----
+  // The part chooser: false when cancelled, else Index is the chosen part or -1 for none.
+  virtual bool ChoosePart(TDrpModel &, int &Index)
+  {
+    Index = -1;
+    return true;
+  }
+  // The part dialog for a new part; true on OK.
+  virtual bool EditNewPart(TDrpModel &, TModelPart &) { return false; }
+  // Switches to the parts page with the part selected (repainted when it already was).
+  virtual void ShowPart(int /*Index*/) {}
+  // Switches to the sizes page and opens the size-rule editor for a new rule from the selected
+  // points.
+  virtual void AddToSizeRule() {}
+
+  // Whether the main window's apply-formulas button is down (Enter in the formula editor then
+  // applies the formulas).
+  virtual bool ApplyFormulasOnEnter() { return false; }
+};
+
+class TfamElements : public TfamEditor, public IElementFrame {
+  Q_OBJECT
+
+public:
+  explicit TfamElements(QWidget *Parent = nullptr);
+  ~TfamElements() override;
+
+  // ---- components ----
+  QToolBar *tbTools;
+  QToolButton *tbNone;
+  QToolButton *tbPoint;
+  QToolButton *tbLine;
+  QToolButton *tbCurve;
+  QToolButton *tbSplineCurve;
+  QToolButton *tbPolyLine;
+  QToolButton *tbRect;
+  QToolButton *tbText;
+  QToolButton *tbZoomIn;
+  QToolButton *tbZoomOut;
+  TLwViewPort2D *WorkArea;
+  TLwViewPortRuler *vprTop;
+  TLwViewPortRuler *vprLeft;
+  QMenu *pmElements;
+  TfamPlanElementLists *famPlanElementLists;
+  TTablet *tabMain;
+  TStrConst *strConst;
+
+  QAction *aPointEdit;
+  QAction *aLineEdit;
+  QAction *aCurveEdit;
+  QAction *aPolyLineEdit;
+  QAction *aSplineEdit;
+  QAction *aTextEdit;
+  QAction *aDeleteElements;
+  QAction *aSellectAll;
+  QAction *aMoveSel;
+  QAction *aRotate;
+  QAction *aMirror;
+  QAction *aCombinePolyLn;
+  QAction *aPointInsert;
+  QAction *aAddToPalete;
+  QAction *aPalette;
+  QAction *aAppendSelInPart;
+  QAction *actAddToSizeRule;
+  QAction *aUndo;
+  QAction *aRedo;
+  QAction *aPointsShow;
+  QAction *aAddFormula;
+  QAction *actFormulasApply;
+  QAction *actFormulasCancel;
+  QAction *aVarAppend;
+  QAction *aVarEdit;
+  QAction *aVarDelete;
+  QAction *aVarsGroupsEdit;
+  QAction *actAddMeasureGroup;
+  QAction *actMoveUpMeasure;
+  QAction *actMoveDnMeasure;
+  QAction *actPrintMeasures;
+  QAction *aTablet;
+
+  // ---- the document ----
+  void AttachModel(TDrpModel *Model) override;
+  void DetachModel() override;
+  TDrpModel *GetModel() const { return FModel; }
+  TModelPlan *GetPlan() const { return FPlan; }
+  TElementOpController *GetController() const { return FController.get(); }
+
+  IPlanPageHost *GetHost() const { return FHost; }
+  void SetHost(IPlanPageHost *Host) { FHost = Host; }
+
+  // ---- IElementFrame ----
+  TToolCode GetToolCode() override;
+  TCursorNumber GetCursor() override { return FCursor; }
+  void SelectElements(const TSelectionIndices &Indices) override;
+  void RefreshWordLists() override;
+  void Redraw() override;
+  void UpdateEditActions() override;
+  void SelectElement(int PointIndex, bool Exclusive) override;
+  void ResetTool() override;
+
+  // The tool code stored by the last tool button click.
+  TToolCode GetCurrentTool() const { return FToolCode; }
+  // A tool button was clicked (the button with that Tag, 1..10).
+  void tbToolsClick(QToolButton *Button);
+  // Undo and redo enabled as the plan's history allows (disabled without a plan).
+  void UpdateUndoRedo();
+  // The view's scale (cm per pixel) and drawing extent, for the main window's scale box and
+  // work-area dialog.
+  void SetViewScale(Extended CmPerPixel);
+  void SetViewExtent(Extended Width, Extended Height);
+
+  // ---- the view's events ----
+  // As the view reports them (Sender is ignored).
+  void WorkAreaMouseDown(const TToolMouse &M);
+  void WorkAreaMouseMove(const TToolMouse &M);
+  void WorkAreaMouseUp(const TToolMouse &M);
+  void WorkAreaDblClick();
+  // Arrow keys move the selection; true when the key was taken.
+  bool WorkAreaKeyDown(int Key, Qt::KeyboardModifiers Shift);
+  void WorkAreaPaint();
+
+  // ---- the tablet ----
+  // A packet of the tablet's context, laid out as its packet fields say.
+  void tabMainPacket(const uint8_t *Packet);
+  bool GetTabletLatch() const { return FTabletLatch; }
+
+private:
+  void BuildActions();
+  QAction *NewAction(const char *Name, const QString &Caption, void (TfamElements::*Handler)(),
+                     const QKeySequence &Shortcut = QKeySequence());
+  QToolButton *NewToolButton(const char *Name, int Tag, const QString &Hint, TCursorNumber Icon);
+  void BindPlan();
+  void UnbindPlan();
+  void PlanSelectionChanged(TModelElement *Element);
+  // The model's document for the controller.
+  void SetControllerModel();
+  // Opens the dialog of the first selected element of Type; true when it changed the element.
+  bool EditFirstSelected(TElementType Type);
+  // The measure tree's focused group index, or -1.
+  int FocusedGroupIndex() const;
+  TWordList *MeasureWords() const;
+
+  void aPointEditExecute();
+  void aLineEditExecute();
+  void aCurveEditExecute();
+  void aPolyLineEditExecute();
+  void aSplineEditExecute();
+  void aTextEditExecute();
+  void aDeleteElementsExecute();
+  void aSellectAllExecute();
+  void aMoveSelExecute();
+  void aRotateExecute();
+  void aMirrorExecute();
+  void aCombinePolyLnExecute();
+  void aPointInsertExecute();
+  void aAddToPaleteExecute();
+  void aPaletteExecute();
+  void aAppendSelInPartExecute();
+  void actAddToSizeRuleExecute();
+  void aUndoExecute();
+  void aRedoExecute();
+  void aPointsShowExecute();
+  void aAddFormulaExecute();
+  void actFormulasApplyExecute();
+  void actFormulasCancelExecute();
+  void aVarAppendExecute();
+  void aVarEditExecute();
+  void aVarDeleteExecute();
+  void aVarsGroupsEditExecute();
+  void actAddMeasureGroupExecute();
+  void actMoveUpMeasureExecute();
+  void actMoveDnMeasureExecute();
+  void actPrintMeasuresExecute();
+  void aTabletExecute();
+
+  TDrpModel *FModel = nullptr;
+  TModelPlan *FPlan = nullptr;
+  std::unique_ptr<TDrpModelOps> FModelOps;
+  std::unique_ptr<TElementOpController> FController;
+  IPlanPageHost *FHost = nullptr;
+  TToolCode FToolCode = TToolCode::None;
+  TCursorNumber FCursor = CURSOR_ARROW;
+  TLwHint *FHint;
+  // The press that a double click produces is not a press of the tools.
+  bool FDblClickPress = false;
+  bool FDoublePressSeen = false;
+  bool FResizing = false;
+  // True while no release of the pen is pending.
+  bool FTabletLatch = true;
+};

@@ -1,0 +1,447 @@
+// The plan page's list panel and formula editor (see uPlanElementListsFrame.h).
+#include "pages/plan/uPlanElementListsFrame.h"
+
+#include "pages/LwHint.h"
+#include "ModelPlan.h"
+#include "SourceEditUnit.h"
+#include "dm_Translate.h"
+#include "dialogs/elements/uElementDialogs.h"
+#include "pages/plan/uFormuliShCut.h"
+#include "uModelMeasures.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <map>
+
+DRP_REGISTER_FORM(TfamPlanElementLists);
+
+namespace {
+
+// The usage notes by function name; each starts with the line "ФУНКЦИЯ:".
+const std::map<QString, QStringList> &HintTable()
+{
+  static const std::map<QString, QStringList> table{
+      {QStringLiteral("Точка"),
+       {QStringLiteral(" Точка[X Координата ; Y Координата ]"),
+        QStringLiteral(" Пример: Точка[ B + tmpIzm ; A + 10 ]"), QStringLiteral(" Връща: Точка")}},
+      {QStringLiteral("Измерение"),
+       {QStringLiteral(" Измерение[ Израз ]"), QStringLiteral(" Пример: Измерение[ tmpIzm + 10 ]"),
+        QStringLiteral(" Връща: Измерение")}},
+      {QStringLiteral("ТочкаНаПресичане"),
+       {QStringLiteral(" ТочкаНаПресичане[ Права ; Права ]"),
+        QStringLiteral(" Пример: ТочкаНаПресичане[ CD ; AB ]"), QStringLiteral(" Връща: Точка")}},
+      {QStringLiteral("ТочкаПоЪглополувяща"),
+       {QStringLiteral(" ТочкаПоЪглополувяща[ Точка ; Измерение ; Лог ; Лог ]"),
+        QStringLiteral(" Пример: ТочкаПоЪглополувяща[ B ; tmpIzm ; True ; True ]"),
+        QStringLiteral(" Връща: Точка")}},
+      {QStringLiteral("Разстояние"),
+       {QStringLiteral(" Разстояние[ Точка ; Точка ]"), QStringLiteral(" Пример: Точка[ B ; A ]"),
+        QStringLiteral(" Връща: Измерение")}},
+      {QStringLiteral("ТочкаПоПерпендикуляр"),
+       {QStringLiteral(" ТочкаПоПерпендикуляр[ Точка ; Точка ; Измерение ; Лог ]"),
+        QStringLiteral(" Пример: ТочкаПоПерпендикуляр[ B ; A ; 10 + 5 ; True ]"),
+        QStringLiteral(" Връща: Точка")}},
+      {QStringLiteral("Права"),
+       {QStringLiteral(" Права[ Точка ; Точка ]"), QStringLiteral(" Пример: Права[ B ; A ]"),
+        QStringLiteral(" Връща: Права")}},
+      {QStringLiteral("СредаНаПрава"),
+       {QStringLiteral(" СредаНаПрава[ Права ]"), QStringLiteral(" СредаНаПрава[ Точка ; Точка ]"),
+        QStringLiteral(" Пример: СредаНаПрава[ BA ]"), QStringLiteral(" Пример: СредаНаПрава[ B ; A ]"),
+        QStringLiteral(" Връща: Точка или Измерение")}},
+      {QStringLiteral("УспореднаПрава"),
+       {QStringLiteral(" УспореднаПрава[ Права ; Измерение ; Лог ]"),
+        QStringLiteral(" Пример: УспореднаПрава[ AB ; tmpIzm * 2 ; True ]"),
+        QStringLiteral(" Връща: Права")}},
+      {QStringLiteral("ПраваИОкръжност"),
+       {QStringLiteral("ПраваИОкръжност[ Точка ; Измерение ; Права ; Лог ]"), QStringLiteral(" Пример: "),
+        QStringLiteral("ПраваИОкръжност[ izmPtCenter ; izmRadius ; AB ; False ]"),
+        QStringLiteral(" Връща: Точка")}},
+      {QStringLiteral("Крива"),
+       {QStringLiteral(" Крива[ Точка ; Точка ; Точка ; Точка ]"),
+        QStringLiteral(" Пример: Крива[ B ; tmpPt2 ; tmpPt ; A ]"),
+        QStringLiteral(" Забележка: Първата и последната точка,"),
+        QStringLiteral(" могат да бъдат само точки от чертежа !!!"), QStringLiteral(" Връща: Крива")}},
+      {QStringLiteral("ДвеОкръжности"),
+       {QStringLiteral("ДвеОкръжности[ Точка ; Точка ; Измерение ; Измерение ; Лог ]"),
+        QStringLiteral(" Пример: "), QStringLiteral("ДвеОкръжности[ A ; B ; izmRadius ; izmRadius2 ; True ]"),
+        QStringLiteral(" Връща: Точка")}},
+      {QStringLiteral("ТочкаПоПрава"),
+       {QStringLiteral(" ТочкаПоПрава[ Точка ; Точка ; Измерение ; Лог ; Лог ]"),
+        QStringLiteral(" Пример: ТочкаПоПрава[ B ; A ; tmpIzm + 10 ; True ; False ]"),
+        QStringLiteral(" Връща: Точка")}},
+      {QStringLiteral("КриваИПрава"),
+       {QStringLiteral(" КриваИПрава [ Крива ; Права ]"),
+        QStringLiteral(" Пример: КриваИПрава [ BC ; tmpLn ]"),
+        QStringLiteral(" Забележка: Връща първата точка на пресичате"), QStringLiteral(" Връща: Точка")}},
+      {QStringLiteral("КриваНаРазстояние"),
+       {QStringLiteral("КриваНаРазстояние[ Точка 1 ; Точка 2 ; Измерение ; Лог ]"),
+        QStringLiteral(" Пример: "), QStringLiteral("P0P3 = КриваНаРазстояние[ P0 ; P3 ; 1 ; True ]"),
+        QStringLiteral(" Връща: Крива")}},
+  };
+  return table;
+}
+
+} // namespace
+
+TfamPlanElementLists::TfamPlanElementLists(QWidget *Parent)
+    : TfamElementLists(Parent), FHint(new TLwHint(this)), FShortcuts(new TfrmFormuliShCut(this))
+{
+  setObjectName(QStringLiteral("famPlanElementLists"));
+  FShortcuts->SetLists(this);
+
+  auto *caption = new QHBoxLayout(pnlElements);
+  caption->setContentsMargins(0, 0, 0, 0);
+  sbExpand = new QToolButton(pnlElements);
+  sbExpand->setObjectName(QStringLiteral("sbExpand"));
+  sbExpand->setText(QStringLiteral("<"));
+  sbExpand->setAutoRaise(true);
+  caption->addWidget(sbExpand, 0, Qt::AlignLeft | Qt::AlignVCenter);
+  caption->addStretch(1);
+  connect(sbExpand, &QToolButton::clicked, this, [this] { GuardUi([this] { sbExpandClick(); }); });
+
+  auto list = [this](TfamNotchList *Frame, const char *Name, int Type) {
+    Frame->setObjectName(QString::fromLatin1(Name));
+    Frame->OnDblClick = [this, Type](QObject *) { ListDblClick(Type); };
+    return Frame;
+  };
+  famPoints = static_cast<TfamPointList *>(list(new TfamPointList, "famPoints", etPoint));
+  tsPoints = AddPage(QStringLiteral("tsPoints"), QStringLiteral("Точки"), famPoints);
+  famLines = list(new TfamNotchList, "famLines", etLine);
+  tsLines = AddPage(QStringLiteral("tsLines"), QStringLiteral("Линии"), famLines);
+  famPolys = list(new TfamNotchList, "famPolys", etPolyline);
+  tsPolys = AddPage(QStringLiteral("tsPolys"), QStringLiteral("Криви"), famPolys);
+  famBeziers = list(new TfamNotchList, "famBeziers", etBezier);
+  tsBeziers = AddPage(QStringLiteral("tsBeziers"), QStringLiteral("Безие"), famBeziers);
+  famSplines = list(new TfamNotchList, "famSplines", etSpline);
+  tsSplines = AddPage(QStringLiteral("tsSplines"), QStringLiteral("Сплайн"), famSplines);
+  famTexts = list(new TfamNotchList, "famTexts", etText);
+  tsTexts = AddPage(QStringLiteral("tsTexts"), QStringLiteral("Текстове"), famTexts);
+  famMeasures = new TfamMeasureList;
+  famMeasures->setObjectName(QStringLiteral("famMeasures"));
+  tsMeasures = AddPage(QStringLiteral("tsMeasures"), QStringLiteral("Измерения"), famMeasures);
+
+  auto *formulas = new QWidget;
+  auto *column = new QVBoxLayout(formulas);
+  column->setContentsMargins(0, 0, 0, 0);
+  mFormulas = new TSourceEdit(formulas);
+  mFormulas->setObjectName(QStringLiteral("mFormulas"));
+  ConfigureFormulaEditor(*mFormulas);
+  mFormulas->SetTabSize(2);
+  mFormulas->SetAutoIndent(true);
+  mFormulas->SetAutoIndentIncreaseStart(QStringLiteral("{"));
+  mFormulas->SetAutoIndentIncreaseEnd(QStringLiteral("}"));
+  mFormulas->setProperty("HelpContext", 500100);
+  mFormulas->installEventFilter(this);
+  mFormulas->OnChange = [this](TObject *) { GuardUi([this] { FormulasChanged(); }); };
+  column->addWidget(mFormulas, 1);
+  auto *buttons = new QHBoxLayout;
+  btnFormulasApply = new QPushButton(QStringLiteral("Приложи промените"), formulas);
+  btnFormulasApply->setObjectName(QStringLiteral("btnFormulasApply"));
+  btnFormulasCancel = new QPushButton(QStringLiteral("Откажи промените"), formulas);
+  btnFormulasCancel->setObjectName(QStringLiteral("btnFormulasCancel"));
+  buttons->addWidget(btnFormulasApply);
+  buttons->addWidget(btnFormulasCancel);
+  column->addLayout(buttons);
+  tsFormulas = AddPage(QStringLiteral("tsFormulas"), QStringLiteral("Формули"), formulas);
+  connect(btnFormulasApply, &QPushButton::clicked, this,
+          [this] { GuardUi([this] { FApplyAction ? FApplyAction->trigger() : FormulasApply(); }); });
+  connect(btnFormulasCancel, &QPushButton::clicked, this,
+          [this] { GuardUi([this] { FCancelAction ? FCancelAction->trigger() : FormulasCancel(); }); });
+  btnFormulasApply->setEnabled(false);
+  btnFormulasCancel->setEnabled(false);
+
+  pcElements->setCurrentWidget(tsPoints);
+  setFixedWidth(NarrowWidth);
+}
+
+TfamPlanElementLists::~TfamPlanElementLists()
+{
+  mFormulas->removeEventFilter(this);
+  mFormulas->OnChange = nullptr;
+}
+
+void TfamPlanElementLists::SetPlan(TModelPlan *Plan)
+{
+  if (FPlan) {
+    btnFormulasApply->setEnabled(false);
+    btnFormulasCancel->setEnabled(false);
+    for (TfamNotchList *f :
+         {static_cast<TfamNotchList *>(famPoints), famLines, famPolys, famBeziers, famSplines, famTexts})
+      f->SetList(nullptr);
+    famMeasures->SetMeasureList(nullptr);
+  }
+  FPlan = Plan;
+  if (!FPlan)
+    return;
+  famPoints->SetSubject(static_cast<IModelSubject *>(FPlan->GetPoints()));
+  famLines->SetSubject(static_cast<IModelSubject *>(FPlan->GetLines()));
+  famPolys->SetSubject(static_cast<IModelSubject *>(FPlan->GetPolylines()));
+  famBeziers->SetSubject(static_cast<IModelSubject *>(FPlan->GetBeziers()));
+  famSplines->SetSubject(static_cast<IModelSubject *>(FPlan->GetSplines()));
+  famTexts->SetSubject(static_cast<IModelSubject *>(FPlan->GetTexts()));
+  famMeasures->SetMeasureList(FPlan->GetMeasures());
+  btnFormulasApply->setEnabled(true);
+  btnFormulasCancel->setEnabled(true);
+}
+
+void TfamPlanElementLists::BindFormulaButtons(QAction *Apply, QAction *Cancel)
+{
+  FApplyAction = Apply;
+  FCancelAction = Cancel;
+}
+
+QStringList TfamPlanElementLists::EditorLines() const
+{
+  QStringList lines;
+  const int n = mFormulas->GetLineCount();
+  for (int i = 1; i <= n; ++i)
+    lines << mFormulas->LineText(i);
+  // An editor whose text ends with a line break shows one empty line more than it holds.
+  if (!lines.isEmpty() && lines.back().isEmpty())
+    lines.removeLast();
+  return lines;
+}
+
+void TfamPlanElementLists::LoadFormulaText(const QStringList &Lines)
+{
+  mFormulas->SetText(Lines.isEmpty() ? QString()
+                                     : Lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+}
+
+namespace {
+// Buttons off and the hourglass for the length of a formula step, put back however it ends.
+class TFormulaStep {
+public:
+  explicit TFormulaStep(std::initializer_list<QWidget *> Buttons) : FButtons(Buttons)
+  {
+    for (QWidget *b : FButtons)
+      b->setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  }
+  ~TFormulaStep()
+  {
+    QApplication::restoreOverrideCursor();
+    for (QWidget *b : FButtons)
+      b->setEnabled(true);
+  }
+
+private:
+  std::vector<QWidget *> FButtons;
+};
+} // namespace
+
+void TfamPlanElementLists::FormulasApply()
+{
+  if (!FPlan)
+    return;
+  TFormulaStep step{btnFormulasApply, btnFormulasCancel};
+  FPlan->GetFormulas()->SetLines(EditorLines());
+  FPlan->SetCalcSize(-1);
+}
+
+void TfamPlanElementLists::FormulasCancel()
+{
+  if (!FPlan)
+    return;
+  TFormulaStep step{btnFormulasApply, btnFormulasCancel};
+  LoadFormulaText(FPlan->GetFormulas()->GetLines());
+}
+
+void TfamPlanElementLists::FormulasChanged()
+{
+  if (FPlan)
+    FPlan->Modified();
+}
+
+void TfamPlanElementLists::sbExpandClick()
+{
+  pcElements->hide();
+  if (sbExpand->text() != QStringLiteral("<")) {
+    setFixedWidth(NarrowWidth);
+    sbExpand->setText(QStringLiteral("<"));
+  } else {
+    setFixedWidth(WideWidth);
+    sbExpand->setText(QStringLiteral(">"));
+  }
+  pcElements->show();
+  if (pcElements->currentWidget() == tsFormulas && mFormulas->isEnabled())
+    mFormulas->setFocus();
+}
+
+void TfamPlanElementLists::ListDblClick(int Type)
+{
+  if (!FPlan)
+    return;
+  TModelElement *element = FPlan->GetSelection()->GetFirstSelected(TElementType(Type));
+  if (element && EditElementDialog(element, this) && OnElementEdited)
+    OnElementEdited(Type);
+}
+
+// ---- the formula editor's keys ----
+
+bool TfamPlanElementLists::eventFilter(QObject *Watched, QEvent *Event)
+{
+  if (Watched != mFormulas)
+    return TfamElementLists::eventFilter(Watched, Event);
+  bool swallow = false;
+  switch (Event->type()) {
+  case QEvent::KeyPress: {
+    auto *key = static_cast<QKeyEvent *>(Event);
+    GuardUi([&] {
+      swallow = FormulaKeyDown(key->key(), key->modifiers());
+      if (!swallow && key->text().size() == 1)
+        swallow = FormulaKeyPress(key->text().front());
+    });
+    break;
+  }
+  case QEvent::KeyRelease:
+    if (!static_cast<QKeyEvent *>(Event)->isAutoRepeat())
+      FormulaKeyUp();
+    break;
+  case QEvent::FocusOut:
+    FHint->hide();
+    break;
+  default:
+    break;
+  }
+  return swallow || TfamElementLists::eventFilter(Watched, Event);
+}
+
+bool TfamPlanElementLists::FormulaKeyDown(int Key, Qt::KeyboardModifiers Shift)
+{
+  if (FHint->isVisible())
+    FHint->hide();
+  const bool enter = Key == Qt::Key_Return || Key == Qt::Key_Enter;
+  if (FShortcuts->isVisible()) {
+    QListWidget *list = FShortcuts->lbFormuli;
+    const int count = list->count();
+    int index = -1;
+    bool swallow = false;
+    if (Key == Qt::Key_Escape) {
+      FShortcuts->hide();
+      return true;
+    }
+    if (enter) {
+      FShortcuts->InsertChosen();
+      return false;
+    }
+    if (Key == Qt::Key_Down) {
+      index = list->currentItem() && list->currentItem()->isSelected() ? list->currentRow() + 1 : 0;
+      if (index >= count)
+        index = 0;
+      swallow = true;
+    } else if (Key == Qt::Key_Up) {
+      index = list->currentItem() && list->currentItem()->isSelected() ? list->currentRow() - 1 : -1;
+      if (index < 0)
+        index = count - 1;
+      swallow = true;
+    }
+    if (index >= 0)
+      list->setCurrentRow(index);
+    else
+      list->clearSelection();
+    return swallow;
+  }
+  const bool ctrl = Shift.testFlag(Qt::ControlModifier);
+  const bool shift = Shift.testFlag(Qt::ShiftModifier);
+  if (enter) {
+    if (OnQueryApplyOnEnter && OnQueryApplyOnEnter()) {
+      if (FApplyAction)
+        FApplyAction->trigger();
+      else
+        FormulasApply();
+    }
+    return false;
+  }
+  if (Key == Qt::Key_Space && ctrl && shift) {
+    ShowFormulaHint();
+    return true;
+  }
+  if (Key == Qt::Key_Space && ctrl) {
+    FSwallowSpace = true;
+    ShowShortcuts();
+    return true;
+  }
+  if (Key == Qt::Key_Down && ctrl && !shift) {
+    sbExpandClick();
+    return true;
+  }
+  return false;
+}
+
+bool TfamPlanElementLists::FormulaKeyPress(QChar Key)
+{
+  return Key == QLatin1Char(' ') && FSwallowSpace;
+}
+
+void TfamPlanElementLists::FormulaKeyUp()
+{
+  FSwallowSpace = false;
+}
+
+void TfamPlanElementLists::ShowShortcuts()
+{
+  const QRect caret = mFormulas->CaretRect();
+  const QPoint at = mFormulas->viewport()->mapToGlobal(caret.topLeft());
+  FShortcuts->move(at.x() - FShortcuts->width(), at.y());
+  FShortcuts->show();
+  FShortcuts->raise();
+}
+
+void TfamPlanElementLists::InsertFormula(const QString &Entry)
+{
+  FShortcuts->hide();
+  // Nothing chosen: the line stays as it is.
+  if (Entry.isEmpty())
+    return;
+  const TTextPoint caret = mFormulas->PositionToPoint(mFormulas->GetCaretPos());
+  const QString line = mFormulas->LineText(caret.Line).left(caret.Col - 1) + Entry;
+  mFormulas->SetSelection(mFormulas->LineStart(caret.Line), mFormulas->LineLength(caret.Line));
+  mFormulas->SetSelText(line);
+}
+
+QString TfamPlanElementLists::FormulaName(const QString &Line)
+{
+  QString name = Line;
+  name.remove(QLatin1Char(' '));
+  const int eq = name.indexOf(QLatin1Char('='));
+  if (eq >= 0)
+    name = name.mid(eq + 1);
+  const int bracket = name.indexOf(QLatin1Char('['));
+  if (bracket >= 0)
+    name = name.left(bracket);
+  return name;
+}
+
+QString TfamPlanElementLists::FormulaHintText(const QString &Line)
+{
+  QStringList lines{QStringLiteral("ФУНКЦИЯ:")};
+  const auto &table = HintTable();
+  const auto it = table.find(FormulaName(Line));
+  if (it != table.end())
+    lines << it->second;
+  else
+    lines << QStringLiteral("Няма информация или ") << QStringLiteral("грешно изписана функция ! ");
+  return lines.join(QStringLiteral("\r\n"));
+}
+
+void TfamPlanElementLists::ShowFormulaHint()
+{
+  const TTextPoint caret = mFormulas->PositionToPoint(mFormulas->GetCaretPos());
+  const QString text = FormulaHintText(mFormulas->LineText(caret.Line));
+  QRect r = FHint->CalcHintRect(400, QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+  // Below the caret's line, so the formula stays readable.
+  const QRect c = mFormulas->CaretRect();
+  r.moveTopLeft(mFormulas->viewport()->mapToGlobal(QPoint(c.left(), c.bottom() + 10)));
+  FHint->ActivateHint(r, text);
+}

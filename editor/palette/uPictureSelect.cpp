@@ -1,0 +1,89 @@
+// The palette's picture chooser (see uPictureSelect.h).
+#include "palette/uPictureSelect.h"
+
+#include "MessageService.h"
+#include "palette/Palette.h"
+#include "Settings_Frm.h"
+#include "dm_Translate.h"
+#include "pages/uEditorFrame.h"
+
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QListWidget>
+#include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+DRP_REGISTER_FORM(TfrmPrictureSelect);
+
+TfrmPrictureSelect::TfrmPrictureSelect(QWidget *Parent) : QDialog(Parent)
+{
+  setWindowTitle(QStringLiteral("Picture select"));
+  lvPictures = new QListWidget(this);
+  lvPictures->setObjectName(QStringLiteral("lvPictures"));
+  lvPictures->setViewMode(QListView::IconMode);
+  lvPictures->setIconSize(QSize(2 * TPalette::ImageSize, 2 * TPalette::ImageSize));
+  lvPictures->setMinimumSize(320, 240);
+  btnAddFromFile = new QPushButton(QStringLiteral("Add From File"), this);
+  btnAddFromFile->setObjectName(QStringLiteral("btnAddFromFile"));
+  auto *layout = new QVBoxLayout(this);
+  layout->addWidget(lvPictures, 1);
+  auto *buttons = OkCancelButtons(this, btnOk, btnCancel);
+  buttons->insertWidget(0, btnAddFromFile);
+  layout->addLayout(buttons);
+  btnCancel->setText(QStringLiteral("Отказ"));
+  connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+  connect(btnAddFromFile, &QPushButton::clicked, this, [this] { GuardUi([this] { AddFromFileClick(); }); });
+}
+
+void TfrmPrictureSelect::SetPalette(TPalette *Palette)
+{
+  FPalette = Palette;
+  lvPictures->clear();
+  if (!Palette)
+    return;
+  for (int i = 0; i < Palette->ImageCount(); ++i)
+    new QListWidgetItem(QPixmap::fromImage(Palette->GetImage(i)), QString::number(i), lvPictures);
+}
+
+int TfrmPrictureSelect::GetSelected() const
+{
+  return lvPictures->currentRow();
+}
+
+void TfrmPrictureSelect::SetSelected(int Index)
+{
+  lvPictures->setCurrentRow(Index >= 0 && Index < lvPictures->count() ? Index : -1);
+}
+
+bool TfrmPrictureSelect::AddFromFile(const QString &FileName)
+{
+  const QImage image = QImageReader(FileName).read();
+  if (!FPalette || image.isNull())
+    return false;
+  const int index = FPalette->AddImage(image);
+  new QListWidgetItem(QPixmap::fromImage(FPalette->GetImage(index)), QString::number(index), lvPictures);
+  SetSelected(index);
+  return true;
+}
+
+void TfrmPrictureSelect::AddFromFileClick()
+{
+  const QString name = QFileDialog::getOpenFileName(this, QString(), QString(),
+                                                    QStringLiteral("Bitmaps (*.bmp);;Icons (*.ico)"));
+  if (!name.isEmpty())
+    AddFromFile(name);
+}
+
+int ExecutePictureSelect(TPalette &Palette, int Current)
+{
+  TfrmPrictureSelect form;
+  form.SetPalette(&Palette);
+  form.SetSelected(Current);
+  if (TdmTranslate *module = FindTranslateModule())
+    module->TranslateForm(&form);
+  if (ExecuteModal(form) != QDialog::Accepted)
+    return -1;
+  return form.GetSelected();
+}

@@ -1,0 +1,482 @@
+// The drawing-tool state machine of the plan page and of the parts page. A page hands every
+// press, move and release of its view port to one TElementOpController, which passes it to its
+// current state; the states turn them into selections, moves, control-point edits, zooms and new
+// elements of the drawing plan (ModelPlan.h, PlanOperations.h). This unit holds the controller,
+// the state base with the shared hit test, hover highlight and cursors, the idle state, the
+// selection rectangle, element moving, Bezier handle editing, the two zoom states and the
+// parts-page variant TPartOperations; the states that create elements are in ElementAddStates.h.
+//
+// The controller talks to its page only through IElementFrame (ElementFrame.h) and to the
+// document through IElementOpModel. Highlights, rubber bands and focus rectangles go on the
+// view's TToolOverlay (ToolOverlay.h). A state never keeps a pointer to an element that is gone:
+// the controller watches the plan's element lists and tells every state of each element about to
+// be deleted, and it cancels the current operation before undo, redo, deletion, a palette paste
+// and a change of document.
+#pragma once
+
+#include "tools/ElementFrame.h"
+#include "LwCadSys.h"
+#include "ObserverObjects.h"
+#include "tools/ToolOverlay.h"
+
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class IElementList;
+class TElementOpController;
+class TModelCurve;
+class TModelPart;
+class TModelPoint;
+class TModelSplineCurve;
+class TModelText;
+class TDraperonSettings;
+class TStatePointAddOp;
+class TStateLineAddOp;
+class TStatePolyAddOp;
+class TStateBezierAddOp;
+class TStateSplineAddOp;
+class TStateRectAddOp;
+class TStateTextAddOp;
+class TStateNotchAdd;
+
+// The arguments of a mouse event as the view port reports them: screen and logical pixels, and
+// the format position (cm) in the coordinates of the edited figure.
+struct TToolMouse {
+  TObject *Sender = nullptr;
+  TMouseButton Button = mbLeft;
+  TShiftState Shift;
+  int X = 0, Y = 0;
+  int LogX = 0, LogY = 0;
+  Extended FmtX = 0, FmtY = 0;
+
+  TExtPoint2D Pos() const { return TExtPoint2D{FmtX, FmtY}; }
+  // The same event at another format position.
+  TToolMouse At(TExtPoint2D P) const
+  {
+    TToolMouse m = *this;
+    m.FmtX = P.X;
+    m.FmtY = P.Y;
+    return m;
+  }
+};
+
+class TOperationState {
+public:
+  explicit TOperationState(TElementOpController *AController) : FController(AController) {}
+  virtual ~TOperationState() = default;
+  TOperationState(const TOperationState &) = delete;
+  TOperationState &operator=(const TOperationState &) = delete;
+
+  // Makes the state current.
+  virtual void MouseDown(const TToolMouse &M);
+  // Sets the hover cursor.
+  virtual void MouseMove(const TToolMouse &M);
+  virtual void MouseUp(const TToolMouse &) {}
+  virtual void ToolChanged(TToolCode, TToolCode) {}
+
+  // Ends the operation where it stands: its previews go, its element references are dropped,
+  // and a drag already applied to the plan is kept as one undo step. The controller makes the
+  // idle state current afterwards.
+  virtual void Cancel() { Abandon(); }
+  // The same without touching the model (which may be half way through a deletion, or gone).
+  virtual void Abandon() {}
+  // The element is about to be deleted. Returns true when the state had to abandon its
+  // operation for it.
+  virtual bool ElementDeleting(const TModelElement *Element);
+
+  TElementOpController *GetController() const { return FController; }
+  // The element highlighted under the cursor, or nullptr.
+  TModelElement *GetHover() const { return FHover; }
+  // Forgets the hover element and takes its highlight away.
+  void DropHover();
+
+protected:
+  // Points win over lines, lines over Bezier curves, Bezier curves over splines, splines over
+  // polylines, texts come last. Tolerances are the sense settings times the view's Format. With
+  // Snap, Pos is moved onto a line found. Parameter: a polyline's segment, a spline's node
+  // position.
+  THitKind HitTest(TExtPoint2D &Pos, bool Snap, int &Parameter, int &Index) const;
+  // The plan element of a hit, or nullptr.
+  TModelElement *HitElement(THitKind Kind, int Index) const;
+  // Pos lies on a control point of the selection's first selected Bezier curve.
+  bool OverBezierHandle(TExtPoint2D Pos) const;
+  // The screen pixel of a format position of the edited figure.
+  QPoint FormatToScreenOffset(TExtPoint2D P) const;
+  // Hit test without snapping: the element under the cursor becomes the hover element and is
+  // highlighted; with Cursor the hover cursor is set too. Returns the element.
+  TModelElement *TrackHover(const TToolMouse &M, bool Cursor);
+  void SetHover(TModelElement *Element);
+  // The hand over an element or a handle, else the page's tool cursor.
+  void SetHoverCursor(bool OverSomething);
+
+  bool IsCurrent() const;
+  void MakeCurrent();
+  void ReturnToIdle();
+
+  TModelPlan *Plan() const;
+  IElementFrame *View() const;
+  TLwViewPort2D *ViewPort() const;
+  IElementList *Elements() const;
+  Extended Format() const;
+  const TDraperonSettings &Settings() const;
+  void DrawBand(std::vector<TOverlayShape> Shapes);
+  void EraseBand();
+  // A grey rubber-band line between two format positions.
+  TOverlayShape BandLine(TExtPoint2D A, TExtPoint2D B) const;
+
+private:
+  TElementOpController *FController;
+  TModelElement *FHover = nullptr;
+};
+
+// The idle state: a press chooses what happens by the page's tool.
+class TStateNoneOp : public TOperationState {
+public:
+  using TOperationState::TOperationState;
+  void MouseDown(const TToolMouse &M) override;
+  void MouseMove(const TToolMouse &M) override;
+
+protected:
+  // The state that a press with the tool goes to, or nullptr for selecting and moving.
+  virtual TOperationState *AddStateFor(TToolCode Tool) const;
+  // Before a press goes to an add state.
+  virtual void BeforeAddState();
+};
+
+// Tool 0, press on empty space: selects what the rectangle covers.
+class TStateFocusRectOp : public TOperationState {
+public:
+  using TOperationState::TOperationState;
+  void MouseDown(const TToolMouse &M) override;
+  void MouseMove(const TToolMouse &M) override;
+  void MouseUp(const TToolMouse &M) override;
+  void Abandon() override;
+
+private:
+  void Draw();
+  QPoint FStart, FCorner;
+};
+
+// Tool 0, press on an element: selects it and drags the selection.
+class TStateElementMoveOp : public TOperationState {
+public:
+  using TOperationState::TOperationState;
+  void MouseDown(const TToolMouse &M) override;
+  void MouseMove(const TToolMouse &M) override;
+  void MouseUp(const TToolMouse &M) override;
+  void Abandon() override { FMoved = false; }
+  // Drags the present selection from the press whatever lies under it (a palette paste: the
+  // pasted elements follow the mouse).
+  void MoveSelectionFrom(const TToolMouse &M);
+  bool GetMoved() const { return FMoved; }
+
+private:
+  void Begin(TExtPoint2D Start);
+  TExtPoint2D FStart{0, 0}, FLast{0, 0};
+  bool FMoved = false;
+};
+
+// Tool 0, press on a control point of the first selected Bezier curve: drags that point.
+class TStateBezierEditOp : public TOperationState {
+public:
+  using TOperationState::TOperationState;
+  void MouseDown(const TToolMouse &M) override;
+  void MouseMove(const TToolMouse &M) override;
+  void MouseUp(const TToolMouse &M) override;
+  void Cancel() override;
+  void Abandon() override { FCurve = nullptr; }
+  bool ElementDeleting(const TModelElement *Element) override;
+
+private:
+  // Records the change made, if any, and lets go of the curve.
+  void Finish();
+  TModelCurve *FCurve = nullptr;
+  bool FFirst = true;
+  bool FChanged = false;
+  TExtPoint2D FOld1{0, 0}, FOld2{0, 0}, FLast{0, 0};
+};
+
+// Tools 9 and 10: a rectangle drawn with the left button becomes the view.
+class TStateZoomOp : public TOperationState {
+public:
+  using TOperationState::TOperationState;
+  void MouseDown(const TToolMouse &M) override;
+  void MouseMove(const TToolMouse &M) override;
+  void MouseUp(const TToolMouse &M) override;
+  void Abandon() override;
+
+protected:
+  // The view's new scale and origin from the rectangle A-B (format units of the view).
+  virtual void Apply(TExtPoint2D A, TExtPoint2D B) = 0;
+  // The view's origin at the rectangle's top-left corner under the present Format.
+  void SetOrigin(TExtPoint2D A, TExtPoint2D B);
+  // The lengths of the rectangle's sides in logical pixels under the present Format.
+  void SideLengths(TExtPoint2D A, TExtPoint2D B, Extended &DX, Extended &DY, int &LX, int &LY) const;
+
+private:
+  TExtPoint2D ViewPos(const TToolMouse &M) const;
+  void Draw();
+  TExtPoint2D FStart{0, 0}, FCorner{0, 0};
+  bool FActive = false;
+};
+
+class TStateZoomInOp : public TStateZoomOp {
+public:
+  using TStateZoomOp::TStateZoomOp;
+
+protected:
+  void Apply(TExtPoint2D A, TExtPoint2D B) override;
+};
+
+class TStateZoomOutOp : public TStateZoomOp {
+public:
+  using TStateZoomOp::TStateZoomOp;
+
+protected:
+  void Apply(TExtPoint2D A, TExtPoint2D B) override;
+};
+
+class TElementOpController : public TObject {
+public:
+  TElementOpController(IElementFrame *AView, TLwViewPort2D *AViewPort);
+  ~TElementOpController() override;
+  TElementOpController(const TElementOpController &) = delete;
+  TElementOpController &operator=(const TElementOpController &) = delete;
+
+  IElementFrame *GetView() const { return FView; }
+  TLwViewPort2D *GetViewPort() const { return FViewPort; }
+  IElementOpModel *GetModel() const { return FModel; }
+  // A document whose plan differs from the one before ends the running operation.
+  void SetModel(IElementOpModel *AModel);
+  IElementList *GetElements() const { return FElements; }
+  void SetElements(IElementList *AElements) { FElements = AElements; }
+  TModelPlan *GetPlan() const;
+
+  TOperationState *GetCurrent() const { return FCurrent; }
+  void SetCurrent(TOperationState *State);
+  TOperationState *GetNoneState() const { return FNoneState.get(); }
+  // The state a press with the tool goes to; nullptr for the arrow and for tools this page lacks.
+  virtual TOperationState *StateForTool(TToolCode Tool) const;
+  TStatePointAddOp *GetPointAddOp() const { return FPointAddOp.get(); }
+  TStateLineAddOp *GetLineAddOp() const { return FLineAddOp.get(); }
+  TStatePolyAddOp *GetPolyAddOp() const { return FPolyAddOp.get(); }
+  TStateBezierAddOp *GetBezierAddOp() const { return FBezierAddOp.get(); }
+  TStateSplineAddOp *GetSplineAddOp() const { return FSplineAddOp.get(); }
+  TStateRectAddOp *GetRectAddOp() const { return FRectAddOp.get(); }
+  TStateTextAddOp *GetTextAddOp() const { return FTextAddOp.get(); }
+  TStateZoomInOp *GetZoomInOp() const { return FZoomInOp.get(); }
+  TStateZoomOutOp *GetZoomOutOp() const { return FZoomOutOp.get(); }
+  TStateBezierEditOp *GetBezierEditOp() const { return FBezierEditOp.get(); }
+  TStateFocusRectOp *GetFocusRectOp() const { return FFocusRectOp.get(); }
+  TStateElementMoveOp *GetElementMoveOp() const { return FElementMoveOp.get(); }
+
+  // Where the edited figure is shown (the part's position on the parts page; 0 on the plan).
+  Extended GetOffsetX() const { return FOffsetX; }
+  void SetOffsetX(Extended AValue) { FOffsetX = AValue; }
+  Extended GetOffsetY() const { return FOffsetY; }
+  void SetOffsetY(Extended AValue) { FOffsetY = AValue; }
+
+  // ---- adding elements (the plan clamps negative positions and records undo) ----
+  // A new point at (X, Y), selected; nullptr when nothing may be added.
+  virtual TModelPoint *AddPoint(Extended X, Extended Y);
+  // Index of the new line; -1 when the two points are the same.
+  virtual int AddLine(int StartIndex, int EndIndex);
+  virtual int AddPolyline(int StartIndex, int EndIndex, const TPointsArray &Vertices);
+  virtual int AddBezier(int StartIndex, int EndIndex, TExtPoint2D Control1, TExtPoint2D Control2);
+  virtual int AddSpline(const TModelSplineCurve &Curve);
+  virtual TModelText *AddText(const TModelText &Text);
+  // Whether the element-adding tools may add anything now.
+  virtual bool CanAddElements() const { return true; }
+
+  // Ends the running operation (previews erased, pointers dropped) and makes the idle state
+  // current; called when the current file changes and when the page detaches its model.
+  void Reset() { Cancel(); }
+  void Cancel();
+  // The model's undo, redo and deletion of the selection, after ending the running operation.
+  void Undo();
+  void Redo();
+  void DeleteSelected();
+  // A palette paste: the running operation ends, Insert puts the elements into the plan (they
+  // end up selected) and the press drags the selection.
+  void PasteAndMove(const std::function<void()> &Insert, TObject *Sender, TMouseButton Button,
+                    TShiftState Shift, int X, int Y, int LogX, int LogY, Extended FmtX, Extended FmtY);
+  // The plan deleted an element: no state keeps a hover element.
+  void ElementDeleted();
+
+  // The view's mouse events, when a model and an element list are set; else nothing.
+  virtual void MouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y, int LogX,
+                         int LogY, Extended FmtX, Extended FmtY);
+  virtual void MouseMove(TObject *Sender, TShiftState Shift, int X, int Y, int LogX, int LogY, Extended FmtX,
+                         Extended FmtY);
+  virtual void MouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y, int LogX,
+                       int LogY, Extended FmtX, Extended FmtY);
+  // Tells the current state when the codes differ.
+  void ToolChanged(TToolCode OldTool, TToolCode NewTool);
+
+  // ---- what the page and the main window add ----
+  // The main window's lock-move action: while it answers true, presses on elements do nothing.
+  std::function<bool()> OnQueryMoveLock;
+  // The plan's work area grew (a drag past its edge); the sizes page's view follows.
+  std::function<void(Extended Width, Extended Height)> OnWorkAreaChanged;
+  // A zoom set the view's scale: the main window's scale box shows no entry.
+  std::function<void()> OnZoomed;
+  // The text dialog, filled from Text; true on OK with the text as the user left it. Unset, the
+  // program's text dialog is shown.
+  std::function<bool(TModelText &Text)> OnTextDialog;
+
+  TToolOverlay *GetOverlay() const { return FOverlay; }
+  // The cursor last put on the view: a number, or none for the hand over an element (or before
+  // any was put).
+  std::optional<TCursorNumber> GetShownCursor() const;
+  bool HandCursorShown() const { return FShownCursor == HandCursor; }
+  // Puts a cursor of the table (ToolCursors.h), or the hand, on the view's client area; a page
+  // shows its tool's cursor through here too.
+  void ShowCursor(TCursorNumber Number);
+  void ShowHandCursor();
+
+  bool MoveLocked() const { return OnQueryMoveLock && OnQueryMoveLock(); }
+  // A drag reached (X, Y): the plan's work area grows to hold it.
+  virtual void ExtendWorkArea(Extended X, Extended Y);
+
+protected:
+  // A variant's own idle state, set by its constructor (a constructor cannot reach the
+  // variant's overrides).
+  void SetNoneState(std::unique_ptr<TStateNoneOp> State);
+  // Runs a state's handler; a failure leaves no operation half done behind it.
+  template <typename Work> void Guarded(Work &&W);
+  void ForwardDown(const TToolMouse &M);
+  void ForwardMove(const TToolMouse &M);
+  void ForwardUp(const TToolMouse &M);
+  bool Ready() const { return FModel && FElements; }
+  // Every state lets go of everything without touching the model; the idle state is current.
+  void Abandon();
+  // Every state that should forget the element hears of it first.
+  void ElementDeleting(const TModelElement *Element);
+  std::vector<TOperationState *> States() const;
+  void AddOwnState(std::unique_ptr<TOperationState> State);
+
+private:
+  // Watches the plan's six element lists for elements about to be deleted.
+  class TDeletionWatch : public IModelObserver {
+  public:
+    explicit TDeletionWatch(TElementOpController &AOwner) : FOwner(AOwner) {}
+    ~TDeletionWatch() override { Watch(nullptr); }
+    void Watch(TModelPlan *APlan);
+    TModelPlan *GetPlan() const { return FPlan; }
+    void Update(IModelSubject *Subject, int Code, const TNotifyArg &Arg) override;
+    void SetSubject(IModelSubject *Subject, const QString &SubjectClassName) override;
+
+  private:
+    TElementOpController &FOwner;
+    TModelPlan *FPlan = nullptr;
+    bool FDetaching = false;
+  };
+
+  IElementFrame *FView;
+  IElementOpModel *FModel = nullptr;
+  TLwViewPort2D *FViewPort;
+  IElementList *FElements = nullptr;
+  TOperationState *FCurrent = nullptr;
+  std::unique_ptr<TStateNoneOp> FNoneState;
+  std::unique_ptr<TStatePointAddOp> FPointAddOp;
+  std::unique_ptr<TStateLineAddOp> FLineAddOp;
+  std::unique_ptr<TStatePolyAddOp> FPolyAddOp;
+  std::unique_ptr<TStateBezierAddOp> FBezierAddOp;
+  std::unique_ptr<TStateSplineAddOp> FSplineAddOp;
+  std::unique_ptr<TStateRectAddOp> FRectAddOp;
+  std::unique_ptr<TStateTextAddOp> FTextAddOp;
+  std::unique_ptr<TStateZoomInOp> FZoomInOp;
+  std::unique_ptr<TStateZoomOutOp> FZoomOutOp;
+  std::unique_ptr<TStateBezierEditOp> FBezierEditOp;
+  std::unique_ptr<TStateFocusRectOp> FFocusRectOp;
+  std::unique_ptr<TStateElementMoveOp> FElementMoveOp;
+  // The variants' own states.
+  std::vector<std::unique_ptr<TOperationState>> FOwnStates;
+  Extended FOffsetX = 0, FOffsetY = 0;
+  QPointer<TToolOverlay> FOverlay;
+  // A cursor number, HandCursor, or 0 before any was put.
+  static constexpr int HandCursor = -1;
+  int FShownCursor = 0;
+  TDeletionWatch FWatch{*this};
+};
+
+// ---- the parts page ----
+
+class TPartOperations;
+
+// Like the idle state, but the selection stays when a press goes to an add state, the notch and
+// part-move tools are known, and without a chosen part the tools that add or move do nothing.
+class TStatePartNoneOp : public TStateNoneOp {
+public:
+  using TStateNoneOp::TStateNoneOp;
+  void MouseDown(const TToolMouse &M) override;
+
+protected:
+  void BeforeAddState() override {}
+};
+
+// Tool 11: dragging moves the part on the page.
+class TStatePartAreaMove : public TOperationState {
+public:
+  using TOperationState::TOperationState;
+  void MouseDown(const TToolMouse &M) override;
+  void MouseMove(const TToolMouse &M) override;
+  void MouseUp(const TToolMouse &M) override;
+  void Cancel() override { Finish(); }
+  void Abandon() override { FDragging = false; }
+  bool GetDragging() const { return FDragging; }
+
+private:
+  TPartOperations *Parts() const;
+  // Ends the drag: the open hand again, and the tools take the part's new position.
+  void Finish();
+  bool FDragging = false;
+  QPoint FLast;
+};
+
+class TPartOperations : public TElementOpController {
+public:
+  TPartOperations(IPartElementFrame *AView, TLwViewPort2D *AViewPort);
+
+  IPartElementFrame *GetPartView() const { return FPartView; }
+  // The part being edited; nullptr when none is chosen (or the index names none).
+  TModelPart *GetCurrentPart() const;
+  TStateNotchAdd *GetNotchAddOp() const { return FNotchAddOp; }
+  TStatePartAreaMove *GetPartAreaMoveOp() const { return FPartAreaMoveOp; }
+  TOperationState *StateForTool(TToolCode Tool) const override;
+
+  // The inherited addition, then the new element joins the current part (one undo step); with
+  // no part chosen nothing is added.
+  TModelPoint *AddPoint(Extended X, Extended Y) override;
+  int AddLine(int StartIndex, int EndIndex) override;
+  int AddPolyline(int StartIndex, int EndIndex, const TPointsArray &Vertices) override;
+  int AddBezier(int StartIndex, int EndIndex, TExtPoint2D Control1, TExtPoint2D Control2) override;
+  int AddSpline(const TModelSplineCurve &Curve) override;
+  TModelText *AddText(const TModelText &Text) override;
+  bool CanAddElements() const override { return GetCurrentPart() != nullptr; }
+  // A notch on the element, measured straight from its start point to (X, Y), appended to the
+  // current part's notches; its index, -1 without a part.
+  int AddNotch(TConnectPointElement *Element, Extended X, Extended Y);
+
+  // The part's position is taken off the format position before the state sees it.
+  void MouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y, int LogX, int LogY,
+                 Extended FmtX, Extended FmtY) override;
+  void MouseMove(TObject *Sender, TShiftState Shift, int X, int Y, int LogX, int LogY, Extended FmtX,
+                 Extended FmtY) override;
+  void MouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y, int LogX, int LogY,
+               Extended FmtX, Extended FmtY) override;
+  // The page shows the part's sheet, not the plan's work area: a drag leaves both alone.
+  void ExtendWorkArea(Extended, Extended) override {}
+
+private:
+  // Puts a new plan element into the current part so that a redo puts it back there too.
+  void JoinPart(TModelPart *Part, TModelElement *Element);
+
+  IPartElementFrame *FPartView;
+  TStateNotchAdd *FNotchAddOp = nullptr;
+  TStatePartAreaMove *FPartAreaMoveOp = nullptr;
+};
