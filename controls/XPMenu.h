@@ -34,6 +34,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QWidget>
 
 #include <array>
 #include <cstdint>
