@@ -1,4 +1,6 @@
-// The extended canvas, the pattern pen, and the font and pen wrappers of LwGraphics.h.
+// Where model drawing becomes pixels. The pattern pen carries its place in the pattern across the
+// vertices of a polyline, so a dashed outline reads as one line, and every coordinate is checked
+// before it is drawn, since model values may come from damaged files.
 #include "LwGraphics.h"
 
 #include "Exception.h"

@@ -1,4 +1,5 @@
-// The shared ruler drawing of RulerPaint.h.
+// One drawing for both kinds of ruler, so a view-port ruler and a stand-alone one placed side by
+// side frame and label themselves pixel for pixel alike.
 #include "RulerPaint.h"
 
 namespace RulerPaint {

@@ -1,4 +1,5 @@
-// The gradient progress bar (see LwProgressBar.h).
+// Each frame is painted off screen and copied in one step, so a bar stepping quickly under the
+// splash never flickers; the fill counts from Min, so any range runs from empty to full.
 #include "LwProgressBar.h"
 
 #include "Rounding.h"

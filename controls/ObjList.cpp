@@ -1,4 +1,5 @@
-// The owned-object base classes of the controls (see ObjList.h).
+// Every item enters and leaves a collection through Insert and Remove here, so the collection's
+// hooks see each change exactly once and an item always knows whether it still belongs to one.
 #include "ObjList.h"
 
 int TContainerItem::GetIndex() const

@@ -1,4 +1,5 @@
-// The measures program's start-up (see MeasuresProgram.h).
+// Drapsize's start-up, kept out of main so tests can start the program in-process. Errors that
+// reach the event loop are shown as messages, since an exception must never cross it.
 #include "MeasuresProgram.h"
 
 #include "Exception.h"

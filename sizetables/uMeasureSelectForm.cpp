@@ -1,4 +1,5 @@
-// The measure picker (see uMeasureSelectForm.h).
+// Made for one use each time and reading names straight from the catalogue, so it shows the
+// measures as they are now; nothing is preselected, so Enter alone adds no row.
 #include "uMeasureSelectForm.h"
 
 #include "MessageService.h"

@@ -1,4 +1,6 @@
-// The measures frame (see uMeasuresFrame.h).
+// The grid's handlers put every typed text into the catalogue, checking it first: a character
+// Windows-1251 cannot hold or a second measure with the same abbreviation would break the file
+// or the table rows that find their measure by it.
 #include "uMeasuresFrame.h"
 
 #include "Cp1251.h"

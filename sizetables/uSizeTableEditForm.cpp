@@ -1,4 +1,5 @@
-// The table editor (see uSizeTableEditForm.h).
+// The editor works on the table itself, not a copy, through the catalogue's table operations,
+// so a table is square after every step and there is nothing to merge back when it closes.
 #include "uSizeTableEditForm.h"
 
 #include "MessageService.h"

@@ -1,4 +1,6 @@
-// The size-tables window (see uSizeTablesForm.h).
+// The window holds the catalogue and decides when it meets the file. A grid row still being typed
+// is posted before a save, before the tables page shows and before closing, so it is neither lost
+// nor left out of the file.
 #include "uSizeTablesForm.h"
 
 #include "AppPaths.h"

@@ -1,4 +1,6 @@
-// The size-tables frame (see uSizeTablesFrame.h).
+// The value grid holds no state of its own: it is rebuilt from the catalogue after every change of
+// table, dialog or row, so it cannot drift from what will be saved, and a failed rebuild leaves
+// it empty rather than showing rows of another table.
 #include "uSizeTablesFrame.h"
 
 #include "MessageService.h"

@@ -1,4 +1,6 @@
-// The list model that asks its owner for every text, and its view (see uSizeTablesUi.h).
+// Lists that ask their owner for each text when painted, so they never hold a stale copy of the
+// catalogue; and the small builders that give every size-tables form the same titles, tool bars
+// and buttons bound to actions.
 #include "uSizeTablesUi.h"
 
 #include <QAbstractButton>

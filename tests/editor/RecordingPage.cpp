@@ -1,4 +1,5 @@
-// The tests' page frame (see RecordingPage.h).
+// Built here, not in the header, because the view port's header cannot share a file with the
+// form headers the main window's tests include.
 #include "RecordingPage.h"
 
 #include "LwCadSys.h"

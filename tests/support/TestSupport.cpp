@@ -1,3 +1,5 @@
+// Artefacts go to one folder inside the build tree, named by the build, so a person can look at
+// a run's grabs afterwards and they never land in the sources.
 #include "TestSupport.h"
 
 #include <QDir>
