@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QToolBar>
@@ -550,14 +551,8 @@ void TfamSizeTables::EditTable()
     return;
   TfrmSizeTableEdit editor(this);
   if (editor.Execute(table, FMeasures)) {
-    FUpdating = true;
-    try {
-      BuildGrid();
-    } catch (...) {
-      FUpdating = false;
-      throw;
-    }
-    FUpdating = false;
+    const QScopedValueRollback updating(FUpdating, true);
+    BuildGrid();
   }
 }
 
@@ -571,14 +566,8 @@ void TfamSizeTables::AddMeasure()
   if (!measure)
     return;
   table->AddMeasure(measure);
-  FUpdating = true;
-  try {
-    BuildGrid();
-  } catch (...) {
-    FUpdating = false;
-    throw;
-  }
-  FUpdating = false;
+  const QScopedValueRollback updating(FUpdating, true);
+  BuildGrid();
 }
 
 void TfamSizeTables::DeleteMeasure()
