@@ -287,84 +287,69 @@ const TEndsDialog EndsDialogs[] = {
      [](TConnectPointElement *E) { return EditPolylineDialog(static_cast<TModelPolyline *>(E)); }},
 };
 
-TEST_F(ElementDialogFixture, EndsDialogsRefuseANameFormulasCannotUse)
+TEST_F(ElementDialogFixture, EndsDialogsCheckRenameAndRehangAlike)
 {
-  for (const TEndsDialog &d : EndsDialogs) {
-    SCOPED_TRACE(d.Kind);
-    Messages.Shown.clear();
-    TConnectPointElement *element = d.Make(Plan, A, B);
-    const QString oldName = element->GetName();
-    Answer([&](QDialog &D) {
-      Field<QCheckBox>(D, "cbIsAutoName")->setChecked(false);
-      auto *name = Field<QLineEdit>(D, d.NameField);
-      name->setText(QStringLiteral("9L"));
-      Click(D, "btnOk");
-      EXPECT_EQ(D.result(), 0);
-      EXPECT_EQ(D.focusWidget(), name);
-      D.reject();
-    });
-    EXPECT_FALSE(d.Open(element));
-    ASSERT_EQ(Messages.Shown.size(), 1u);
-    EXPECT_EQ(Messages.Shown[0].Msg, InvalidNameFmt.arg(QStringLiteral("9L"), QStringLiteral("9")));
-    EXPECT_EQ(Messages.Shown[0].Type, mtError);
-    EXPECT_EQ(element->GetName(), oldName);
-    EXPECT_TRUE(element->GetAutoName());
-  }
-}
-
-TEST_F(ElementDialogFixture, EndsDialogsRefuseOnePointForBothEnds)
-{
-  for (const TEndsDialog &d : EndsDialogs) {
-    SCOPED_TRACE(d.Kind);
-    Messages.Shown.clear();
-    TConnectPointElement *element = d.Make(Plan, A, B);
-    Answer([&](QDialog &D) {
-      // A renamed element too: nothing is stored while the points are refused.
-      Field<QCheckBox>(D, "cbIsAutoName")->setChecked(false);
-      Field<QLineEdit>(D, d.NameField)->setText(QStringLiteral("Kept"));
-      Field<QComboBox>(D, "cbPoint2")->setCurrentIndex(0);
-      Click(D, "btnOk");
-      EXPECT_EQ(D.result(), 0);
-      EXPECT_EQ(D.focusWidget(), Field<QComboBox>(D, "cbPoint1"));
-      D.reject();
-    });
-    EXPECT_FALSE(d.Open(element));
-    ASSERT_EQ(Messages.Shown.size(), 1u);
-    EXPECT_EQ(Messages.Shown[0].Msg,
-              QStringLiteral("Избрани са еднакви точки! Моля изберете различни точки!"));
-    EXPECT_EQ(element->GetFirstPoint(), A);
-    EXPECT_EQ(element->GetSecondPoint(), B);
-    EXPECT_TRUE(B->HasAttached(element));
-    EXPECT_NE(element->GetName(), QStringLiteral("Kept"));
-  }
-}
-
-TEST_F(ElementDialogFixture, EndsDialogsRenameAndRehangTheElement)
-{
-  for (const TEndsDialog &d : EndsDialogs) {
-    SCOPED_TRACE(d.Kind);
-    Messages.Shown.clear();
-    TConnectPointElement *element = d.Make(Plan, A, B);
-    Answer([&](QDialog &D) {
-      Field<QCheckBox>(D, "cbIsAutoName")->setChecked(false);
-      Field<QLineEdit>(D, d.NameField)->setText(QStringLiteral("Side2"));
-      // Both ends move: the start onto C, the end onto A.
-      Field<QComboBox>(D, "cbPoint1")->setCurrentIndex(2);
-      Field<QComboBox>(D, "cbPoint2")->setCurrentIndex(0);
-      Click(D, "btnOk");
-    });
-    ASSERT_TRUE(d.Open(element));
-    EXPECT_TRUE(Messages.Shown.empty());
-    EXPECT_EQ(element->GetName(), QStringLiteral("Side2"));
-    EXPECT_FALSE(element->GetAutoName());
-    TModelElementList *list = element->GetList();
-    EXPECT_EQ(list->GetNames()[list->IndexOf(element)], QStringLiteral("Side2"));
-    EXPECT_EQ(element->GetFirstPoint(), C);
-    EXPECT_EQ(element->GetSecondPoint(), A);
-    EXPECT_TRUE(C->HasAttached(element));
-    EXPECT_TRUE(A->HasAttached(element));
-    EXPECT_FALSE(B->HasAttached(element));
-  }
+  // Each starts on an auto-named element from A to B; cbPoint indices: 0 A, 1 B, 2 C.
+  struct TScenario {
+    const char *What;
+    const char *Name;
+    int Point1, Point2;
+    // The message of a refusal and the field focused with it (nullptr: the name field); none
+    // when accepted.
+    QString Message;
+    const char *Focus;
+  };
+  const TScenario scenarios[] = {
+      {"bad name", "9L", 2, 0, InvalidNameFmt.arg(QStringLiteral("9L"), QStringLiteral("9")), nullptr},
+      {"one point for both ends", "Kept", 0, 0,
+       QStringLiteral("Избрани са еднакви точки! Моля изберете различни точки!"), "cbPoint1"},
+      {"renamed and rehung", "Side2", 2, 0, QString(), nullptr},
+  };
+  for (const TEndsDialog &d : EndsDialogs)
+    for (const TScenario &c : scenarios) {
+      SCOPED_TRACE(QStringLiteral("%1: %2").arg(QLatin1String(d.Kind), QLatin1String(c.What)).toStdString());
+      Messages.Shown.clear();
+      TConnectPointElement *element = d.Make(Plan, A, B);
+      const QString oldName = element->GetName();
+      const bool refused = !c.Message.isEmpty();
+      Answer([&](QDialog &D) {
+        auto *name = Field<QLineEdit>(D, d.NameField);
+        Field<QCheckBox>(D, "cbIsAutoName")->setChecked(false);
+        name->setText(QString::fromLatin1(c.Name));
+        Field<QComboBox>(D, "cbPoint1")->setCurrentIndex(c.Point1);
+        Field<QComboBox>(D, "cbPoint2")->setCurrentIndex(c.Point2);
+        Click(D, "btnOk");
+        if (!refused)
+          return;
+        // Still open, the field to mend focused.
+        EXPECT_EQ(D.result(), 0);
+        EXPECT_EQ(D.focusWidget(), c.Focus ? Field<QWidget>(D, c.Focus) : name);
+        D.reject();
+      });
+      EXPECT_EQ(d.Open(element), !refused);
+      if (refused) {
+        ASSERT_EQ(Messages.Shown.size(), 1u);
+        EXPECT_EQ(Messages.Shown[0].Msg, c.Message);
+        EXPECT_EQ(Messages.Shown[0].Type, mtError);
+        // Nothing is stored: neither the name nor the points.
+        EXPECT_EQ(element->GetName(), oldName);
+        EXPECT_TRUE(element->GetAutoName());
+        EXPECT_EQ(element->GetFirstPoint(), A);
+        EXPECT_EQ(element->GetSecondPoint(), B);
+        EXPECT_TRUE(B->HasAttached(element));
+        continue;
+      }
+      EXPECT_TRUE(Messages.Shown.empty());
+      EXPECT_EQ(element->GetName(), QStringLiteral("Side2"));
+      EXPECT_FALSE(element->GetAutoName());
+      TModelElementList *list = element->GetList();
+      EXPECT_EQ(list->GetNames()[list->IndexOf(element)], QStringLiteral("Side2"));
+      EXPECT_EQ(element->GetFirstPoint(), C);
+      EXPECT_EQ(element->GetSecondPoint(), A);
+      EXPECT_TRUE(C->HasAttached(element));
+      EXPECT_TRUE(A->HasAttached(element));
+      EXPECT_FALSE(B->HasAttached(element));
+    }
 }
 
 // ---- curve, polyline, spline, text ----
