@@ -2,6 +2,7 @@
 #include "dialogs/uFormBuilders.h"
 
 #include "LwExtEdit.h"
+#include "Settings_Frm.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -31,15 +32,7 @@ TLwExtEdit *NumberBox(QWidget *Owner, const char *Name, int Precision, const QSt
 
 QHBoxLayout *DialogButtons(QDialog *Dialog, QPushButton *&Ok, QPushButton *&Cancel)
 {
-  Ok = Named(new QPushButton(QStringLiteral("OK"), Dialog), "btnOk");
-  Ok->setDefault(true);
-  Cancel = Named(new QPushButton(QStringLiteral("Отказ"), Dialog), "btnCancel");
-  QObject::connect(Cancel, &QPushButton::clicked, Dialog, &QDialog::reject);
-  auto *row = new QHBoxLayout;
-  row->addStretch();
-  row->addWidget(Ok);
-  row->addWidget(Cancel);
-  return row;
+  return OkCancelButtons(Dialog, Ok, Cancel, QStringLiteral("Отказ"));
 }
 
 QVBoxLayout *Titled(QLabel *Label, QWidget *Widget)
