@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -160,14 +161,10 @@ void TLwFile::Open()
   QFile file(FFileName);
   if (!file.open(QIODevice::ReadOnly))
     throw Exception(OpenError(FFileName, file.errorString()));
-  FLoading = true;
-  try {
+  {
+    const QScopedValueRollback loading(FLoading, true);
     LoadFromStream(file);
-  } catch (...) {
-    FLoading = false;
-    throw;
   }
-  FLoading = false;
   // Loading is no change by the user: the document stays unmodified.
   DoChange(2);
 }

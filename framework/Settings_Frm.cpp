@@ -70,10 +70,10 @@ void SaveBox(TIniFile &Ini, const char *Key, const TLwExtEdit *Box)
 
 } // namespace
 
-QHBoxLayout *OkCancelButtons(QDialog *Form, QPushButton *&Ok, QPushButton *&Cancel)
+QHBoxLayout *OkCancelButtons(QDialog *Form, QPushButton *&Ok, QPushButton *&Cancel, const QString &CancelText)
 {
   Ok = Named(new QPushButton(QStringLiteral("OK"), Form), "btnOk");
-  Cancel = Named(new QPushButton(QStringLiteral("Прекрати"), Form), "btnCancel");
+  Cancel = Named(new QPushButton(CancelText, Form), "btnCancel");
   Ok->setDefault(true);
   QObject::connect(Cancel, &QPushButton::clicked, Form, &QDialog::reject);
   auto *row = new QHBoxLayout;

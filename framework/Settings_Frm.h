@@ -24,8 +24,9 @@ class TLwExtEdit;
 class TStrConst;
 
 // The row of a dialog's "OK" and "Прекрати" buttons (btnOk, the default button, and btnCancel,
-// which rejects), right-aligned.
-QHBoxLayout *OkCancelButtons(QDialog *Form, QPushButton *&Ok, QPushButton *&Cancel);
+// which rejects), right-aligned; some dialogs caption the cancel button otherwise.
+QHBoxLayout *OkCancelButtons(QDialog *Form, QPushButton *&Ok, QPushButton *&Cancel,
+                             const QString &CancelText = QStringLiteral("Прекрати"));
 
 class TIniSectionForm : public TfrmCustomForm {
   Q_OBJECT

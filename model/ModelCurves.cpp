@@ -5,6 +5,8 @@
 #include "Polygon.h"
 #include "Rounding.h"
 
+#include <QScopedValueRollback>
+
 #include <algorithm>
 #include <cmath>
 
@@ -188,14 +190,8 @@ QString TCadBezierList::MakeName(TModelElement *Element)
 {
   auto *curve = static_cast<TModelCurve *>(Element);
   const QString name = FreeName(*curve);
-  FInitializing = true;
-  try {
-    curve->InitCtrlPoints();
-  } catch (...) {
-    FInitializing = false;
-    throw;
-  }
-  FInitializing = false;
+  const QScopedValueRollback initializing(FInitializing, true);
+  curve->InitCtrlPoints();
   return name;
 }
 

@@ -3,6 +3,8 @@
 #include "ModelPoints.h"
 #include "Polygon.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <bit>
 
@@ -399,21 +401,20 @@ void TModelElementList::Delete(int Index)
     return;
   if (!InRange(Index))
     throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
-  try {
+  std::unique_ptr<TModelElement> element;
+  {
+    // A claim holds for this deletion only, also when it fails and the element stays.
+    const auto dropClaim = qScopeGuard([this] {
+      FClaimed = nullptr;
+      FClaimSlot = nullptr;
+    });
     ItemDeleting(Index);
-  } catch (...) {
-    // The element stays; so must nobody's claim on it.
-    FClaimed = nullptr;
-    FClaimSlot = nullptr;
-    throw;
+    element.reset(static_cast<TModelElement *>(Extract(Index)));
+    if (element.get() == FClaimed && FClaimSlot)
+      *FClaimSlot = std::move(element);
+    else if (!GetOwnsObjects())
+      element.release();
   }
-  std::unique_ptr<TModelElement> element(static_cast<TModelElement *>(Extract(Index)));
-  if (element.get() == FClaimed && FClaimSlot)
-    *FClaimSlot = std::move(element);
-  else if (!GetOwnsObjects())
-    element.release();
-  FClaimed = nullptr;
-  FClaimSlot = nullptr;
   element.reset();
   SetModified(true);
   ItemDeleted(Index);

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScopedValueRollback>
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -1022,24 +1023,12 @@ void TModelPlan::Reset()
 
 void TModelPlan::Undo()
 {
-  FReplaying = true;
-  try {
-    FUndoManager.Undo();
-  } catch (...) {
-    FReplaying = false;
-    throw;
-  }
-  FReplaying = false;
+  const QScopedValueRollback replaying(FReplaying, true);
+  FUndoManager.Undo();
 }
 
 void TModelPlan::Redo()
 {
-  FReplaying = true;
-  try {
-    FUndoManager.Redo();
-  } catch (...) {
-    FReplaying = false;
-    throw;
-  }
-  FReplaying = false;
+  const QScopedValueRollback replaying(FReplaying, true);
+  FUndoManager.Redo();
 }

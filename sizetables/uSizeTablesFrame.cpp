@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QToolBar>
@@ -552,14 +553,8 @@ void TfamSizeTables::EditTable()
     return;
   TfrmSizeTableEdit editor(this);
   if (editor.Execute(table, FMeasures)) {
-    FUpdating = true;
-    try {
-      BuildGrid();
-    } catch (...) {
-      FUpdating = false;
-      throw;
-    }
-    FUpdating = false;
+    const QScopedValueRollback updating(FUpdating, true);
+    BuildGrid();
   }
 }
 
@@ -573,14 +568,8 @@ void TfamSizeTables::AddMeasure()
   if (!measure)
     return;
   table->AddMeasure(measure);
-  FUpdating = true;
-  try {
-    BuildGrid();
-  } catch (...) {
-    FUpdating = false;
-    throw;
-  }
-  FUpdating = false;
+  const QScopedValueRollback updating(FUpdating, true);
+  BuildGrid();
 }
 
 void TfamSizeTables::DeleteMeasure()

@@ -1,32 +1,39 @@
-// Small builders the editor's forms are made with in code: a widget with its component name, a
-// caption label, a number box with a unit. Every component carries the name the translation
-// table knows it by.
+// The builders every form of the editor is made with in code: a component with its name, a
+// caption label, a number box, the OK and Cancel row, a caption over a list, and the list
+// helpers the dialogs with lists share. Every component carries the name the translation table
+// knows it by, so forms made here translate like the rest.
 #pragma once
 
-#include "LwExtEdit.h"
-
-#include <QLabel>
 #include <QString>
-#include <QWidget>
+#include <QStringList>
 
-template <class T> T *Named(QWidget *Owner, const char *Name)
+class QDialog;
+class QHBoxLayout;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+class TLwExtEdit;
+
+// Gives Object its component name: Named(new QLineEdit(this), "edtName").
+template <class T> T *Named(T *Object, const char *Name)
 {
-  auto *w = new T(Owner);
-  w->setObjectName(QString::fromLatin1(Name));
-  return w;
+  Object->setObjectName(QString::fromLatin1(Name));
+  return Object;
 }
 
-inline QLabel *Caption(QWidget *Owner, const char *Name, const QString &Text)
-{
-  auto *label = Named<QLabel>(Owner, Name);
-  label->setText(Text);
-  return label;
-}
+// A label with its text; with a Buddy, the label's accelerator focuses it.
+QLabel *Caption(QWidget *Owner, const char *Name, const QString &Text, QWidget *Buddy = nullptr);
+// A number box with Precision decimals and the Unit shown after the value.
+TLwExtEdit *NumberBox(QWidget *Owner, const char *Name, int Precision = 2,
+                      const QString &Unit = QStringLiteral("см"));
+// The row of "OK" (the default button) and "Отказ" at the right of a dialog; "Отказ" rejects.
+QHBoxLayout *DialogButtons(QDialog *Dialog, QPushButton *&Ok, QPushButton *&Cancel);
+// A caption over a widget that takes the rest of the column, the caption naming it as its buddy.
+QVBoxLayout *Titled(QLabel *Label, QWidget *Widget);
 
-inline TLwExtEdit *NumberBox(QWidget *Owner, const char *Name, int Precision, const QString &Unit)
-{
-  auto *box = Named<TLwExtEdit>(Owner, Name);
-  box->SetPrecision(Precision);
-  box->SetCurrencyStr(Unit);
-  return box;
-}
+// The row of the first selected entry, -1 when none is.
+int SelectedRow(const QListWidget *List);
+// Refills List without telling its handlers; the entry at Index is selected when there is one.
+void FillList(QListWidget *List, const QStringList &Texts, int Index);

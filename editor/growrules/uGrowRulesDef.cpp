@@ -4,6 +4,7 @@
 #include "LwExtEdit.h"
 #include "MessageService.h"
 #include "MsgUtil.h"
+#include "dialogs/uFormBuilders.h"
 #include "dm_Translate.h"
 #include "growrules/uGrowRuleName.h"
 #include "growrules/uGrowRules.h"
@@ -30,30 +31,6 @@ enum TMessage { msgGroupHasRules, msgDeleteGroup, msgDeleteRule };
 const QString NewPointName = QStringLiteral("Point");
 const QString NewMeasureName = QStringLiteral("Measure");
 
-template <class T> T *Named(T *Object, const char *Name)
-{
-  Object->setObjectName(QLatin1String(Name));
-  return Object;
-}
-
-int SelectedRow(const QListWidget *List)
-{
-  const QList<QListWidgetItem *> selected = List->selectedItems();
-  return selected.isEmpty() ? -1 : List->row(selected.first());
-}
-
-// Refills List without telling its handlers; the entry at Index is selected when there is one.
-void FillList(QListWidget *List, const QStringList &Texts, int Index)
-{
-  const QSignalBlocker blocker(List);
-  List->clear();
-  List->addItems(Texts);
-  if (Index >= 0 && Index < List->count())
-    List->setCurrentRow(Index);
-  else
-    List->setCurrentRow(-1);
-}
-
 // A click on an entry, even the selected one, and a selection moved by the keys both run Handler.
 void OnListClick(QListWidget *List, QObject *Receiver, const std::function<void()> &Handler)
 {
@@ -65,16 +42,6 @@ void OnListClick(QListWidget *List, QObject *Receiver, const std::function<void(
 int PreviousOrFirst(int Index)
 {
   return std::max(Index - 1, 0);
-}
-
-// A caption over a list, naming the list as its buddy.
-QVBoxLayout *Titled(QLabel *Label, QWidget *Widget)
-{
-  Label->setBuddy(Widget);
-  auto *column = new QVBoxLayout;
-  column->addWidget(Label);
-  column->addWidget(Widget, 1);
-  return column;
 }
 
 QHBoxLayout *ButtonPair(QPushButton *First, QPushButton *Second)

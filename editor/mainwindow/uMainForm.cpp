@@ -317,7 +317,7 @@ void TfrmDraperonDesigner1::BuildControlBar()
     return b;
   };
   auto button = [this](QToolBar *Bar, const char *Name, const QString &Caption, bool Checkable) {
-    auto *b = Named<QToolButton>(Bar, Name);
+    auto *b = Named(new QToolButton(Bar), Name);
     b->setText(Caption);
     b->setCheckable(Checkable);
     b->setAutoRaise(true);
@@ -326,10 +326,10 @@ void TfrmDraperonDesigner1::BuildControlBar()
   };
 
   tbarRichEdit = bar("tbarRichEdit", QStringLiteral("Форматиране на текст"));
-  cbFonts = Named<QComboBox>(tbarRichEdit, "cbFonts");
+  cbFonts = Named(new QComboBox(tbarRichEdit), "cbFonts");
   cbFonts->setMinimumWidth(140);
   tbarRichEdit->addWidget(cbFonts);
-  cbFontSize = Named<QComboBox>(tbarRichEdit, "cbFontSize");
+  cbFontSize = Named(new QComboBox(tbarRichEdit), "cbFontSize");
   cbFontSize->setEditable(true);
   cbFontSize->addItems({QStringLiteral("8"), QStringLiteral("10"), QStringLiteral("12"), QStringLiteral("14"),
                         QStringLiteral("16"), QStringLiteral("18"), QStringLiteral("20"),
@@ -361,7 +361,7 @@ void TfrmDraperonDesigner1::BuildControlBar()
   tbFormat = bar("tbFormat", QStringLiteral("Формат"));
   lblFormat = Caption(tbFormat, "lblFormat", QStringLiteral("Формат"));
   tbFormat->addWidget(lblFormat);
-  cbFormat = Named<QComboBox>(tbFormat, "cbFormat");
+  cbFormat = Named(new QComboBox(tbFormat), "cbFormat");
   cbFormat->addItems(
       {QStringLiteral("1:1 / 100%"), QStringLiteral("2:1 / 50%"), QStringLiteral("3:1 / 33.33%"),
        QStringLiteral("4:1 / 25%"), QStringLiteral("5:1 / 20%"), QStringLiteral("6:1 / 16.67%"),
@@ -375,7 +375,7 @@ void TfrmDraperonDesigner1::BuildControlBar()
   btnClearPartOfs = button(ToolBar2, "btnClearPartOfs", QStringLiteral("Нулиране на отместване"), false);
   btnPartDelete = button(ToolBar2, "btnPartDelete", QStringLiteral("Изтриване на част"), false);
 
-  famCompPalette1 = Named<QWidget>(this, "famCompPalette1");
+  famCompPalette1 = Named(new QWidget(this), "famCompPalette1");
   famCompPalette1->setToolTip(QStringLiteral("Палитра с компоненти"));
   famCompPalette1->setMinimumSize(120, 24);
 
@@ -440,7 +440,7 @@ void TfrmDraperonDesigner1::BuildPages()
   pcMain->setObjectName(QStringLiteral("pcMain"));
   pcMain->SetClientBorderWidth(0);
   auto sheet = [this](const char *Name, const QString &Caption) {
-    auto *page = Named<QWidget>(pcMain, Name);
+    auto *page = Named(new QWidget(pcMain), Name);
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     pcMain->addTab(page, Caption);
@@ -452,7 +452,7 @@ void TfrmDraperonDesigner1::BuildPages()
   tsPlatno = sheet("tsPlatno", QStringLiteral("Платнa"));
   tsDescription = sheet("tsDescription", QStringLiteral("Описание"));
   tsSimulation = sheet("tsSimulation", QStringLiteral("Симулация"));
-  reDescription = Named<QTextEdit>(tsDescription, "reDescription");
+  reDescription = Named(new QTextEdit(tsDescription), "reDescription");
   reDescription->setAcceptRichText(true);
   reDescription->document()->setDefaultFont(
       QFont(QString::fromLatin1(DescriptionRtf::DefaultFontFamily), DescriptionRtf::DefaultFontSize));
@@ -460,14 +460,14 @@ void TfrmDraperonDesigner1::BuildPages()
   for (QAction *style : {aBold, aItalic, aUnderline})
     reDescription->addAction(style);
 
-  auto *corner = Named<QWidget>(pcMain, "pnlCorner");
+  auto *corner = Named(new QWidget(pcMain), "pnlCorner");
   auto *cornerLayout = new QHBoxLayout(corner);
   cornerLayout->setContentsMargins(4, 0, 2, 0);
-  pnlModelName = Named<QLabel>(corner, "pnlModelName");
+  pnlModelName = Named(new QLabel(corner), "pnlModelName");
   QFont strong = pnlModelName->font();
   strong.setBold(true);
   pnlModelName->setFont(strong);
-  sbCloseFile = Named<QToolButton>(corner, "sbCloseFile");
+  sbCloseFile = Named(new QToolButton(corner), "sbCloseFile");
   sbCloseFile->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
   sbCloseFile->setAutoRaise(true);
   sbCloseFile->setDefaultAction(aClose);

@@ -21,6 +21,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopedValueRollback>
 
 #include <exception>
 
@@ -44,14 +45,8 @@ void TfrmDraperonDesigner1::PaletteSelected()
   // button the user just pressed, and resetting the tools would undo that choice.
   if (!FCompPalette || !FCompPalette->GetSelected() || FPaletteSelecting)
     return;
-  FPaletteSelecting = true;
-  try {
-    ResetPageTools();
-  } catch (...) {
-    FPaletteSelecting = false;
-    throw;
-  }
-  FPaletteSelecting = false;
+  const QScopedValueRollback selecting(FPaletteSelecting, true);
+  ResetPageTools();
 }
 
 void TfrmDraperonDesigner1::LoadPalette()

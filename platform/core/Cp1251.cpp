@@ -81,3 +81,8 @@ qsizetype Cp1251FirstUnencodable(const QString &Text)
 }
 
 bool Cp1251CanEncode(const QString &Text) { return Cp1251FirstUnencodable(Text) < 0; }
+
+QValidator::State TCp1251Validator::validate(QString &Input, int &) const
+{
+  return Cp1251CanEncode(Input) ? Acceptable : Invalid;
+}

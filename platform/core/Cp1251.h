@@ -1,9 +1,11 @@
 // The Windows-1251 codec used at every file boundary: texts are QString in memory and
-// Windows-1251 bytes in the model, palette and catalogue files.
+// Windows-1251 bytes in the model, palette and catalogue files. The validator refuses such text
+// where it is typed.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
+#include <QValidator>
 
 // Decodes bytes; every byte maps to one character (0x98, unassigned in the code page, maps to
 // U+0098 so that even a stray 0x98 is written back as it was read).
@@ -16,3 +18,11 @@ QByteArray StringToCp1251(const QString &Text);
 bool Cp1251CanEncode(const QString &Text);
 // The first character of Text that the code page cannot hold, or -1.
 qsizetype Cp1251FirstUnencodable(const QString &Text);
+
+// Refuses text that a file written in Windows-1251 could not hold; set on the fields whose text
+// goes into a file.
+class TCp1251Validator : public QValidator {
+public:
+  using QValidator::QValidator;
+  State validate(QString &Input, int &Pos) const override;
+};

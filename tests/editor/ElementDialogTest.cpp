@@ -1,7 +1,8 @@
 // The element dialogs over a real pattern document, answered through the scripted message
 // service: the point dialog's name checks (the offending character, a name taken, a point's own
 // name), a move that can be undone and auto-named lines that follow a renamed point; the line
-// dialog's Enter, points and length; a refused line between one point and itself; the curve,
+// dialog's Enter, points and length; the line, curve and polyline dialogs alike refusing a bad
+// name and one point for both ends, and renaming and rehanging their element; the curve,
 // polyline, spline and text dialogs storing what they show.
 #include "LwExtEdit.h"
 #include "MessageService.h"
@@ -241,33 +242,6 @@ TEST_F(ElementDialogFixture, ChangingOnlyTheLinesPointsLeavesTheLengthToThem)
   EXPECT_EQ(AB->GetName(), QStringLiteral("LAC"));
 }
 
-TEST_F(ElementDialogFixture, ALineFromAPointToItselfIsRefused)
-{
-  Answer([&](QDialog &D) {
-    Field<QComboBox>(D, "cbPoint2")->setCurrentIndex(0);
-    Click(D, "btnOk");
-    EXPECT_EQ(D.result(), 0);
-  });
-  EXPECT_FALSE(EditLineDialog(AB));
-  ASSERT_EQ(Messages.Shown.size(), 1u);
-  EXPECT_EQ(Messages.Shown[0].Msg, QStringLiteral("Избрани са еднакви точки! Моля изберете различни точки!"));
-  EXPECT_EQ(AB->GetSecondPoint(), B);
-}
-
-TEST_F(ElementDialogFixture, ALineNameIsCheckedLikeAPointName)
-{
-  Answer([&](QDialog &D) {
-    Field<QCheckBox>(D, "cbIsAutoName")->setChecked(false);
-    Field<QLineEdit>(D, "edtLineName")->setText(QStringLiteral("9L"));
-    Click(D, "btnOk");
-    D.reject();
-  });
-  EXPECT_FALSE(EditLineDialog(AB));
-  ASSERT_EQ(Messages.Shown.size(), 1u);
-  EXPECT_EQ(Messages.Shown[0].Msg, InvalidNameFmt.arg(QStringLiteral("9L"), QStringLiteral("9")));
-  EXPECT_EQ(AB->GetName(), QStringLiteral("LAB"));
-}
-
 TEST_F(ElementDialogFixture, TheAutoNameBoxSwitchesTheNameFieldAndItsColour)
 {
   Answer([&](QDialog &D) {
@@ -282,6 +256,100 @@ TEST_F(ElementDialogFixture, TheAutoNameBoxSwitchesTheNameFieldAndItsColour)
     D.reject();
   });
   EXPECT_FALSE(EditLineDialog(AB));
+}
+
+// ---- line, curve, polyline: name and end points alike ----
+
+// The three dialogs over an element hung on A and B, each opened through its own opener.
+struct TEndsDialog {
+  const char *Kind;
+  const char *NameField;
+  std::function<TConnectPointElement *(TModelPlan &, TModelPoint *, TModelPoint *)> Make;
+  std::function<bool(TConnectPointElement *)> Open;
+};
+
+const TEndsDialog EndsDialogs[] = {
+    {"line", "edtLineName",
+     [](TModelPlan &Plan, TModelPoint *A, TModelPoint *B) -> TConnectPointElement * {
+       return static_cast<TModelLine *>(Plan.GetLines()->AddClone(TModelLine(A, B)));
+     },
+     [](TConnectPointElement *E) { return EditLineDialog(static_cast<TModelLine *>(E)); }},
+    {"curve", "edtCurveName",
+     [](TModelPlan &Plan, TModelPoint *A, TModelPoint *B) -> TConnectPointElement * {
+       return static_cast<TModelCurve *>(Plan.GetBeziers()->AddClone(TModelCurve(A, B, {15, 0}, {35, 0})));
+     },
+     [](TConnectPointElement *E) { return EditCurveDialog(static_cast<TModelCurve *>(E)); }},
+    {"polyline", "edtPolyLineName",
+     [](TModelPlan &Plan, TModelPoint *A, TModelPoint *B) -> TConnectPointElement * {
+       return static_cast<TModelPolyline *>(
+           Plan.GetPolylines()->AddClone(TModelPolyline(A, B, {{10, 10}, {25, 5}, {40, 10}})));
+     },
+     [](TConnectPointElement *E) { return EditPolylineDialog(static_cast<TModelPolyline *>(E)); }},
+};
+
+TEST_F(ElementDialogFixture, EndsDialogsCheckRenameAndRehangAlike)
+{
+  // Each starts on an auto-named element from A to B; cbPoint indices: 0 A, 1 B, 2 C.
+  struct TScenario {
+    const char *What;
+    const char *Name;
+    int Point1, Point2;
+    // The message of a refusal and the field focused with it (nullptr: the name field); none
+    // when accepted.
+    QString Message;
+    const char *Focus;
+  };
+  const TScenario scenarios[] = {
+      {"bad name", "9L", 2, 0, InvalidNameFmt.arg(QStringLiteral("9L"), QStringLiteral("9")), nullptr},
+      {"one point for both ends", "Kept", 0, 0,
+       QStringLiteral("Избрани са еднакви точки! Моля изберете различни точки!"), "cbPoint1"},
+      {"renamed and rehung", "Side2", 2, 0, QString(), nullptr},
+  };
+  for (const TEndsDialog &d : EndsDialogs)
+    for (const TScenario &c : scenarios) {
+      SCOPED_TRACE(QStringLiteral("%1: %2").arg(QLatin1String(d.Kind), QLatin1String(c.What)).toStdString());
+      Messages.Shown.clear();
+      TConnectPointElement *element = d.Make(Plan, A, B);
+      const QString oldName = element->GetName();
+      const bool refused = !c.Message.isEmpty();
+      Answer([&](QDialog &D) {
+        auto *name = Field<QLineEdit>(D, d.NameField);
+        Field<QCheckBox>(D, "cbIsAutoName")->setChecked(false);
+        name->setText(QString::fromLatin1(c.Name));
+        Field<QComboBox>(D, "cbPoint1")->setCurrentIndex(c.Point1);
+        Field<QComboBox>(D, "cbPoint2")->setCurrentIndex(c.Point2);
+        Click(D, "btnOk");
+        if (!refused)
+          return;
+        // Still open, the field to mend focused.
+        EXPECT_EQ(D.result(), 0);
+        EXPECT_EQ(D.focusWidget(), c.Focus ? Field<QWidget>(D, c.Focus) : name);
+        D.reject();
+      });
+      EXPECT_EQ(d.Open(element), !refused);
+      if (refused) {
+        ASSERT_EQ(Messages.Shown.size(), 1u);
+        EXPECT_EQ(Messages.Shown[0].Msg, c.Message);
+        EXPECT_EQ(Messages.Shown[0].Type, mtError);
+        // Nothing is stored: neither the name nor the points.
+        EXPECT_EQ(element->GetName(), oldName);
+        EXPECT_TRUE(element->GetAutoName());
+        EXPECT_EQ(element->GetFirstPoint(), A);
+        EXPECT_EQ(element->GetSecondPoint(), B);
+        EXPECT_TRUE(B->HasAttached(element));
+        continue;
+      }
+      EXPECT_TRUE(Messages.Shown.empty());
+      EXPECT_EQ(element->GetName(), QStringLiteral("Side2"));
+      EXPECT_FALSE(element->GetAutoName());
+      TModelElementList *list = element->GetList();
+      EXPECT_EQ(list->GetNames()[list->IndexOf(element)], QStringLiteral("Side2"));
+      EXPECT_EQ(element->GetFirstPoint(), C);
+      EXPECT_EQ(element->GetSecondPoint(), A);
+      EXPECT_TRUE(C->HasAttached(element));
+      EXPECT_TRUE(A->HasAttached(element));
+      EXPECT_FALSE(B->HasAttached(element));
+    }
 }
 
 // ---- curve, polyline, spline, text ----

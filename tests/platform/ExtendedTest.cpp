@@ -101,6 +101,24 @@ TEST(Cp1251, CyrillicAndUnencodable)
   EXPECT_EQ(StringToCp1251(chinese), QByteArray("ab?c"));
 }
 
+TEST(Cp1251, TheValidatorRefusesTypedTextTheCodePageCannotHold)
+{
+  struct TCase {
+    const char *Text;
+    QValidator::State State;
+  };
+  const TCase cases[] = {{"", QValidator::Acceptable},
+                         {"Ръкав №2 — €", QValidator::Acceptable},
+                         {"ab中c", QValidator::Invalid},
+                         {"Ω", QValidator::Invalid}};
+  const TCp1251Validator validator;
+  for (const TCase &c : cases) {
+    QString text = QString::fromUtf8(c.Text);
+    int pos = int(text.size());
+    EXPECT_EQ(validator.validate(text, pos), c.State) << c.Text;
+  }
+}
+
 TEST(Rounding, HalvesToEvenAndClamps)
 {
   struct Case {

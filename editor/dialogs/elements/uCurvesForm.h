@@ -1,16 +1,15 @@
 // The Bezier curve dialog "Криви": the curve's name and auto-name flag, its two end points, its
-// two control points and its length (shown, following the fields). OK stores them: the curve
-// leaves its old end points and joins the chosen ones, and a change of the control points is one
-// undo step. Enter acts as OK, Esc as cancel.
+// two control points and its length (shown, following the fields). OK checks the name and the
+// points as the line dialog does (uElementDialogs.h) and stores them: the curve leaves its old end
+// points and joins the chosen ones, and a change of the control points is one undo step. Enter
+// acts as OK, Esc as cancel.
 #pragma once
 
+#include "dialogs/elements/uElementDialogs.h"
 #include "uCustomForm.h"
 
-class QCheckBox;
-class QComboBox;
 class QGroupBox;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class TLwExtEdit;
 class TModelCurve;
@@ -25,13 +24,9 @@ public:
   TModelCurve *GetCurve() const { return FCurve; }
   void OkClick();
 
-  QLabel *lblCurveName;
-  QLineEdit *edtCurveName;
-  QCheckBox *cbIsAutoName;
-  QLabel *lblPoint1;
-  QComboBox *cbPoint1;
-  QLabel *lblPoint2;
-  QComboBox *cbPoint2;
+  // edtCurveName and its caption lblCurveName, cbIsAutoName, cbPoint1 and cbPoint2 with their captions, and
+  // the messages strConst.
+  ElementDialogs::TNameAndEnds NameAndEnds;
   QGroupBox *gbCPoint1;
   TLwExtEdit *edtCPoint1X;
   TLwExtEdit *edtCPoint1Y;

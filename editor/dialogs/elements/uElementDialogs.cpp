@@ -2,21 +2,23 @@
 #include "dialogs/elements/uElementDialogs.h"
 
 #include "Colors.h"
-#include "LwExtEdit.h"
+#include "MessageService.h"
+#include "Model.h"
 #include "ModelCurves.h"
 #include "ModelLines.h"
 #include "ModelPlan.h"
 #include "ModelTexts.h"
+#include "MsgUtil.h"
+#include "PlanOperations.h"
+#include "dialogs/uFormBuilders.h"
 #include "uCustomForm.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialog>
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
-#include <QPushButton>
 
 namespace ElementDialogs {
 
@@ -63,39 +65,6 @@ void BindAutoName(QCheckBox *Box, QLineEdit *Name)
   ShowAutoName(Box, Name);
 }
 
-TLwExtEdit *NumberBox(QWidget *Parent, const char *Name, bool ReadOnly)
-{
-  auto *box = new TLwExtEdit(Parent);
-  box->setObjectName(QString::fromLatin1(Name));
-  box->SetPrecision(2);
-  box->setReadOnly(ReadOnly);
-  box->setMinimumWidth(90);
-  return box;
-}
-
-QLabel *Caption(QWidget *Parent, const char *Name, const QString &Text, QWidget *Buddy)
-{
-  auto *label = new QLabel(Text, Parent);
-  label->setObjectName(QString::fromLatin1(Name));
-  label->setBuddy(Buddy);
-  return label;
-}
-
-QHBoxLayout *OkCancelButtons(QDialog *Dialog, QPushButton *&Ok, QPushButton *&Cancel)
-{
-  Ok = new QPushButton(QStringLiteral("OK"), Dialog);
-  Ok->setObjectName(QStringLiteral("btnOk"));
-  Ok->setDefault(true);
-  Cancel = new QPushButton(QStringLiteral("Отказ"), Dialog);
-  Cancel->setObjectName(QStringLiteral("btnCancel"));
-  QObject::connect(Cancel, &QPushButton::clicked, Dialog, &QDialog::reject);
-  auto *row = new QHBoxLayout;
-  row->addStretch();
-  row->addWidget(Ok);
-  row->addWidget(Cancel);
-  return row;
-}
-
 void BindEnterAndEscape(TfrmCustomForm &Dialog, std::function<void()> Ok)
 {
   TfrmCustomForm *dialog = &Dialog;
@@ -116,6 +85,112 @@ bool OwnField(const QWidget *Dialog, const QObject *Sender)
 {
   const auto *widget = qobject_cast<const QWidget *>(Sender);
   return widget && widget->window() == Dialog;
+}
+
+QString InvalidNameMessage()
+{
+  return QStringLiteral("'%s' e невалидно име на точка! \\n Недопустим символ '%s'! \\n Името на точка се "
+                        "състои от първи символ от 'A' до 'Z', \\n последван от символи от 'A' до 'Z' и от "
+                        "'0' до '9'!");
+}
+
+bool NameRefused(const TStrConst &Messages, int Item, QLineEdit *Name)
+{
+  const QString name = Name->text();
+  QChar bad;
+  if (TDrpModel::IsValidName(name, bad))
+    return false;
+  MessageDlg(Messages.FmtStr(Item, {name, bad}), mtError, mbOK);
+  Name->setFocus();
+  return true;
+}
+
+TNameAndEnds NameAndEndsFields(QWidget *Dialog, QGridLayout *Grid, const char *NameField,
+                               const char *NameCaption, const QString &CaptionText)
+{
+  TNameAndEnds f;
+  f.Messages = new TStrConst(Dialog, QStringLiteral("strConst"));
+  f.Messages->SetItems({
+      InvalidNameMessage(),
+      QStringLiteral("Избрани са еднакви точки! Моля изберете различни точки!"),
+  });
+  f.Name = Named(new QLineEdit(Dialog), NameField);
+  f.AutoName = Named(new QCheckBox(QStringLiteral("Автоматично генериране на име"), Dialog), "cbIsAutoName");
+  f.Point1 = Named(new QComboBox(Dialog), "cbPoint1");
+  f.Point2 = Named(new QComboBox(Dialog), "cbPoint2");
+  f.NameLabel = Caption(Dialog, NameCaption, CaptionText, f.Name);
+  f.Point1Label = Caption(Dialog, "lblPoint1", QStringLiteral("Точка 1"), f.Point1);
+  f.Point2Label = Caption(Dialog, "lblPoint2", QStringLiteral("Точка 2"), f.Point2);
+  BindAutoName(f.AutoName, f.Name);
+
+  Grid->addWidget(f.NameLabel, 0, 0);
+  Grid->addWidget(f.Name, 0, 1, 1, 3);
+  Grid->addWidget(f.AutoName, 1, 1, 1, 3);
+  Grid->addWidget(f.Point1Label, 2, 0);
+  Grid->addWidget(f.Point1, 2, 1);
+  Grid->addWidget(f.Point2Label, 2, 2);
+  Grid->addWidget(f.Point2, 2, 3);
+  Grid->setColumnStretch(1, 1);
+  Grid->setColumnStretch(3, 1);
+  return f;
+}
+
+void LoadNameAndEnds(const TNameAndEnds &Fields, const TConnectPointElement *Element)
+{
+  const TModelPlan *plan = PlanOf(Element);
+  Fields.Name->setText(Element ? Element->GetName() : QString());
+  Fields.AutoName->setChecked(Element && Element->GetAutoName());
+  ShowAutoName(Fields.AutoName, Fields.Name);
+  FillPointCombo(Fields.Point1, plan);
+  FillPointCombo(Fields.Point2, plan);
+  if (Element && plan) {
+    Fields.Point1->setCurrentIndex(plan->GetPoints()->IndexOf(Element->GetFirstPoint()));
+    Fields.Point2->setCurrentIndex(plan->GetPoints()->IndexOf(Element->GetSecondPoint()));
+  }
+  Fields.Name->setFocus();
+}
+
+bool CheckNameAndEnds(const TNameAndEnds &Fields, const TConnectPointElement &Element)
+{
+  if (NameRefused(*Fields.Messages, msgInvalidName, Fields.Name))
+    return false;
+  const TModelPlan *plan = PlanOf(&Element);
+  if (!plan)
+    return true;
+  const TModelPoint *first = ChosenPoint(Fields.Point1, plan);
+  const TModelPoint *second = ChosenPoint(Fields.Point2, plan);
+  // An element from a point to itself has no length and no direction.
+  if (first && second && first != second)
+    return true;
+  MessageDlg(Fields.Messages->GetStr(msgSamePoints), mtError, mbOK);
+  Fields.Point1->setFocus();
+  return false;
+}
+
+void ApplyNameAndEnds(const TNameAndEnds &Fields, TConnectPointElement &Element, const TEndMoving &EndMoving)
+{
+  const QString name = Fields.Name->text();
+  Element.SetName(name);
+  if (TModelElementList *list = Element.GetList())
+    list->SetStoredName(list->IndexOf(&Element), name);
+  Element.SetAutoName(Fields.AutoName->isChecked());
+  TModelPlan *plan = PlanOf(&Element);
+  if (!plan)
+    return;
+  TModelPoint *first = ChosenPoint(Fields.Point1, plan);
+  TModelPoint *second = ChosenPoint(Fields.Point2, plan);
+  if (first != Element.GetFirstPoint() || second != Element.GetSecondPoint()) {
+    if (EndMoving && first != Element.GetFirstPoint())
+      EndMoving(true, first);
+    if (EndMoving && second != Element.GetSecondPoint())
+      EndMoving(false, second);
+    Element.Disconnect();
+    Element.SetFirstPoint(first);
+    Element.SetSecondPoint(second);
+    Element.ConnectToPoints();
+  }
+  if (Element.GetAutoName() && first)
+    RenameAutoNamedElements(*plan, plan->GetPoints()->IndexOf(first));
 }
 
 } // namespace ElementDialogs

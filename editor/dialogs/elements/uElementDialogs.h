@@ -12,15 +12,13 @@
 #include <functional>
 
 class QCheckBox;
-class QDialog;
-class QHBoxLayout;
-class QPushButton;
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QObject;
 class QWidget;
-class TLwExtEdit;
+class TConnectPointElement;
 class TModelCurve;
 class TModelElement;
 class TModelLine;
@@ -29,6 +27,7 @@ class TModelPoint;
 class TModelPolyline;
 class TModelSplineCurve;
 class TModelText;
+class TStrConst;
 class TfrmCustomForm;
 
 bool EditPointDialog(TModelPoint *Point, QWidget *Parent = nullptr);
@@ -60,14 +59,50 @@ TModelPoint *ChosenPoint(const QComboBox *Combo, const TModelPlan *Plan);
 // yellow). Binds the box so the field follows it.
 void BindAutoName(QCheckBox *Box, QLineEdit *Name);
 void ShowAutoName(QCheckBox *Box, QLineEdit *Name);
-// A number box in centimetres with two decimals.
-TLwExtEdit *NumberBox(QWidget *Parent, const char *Name, bool ReadOnly = false);
-QLabel *Caption(QWidget *Parent, const char *Name, const QString &Text, QWidget *Buddy);
-// The row of "OK" (the default button) and "Отказ" at the right of a dialog; "Отказ" rejects.
-QHBoxLayout *OkCancelButtons(QDialog *Dialog, QPushButton *&Ok, QPushButton *&Cancel);
 // Enter in one of the dialog's own fields runs Ok; Escape there rejects the dialog.
 void BindEnterAndEscape(TfrmCustomForm &Dialog, std::function<void()> Ok);
 // Whether a key went to a field of the dialog itself (not to a list that a combo box pops up).
 bool OwnField(const QWidget *Dialog, const QObject *Sender);
+
+// The message for a name that formulas cannot use, with the name and the offending character as
+// its two arguments; item 0 of the point, line, curve and polyline dialogs.
+QString InvalidNameMessage();
+// Whether the name field holds a name that formulas cannot use. If so, item Item of Messages
+// tells the user which character is wrong, and the field is focused.
+bool NameRefused(const TStrConst &Messages, int Item, QLineEdit *Name);
+
+// What the line, curve and polyline dialogs share: a name with its auto-name box and the two end
+// points chosen from the plan's points, filled, checked and stored alike.
+enum TEndsMessage { msgInvalidName, msgSamePoints };
+
+struct TNameAndEnds {
+  QLabel *NameLabel = nullptr;
+  QLineEdit *Name = nullptr;
+  QCheckBox *AutoName = nullptr;
+  QLabel *Point1Label = nullptr;
+  QComboBox *Point1 = nullptr;
+  QLabel *Point2Label = nullptr;
+  QComboBox *Point2 = nullptr;
+  // "strConst", the items of TEndsMessage.
+  TStrConst *Messages = nullptr;
+};
+
+// Makes the fields on Dialog, the name field and its caption under the dialog's own component
+// names, and lays them out in rows 0 to 2 of Grid's four columns.
+TNameAndEnds NameAndEndsFields(QWidget *Dialog, QGridLayout *Grid, const char *NameField,
+                               const char *NameCaption, const QString &CaptionText);
+// Shows the element in the fields, the name field focused.
+void LoadNameAndEnds(const TNameAndEnds &Fields, const TConnectPointElement *Element);
+// OK's check, before anything is stored: a name that formulas can use, and, for an element of a
+// plan, two different points. Refused: the message, the field to mend focused, false.
+bool CheckNameAndEnds(const TNameAndEnds &Fields, const TConnectPointElement &Element);
+// Told of an end about to be hung on Point (Start: the first end), before the element leaves its
+// old points.
+using TEndMoving = std::function<void(bool Start, TModelPoint *Point)>;
+// Stores the name (and the list's name entry) and the auto-name flag; in a plan the element
+// leaves its old end points for the chosen ones when either differs, and an auto-named element
+// takes its generated name again.
+void ApplyNameAndEnds(const TNameAndEnds &Fields, TConnectPointElement &Element,
+                      const TEndMoving &EndMoving = {});
 
 } // namespace ElementDialogs

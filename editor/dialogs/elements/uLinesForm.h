@@ -4,16 +4,13 @@
 // as OK, Esc as cancel.
 #pragma once
 
+#include "dialogs/elements/uElementDialogs.h"
 #include "uCustomForm.h"
 
-class QCheckBox;
-class QComboBox;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class TLwExtEdit;
 class TModelLine;
-class TStrConst;
 
 class TfrmLines : public TfrmCustomForm {
   Q_OBJECT
@@ -27,18 +24,13 @@ public:
   bool GetLengthEdited() const { return FLengthEdited; }
   void OkClick();
 
-  QLabel *lblLineName;
-  QLineEdit *edtLineName;
-  QCheckBox *cbIsAutoName;
+  // edtLineName and its caption lblLineName, cbIsAutoName, cbPoint1 and cbPoint2 with their captions, and
+  // the messages strConst.
+  ElementDialogs::TNameAndEnds NameAndEnds;
   QLabel *lblLineLen;
   TLwExtEdit *edtLineLen;
-  QLabel *lblPoint1;
-  QComboBox *cbPoint1;
-  QLabel *lblPoint2;
-  QComboBox *cbPoint2;
   QPushButton *btnOk;
   QPushButton *btnCancel;
-  TStrConst *strConst;
 
 private:
   void Apply();

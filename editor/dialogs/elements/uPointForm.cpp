@@ -7,9 +7,10 @@
 #include "MsgUtil.h"
 #include "PlanOperations.h"
 #include "Rounding.h"
+#include "dialogs/elements/uElementDialogs.h"
+#include "dialogs/uFormBuilders.h"
 #include "dm_Translate.h"
 #include "pages/uEditorFrame.h"
-#include "dialogs/elements/uElementDialogs.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -26,7 +27,7 @@ using namespace ElementDialogs;
 
 namespace {
 
-enum TMessage { msgInvalidName, msgNameExists };
+enum TMessage { msgInvalidPointName, msgNameExists };
 
 Extended TwoDecimals(Extended Value)
 {
@@ -41,9 +42,7 @@ TfrmPoint::TfrmPoint(QWidget *Parent) : TfrmCustomForm(Parent)
   setWindowTitle(QStringLiteral("Точка"));
   strConst = new TStrConst(this, QStringLiteral("strConst"));
   strConst->SetItems({
-      QStringLiteral("'%s' e невалидно име на точка! \\n Недопустим символ '%s'! \\n Името на точка се "
-                     "състои от първи символ от 'A' до 'Z', \\n последван от символи от 'A' до 'Z' и от "
-                     "'0' до '9'!"),
+      InvalidNameMessage(),
       QStringLiteral("Точка с име '%s' съществува!\\n Изберете друго име!"),
   });
 
@@ -64,19 +63,12 @@ TfrmPoint::TfrmPoint(QWidget *Parent) : TfrmCustomForm(Parent)
   grid->addWidget(edtPosY, 2, 1);
   grid->setColumnStretch(1, 1);
 
-  btnOk = new QPushButton(QStringLiteral("OK"), this);
-  btnOk->setObjectName(QStringLiteral("btnOk"));
-  btnCancel = new QPushButton(QStringLiteral("Отказ"), this);
-  btnCancel->setObjectName(QStringLiteral("btnCancel"));
+  QHBoxLayout *buttons = DialogButtons(this, btnOk, btnCancel);
   // Enter goes from field to field here, so no button takes it.
   for (QPushButton *button : {btnOk, btnCancel}) {
     button->setAutoDefault(false);
     button->setDefault(false);
   }
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(btnOk);
-  buttons->addWidget(btnCancel);
 
   auto *layout = new QVBoxLayout(this);
   layout->addLayout(grid);
@@ -85,7 +77,6 @@ TfrmPoint::TfrmPoint(QWidget *Parent) : TfrmCustomForm(Parent)
   setMinimumWidth(280);
 
   connect(btnOk, &QPushButton::clicked, this, [this] { GuardUi([this] { OkClick(); }); });
-  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   OnKeyDown = [this](QObject *Sender, int &Key, Qt::KeyboardModifiers) {
     if (Key == Qt::Key_Escape && OwnField(this, Sender)) {
       Key = 0;
@@ -115,13 +106,9 @@ void TfrmPoint::OkClick()
 {
   if (!FPoint)
     return;
-  const QString name = edtName->text();
-  QChar bad;
-  if (!TDrpModel::IsValidName(name, bad)) {
-    MessageDlg(strConst->FmtStr(msgInvalidName, {name, bad}), mtError, mbOK);
-    edtName->setFocus();
+  if (NameRefused(*strConst, msgInvalidPointName, edtName))
     return;
-  }
+  const QString name = edtName->text();
   if (TModelPointList *list = FPoint->GetPointList(); list && name != FOldName) {
     const int other = list->IndexOfName(name);
     if (other >= 0 && list->GetPoint(other) != FPoint) {

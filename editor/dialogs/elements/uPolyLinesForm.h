@@ -1,15 +1,14 @@
 // The polyline dialog "Полигон": the polyline's name and auto-name flag, its two end points and
-// its length (shown). OK stores name and flag and, for an end whose point was changed, hangs the
+// its length (shown). OK checks the name and the points as the line dialog does
+// (uElementDialogs.h), stores name and flag and, for an end whose point was changed, hangs the
 // polyline on the new point, its vertices refitted so that the end lands on it. Enter acts as
 // OK, Esc as cancel.
 #pragma once
 
+#include "dialogs/elements/uElementDialogs.h"
 #include "uCustomForm.h"
 
-class QCheckBox;
-class QComboBox;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class TLwExtEdit;
 class TModelPolyline;
@@ -24,13 +23,9 @@ public:
   TModelPolyline *GetPolyline() const { return FPolyline; }
   void OkClick();
 
-  QLabel *lblPolyLineName;
-  QLineEdit *edtPolyLineName;
-  QCheckBox *cbIsAutoName;
-  QLabel *lblPoint1;
-  QComboBox *cbPoint1;
-  QLabel *lblPoint2;
-  QComboBox *cbPoint2;
+  // edtPolyLineName and its caption lblPolyLineName, cbIsAutoName, cbPoint1 and cbPoint2 with their captions,
+  // and the messages strConst.
+  ElementDialogs::TNameAndEnds NameAndEnds;
   QLabel *lblPolyLineLen;
   TLwExtEdit *edtPolyLineLen;
   QPushButton *btnOk;

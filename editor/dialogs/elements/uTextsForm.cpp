@@ -6,9 +6,10 @@
 #include "ModelPlan.h"
 #include "ModelTexts.h"
 #include "MsgUtil.h"
+#include "dialogs/elements/uElementDialogs.h"
+#include "dialogs/uFormBuilders.h"
 #include "dm_Translate.h"
 #include "pages/uEditorFrame.h"
-#include "dialogs/elements/uElementDialogs.h"
 
 #include <QComboBox>
 #include <QFontDatabase>

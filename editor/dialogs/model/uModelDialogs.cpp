@@ -41,21 +41,6 @@ TfrmModelName *frmModelName = nullptr;
 TfrmWorkArea *frmWorkArea = nullptr;
 TfrmMoveSel *frmMoveSel = nullptr;
 
-QHBoxLayout *DialogButtons(QDialog *Form, QPushButton *&Ok, QPushButton *&Cancel)
-{
-  auto *row = new QHBoxLayout;
-  row->addStretch();
-  Ok = new QPushButton(QStringLiteral("OK"), Form);
-  Ok->setObjectName(QStringLiteral("btnOk"));
-  Ok->setDefault(true);
-  Cancel = new QPushButton(QStringLiteral("Отказ"), Form);
-  Cancel->setObjectName(QStringLiteral("btnCancel"));
-  row->addWidget(Ok);
-  row->addWidget(Cancel);
-  QObject::connect(Cancel, &QPushButton::clicked, Form, &QDialog::reject);
-  return row;
-}
-
 namespace {
 
 // A label's text as the messages name the field: without the accelerator mark and the colon.
@@ -79,7 +64,7 @@ TfrmFormula::TfrmFormula(QWidget *Parent) : TfrmCustomForm(Parent)
   setWindowTitle(QStringLiteral("Нова формула"));
   auto *layout = new QVBoxLayout(this);
   lblFormulas = Caption(this, "lblFormulas", QStringLiteral("Списък с формули"));
-  lbFormulas = Named<QListWidget>(this, "lbFormulas");
+  lbFormulas = Named(new QListWidget(this), "lbFormulas");
   lbFormulas->addItems({
       QStringLiteral("ДвеОкръжности[ _Т ; _Т ; _И ; _И ; _Л ]"),
       QStringLiteral("Измерение[ _И ]"),
@@ -97,7 +82,7 @@ TfrmFormula::TfrmFormula(QWidget *Parent) : TfrmCustomForm(Parent)
       QStringLiteral("ТочкаПоЪглополувяща[ _Т ; _И ; _Л ; _Л ]"),
       QStringLiteral("УспореднаПрава[ _П ; _И ; _Л ]"),
   });
-  edtFormula = Named<QLineEdit>(this, "edtFormula");
+  edtFormula = Named(new QLineEdit(this), "edtFormula");
   layout->addWidget(lblFormulas);
   layout->addWidget(lbFormulas);
   layout->addWidget(edtFormula);
@@ -138,13 +123,13 @@ TfrmMeasure::TfrmMeasure(QWidget *Parent) : TfrmCustomForm(Parent)
   auto *layout = new QVBoxLayout(this);
   auto *form = new QFormLayout;
   lblGroups = Caption(this, "lblGroups", QStringLiteral("Група"));
-  cbGroups = Named<QComboBox>(this, "cbGroups");
+  cbGroups = Named(new QComboBox(this), "cbGroups");
   cbGroups->setEditable(true);
   cbGroups->setInsertPolicy(QComboBox::NoInsert);
   lblIzmer = Caption(this, "lblIzmer", QStringLiteral("Измерение"));
-  edtIzmer = Named<QLineEdit>(this, "edtIzmer");
+  edtIzmer = Named(new QLineEdit(this), "edtIzmer");
   lblDesk = Caption(this, "lblDesk", QStringLiteral("Наименование"));
-  edtDesk = Named<QLineEdit>(this, "edtDesk");
+  edtDesk = Named(new QLineEdit(this), "edtDesk");
   lblValue = Caption(this, "lblValue", QStringLiteral("Стойност"));
   edtValue = NumberBox(this, "edtValue", 2, QStringLiteral("см"));
   form->addRow(lblGroups, cbGroups);
@@ -273,9 +258,9 @@ TfrmModelName::TfrmModelName(QWidget *Parent) : TfrmCustomForm(Parent)
   auto *layout = new QVBoxLayout(this);
   auto *form = new QFormLayout;
   lblModelName = Caption(this, "lblModelName", QStringLiteral("Име на модела"));
-  edtModelName = Named<QLineEdit>(this, "edtModelName");
+  edtModelName = Named(new QLineEdit(this), "edtModelName");
   lblModelShortName = Caption(this, "lblModelShortName", QStringLiteral("Кратко име"));
-  edtModelShortName = Named<QLineEdit>(this, "edtModelShortName");
+  edtModelShortName = Named(new QLineEdit(this), "edtModelShortName");
   form->addRow(lblModelName, edtModelName);
   form->addRow(lblModelShortName, edtModelShortName);
   layout->addLayout(form);
@@ -329,7 +314,7 @@ TfrmInfo::TfrmInfo(QWidget *Parent) : TfrmCustomForm(Parent)
     layout->addWidget(label);
   auto *row = new QHBoxLayout;
   row->addStretch();
-  btnOk = Named<QPushButton>(this, "btnOk");
+  btnOk = Named(new QPushButton(this), "btnOk");
   btnOk->setText(QStringLiteral("OK"));
   btnOk->setDefault(true);
   row->addWidget(btnOk);
@@ -379,9 +364,9 @@ TfrmWorkArea::TfrmWorkArea(QWidget *Parent) : TfrmCustomForm(Parent)
   form->addRow(lblHeight, edtHeight);
   layout->addLayout(form);
   auto *fill = new QHBoxLayout;
-  btnAuto = Named<QPushButton>(this, "btnAuto");
+  btnAuto = Named(new QPushButton(this), "btnAuto");
   btnAuto->setText(QStringLiteral("Автоматично"));
-  btnCurrent = Named<QPushButton>(this, "btnCurrent");
+  btnCurrent = Named(new QPushButton(this), "btnCurrent");
   btnCurrent->setText(QStringLiteral("Моментно"));
   fill->addWidget(btnAuto);
   fill->addWidget(btnCurrent);
@@ -462,16 +447,16 @@ TfrmTestGen::TfrmTestGen(QWidget *Parent) : TfrmCustomForm(Parent)
   setObjectName(QStringLiteral("frmTestGen"));
   setWindowTitle(QStringLiteral("Тестове"));
   auto *layout = new QVBoxLayout(this);
-  chbPointsSpeed = Named<QCheckBox>(this, "chbPointsSpeed");
+  chbPointsSpeed = Named(new QCheckBox(this), "chbPointsSpeed");
   chbPointsSpeed->setText(QStringLiteral("Скорост при добавяне на точки"));
   chbPointsSpeed->setChecked(true);
   layout->addWidget(chbPointsSpeed);
   auto *form = new QFormLayout;
   lblPointCount = Caption(this, "lblPointCount", QStringLiteral("Брой точки"));
-  edtPointCount = Named<QLineEdit>(this, "edtPointCount");
+  edtPointCount = Named(new QLineEdit(this), "edtPointCount");
   edtPointCount->setText(QStringLiteral("1000"));
   lblPointsPerRow = Caption(this, "lblPointsPerRow", QStringLiteral("Точки в колона"));
-  edtPointsPerRow = Named<QLineEdit>(this, "edtPointsPerRow");
+  edtPointsPerRow = Named(new QLineEdit(this), "edtPointsPerRow");
   edtPointsPerRow->setText(QStringLiteral("20"));
   form->addRow(lblPointCount, edtPointCount);
   form->addRow(lblPointsPerRow, edtPointsPerRow);
@@ -480,9 +465,9 @@ TfrmTestGen::TfrmTestGen(QWidget *Parent) : TfrmCustomForm(Parent)
   layout->addWidget(lblStatus);
   auto *row = new QHBoxLayout;
   row->addStretch();
-  btnGenerate = Named<QPushButton>(this, "btnGenerate");
+  btnGenerate = Named(new QPushButton(this), "btnGenerate");
   btnGenerate->setText(QStringLiteral("Генериране"));
-  btnClose = Named<QPushButton>(this, "btnClose");
+  btnClose = Named(new QPushButton(this), "btnClose");
   btnClose->setText(QStringLiteral("Затвори"));
   row->addWidget(btnGenerate);
   row->addWidget(btnClose);

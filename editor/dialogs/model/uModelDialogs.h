@@ -31,10 +31,6 @@ class TModelPlan;
 class TStrConst;
 class TWordList;
 
-// The "OK" and "Отказ" buttons of the dialogs, right-aligned; OK is the default button.
-class QHBoxLayout;
-QHBoxLayout *DialogButtons(QDialog *Form, QPushButton *&Ok, QPushButton *&Cancel);
-
 // ---- new formula line ----
 
 class TfrmFormula : public TfrmCustomForm {

@@ -1,15 +1,17 @@
 // The marker dialog (see uPlatnoForm.h).
 #include "dialogs/model/uPlatnoForm.h"
 
+#include "Cp1251.h"
+#include "LwExtEdit.h"
 #include "MarkerPieces.h"
 #include "MessageService.h"
-#include "dm_Translate.h"
-#include "dialogs/uFormBuilders.h"
 #include "dialogs/model/uModelDialogs.h"
-#include "pages/sizes/uSizeElementFrame.h"
+#include "dialogs/uFormBuilders.h"
+#include "dm_Translate.h"
 
 #include <QApplication>
 #include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -27,7 +29,7 @@ TfrmPlatno::TfrmPlatno(QWidget *Parent) : TfrmCustomForm(Parent)
   auto *layout = new QVBoxLayout(this);
   auto *form = new QFormLayout;
   lblName = Caption(this, "lblName", QStringLiteral("Име"));
-  edtName = Named<QLineEdit>(this, "edtName");
+  edtName = Named(new QLineEdit(this), "edtName");
   edtName->setMinimumWidth(220);
   // The model file holds names in Windows-1251.
   edtName->setValidator(new TCp1251Validator(edtName));

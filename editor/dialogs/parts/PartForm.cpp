@@ -7,9 +7,10 @@
 #include "MessageService.h"
 #include "Model.h"
 #include "MsgUtil.h"
+#include "dialogs/elements/uElementDialogs.h"
+#include "dialogs/uFormBuilders.h"
 #include "dm_Translate.h"
 #include "pages/uEditorFrame.h"
-#include "dialogs/elements/uElementDialogs.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -37,10 +38,8 @@ enum TMessage { msgBadChar };
 // The box of a count or a page side: at most 5 characters.
 TLwExtEdit *ShortBox(QWidget *Parent, const char *Name, int Precision, const QString &Unit)
 {
-  TLwExtEdit *box = NumberBox(Parent, Name);
-  box->SetPrecision(Precision);
+  TLwExtEdit *box = NumberBox(Parent, Name, Precision, Unit);
   box->SetMaxDigits(5);
-  box->SetCurrencyStr(Unit);
   return box;
 }
 
@@ -125,7 +124,7 @@ TfrmPart::TfrmPart(QWidget *Parent) : TfrmCustomForm(Parent)
   auto *note = new QVBoxLayout(gbNote);
   note->addWidget(mDesc);
 
-  QHBoxLayout *buttons = OkCancelButtons(this, btnOk, btnCancel);
+  QHBoxLayout *buttons = DialogButtons(this, btnOk, btnCancel);
 
   auto *layout = new QVBoxLayout(this);
   layout->addLayout(grid);

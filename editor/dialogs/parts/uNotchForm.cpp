@@ -7,9 +7,9 @@
 #include "ModelParts.h"
 #include "ModelPoints.h"
 #include "MsgUtil.h"
+#include "dialogs/uFormBuilders.h"
 #include "dm_Translate.h"
 #include "pages/uEditorFrame.h"
-#include "dialogs/elements/uElementDialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,8 +21,6 @@
 #include <QVBoxLayout>
 
 DRP_REGISTER_FORM(TfrmNotch);
-
-using namespace ElementDialogs;
 
 namespace {
 
@@ -79,7 +77,7 @@ TfrmNotch::TfrmNotch(QWidget *Parent) : TfrmCustomForm(Parent)
   grid->addWidget(chbFlipped, row, 1);
   grid->setColumnStretch(1, 1);
 
-  QHBoxLayout *buttons = OkCancelButtons(this, btnOk, btnCancel);
+  QHBoxLayout *buttons = DialogButtons(this, btnOk, btnCancel);
   auto *layout = new QVBoxLayout(this);
   layout->addLayout(grid);
   layout->addStretch();

@@ -3,8 +3,8 @@
 
 #include "MessageService.h"
 #include "ModelParts.h"
+#include "dialogs/uFormBuilders.h"
 #include "dm_Translate.h"
-#include "dialogs/elements/uElementDialogs.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -12,8 +12,6 @@
 #include <QVBoxLayout>
 
 DRP_REGISTER_FORM(TfrmPartSelect);
-
-using namespace ElementDialogs;
 
 TfrmPartSelect::TfrmPartSelect(QWidget *Parent) : TfrmCustomForm(Parent)
 {
@@ -23,7 +21,7 @@ TfrmPartSelect::TfrmPartSelect(QWidget *Parent) : TfrmCustomForm(Parent)
   lbParts->setObjectName(QStringLiteral("lbParts"));
   lbParts->setSelectionMode(QAbstractItemView::SingleSelection);
   lbParts->addItem(QStringLiteral("-Нова-"));
-  QHBoxLayout *buttons = OkCancelButtons(this, btnOk, btnCancel);
+  QHBoxLayout *buttons = DialogButtons(this, btnOk, btnCancel);
   auto *layout = new QVBoxLayout(this);
   layout->addWidget(lbParts, 1);
   layout->addLayout(buttons);

@@ -2,6 +2,7 @@
 // points and measures, and the actions.
 #include "dialogs/sizes/uSizeRulesForm.h"
 
+#include "Cp1251.h"
 #include "LwExtEdit.h"
 #include "MessageService.h"
 #include "Model.h"
@@ -9,9 +10,10 @@
 #include "ModelPoints.h"
 #include "ModelSizeRules.h"
 #include "MsgUtil.h"
+#include "dialogs/uFormBuilders.h"
 #include "dm_Translate.h"
+#include "pages/uEditorFrame.h"
 #include "uModelMeasures.h"
-#include "pages/sizes/uSizeElementFrame.h"
 #include "uSizeTablesUi.h"
 
 #include <QAction>
@@ -37,36 +39,6 @@ namespace {
 
 enum TNameMessage { msgNameInUse, msgRulePrefix };
 enum TRulesMessage { msgDeleteRule };
-
-template <class T> T *Named(T *Object, const char *Name)
-{
-  Object->setObjectName(QLatin1String(Name));
-  return Object;
-}
-
-int SelectedRow(const QListWidget *List)
-{
-  const QList<QListWidgetItem *> selected = List->selectedItems();
-  return selected.isEmpty() ? -1 : List->row(selected.first());
-}
-
-// Refills List without telling its handlers; Index selected when in range.
-void FillList(QListWidget *List, const QStringList &Texts, int Index)
-{
-  const QSignalBlocker blocker(List);
-  List->clear();
-  List->addItems(Texts);
-  List->setCurrentRow(Index >= 0 && Index < List->count() ? Index : -1);
-}
-
-QVBoxLayout *Titled(QLabel *Label, QWidget *Widget)
-{
-  Label->setBuddy(Widget);
-  auto *column = new QVBoxLayout;
-  column->addWidget(Label);
-  column->addWidget(Widget, 1);
-  return column;
-}
 
 // The first rule name "Правило" + n the list does not hold, counting from 1.
 constexpr int FirstRuleNumber = 1;

@@ -2,17 +2,18 @@
 // size-tables window.
 #include "dialogs/sizes/uSizeTableExportForm.h"
 
+#include "Cp1251.h"
 #include "MessageService.h"
 #include "Model.h"
 #include "ModelPlan.h"
 #include "ModelSizes.h"
+#include "dialogs/uFormBuilders.h"
 #include "dm_Translate.h"
+#include "pages/sizes/uSizesFrame.h"
 #include "uModelMeasures.h"
-#include "pages/sizes/uSizeElementFrame.h"
 #include "uSizeTables.h"
 #include "uSizeTablesForm.h"
 #include "uSizeTablesFrame.h"
-#include "pages/sizes/uSizesFrame.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -31,12 +32,6 @@ namespace {
 // The modal results of the dialog's two buttons.
 constexpr int ExportResult = mrYes;
 constexpr int CancelResult = mrCancel;
-
-template <class T> T *Named(T *Object, const char *Name)
-{
-  Object->setObjectName(QLatin1String(Name));
-  return Object;
-}
 
 } // namespace
 

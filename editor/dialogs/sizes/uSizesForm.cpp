@@ -1,6 +1,7 @@
 // The sizes dialog: its layout, its lists filled from the model, and the edits that write through.
 #include "dialogs/sizes/uSizesForm.h"
 
+#include "Cp1251.h"
 #include "LwExtEdit.h"
 #include "MessageService.h"
 #include "Model.h"
@@ -8,9 +9,10 @@
 #include "ModelPoints.h"
 #include "ModelSizes.h"
 #include "MsgUtil.h"
+#include "dialogs/uFormBuilders.h"
 #include "dm_Translate.h"
+#include "pages/uEditorFrame.h"
 #include "uModelMeasures.h"
-#include "pages/sizes/uSizeElementFrame.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -26,31 +28,6 @@
 DRP_REGISTER_FORM(TfrmSizes);
 
 TfrmSizes *frmSizes = nullptr;
-
-namespace {
-
-template <class T> T *Named(T *Object, const char *Name)
-{
-  Object->setObjectName(QLatin1String(Name));
-  return Object;
-}
-
-int SelectedRow(const QListWidget *List)
-{
-  const QList<QListWidgetItem *> selected = List->selectedItems();
-  return selected.isEmpty() ? -1 : List->row(selected.first());
-}
-
-QVBoxLayout *Titled(QLabel *Label, QWidget *Widget)
-{
-  Label->setBuddy(Widget);
-  auto *column = new QVBoxLayout;
-  column->addWidget(Label);
-  column->addWidget(Widget, 1);
-  return column;
-}
-
-} // namespace
 
 TfrmSizes::TfrmSizes(QWidget *Parent) : TfrmCustomForm(Parent)
 {

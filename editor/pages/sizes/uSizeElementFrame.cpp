@@ -10,6 +10,7 @@
 #include "ModelPoints.h"
 #include "ModelTexts.h"
 #include "MsgUtil.h"
+#include "dialogs/uFormBuilders.h"
 #include "dm_Translate.h"
 #include "uModelMeasures.h"
 #include "uSizeTablesUi.h"
@@ -28,30 +29,6 @@ DRP_REGISTER_FORM(TfamSizePoints);
 DRP_REGISTER_FORM(TfamSizeMeasures);
 DRP_REGISTER_FORM(TfamSizeTexts);
 DRP_REGISTER_FORM(TfamSizeElementLists);
-
-namespace {
-
-template <class T> T *Named(T *Object, const char *Name)
-{
-  Object->setObjectName(QLatin1String(Name));
-  return Object;
-}
-
-TLwExtEdit *CentimetreBox(QWidget *Parent, const char *Name)
-{
-  auto *box = Named(new TLwExtEdit(Parent), Name);
-  box->SetPrecision(2);
-  return box;
-}
-
-} // namespace
-
-// ---- TCp1251Validator ----
-
-QValidator::State TCp1251Validator::validate(QString &Input, int &) const
-{
-  return Cp1251CanEncode(Input) ? Acceptable : Invalid;
-}
 
 // ---- TSizeNodeModel ----
 
@@ -209,9 +186,9 @@ void TfamSizeElement::ApplyValues()
 TfamSizePoints::TfamSizePoints(QWidget *Parent) : TfamSizeElement(Parent)
 {
   lblXOfs = Named(new QLabel(QStringLiteral("Отм. по X"), pnlEdit), "lblXOfs");
-  edtXOfs = CentimetreBox(pnlEdit, "edtXOfs");
+  edtXOfs = NumberBox(pnlEdit, "edtXOfs");
   lblYOfs = Named(new QLabel(QStringLiteral("Отм. по Y"), pnlEdit), "lblYOfs");
-  edtYOfs = CentimetreBox(pnlEdit, "edtYOfs");
+  edtYOfs = NumberBox(pnlEdit, "edtYOfs");
   AddField(lblXOfs, edtXOfs);
   AddField(lblYOfs, edtYOfs);
   LoadValues();
@@ -259,7 +236,7 @@ TModelMeasureSize *MeasureEntry(const TModelMeasure *Measure, int SizeIndex)
 TfamSizeMeasures::TfamSizeMeasures(QWidget *Parent) : TfamSizeElement(Parent)
 {
   lblIzmer = Named(new QLabel(QStringLiteral("Стойност"), pnlEdit), "lblIzmer");
-  edtIzmer = CentimetreBox(pnlEdit, "edtIzmer");
+  edtIzmer = NumberBox(pnlEdit, "edtIzmer");
   AddField(lblIzmer, edtIzmer);
   LoadValues();
 }

@@ -13,7 +13,6 @@
 #include "pages/uListFrames.h"
 
 #include <QAbstractListModel>
-#include <QValidator>
 
 #include <array>
 #include <functional>
@@ -29,13 +28,6 @@ class TModelMeasure;
 class TModelObject;
 class TModelPoint;
 class TModelText;
-
-// Refuses text that a model file, written in Windows-1251, could not hold.
-class TCp1251Validator : public QValidator {
-public:
-  using QValidator::QValidator;
-  State validate(QString &Input, int &Pos) const override;
-};
 
 // A flat list of Count rows whose texts are asked for when shown; editable in place when
 // OnSetText is assigned, and its rows draggable when Draggable is set.

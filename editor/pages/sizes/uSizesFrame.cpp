@@ -2,6 +2,7 @@
 // area, the size actions, and the export of a size table into the model.
 #include "pages/sizes/uSizesFrame.h"
 
+#include "Cp1251.h"
 #include "LwCadSys.h"
 #include "LwRulers.h"
 #include "MessageService.h"
@@ -18,6 +19,7 @@
 #include "uModelMeasures.h"
 #include "pages/sizes/uSizeElementFrame.h"
 #include "dialogs/sizes/uSizeRulesForm.h"
+#include "dialogs/uFormBuilders.h"
 #include "uSizeTablesUi.h"
 
 #include <QAction>
@@ -46,12 +48,6 @@ enum TMessage { msgNewSize, msgCoordinates, msgDeleteSize };
 
 // The Format is the number of centimetres one pixel shows: a whole garment in view.
 constexpr Extended SizesFormat = 0.1L;
-
-template <class T> T *Named(T *Object, const char *Name)
-{
-  Object->setObjectName(QLatin1String(Name));
-  return Object;
-}
 
 // Moves item Old of Values to New, the items between shifting by one, as a list's Move does.
 template <class T> void MoveItem(std::vector<T> &Values, int Old, int New)

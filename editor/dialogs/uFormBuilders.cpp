@@ -1,0 +1,59 @@
+// The form builders (see uFormBuilders.h).
+#include "dialogs/uFormBuilders.h"
+
+#include "LwExtEdit.h"
+#include "Settings_Frm.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+QLabel *Caption(QWidget *Owner, const char *Name, const QString &Text, QWidget *Buddy)
+{
+  auto *label = Named(new QLabel(Text, Owner), Name);
+  if (Buddy)
+    label->setBuddy(Buddy);
+  return label;
+}
+
+TLwExtEdit *NumberBox(QWidget *Owner, const char *Name, int Precision, const QString &Unit)
+{
+  auto *box = Named(new TLwExtEdit(Owner), Name);
+  box->SetPrecision(Precision);
+  box->SetCurrencyStr(Unit);
+  // Wide enough for a value with its decimals when the form is made small.
+  box->setMinimumWidth(90);
+  return box;
+}
+
+QHBoxLayout *DialogButtons(QDialog *Dialog, QPushButton *&Ok, QPushButton *&Cancel)
+{
+  return OkCancelButtons(Dialog, Ok, Cancel, QStringLiteral("Отказ"));
+}
+
+QVBoxLayout *Titled(QLabel *Label, QWidget *Widget)
+{
+  Label->setBuddy(Widget);
+  auto *column = new QVBoxLayout;
+  column->addWidget(Label);
+  column->addWidget(Widget, 1);
+  return column;
+}
+
+int SelectedRow(const QListWidget *List)
+{
+  const QList<QListWidgetItem *> selected = List->selectedItems();
+  return selected.isEmpty() ? -1 : List->row(selected.first());
+}
+
+void FillList(QListWidget *List, const QStringList &Texts, int Index)
+{
+  const QSignalBlocker blocker(List);
+  List->clear();
+  List->addItems(Texts);
+  List->setCurrentRow(Index >= 0 && Index < List->count() ? Index : -1);
+}
