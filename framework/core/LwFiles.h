@@ -137,6 +137,7 @@ public:
 private:
   void FileChanged(TObject *Sender, uint16_t Code);
 
+  // A manager that dies first lets its collections go without being called back.
   friend class TLwFileManager;
   ILwFileManager *FFileManager = nullptr;
   std::vector<std::unique_ptr<TLwFile>> FFiles;
