@@ -3,7 +3,6 @@
 #include "FormulasDrp.h"
 
 #include "Rounding.h"
-#include "uDraperonSettings.h"
 #include "uModelMeasures.h"
 
 // ---- TDrpModel ----
@@ -171,11 +170,10 @@ void TDrpModel::DrawMarker(int Index, TExtCanvas &Canvas) const
   FMarkers->GetMarker(Index)->Draw(Canvas);
 }
 
-int TDrpModel::GetScreenScale() const
+int TDrpModel::GetScreenScale(int ScreenPpi) const
 {
   const int factor = FPlan->GetUnitFactor();
-  const int ppi = GetMonitorPpi();
-  return factor > 0 ? int(Round(Extended(ppi) / factor)) : ppi;
+  return factor > 0 ? int(Round(Extended(ScreenPpi) / factor)) : ScreenPpi;
 }
 
 bool TDrpModel::IsValidName(const QString &Name, QChar &BadChar)

@@ -1,5 +1,5 @@
 // The pattern document: one open model file. TDrpModel derives from the framework's document base
-// (LwFileManager.h) and owns every part of the model: the drawing plan (ModelPlan.h), the parts
+// (LwFiles.h) and owns every part of the model: the drawing plan (ModelPlan.h), the parts
 // (ModelParts.h), the markers (MarkerPieces.h), the sizes (ModelSizes.h), the size rules
 // (ModelSizeRules.h) and the description. The plan and the parts reach their document through
 // IPlanDocument and IPartsDocument; the document keeps per-size data in step by registering the
@@ -12,7 +12,7 @@
 // points and measures), sizes, and the plan last.
 #pragma once
 
-#include "LwFileManager.h"
+#include "LwFiles.h"
 #include "MarkerPieces.h"
 #include "ModelParts.h"
 #include "ModelPlan.h"
@@ -96,8 +96,9 @@ public:
   // The part with all its elements, its points and its mirror image, at the size (-1 = base).
   void DrawPart(int Index, TExtCanvas &Canvas, int SizeIndex) const;
   void DrawMarker(int Index, TExtCanvas &Canvas) const;
-  // Screen pixels per inch (format settings) over the plan's unit factor, rounded.
-  int GetScreenScale() const;
+  // The screen's pixels per inch (ScreenPpi, which the editor takes from its format settings) over
+  // the plan's unit factor, rounded.
+  int GetScreenScale(int ScreenPpi) const;
 
   // Names formulas can use: a Latin letter, "_" or a Cyrillic letter first, then those or digits.
   // On failure BadChar is the first character that breaks the rule (a blank for an empty name).

@@ -2,15 +2,15 @@
 // 0x11000, model name and short name) and a 32-byte plan block (work area and size-offset mode)
 // are followed by the sections of ModelStreams.h in this order: points, lines, polylines, Bezier
 // curves, splines, texts, measures, formulas, parts, sizes, size rules, markers and the
-// description. TDrpSaveLoader is the save-loader the main window registers with the file
-// manager's registry (LwFileManager.h), which writes through an atomic save.
+// description. TDrpSaveLoader is the save-loader the main window registers with the document
+// framework's registry (LwFiles.h), which writes through an atomic save.
 //
 // A file is decoded and checked whole before the document is touched, so one that is refused
 // leaves the document as it was; what is refused raises EModelFileError "Неразпознат или
 // повреден файл", or the index or spline error of the list a bad reference points into.
 #pragma once
 
-#include "LwFileManager.h"
+#include "LwFiles.h"
 
 #include <QByteArray>
 #include <cstdint>

@@ -3,15 +3,12 @@
 #include "LwGraphics.h"
 #include "Rounding.h"
 #include "UndoRedoDrp.h"
-#include "uDraperonSettings.h"
 #include "uModelMeasures.h"
 
 #include <QFontMetrics>
 #include <QLocale>
 #include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QScopedValueRollback>
 #include <algorithm>
 #include <cmath>
@@ -951,17 +948,6 @@ void TModelPlan::PrintMeasures(QPagedPaintDevice &Device, int Group, int SizeInd
     painter.drawText(row.Column * h, (row.Line - pageFirstLine) * h + metrics.ascent(), row.Text);
   }
   painter.end();
-}
-
-void TModelPlan::PrintMeasures(int Group, int SizeIndex, const QString &Title) const
-{
-  QPrinter printer;
-  const QStringList printers = QPrinterInfo::availablePrinterNames();
-  const int index = GetPrinterIndex();
-  if (index >= 0 && index < printers.size())
-    printer.setPrinterName(printers[index]);
-  const QString font = GetPrinterFont();
-  PrintMeasures(printer, Group, SizeIndex, Title, font.isEmpty() ? QStringLiteral("Arial") : font);
 }
 
 // ---- per-size upkeep ----

@@ -231,11 +231,9 @@ public:
   // The rows of a sheet: the title, then for the group (every group when Group < 0) its name
   // and one row per measure ("full name = value см."), an empty line after each group.
   std::vector<TMeasureSheetRow> MeasureSheet(int Group, int SizeIndex, const QString &Title) const;
-  // Prints the sheet on Device (a QPrinter; tests print to PDF) in the given font.
+  // Prints the sheet on Device (the editor's printer; tests print to PDF) in the given font.
   void PrintMeasures(QPagedPaintDevice &Device, int Group, int SizeIndex, const QString &Title,
                      const QString &FontName = QStringLiteral("Arial")) const;
-  // The same on the printer and in the font of the printer settings.
-  void PrintMeasures(int Group, int SizeIndex, const QString &Title) const;
 
   // ---- per-size upkeep (registered with the document's size list) ----
   void SizeAdded(TModelSize *Size, int SizeCount) override;

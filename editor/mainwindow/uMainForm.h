@@ -284,6 +284,9 @@ void PrintModelPlan(TDrpModel &Model);
 
 class QImage;
 class TModelPlan;
+// The measure sheet of Plan (see TModelPlan::MeasureSheet) on the printer and in the font chosen
+// in the printer settings (Arial when none is).
+void PrintMeasures(const TModelPlan &Plan, int Group, int SizeIndex, const QString &Title);
 // The plan as a DXF drawing in centimetres (Y upwards): its points, and its lines, polylines,
 // Bezier and spline curves as straight segments.
 QByteArray PlanToDxf(const TModelPlan &Plan);

@@ -1,7 +1,8 @@
-// The main window's print-out and export of the plan (see PrintModelPlan and ExportModelPlan in
-// uMainForm.h): printed as the plan page draws it, at the printer scale of the format settings, cut
-// into as many pages as the work area needs; exported as a picture at the export scale or as a
-// drawing of points and lines in centimetres, which the import reads back into a plan.
+// The main window's print-outs and export (see PrintModelPlan, PrintMeasures and ExportModelPlan in
+// uMainForm.h): the measure sheet in the font of the printer settings; the plan printed as the plan
+// page draws it, at the printer scale of the format settings, cut into as many pages as the work
+// area needs; the plan exported as a picture at the export scale or as a drawing of points and
+// lines in centimetres, which the import reads back into a plan.
 #include "mainwindow/uMainForm.h"
 
 #include "Canvas.h"
@@ -71,14 +72,32 @@ int PrintModelPlan(TDrpModel &Model, QPagedPaintDevice &Device, int MaxPages)
   return columns * rows;
 }
 
-void PrintModelPlan(TDrpModel &Model)
+namespace {
+
+// Points Printer at the printer of the printer settings; without one it keeps the system's default.
+void ChoosePrinter(QPrinter &Printer)
 {
-  QPrinter printer(QPrinter::HighResolution);
   const QStringList printers = QPrinterInfo::availablePrinterNames();
   const int index = GetPrinterIndex();
   if (index >= 0 && index < printers.size())
-    printer.setPrinterName(printers[index]);
+    Printer.setPrinterName(printers[index]);
+}
+
+} // namespace
+
+void PrintModelPlan(TDrpModel &Model)
+{
+  QPrinter printer(QPrinter::HighResolution);
+  ChoosePrinter(printer);
   PrintModelPlan(Model, printer);
+}
+
+void PrintMeasures(const TModelPlan &Plan, int Group, int SizeIndex, const QString &Title)
+{
+  QPrinter printer;
+  ChoosePrinter(printer);
+  const QString font = GetPrinterFont();
+  Plan.PrintMeasures(printer, Group, SizeIndex, Title, font.isEmpty() ? QStringLiteral("Arial") : font);
 }
 
 // ---- export ----

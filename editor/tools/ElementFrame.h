@@ -7,6 +7,7 @@
 #include "Extended.h"
 #include "Model.h"
 #include "tools/ToolCodes.h"
+#include "uDraperonSettings.h"
 
 class TModelPlan;
 class TModelPartList;
@@ -52,7 +53,7 @@ public:
   virtual void SetWorkAreaWidth(Extended Value) = 0;
   virtual Extended GetWorkAreaHeight() const = 0;
   virtual void SetWorkAreaHeight(Extended Value) = 0;
-  // Pixels per inch of the screen over the plan's unit factor.
+  // Pixels per inch of the screen (format settings) over the plan's unit factor.
   virtual int GetScreenScale() const = 0;
   virtual void Undo() = 0;
   virtual void Redo() = 0;
@@ -72,7 +73,7 @@ public:
   void SetWorkAreaWidth(Extended Value) override { FDocument->SetWorkAreaWidth(Value); }
   Extended GetWorkAreaHeight() const override { return FDocument->GetWorkAreaHeight(); }
   void SetWorkAreaHeight(Extended Value) override { FDocument->SetWorkAreaHeight(Value); }
-  int GetScreenScale() const override { return FDocument->GetScreenScale(); }
+  int GetScreenScale() const override { return FDocument->GetScreenScale(GetMonitorPpi()); }
   void Undo() override { FDocument->Undo(); }
   void Redo() override { FDocument->Redo(); }
 

@@ -1,16 +1,20 @@
 // The element-creating states driven by presses, moves and releases on a real view over a real
 // plan: chains of lines under the continuation settings, click-move-click, end points at the
 // sheet's edge, the point tool's cuts, rectangles, splines, Bezier curves, freehand polylines,
-// texts, tool changes carrying an unfinished element over, and the parts page's variant.
+// texts, tool changes carrying an unfinished element over, and the parts page's variant with the
+// screen scale its move tool works at.
 #include "ToolsTestFrame.h"
 
+#include "AppPaths.h"
 #include "LwExtEdit.h"
 #include "MessageService.h"
 
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -747,7 +751,7 @@ TEST_F(PartOperations, MoveToolDragsThePartOnThePage)
   Controller->SetElements(part);
   Frame.SetTool(TToolCode::PartMove);
   // The screen scale is pixels per inch over the plan's unit factor: that many pixels are 2.54 cm.
-  const int scale = Doc.Document->GetScreenScale();
+  const int scale = Doc.Document->GetScreenScale(GetMonitorPpi());
   ASSERT_GT(scale, 0);
   Down(AtScreen(100, 100));
   EXPECT_EQ(Controller->GetShownCursor(), CURSOR_HANDDOWN);
@@ -759,6 +763,33 @@ TEST_F(PartOperations, MoveToolDragsThePartOnThePage)
   EXPECT_EQ(double(Controller->GetOffsetX()), double(part->GetOffsetX()));
   EXPECT_EQ(Controller->GetShownCursor(), CURSOR_HANDUP);
   EXPECT_TRUE(Idle());
+}
+
+// The controller's document takes the screen's pixels per inch from the format settings, read
+// anew on every call.
+TEST(ElementOpModel, ScreenScaleFollowsTheFormatSettings)
+{
+  QTemporaryDir home;
+  qputenv("DRAPERON_HOME", home.path().toLocal8Bit());
+  AppPaths::SetProgramBaseName(QStringLiteral("DraperonD"));
+  TToolsDocument doc;
+  TDrpModelOps ops(doc.Document.get());
+  struct TCase {
+    const char *Ppi;
+    int UnitFactor;
+    int Scale;
+  };
+  for (const TCase &c : {TCase{"96", 5, 19}, TCase{"120", 5, 24}, TCase{"110", 4, 28}}) {
+    SCOPED_TRACE(c.Ppi);
+    QFile ini(SettingsFileName());
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QByteArray("[FORMAT-SETTINGS]\r\nMonitorAutoPpi=FALSE\r\nPpi_Monitor=") + c.Ppi + "\r\n");
+    ini.close();
+    doc.Plan.SetUnitFactor(c.UnitFactor);
+    EXPECT_EQ(ops.GetScreenScale(), c.Scale);
+  }
+  qunsetenv("DRAPERON_HOME");
+  AppPaths::SetProgramBaseName(QString());
 }
 
 } // namespace

@@ -2,12 +2,11 @@
 // go, names formulas can use, references that leave parts and size rules when plan objects go
 // (and come back with undo), the order the document is torn down in, undo with the plan flagged
 // as replaying, and model documents made, read and closed through the file manager.
-#include "AppPaths.h"
+#include "LwFileManager.h"
 #include "Model.h"
 #include "ModelTexts.h"
 #include "ThrownMessage.h"
 #include "UndoRedoDrp.h"
-#include "uDraperonSettings.h"
 #include "uModelMeasures.h"
 
 #include <QBuffer>
@@ -427,26 +426,17 @@ TEST(Document, ElementsLeavePartsByKindAndIndex)
 
 TEST(Document, ScreenScaleIsThePixelsPerInchOverTheUnitFactor)
 {
-  QTemporaryDir home;
-  qputenv("DRAPERON_HOME", home.path().toLocal8Bit());
-  AppPaths::SetProgramBaseName(QStringLiteral("DraperonD"));
   auto doc = NewModel();
   struct TCase {
-    const char *Ppi;
+    int Ppi;
     int UnitFactor;
     int Scale;
   };
-  for (const TCase &c : {TCase{"96", 5, 19}, TCase{"120", 5, 24}, TCase{"96", 4, 24}, TCase{"110", 4, 28}}) {
+  for (const TCase &c : {TCase{96, 5, 19}, TCase{120, 5, 24}, TCase{96, 4, 24}, TCase{110, 4, 28}}) {
     SCOPED_TRACE(c.Ppi);
-    QFile ini(SettingsFileName());
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write(QByteArray("[FORMAT-SETTINGS]\r\nMonitorAutoPpi=FALSE\r\nPpi_Monitor=") + c.Ppi + "\r\n");
-    ini.close();
     doc->GetPlan()->SetUnitFactor(c.UnitFactor);
-    EXPECT_EQ(doc->GetScreenScale(), c.Scale);
+    EXPECT_EQ(doc->GetScreenScale(c.Ppi), c.Scale);
   }
-  qunsetenv("DRAPERON_HOME");
-  AppPaths::SetProgramBaseName(QString());
 }
 
 // ---- through the file manager ----

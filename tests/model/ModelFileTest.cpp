@@ -6,6 +6,7 @@
 #include "ThrownMessage.h"
 
 #include "Cp1251.h"
+#include "LwFileManager.h"
 #include "Model.h"
 #include "ModelFile.h"
 #include "ModelSizeRules.h"

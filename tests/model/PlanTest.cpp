@@ -4,7 +4,8 @@
 #include "UndoRedoDrp.h"
 #include "uModelMeasures.h"
 
-#include <QPrinter>
+#include <QFile>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -438,10 +439,8 @@ TEST(Plan, MeasureSheet)
   QTemporaryDir dir;
   const QString path = dir.filePath("measures.pdf");
   {
-    QPrinter printer;
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path);
-    d.Plan.PrintMeasures(printer, -1, 0, QStringLiteral("Мерки"));
+    QPdfWriter pdf(path);
+    d.Plan.PrintMeasures(pdf, -1, 0, QStringLiteral("Мерки"));
   }
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -452,10 +451,8 @@ TEST(Plan, MeasureSheet)
   // A group that is not there fails before anything is printed.
   const QString bad = dir.filePath("bad.pdf");
   {
-    QPrinter printer;
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(bad);
-    EXPECT_THROW(d.Plan.PrintMeasures(printer, 5, -1, "x"), Exception);
+    QPdfWriter pdf(bad);
+    EXPECT_THROW(d.Plan.PrintMeasures(pdf, 5, -1, "x"), Exception);
   }
   EXPECT_FALSE(QFile::exists(bad)) << "nothing was started";
 }

@@ -2,6 +2,7 @@
 // rotate, mirror, measure groups, measure printing and a group's name.
 #include "dialogs/model/uModelDialogs.h"
 #include "dialogs/uFormBuilders.h"
+#include "mainwindow/uMainForm.h"
 
 #include "LwExtEdit.h"
 #include "MessageService.h"
@@ -422,7 +423,7 @@ TfrmVarsPrint::TfrmVarsPrint(QWidget *Parent) : TfrmCustomForm(Parent)
   connect(btnPrint, &QPushButton::clicked, this, &TfrmVarsPrint::PrintClick);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   OnPrint = [](const TModelPlan &Plan, int Group, int SizeIndex, const QString &Title) {
-    Plan.PrintMeasures(Group, SizeIndex, Title);
+    PrintMeasures(Plan, Group, SizeIndex, Title);
   };
 }
 

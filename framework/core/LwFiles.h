@@ -1,10 +1,9 @@
-// A small document framework that knows nothing of patterns:
+// The documents of the small document framework, which knows nothing of patterns nor of windows:
 // - TLwFile, the base of every document (the pattern document derives from it);
 // - TLwCustomFiles, a collection that makes, owns, saves and frees the open documents of one kind;
-// - TLwFileManager, the main window's keeper of the current document, of new / open / save /
-//   save-as / close, of the recent-files list in the INI file, and of the two menus that list the
-//   open documents and the recent files;
 // - TSaveLoader and its registry, which read and write a document's bytes.
+// The file manager that keeps the current document and the menus (LwFileManager.h) stands on
+// these; a collection tells it of its changes through ILwFileManager.
 //
 // A document is made in two steps, because its constructor cannot reach the derived class:
 // construct, then Initialize(), which starts a new document or loads the file through the
@@ -18,22 +17,28 @@
 #include "Exception.h"
 #include "Object.h"
 
-#include <QPointer>
 #include <QString>
-#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
 class QIODevice;
-class QMenu;
 class TLwCustomFiles;
 class TLwFileManager;
 
-using TNotifyEvent = std::function<void(TObject *Sender)>;
 using TFileEvent = std::function<void(TObject *Sender, uint16_t Code)>;
-using TFileCloseEvent = std::function<void(TObject *Sender, int FileIdx, int &CloseAction)>;
+
+// What a collection tells the file manager it has joined.
+class ILwFileManager {
+protected:
+  friend class TLwCustomFiles;
+  virtual void AttachFiles(TLwCustomFiles *Files) = 0;
+  virtual void DetachFiles(TLwCustomFiles *Files) = 0;
+  // A document of the collection raised Code.
+  virtual void FilesChanged(uint16_t Code) = 0;
+  ~ILwFileManager() = default;
+};
 
 // Change codes a document raises: 0 started new, 1 saved, 2 loaded; the collection adds 6 (new
 // document added) and 7 (opened document added). Derived documents add their own.
@@ -101,9 +106,9 @@ public:
   TLwCustomFiles(const TLwCustomFiles &) = delete;
   TLwCustomFiles &operator=(const TLwCustomFiles &) = delete;
 
-  TLwFileManager *GetFileManager() const { return FFileManager; }
+  ILwFileManager *GetFileManager() const { return FFileManager; }
   // Leaves the old manager and joins the new one (nullptr: none).
-  void SetFileManager(TLwFileManager *Value);
+  void SetFileManager(ILwFileManager *Value);
 
   // Makes a document of this collection's kind, initialised (see TLwFile::Create). The base
   // makes a plain TLwFile.
@@ -132,93 +137,10 @@ public:
 private:
   void FileChanged(TObject *Sender, uint16_t Code);
 
+  // A manager that dies first lets its collections go without being called back.
   friend class TLwFileManager;
-  TLwFileManager *FFileManager = nullptr;
+  ILwFileManager *FFileManager = nullptr;
   std::vector<std::unique_ptr<TLwFile>> FFiles;
-};
-
-class TLwFileManager : public TObject {
-public:
-  TLwFileManager();
-  // Clears both menus and detaches every collection; the collections and documents live on.
-  ~TLwFileManager() override;
-  TLwFileManager(const TLwFileManager &) = delete;
-  TLwFileManager &operator=(const TLwFileManager &) = delete;
-
-  // Documents live in the first registered collection.
-  void NewFile();
-  // Opens FileName; a file that is already open becomes the current document instead. A file
-  // that cannot be read throws Exception and changes nothing.
-  void OpenFile(const QString &FileName);
-  void OpenDialog();
-  void ReopenRecent(int Index);
-  bool SaveCurrent();
-  bool SaveAs(int Index);
-  bool CloseCurrent();
-  bool CloseAll();
-
-  int GetIndex() const { return FIndex; }
-  void SetIndex(int Index);
-  int GetCount() const;
-  // nullptr outside 0..Count-1.
-  TLwFile *GetFile(int Index) const;
-  TLwFile *GetCurrentFile() const;
-  bool GetIsOpened() const { return FIndex >= 0; }
-  bool GetIsModified() const;
-
-  const QStringList &GetRecent() const { return FRecent; }
-  void LoadRecent();
-  // Throws Exception when the INI file cannot be written.
-  void SaveRecent();
-  void AddRecent(const QString &FileName);
-  void RemoveRecent(const QString &FileName);
-
-  QString GetNewFileName() const { return FNewFileName; }
-  void SetNewFileName(const QString &Value) { FNewFileName = Value; }
-  QString GetIniFileName() const { return FIniFileName; }
-  void SetIniFileName(const QString &Value) { FIniFileName = Value; }
-  // 0 or less: no limit.
-  int GetMaxRecent() const { return FMaxRecent; }
-  void SetMaxRecent(int Value) { FMaxRecent = Value; }
-  // Out of line: QPointer<QMenu> needs the whole class, which users of this header may lack.
-  QMenu *GetMenuReopen() const;
-  void SetMenuReopen(QMenu *Value);
-  QMenu *GetMenuOpened() const;
-  void SetMenuOpened(QMenu *Value);
-
-  TNotifyEvent OnBeforeIndexChange;
-  TNotifyEvent OnFileIndexChange;
-  TNotifyEvent OnFileChange;
-  TNotifyEvent OnFileCountChanged;
-  TFileEvent OnFileDataChanged;
-  TNotifyEvent OnRecentChange;
-  // Asked before a modified document is closed; CloseAction enters as 6 (save), 7 closes without
-  // saving, anything else keeps the document open.
-  TFileCloseEvent OnFileClose;
-
-private:
-  friend class TLwCustomFiles;
-  TLwCustomFiles *Files() const { return FFilesList.empty() ? nullptr : FFilesList.front(); }
-  void AttachFiles(TLwCustomFiles *Files);
-  void DetachFiles(TLwCustomFiles *Files);
-  void AddFile(const QString &FileName, bool IsNew);
-  void FilesChanged(uint16_t Code);
-  void ChangeStep(uint16_t Code);
-  QString Filter(bool AllFiles) const;
-  void RebuildOpenedMenu();
-  void RebuildReopenMenu();
-
-  std::vector<TLwCustomFiles *> FFilesList;
-  int FIndex = -1;
-  bool FChangePending = false;
-  QString FNewFileName;
-  int FNewCounter = 1;
-  QStringList FRecent;
-  QString FIniFileName;
-  int FMaxRecent = 10;
-  QPointer<QMenu> FMenuReopen;
-  QPointer<QMenu> FMenuOpened;
-  bool FDestroying = false;
 };
 
 // Reads and writes the documents it can handle.
