@@ -114,6 +114,12 @@ public:
   // The frame of the active sheet; nullptr on the description and simulation sheets.
   TMainPageFrame *GetActiveFrame() const;
   TMainPageFrame *GetFrame(TMainPage Page) const { return FFrames[size_t(Page)].get(); }
+  // The sheet the page's frame sits on.
+  QWidget *GetSheet(TMainPage Page) const
+  {
+    QWidget *const sheets[] = {tsModel, tsParts, tsSizes, tsPlatno};
+    return sheets[size_t(Page)];
+  }
   TMainPageFrame *GetAttachedFrame() const { return FAttachedFrame; }
   void AttachActiveFrame();
   void DetachActiveFrame();

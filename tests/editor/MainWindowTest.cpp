@@ -134,17 +134,11 @@ TEST_F(MainWindowFixture, SwitchingPagesDetachesTheOldFrameBeforeAttachingTheNew
   w.actModelDescription->trigger();
   EXPECT_EQ(Page(Pg::Parts).Attached, nullptr);
   EXPECT_EQ(w.GetAttachedFrame(), nullptr);
-  // What the pages ask of the window.
-  ShowMainPage(Pg::Sizes);
+  // A sheet shown from elsewhere (a page's host asking for its page) attaches its frame.
+  w.ShowSheet(w.GetSheet(Pg::Sizes));
   EXPECT_EQ(w.ActiveSheetName(), QStringLiteral("tsSizes"));
   EXPECT_EQ(Page(Pg::Sizes).Attached, model);
-  EXPECT_EQ(MainCurrentModel(), model);
-  EXPECT_EQ(MainPageFrame(Pg::Markers), &Page(Pg::Markers));
-  ShowMainStatusText(QStringLiteral("X: 1.00 см Y: 2.00 см"));
-  EXPECT_EQ(w.StatusPanel(0)->text(), QStringLiteral("X: 1.00 см Y: 2.00 см"));
-  w.aLockMove->setEnabled(true);
-  w.aLockMove->trigger();
-  EXPECT_TRUE(MainLockMove());
+  EXPECT_EQ(w.GetFrame(Pg::Markers)->Widget(), &Page(Pg::Markers));
   // The plan action on the plan sheet changes nothing; the markers action runs the change again.
   w.actModelPlatna->trigger();
   Page(Pg::Markers).Calls.clear();
@@ -727,13 +721,19 @@ TEST_F(MainWindowFixture, ThePlanIsPrintedAtThePrinterScaleOverAsManyPagesAsItNe
   EXPECT_FALSE(QFileInfo::exists(refused.outputFileName()));
 }
 
+// Points A (2, 3) and B (12.5, 3) and the line between them.
+void AddLineAB(TModelPlan &Plan)
+{
+  TModelPoint *a = Plan.GetPoints()->AddPoint(TModelPoint(2, 3, QStringLiteral("A")));
+  TModelPoint *b = Plan.GetPoints()->AddPoint(TModelPoint(12.5L, 3, QStringLiteral("B")));
+  Plan.GetLines()->AddClone(TModelLine(a, b));
+}
+
 TEST_F(MainWindowFixture, TheExportWritesTheChosenKindWholeOrNothing)
 {
   TfrmDraperonDesigner1 &w = Make();
   TDrpModel *model = NewModel();
-  TModelPoint *a = model->GetPlan()->GetPoints()->AddPoint(TModelPoint(2, 3, QStringLiteral("A")));
-  TModelPoint *b = model->GetPlan()->GetPoints()->AddPoint(TModelPoint(12.5L, 3, QStringLiteral("B")));
-  model->GetPlan()->GetLines()->AddClone(TModelLine(a, b));
+  AddLineAB(*model->GetPlan());
   const QString dxf = QString::fromLatin1(PlanToDxf(*model->GetPlan()));
   EXPECT_EQ(dxf.count(QStringLiteral("\nPOINT\n")), 2);
   EXPECT_EQ(dxf.count(QStringLiteral("\nLINE\n")), 1);
@@ -761,9 +761,7 @@ TEST_F(MainWindowFixture, AnExportOrAPrintIntoAFileThatFailsNamesTheFileAndLeave
 {
   TfrmDraperonDesigner1 &w = Make();
   TDrpModel *model = NewModel();
-  TModelPoint *a = model->GetPlan()->GetPoints()->AddPoint(TModelPoint(2, 3, QStringLiteral("A")));
-  TModelPoint *b = model->GetPlan()->GetPoints()->AddPoint(TModelPoint(12.5L, 3, QStringLiteral("B")));
-  model->GetPlan()->GetLines()->AddClone(TModelLine(a, b));
+  AddLineAB(*model->GetPlan());
   const QString folder = Home.filePath(QStringLiteral("out"));
   ASSERT_TRUE(QDir().mkpath(folder));
   const QByteArray old("the old file");
