@@ -10,9 +10,9 @@
 // The main window hosts the page: it constructs it, attaches the current document with
 // AttachModel and takes it back with DetachModel, and sets the page's IPartsPageHost
 // (pages/uPageHost.h) for what only it can do (the element palette, the rotation dialog, the
-// status bar, switching pages, the size rules). The
-// page observes the document's part list, so a part added or deleted elsewhere (the plan page
-// makes parts from the selection) shows in the tree and a chosen part that goes is let go.
+// status bar, switching pages, the size rules). The page observes the document's part list, so a
+// part added or deleted elsewhere (the plan page makes parts from the selection) shows in the tree
+// and a chosen part that goes is let go.
 #pragma once
 
 #include "tools/ElementFrame.h"
