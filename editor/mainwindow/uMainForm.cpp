@@ -511,10 +511,9 @@ void TfrmDraperonDesigner1::FormCreate()
   };
   fmMain.OnFileClose = [this](TObject *, int FileIdx, int &CloseAction) { FileClose(FileIdx, CloseAction); };
   // 2. The four page frames, each placed on its sheet, with their menu entries.
-  QWidget *sheets[] = {tsModel, tsParts, tsSizes, tsPlatno};
-  for (int i = 0; i < 4; ++i) {
-    FFrames[size_t(i)] = CreatePageFrame(TMainPage(i), sheets[i]);
-    FFrames[size_t(i)]->Widget()->PlaceInto(sheets[i]);
+  for (TMainPage page : {TMainPage::Plan, TMainPage::Parts, TMainPage::Sizes, TMainPage::Markers}) {
+    FFrames[size_t(page)] = CreatePageFrame(page, GetSheet(page));
+    FFrames[size_t(page)]->Widget()->PlaceInto(GetSheet(page));
   }
   BindFrameActions();
   // 3. The model file is the only kind of file the window reads and writes.
@@ -523,20 +522,17 @@ void TfrmDraperonDesigner1::FormCreate()
   // 4. The palette beside the program.
   FPaletteFileName = AppPaths::ProgramFile(QStringLiteral(".pal"));
   LoadPalette();
-  // 5. The status bar for the parts and markers pages.
-  GetFrame(TMainPage::Parts)->SetStatusBar(sbMain);
-  GetFrame(TMainPage::Markers)->SetStatusBar(sbMain);
-  // 6. Another active window ends what the plan view was tracking.
+  // 5. Another active window ends what the plan view was tracking.
   connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] {
     if (TMainPageFrame *plan = GetFrame(TMainPage::Plan))
       plan->ReleaseViewTracking();
   });
-  // 7. Recent files.
+  // 6. Recent files.
   fmMain.SetIniFileName(SettingsFileName());
   fmMain.SetMaxRecent(GetDraperonSettings()->MaxRecent);
   fmMain.LoadRecent();
   StepSplash();
-  // 8. The one-shot flags.
+  // 7. The one-shot flags.
   FFirstActivation = true;
   FFirstShow = true;
   FSkipWelcome = false;
@@ -544,17 +540,17 @@ void TfrmDraperonDesigner1::FormCreate()
     if (IsHtmlHelpLoaded())
       HtmlHelp(nullptr, Topic, HH_DISPLAY_TOPIC, 0);
   };
-  // 9. The cursors of the drawing tools.
+  // 8. The cursors of the drawing tools.
   LoadToolCursors();
   FCreated = true;
-  // 10. No document yet: everything bound to a model is disabled.
+  // 9. No document yet: everything bound to a model is disabled.
   FileIndexChange();
-  // 11. The description's tool bar.
+  // 10. The description's tool bar.
   cbFonts->addItems(QFontDatabase::families());
   cbFonts->setCurrentText(reDescription->document()->defaultFont().family());
   cbFontSize->setCurrentText(QString::number(int(reDescription->currentFont().pointSize())));
   cbFormat->setCurrentIndex(int(std::lround(double(GetMonitorFormat()))) - 1);
-  // 12. The tools menu.
+  // 11. The tools menu.
   StepSplash();
   ToolsMenu = new TLwToolsMenu(this);
   ToolsMenu->setObjectName(QStringLiteral("ToolsMenu"));
@@ -562,20 +558,20 @@ void TfrmDraperonDesigner1::FormCreate()
   ToolsMenu->SetMenuItem(mTools);
   ToolsMenu->SetIniFileName(SettingsFileName());
   RefreshToolsCaption();
-  // 13. The views' scale.
+  // 12. The views' scale.
   UpdateViewScale();
-  // 14. The palette tool bar.
+  // 13. The palette tool bar.
   RefreshPalette();
-  // 15. The arrangement of the bars, and the plan page.
+  // 14. The arrangement of the bars, and the plan page.
   LoadControlBarLayout(ActiveSheetName(), *cbMain);
   pcMain->blockSignals(true);
   pcMain->setCurrentWidget(tsModel);
   pcMain->blockSignals(false);
   PageChanged();
-  // 16. The menus' look as the settings say.
+  // 15. The menus' look as the settings say.
   XPMenu->SetActive(false);
   XPMenu->SetActive(GetDraperonSettings()->XPMenuStyle);
-  // 17. Window placement.
+  // 16. Window placement.
   const TDraperonSettings &settings = *GetDraperonSettings();
   if (settings.MainFormState == 0) {
     setWindowState(Qt::WindowNoState);

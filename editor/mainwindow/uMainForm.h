@@ -114,6 +114,12 @@ public:
   // The frame of the active sheet; nullptr on the description and simulation sheets.
   TMainPageFrame *GetActiveFrame() const;
   TMainPageFrame *GetFrame(TMainPage Page) const { return FFrames[size_t(Page)].get(); }
+  // The sheet the page's frame sits on.
+  QWidget *GetSheet(TMainPage Page) const
+  {
+    QWidget *const sheets[] = {tsModel, tsParts, tsSizes, tsPlatno};
+    return sheets[size_t(Page)];
+  }
   TMainPageFrame *GetAttachedFrame() const { return FAttachedFrame; }
   void AttachActiveFrame();
   void DetachActiveFrame();
@@ -277,7 +283,8 @@ class QPagedPaintDevice;
 // The plan of Model on Device as the plan page draws it (the shown sizes, then the base size), at
 // 1 : the printer format of the settings, over as many pages as the work area (or, without one,
 // the plan's extents) needs. Returns the number of pages; more than MaxPages are refused with an
-// Exception before anything is printed.
+// Exception before anything is printed. A printer printing into a PDF file gets the file whole or
+// not at all: a write failure throws naming the file and the reason, and the old file stays.
 int PrintModelPlan(TDrpModel &Model, QPagedPaintDevice &Device, int MaxPages = 200);
 // The same on the printer chosen in the printer settings.
 void PrintModelPlan(TDrpModel &Model);
@@ -294,7 +301,8 @@ QByteArray PlanToDxf(const TModelPlan &Plan);
 // pixels; a plan needing more than MaxPixels is refused with an Exception.
 QImage PlanToImage(TDrpModel &Model, int MaxPixels = 64 * 1024 * 1024);
 // Asks for a file name (".bmp" gives the picture, anything else the DXF drawing) and writes it
-// whole or not at all. False when the dialog was cancelled; a write failure throws.
+// whole or not at all. False when the dialog was cancelled; a write failure throws naming the file
+// and the reason, and the old file stays.
 bool ExportModelPlan(TDrpModel &Model);
 // The POINT and LINE entities of a DXF drawing as plan points and lines (ends that meet share a
 // point); returns the number of elements added. A damaged file throws before anything is added.

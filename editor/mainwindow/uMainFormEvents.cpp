@@ -359,39 +359,3 @@ void TfrmDraperonDesigner1::closeEvent(QCloseEvent *Event)
   }
   TfrmCustomMainForm::closeEvent(Event);
 }
-
-void ShowMainStatusText(const QString &Text)
-{
-  if (frmDraperonDesigner1)
-    frmDraperonDesigner1->StatusPanel(0)->setText(Text);
-}
-
-TDrpModel *MainCurrentModel()
-{
-  return frmDraperonDesigner1 ? frmDraperonDesigner1->GetCurrentModel() : nullptr;
-}
-
-void ShowMainPage(TMainPage Page)
-{
-  if (!frmDraperonDesigner1)
-    return;
-  TfrmDraperonDesigner1 &w = *frmDraperonDesigner1;
-  QWidget *const sheets[] = {w.tsModel, w.tsParts, w.tsSizes, w.tsPlatno};
-  w.ShowSheet(sheets[size_t(Page)]);
-}
-
-TfamEditor *MainPageFrame(TMainPage Page)
-{
-  TMainPageFrame *frame = frmDraperonDesigner1 ? frmDraperonDesigner1->GetFrame(Page) : nullptr;
-  return frame ? frame->Widget() : nullptr;
-}
-
-bool MainLockMove()
-{
-  return frmDraperonDesigner1 && frmDraperonDesigner1->aLockMove->isChecked();
-}
-
-bool MainAutoCalc()
-{
-  return frmDraperonDesigner1 && frmDraperonDesigner1->aAutoCalc->isChecked();
-}

@@ -1,15 +1,15 @@
-// The main window's side of its page frames: what the plan, parts, sizes and markers pages ask of it
-// (the status bar, the element palette, the model and part dialogs, switching to another page,
-// the size-rule editor). MakeEditorPage (uMainPages.h) calls HostPage for each page it makes;
-// the pages themselves know only their host interfaces (IPlanPageHost, TPartsPageHost and the
-// sizes page's callbacks), so they still work alone in tests.
+// The main window's side of its page frames: the hosts through which the plan, parts, sizes and
+// markers pages reach it (the status bar, the element palette, the model and part dialogs,
+// switching to another page, the size-rule editor). MakeEditorPage (uMainPages.h) calls HostPage
+// for each page it makes; the pages themselves know only their host interfaces
+// (pages/uPageHost.h), so they still work alone in tests.
 //
-// A host finds its main window at each call, and only when that window shows the page, so a
-// page made without a window, or one whose window is going, gets "none" answers and no-ops
-// wherever the window would have acted. The dialogs themselves need no window.
+// A host is a child of its page and goes with it. It finds its main window at each call, and only
+// when that window shows the page, so a page made without a window, or one whose window is going,
+// gets "none" answers and no-ops wherever the window would have acted. The dialogs themselves need
+// no window.
 #include "mainwindow/uMainForm.h"
 
-#include "MessageService.h"
 #include "Model.h"
 #include "ModelParts.h"
 #include "PlanOperations.h"
@@ -48,12 +48,6 @@ template <class TFrame> TFrame *PageOf(TfrmDraperonDesigner1 &Window, TMainPage 
   return frame ? dynamic_cast<TFrame *>(frame->Widget()) : nullptr;
 }
 
-void SetStatus(TfrmDraperonDesigner1 *Window, int Panel, const QString &Text)
-{
-  if (Window && Panel >= 0 && Panel < 3)
-    Window->StatusPanel(Panel)->setText(Text);
-}
-
 // The main window's side of the drawing controller both drawing pages share: the lock-move
 // button, the scale box a rectangle zoom leaves, and the sizes page following a work area that
 // grew under a drag on the plan.
@@ -76,11 +70,6 @@ void HostOperations(TElementOpController &Controller, QWidget *Page)
   };
 }
 
-bool RotateDialogShown()
-{
-  return frmRotate && frmRotate->isVisible();
-}
-
 // The sizes sheet, then the size-rule editor making a new rule of the selected points; the
 // model's modified state and the sizes view follow what the editor changed.
 void SelectionToSizeRule(TfrmDraperonDesigner1 *Window, TDrpModel *Model)
@@ -97,33 +86,83 @@ void SelectionToSizeRule(TfrmDraperonDesigner1 *Window, TDrpModel *Model)
   }
 }
 
-// The plan page's host. It belongs to the page (a child object), so it goes with it.
-class TPlanPageHost final : public QObject, public IPlanPageHost {
+// What every page's host does: the status text, the page's sheet, the document's state.
+template <class TInterface, class TFrame> class TPageHost : public QObject, public TInterface {
 public:
-  explicit TPlanPageHost(TfamElements &Page) : QObject(&Page), FPage(&Page) {}
+  TPageHost(TFrame &Page, TMainPage Sheet) : QObject(&Page), FPage(&Page), FSheet(Sheet) {}
 
-  void ShowStatus(const QString &Text) override { SetStatus(Window(), 0, Text); }
+  void ShowStatus(const QString &Text) override
+  {
+    if (TfrmDraperonDesigner1 *w = Window())
+      w->StatusPanel(0)->setText(Text);
+  }
+  void ShowPage() override
+  {
+    if (TfrmDraperonDesigner1 *w = Window())
+      w->ShowSheet(w->GetSheet(FSheet));
+  }
+  void UpdateModifiedState() override
+  {
+    if (TfrmDraperonDesigner1 *w = Window())
+      w->UpdateModifiedState();
+  }
+  void UpdateActions() override
+  {
+    if (TfrmDraperonDesigner1 *w = Window())
+      w->FileDataChanged(0);
+  }
+
+protected:
+  TfrmDraperonDesigner1 *Window() const { return WindowOf(FPage); }
+
+  QPointer<TFrame> FPage;
+
+private:
+  TMainPage FSheet;
+};
+
+// What the hosts of the two drawing pages add: the palette, the rotate dialog's centre and the
+// size rules.
+template <class TInterface, class TFrame> class TDrawingPageHost : public TPageHost<TInterface, TFrame> {
+public:
+  using TPageHost<TInterface, TFrame>::TPageHost;
 
   bool PaletteItemPicked() override
   {
-    TfrmDraperonDesigner1 *w = Window();
+    TfrmDraperonDesigner1 *w = this->Window();
     return w && w->PaletteItemPicked();
   }
   void InsertPaletteItem(TModelPlan &Plan) override
   {
-    if (TfrmDraperonDesigner1 *w = Window())
+    if (TfrmDraperonDesigner1 *w = this->Window())
       w->InsertPaletteItem(Plan);
   }
   void ReleasePalette() override
   {
-    if (TfrmDraperonDesigner1 *w = Window())
+    if (TfrmDraperonDesigner1 *w = this->Window())
       w->ReleasePalette();
   }
   void AddToPalette(TModelPlan &Plan) override
   {
-    if (TfrmDraperonDesigner1 *w = Window())
+    if (TfrmDraperonDesigner1 *w = this->Window())
       w->AddToPalette(Plan);
   }
+  bool RotateDialogVisible() override { return frmRotate && frmRotate->isVisible(); }
+  void SetRotateCentre(Extended X, Extended Y) override
+  {
+    if (frmRotate)
+      frmRotate->SetCentre(X, Y);
+  }
+  void AddToSizeRule() override
+  {
+    SelectionToSizeRule(this->Window(), this->FPage ? this->FPage->GetModel() : nullptr);
+  }
+};
+
+class TPlanPageHost final : public TDrawingPageHost<IPlanPageHost, TfamElements> {
+public:
+  explicit TPlanPageHost(TfamElements &Page) : TDrawingPageHost(Page, TMainPage::Plan) {}
+
   void ShowPalette() override
   {
     if (TfrmDraperonDesigner1 *w = Window())
@@ -149,12 +188,6 @@ public:
       RotateSelectionPreview(*page->GetPlan(), *page->WorkArea->GetExtScreenCanvas(), Centre, Angle);
       page->WorkArea->Invalidate();
     };
-  }
-  bool RotateDialogVisible() override { return RotateDialogShown(); }
-  void SetRotateCentre(Extended X, Extended Y) override
-  {
-    if (frmRotate)
-      frmRotate->SetCentre(X, Y);
   }
   bool MirrorElements(TModelPlan &Plan) override { return ::MirrorElements(Plan); }
   bool AppendMeasure(TModelPlan &Plan, int GroupIndex, TWordList *Words) override
@@ -190,19 +223,17 @@ public:
     else
       parts->RefreshTree(Index);
   }
-  void AddToSizeRule() override { SelectionToSizeRule(Window(), FPage ? FPage->GetModel() : nullptr); }
 
   bool ApplyFormulasOnEnter() override
   {
     TfrmDraperonDesigner1 *w = Window();
     return w && w->tbApplyFormulas && w->tbApplyFormulas->isChecked();
   }
-
-private:
-  TfrmDraperonDesigner1 *Window() const { return WindowOf(FPage); }
-
-  QPointer<TfamElements> FPage;
 };
+
+using TPartsPageHost = TDrawingPageHost<IPartsPageHost, TfamParts>;
+using TSizesPageHost = TPageHost<ISizesPageHost, TfamSizes>;
+using TMarkersPageHost = TPageHost<IMarkersPageHost, TfamPlatna>;
 
 } // namespace
 
@@ -215,78 +246,19 @@ void HostPage(TfamElements &Page)
 
 void HostPage(TfamParts &Page)
 {
-  TfamParts *page = &Page;
-  TPartsPageHost &host = Page.Host;
+  Page.SetHost(new TPartsPageHost(Page, TMainPage::Parts));
   if (TPartOperations *operations = Page.GetOperations())
     HostOperations(*operations, &Page);
-  host.ShowPartsPage = [page] {
-    if (TfrmDraperonDesigner1 *w = WindowOf(page))
-      w->ShowSheet(w->tsParts);
-  };
-  host.ActionsChanged = [page] {
-    if (TfrmDraperonDesigner1 *w = WindowOf(page))
-      w->FileDataChanged(0);
-  };
-  host.StatusText = [page](const QString &Text) { SetStatus(WindowOf(page), 0, Text); };
-  host.PaletteItemChosen = [page] {
-    TfrmDraperonDesigner1 *w = WindowOf(page);
-    return w && w->PaletteItemPicked();
-  };
-  host.InsertPaletteItem = [page] {
-    TfrmDraperonDesigner1 *w = WindowOf(page);
-    if (w && page->GetModel())
-      w->InsertPaletteItem(*page->GetModel()->GetPlan());
-  };
-  host.ResetPalette = [page] {
-    if (TfrmDraperonDesigner1 *w = WindowOf(page))
-      w->ReleasePalette();
-  };
-  host.RotationCentre = [](Extended X, Extended Y) {
-    if (!RotateDialogShown())
-      return false;
-    frmRotate->SetCentre(X, Y);
-    return true;
-  };
-  host.AddToPalette = [page] {
-    TfrmDraperonDesigner1 *w = WindowOf(page);
-    if (!w || !page->GetModel())
-      return;
-    TModelPlan &plan = *page->GetModel()->GetPlan();
-    if (plan.SelectedCount() == 0) {
-      MessageDlg(QStringLiteral("Няма маркирани елементи!"), mtError, mbOK);
-      return;
-    }
-    w->AddToPalette(plan);
-  };
-  host.SelectionToSizeRule = [page] { SelectionToSizeRule(WindowOf(page), page->GetModel()); };
 }
 
 void HostPage(TfamSizes &Page)
 {
-  TfamSizes *page = &Page;
-  Page.OnStatusText = [page](int Panel, const QString &Text) { SetStatus(WindowOf(page), Panel, Text); };
-  Page.OnUpdateModifiedState = [page] {
-    if (TfrmDraperonDesigner1 *w = WindowOf(page))
-      w->UpdateModifiedState();
-  };
-  Page.OnShowPage = [page] {
-    if (TfrmDraperonDesigner1 *w = WindowOf(page))
-      w->ShowSheet(w->tsSizes);
-  };
+  Page.SetHost(new TSizesPageHost(Page, TMainPage::Sizes));
 }
 
 void HostPage(TfamPlatna &Page)
 {
-  TfamPlatna *page = &Page;
-  Page.OnStatusText = [page](const QString &Text) { SetStatus(WindowOf(page), 0, Text); };
-  Page.OnShowPage = [page] {
-    if (TfrmDraperonDesigner1 *w = WindowOf(page))
-      w->ShowSheet(w->tsPlatno);
-  };
-  Page.OnModified = [page] {
-    if (TfrmDraperonDesigner1 *w = WindowOf(page))
-      w->UpdateModifiedState();
-  };
+  Page.SetHost(new TMarkersPageHost(Page, TMainPage::Markers));
 }
 
 void TfrmDraperonDesigner1::ForgetModelDialogs(TDrpModel *Model)

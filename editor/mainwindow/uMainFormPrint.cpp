@@ -2,9 +2,11 @@
 // uMainForm.h): the measure sheet in the font of the printer settings; the plan printed as the plan
 // page draws it, at the printer scale of the format settings, cut into as many pages as the work
 // area needs; the plan exported as a picture at the export scale or as a drawing of points and
-// lines in centimetres, which the import reads back into a plan.
+// lines in centimetres, which the import reads back into a plan. Files (the export, a print into
+// a PDF file) are written whole or not at all.
 #include "mainwindow/uMainForm.h"
 
+#include "AtomicSave.h"
 #include "Canvas.h"
 #include "Exception.h"
 #include "LwGraphics.h"
@@ -18,20 +20,33 @@
 #include "ModelPoints.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPagedPaintDevice>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSaveFile>
 #include <QTextStream>
 #include <cmath>
 #include <map>
 #include <optional>
 #include <vector>
 
-int PrintModelPlan(TDrpModel &Model, QPagedPaintDevice &Device, int MaxPages)
+namespace {
+
+// Writes a print-out or an export whole or not at all; the error names the file and the reason.
+void WriteOutputFile(const QString &Path, const QByteArray &Bytes)
+{
+  try {
+    SaveFileAtomically(Path, Bytes);
+  } catch (const Exception &e) {
+    throw Exception(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(Path), e.Message()));
+  }
+}
+
+int PrintPages(TDrpModel &Model, QPagedPaintDevice &Device, int MaxPages)
 {
   TModelPlan &plan = *Model.GetPlan();
   Extended width = Model.GetWorkAreaWidth(), height = Model.GetWorkAreaHeight();
@@ -70,6 +85,31 @@ int PrintModelPlan(TDrpModel &Model, QPagedPaintDevice &Device, int MaxPages)
     }
   canvas.EndPaint();
   return columns * rows;
+}
+
+} // namespace
+
+int PrintModelPlan(TDrpModel &Model, QPagedPaintDevice &Device, int MaxPages)
+{
+  // A printer printing into a PDF file would write the file as it goes: the pages are made in
+  // memory and the file is written whole.
+  auto *printer = dynamic_cast<QPrinter *>(&Device);
+  if (!printer || printer->outputFormat() != QPrinter::PdfFormat || printer->outputFileName().isEmpty())
+    return PrintPages(Model, Device, MaxPages);
+  QByteArray bytes;
+  int pages = 0;
+  {
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter pdf(&buffer);
+    pdf.setResolution(printer->resolution());
+    pdf.setPageLayout(printer->pageLayout());
+    pdf.setTitle(printer->docName());
+    pdf.setCreator(printer->creator());
+    pages = PrintPages(Model, pdf, MaxPages);
+  }
+  WriteOutputFile(printer->outputFileName(), bytes);
+  return pages;
 }
 
 namespace {
@@ -196,9 +236,7 @@ bool ExportModelPlan(TDrpModel &Model)
     PlanToImage(Model).save(&buffer, "BMP");
     return data;
   }();
-  QSaveFile file(*name);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-    throw Exception(QStringLiteral("Cannot write %1: %2").arg(*name, file.errorString()));
+  WriteOutputFile(*name, bytes);
   return true;
 }
 

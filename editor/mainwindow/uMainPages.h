@@ -2,10 +2,9 @@
 // them. CreatePageFrame is the one place that knows the frame classes: it wraps each in
 // TEditorPage, which asks the frame only for what it has. Every page is a TfamEditor (it takes and
 // gives back the document); its actions and its view port are found by component name; the
-// rest (resetting the drawing tools, the status bar, a redraw) is called when the frame class
-// offers it. A page whose frame class does not exist yet is an empty TfamEditor, so the window
-// and its menus are whole either way, and hosting a page that lands later is one line in
-// CreatePageFrame.
+// rest (resetting the drawing tools, a redraw) is called when the frame class offers it. A page
+// whose frame class does not exist yet is an empty TfamEditor, so the window and its menus are
+// whole either way, and hosting a page that lands later is one line in CreatePageFrame.
 #pragma once
 
 #include "Extended.h"
@@ -18,7 +17,6 @@
 #include <type_traits>
 
 class QAction;
-class QStatusBar;
 class TDrpModel;
 class TLwFormatControl;
 
@@ -50,8 +48,6 @@ public:
   virtual void Redraw();
   // The page's edit actions enabled as its selection allows.
   virtual void UpdateEditActions() {}
-  // The status bar whose first panel the page writes (parts and markers pages).
-  virtual void SetStatusBar(QStatusBar *) {}
 
   // The frame's action of that component name, nullptr when it has none.
   QAction *Action(const QString &Name) const;
@@ -146,20 +142,14 @@ public:
         FFrame->UpdateEditActions();
     }
   }
-  void SetStatusBar(QStatusBar *StatusBar) override
-  {
-    if constexpr (requires(TFrame & f) { f.SetStatusBar(StatusBar); }) {
-      if (FFrame)
-        FFrame->SetStatusBar(StatusBar);
-    }
-  }
 
 private:
   QPointer<TFrame> FFrame;
 };
 
-// The main window's hooks for its pages (uMainFormHosts.cpp), declared here so that every unit
-// that makes a page of these classes sets them alike.
+// The main window's hosts for its pages (uMainFormHosts.cpp): each page gets the implementation of
+// its host interface (pages/uPageHost.h) and the drawing pages their controller's hooks. Declared
+// here so that every unit that makes a page of these classes hosts it alike.
 class TfamElements;
 class TfamParts;
 class TfamSizes;
@@ -170,7 +160,7 @@ void HostPage(TfamSizes &Page);
 void HostPage(TfamPlatna &Page);
 
 // A page of the frame class TFrame on Parent, named Name unless the frame names itself. When the
-// main window has hooks for that class (a HostPage(TFrame &) of uMainFormHosts.cpp), they are set.
+// main window has a host for that class (a HostPage(TFrame &) of uMainFormHosts.cpp), it is set.
 template <class TFrame>
 std::unique_ptr<TMainPageFrame> MakeEditorPage(TMainPage Page, QWidget *Parent, const QString &Name)
 {
@@ -189,20 +179,3 @@ QString FrameName(TMainPage Page);
 // factory puts the program's own back.
 using TPageFrameFactory = std::function<std::unique_ptr<TMainPageFrame>(TMainPage Page, QWidget *Parent)>;
 void SetPageFrameFactory(TPageFrameFactory Factory);
-
-// What the pages may ask of the main window without including its header (which cannot share a
-// file with the view port's). Each does nothing, or answers "none", without a main window.
-//
-// Writes a text into the first panel of the main window's status bar (the cursor position).
-void ShowMainStatusText(const QString &Text);
-// The document the main window shows, or nullptr.
-TDrpModel *MainCurrentModel();
-// Makes the page's sheet active and runs the page change (the plan page's "add to part" goes on
-// to the parts page, its "add to size rule" to the sizes page).
-void ShowMainPage(TMainPage Page);
-// The page frame of the main window, or nullptr.
-TfamEditor *MainPageFrame(TMainPage Page);
-// Whether "Заключи преместване" is checked.
-bool MainLockMove();
-// Whether "Автоматично изчисляване" is checked.
-bool MainAutoCalc();

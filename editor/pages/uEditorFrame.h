@@ -6,8 +6,10 @@
 //
 // GuardUi is the net of the frames' event handlers: nothing thrown in a handler may cross Qt's
 // event loop, so the handlers run their work through it and a failure is shown as an error message
-// through the message service.
+// through the message service; an operation given up on purpose (EAbort) is shown by nobody.
 #pragma once
+
+#include "Exception.h"
 
 #include <QWidget>
 
@@ -55,6 +57,7 @@ template <typename Work> bool GuardUi(Work &&W)
   try {
     std::forward<Work>(W)();
     return true;
+  } catch (const EAbort &) {
   } catch (const std::exception &e) {
     ShowUiError(e);
   }

@@ -1,5 +1,6 @@
 #include "palette/Palette.h"
 
+#include "AtomicSave.h"
 #include "Cp1251.h"
 #include "ModelCurves.h"
 #include "ModelLines.h"
@@ -11,7 +12,6 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstring>
@@ -589,10 +589,7 @@ QByteArray TPaletteSaver::SaveToBytes(const TPalette &Palette)
 
 void TPaletteSaver::SaveToFile(const TPalette &Palette, const QString &FileName, bool)
 {
-  const QByteArray bytes = SaveToBytes(Palette);
-  QSaveFile file(FileName);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-    throw Exception(file.errorString());
+  SaveFileAtomically(FileName, SaveToBytes(Palette));
 }
 
 void TPaletteLoader::LoadFromBytes(TPalette &Palette, const QByteArray &Bytes)

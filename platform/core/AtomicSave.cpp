@@ -4,6 +4,23 @@
 
 #include <QSaveFile>
 
+#include <algorithm>
+
+namespace {
+TAtomicSaveFault *ActiveFault = nullptr;
+} // namespace
+
+TAtomicSaveFault::TAtomicSaveFault(qint64 Limit, const QString &Reason) : FLimit(Limit), FReason(Reason)
+{
+  ActiveFault = this;
+}
+
+TAtomicSaveFault::~TAtomicSaveFault()
+{
+  if (ActiveFault == this)
+    ActiveFault = nullptr;
+}
+
 void SaveFileAtomically(const QString &Path, const QByteArray &Bytes)
 {
   // Unbuffered: a buffered flush that writes only part of the data (a full disk, a file-size
@@ -12,8 +29,17 @@ void SaveFileAtomically(const QString &Path, const QByteArray &Bytes)
   QSaveFile file(Path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
     throw Exception(file.errorString());
+  TAtomicSaveFault *const fault = ActiveFault;
   for (qint64 done = 0; done < Bytes.size();) {
-    const qint64 written = file.write(Bytes.constData() + done, Bytes.size() - done);
+    qint64 chunk = Bytes.size() - done;
+    if (fault) {
+      if (done >= fault->FLimit) {
+        ++fault->FFailures;
+        throw Exception(fault->FReason);
+      }
+      chunk = std::min(chunk, fault->FLimit - done);
+    }
+    const qint64 written = file.write(Bytes.constData() + done, chunk);
     if (written <= 0)
       throw Exception(file.errorString());
     done += written;

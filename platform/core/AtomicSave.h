@@ -9,3 +9,24 @@
 // Throws Exception carrying the system's reason (QFileDevice::errorString) when the folder
 // cannot be written, the disk fills up or the rename fails.
 void SaveFileAtomically(const QString &Path, const QByteArray &Bytes);
+
+// For tests: while one lives, every atomic save writes at most Limit bytes of its temporary file
+// and then fails with Reason, as a full disk does. One at a time, on the thread that saves.
+class TAtomicSaveFault {
+public:
+  explicit TAtomicSaveFault(qint64 Limit = 0,
+                            const QString &Reason = QStringLiteral("No space left on device"));
+  ~TAtomicSaveFault();
+  TAtomicSaveFault(const TAtomicSaveFault &) = delete;
+  TAtomicSaveFault &operator=(const TAtomicSaveFault &) = delete;
+
+  // The saves it has made fail so far.
+  int GetFailures() const { return FFailures; }
+
+private:
+  friend void SaveFileAtomically(const QString &Path, const QByteArray &Bytes);
+
+  qint64 FLimit;
+  QString FReason;
+  int FFailures = 0;
+};

@@ -1,5 +1,6 @@
 // The frame bases: a frame placed into a control fills its client area and follows its size; the
-// page-frame base takes and gives back a document without doing anything of its own.
+// page-frame base takes and gives back a document without doing anything of its own; the handlers'
+// net shows a failure and keeps a deliberate abort silent.
 #include "pages/uEditorFrame.h"
 
 #include "Exception.h"
@@ -41,6 +42,17 @@ TEST(ListFrameBases, GuardUiShowsAFailureInsteadOfPassingItOn)
   EXPECT_EQ(messages.Shown[0].Msg, QStringLiteral("Грешка!"));
   EXPECT_EQ(messages.Shown[0].Type, mtError);
   EXPECT_TRUE(GuardUi([] {}));
+}
+
+TEST(ListFrameBases, GuardUiKeepsAnAbortSilentAndReportsTheWorkUnfinished)
+{
+  TScriptedMessageService messages;
+  EXPECT_FALSE(GuardUi([] { Abort(); }));
+  EXPECT_TRUE(messages.Shown.empty());
+  // Any other failure after it is still shown.
+  EXPECT_FALSE(GuardUi([] { throw EListError(QStringLiteral("List index out of bounds (3)")); }));
+  ASSERT_EQ(messages.Shown.size(), 1u);
+  EXPECT_EQ(messages.Shown[0].Msg, QStringLiteral("List index out of bounds (3)"));
 }
 
 } // namespace

@@ -124,6 +124,8 @@ TEST_F(MainWindowPagesFixture, TheRealPagesAreMadeBoundToTheMenusAndGivenTheDocu
   for (Pg p : {Pg::Plan, Pg::Parts, Pg::Sizes})
     EXPECT_FALSE(w.GetFrame(p)->IsPlaceholder()) << int(p);
   EXPECT_NE(Plan().GetHost(), nullptr);
+  EXPECT_NE(Parts().GetHost(), nullptr);
+  EXPECT_NE(Sizes().GetHost(), nullptr);
   EXPECT_TRUE(w.mElements->actions().contains(Plan().aPointEdit));
   EXPECT_TRUE(w.mFormulas->actions().contains(Plan().actFormulasApply));
   EXPECT_TRUE(w.mParts->actions().contains(Parts().actAppend));

@@ -1,10 +1,12 @@
 // The main window's element palette over pages of the test's own, which act on the palette as the
 // real pages do (a tool reset releases it, the palette entries of the menu reach it): the palette
 // file read at creation and written after an addition and at exit, a file that cannot be read
-// reported and never written over, the tool bar on its band, picking, pasting and releasing an
+// reported and never written over, a write that fails reported with the file's name and the old
+// file left whole, the tool bar on its band, picking, pasting and releasing an
 // item, the component list and the palette manager.
 #include "MainWindowFixture.h"
 
+#include "AtomicSave.h"
 #include "ModelLines.h"
 #include "palette/Palette.h"
 #include "palette/uCompPalette.h"
@@ -47,9 +49,8 @@ protected:
       frame->Build(Page);
       Pages[size_t(Page)] = frame;
       if (Page == TMainPage::Plan) {
-        QObject::connect(frame->Find("aPalette"), &QAction::triggered, frame, [] {
-          frmDraperonDesigner1->ShowPalette();
-        });
+        QObject::connect(frame->Find("aPalette"), &QAction::triggered, frame,
+                         [] { frmDraperonDesigner1->ShowPalette(); });
         QObject::connect(frame->Find("aAddToPalete"), &QAction::triggered, frame, [] {
           frmDraperonDesigner1->AddToPalette(*frmDraperonDesigner1->GetCurrentModel()->GetPlan());
         });
@@ -229,6 +230,28 @@ TEST_F(MainWindowPalette, AFileThatCannotBeReadIsReportedAndNeverWrittenOver)
                 .arg(QDir::toNativeSeparators(PaletteFile())));
   Window.reset();
   EXPECT_EQ(FileBytes(), damaged);
+}
+
+TEST_F(MainWindowPalette, AWriteThatFailsNamesTheFileAndTheReasonAndLeavesTheOldFileWhole)
+{
+  WriteStartPalette();
+  const QByteArray before = FileBytes();
+  TfrmDraperonDesigner1 &w = Make();
+  TModelPlan &plan = PlanWithSelection();
+  AnswerSaveDialog("Collar", "Main");
+  {
+    TAtomicSaveFault diskFull(100);
+    w.AddToPalette(plan);
+  }
+  EXPECT_EQ(FileBytes(), before);
+  EXPECT_EQ(Shown(), std::vector<QString>{QStringLiteral("Палитрата не може да бъде записана в %1:\n"
+                                                         "No space left on device")
+                                              .arg(QDir::toNativeSeparators(PaletteFile()))});
+  // The addition stays in this run's palette and is written at exit, when the disk has room.
+  EXPECT_EQ(w.GetPalette()->Count(), 2);
+  Window.reset();
+  EXPECT_EQ(FilePalette()->Count(), 2);
+  EXPECT_EQ(Shown().size(), 1u);
 }
 
 TEST_F(MainWindowPalette, AFileWithAMissingPageIsRefusedWithThePagesMessage)

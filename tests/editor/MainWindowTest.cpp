@@ -1,10 +1,12 @@
 // The main window over pages of the test's own: what is enabled with and without a model, the
 // page change and the frame it attaches, the file-manager events (caption, close question,
 // description), the four messages, the first show and activation, the placement kept at exit,
-// zoom and view scale, help topics and the model-name dialog. A grab of the window with a model
+// zoom and view scale, help topics and the model-name dialog, printing and export (a file that
+// cannot be written reported by name, the old one left whole). A grab of the window with a model
 // open is kept as an artefact.
 #include "MainWindowFixture.h"
 
+#include "AtomicSave.h"
 #include "IniFile.h"
 #include "JvComCtrls.h"
 #include "ModelLines.h"
@@ -40,6 +42,7 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -131,17 +134,11 @@ TEST_F(MainWindowFixture, SwitchingPagesDetachesTheOldFrameBeforeAttachingTheNew
   w.actModelDescription->trigger();
   EXPECT_EQ(Page(Pg::Parts).Attached, nullptr);
   EXPECT_EQ(w.GetAttachedFrame(), nullptr);
-  // What the pages ask of the window.
-  ShowMainPage(Pg::Sizes);
+  // A sheet shown from elsewhere (a page's host asking for its page) attaches its frame.
+  w.ShowSheet(w.GetSheet(Pg::Sizes));
   EXPECT_EQ(w.ActiveSheetName(), QStringLiteral("tsSizes"));
   EXPECT_EQ(Page(Pg::Sizes).Attached, model);
-  EXPECT_EQ(MainCurrentModel(), model);
-  EXPECT_EQ(MainPageFrame(Pg::Markers), &Page(Pg::Markers));
-  ShowMainStatusText(QStringLiteral("X: 1.00 см Y: 2.00 см"));
-  EXPECT_EQ(w.StatusPanel(0)->text(), QStringLiteral("X: 1.00 см Y: 2.00 см"));
-  w.aLockMove->setEnabled(true);
-  w.aLockMove->trigger();
-  EXPECT_TRUE(MainLockMove());
+  EXPECT_EQ(w.GetFrame(Pg::Markers)->Widget(), &Page(Pg::Markers));
   // The plan action on the plan sheet changes nothing; the markers action runs the change again.
   w.actModelPlatna->trigger();
   Page(Pg::Markers).Calls.clear();
@@ -724,13 +721,19 @@ TEST_F(MainWindowFixture, ThePlanIsPrintedAtThePrinterScaleOverAsManyPagesAsItNe
   EXPECT_FALSE(QFileInfo::exists(refused.outputFileName()));
 }
 
+// Points A (2, 3) and B (12.5, 3) and the line between them.
+void AddLineAB(TModelPlan &Plan)
+{
+  TModelPoint *a = Plan.GetPoints()->AddPoint(TModelPoint(2, 3, QStringLiteral("A")));
+  TModelPoint *b = Plan.GetPoints()->AddPoint(TModelPoint(12.5L, 3, QStringLiteral("B")));
+  Plan.GetLines()->AddClone(TModelLine(a, b));
+}
+
 TEST_F(MainWindowFixture, TheExportWritesTheChosenKindWholeOrNothing)
 {
   TfrmDraperonDesigner1 &w = Make();
   TDrpModel *model = NewModel();
-  TModelPoint *a = model->GetPlan()->GetPoints()->AddPoint(TModelPoint(2, 3, QStringLiteral("A")));
-  TModelPoint *b = model->GetPlan()->GetPoints()->AddPoint(TModelPoint(12.5L, 3, QStringLiteral("B")));
-  model->GetPlan()->GetLines()->AddClone(TModelLine(a, b));
+  AddLineAB(*model->GetPlan());
   const QString dxf = QString::fromLatin1(PlanToDxf(*model->GetPlan()));
   EXPECT_EQ(dxf.count(QStringLiteral("\nPOINT\n")), 2);
   EXPECT_EQ(dxf.count(QStringLiteral("\nLINE\n")), 1);
@@ -752,6 +755,78 @@ TEST_F(MainWindowFixture, TheExportWritesTheChosenKindWholeOrNothing)
   EXPECT_EQ(FileDialogs.Asked[0].Request.Filter,
             QStringLiteral("Bitmaps (*.bmp)|*.bmp|Auto CAD(*.dxf)|*.dxf|"));
   EXPECT_TRUE(Messages.Shown.empty());
+}
+
+TEST_F(MainWindowFixture, AnExportOrAPrintIntoAFileThatFailsNamesTheFileAndLeavesTheOldOneWhole)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  TDrpModel *model = NewModel();
+  AddLineAB(*model->GetPlan());
+  const QString folder = Home.filePath(QStringLiteral("out"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QByteArray old("the old file");
+  const auto bytesOf = [](const QString &Path) {
+    QFile file(Path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  };
+  struct TCase {
+    const char *Name;
+    std::function<std::shared_ptr<void>()> Make;
+    const char *Reason; // nullptr: the system's own
+  } cases[] = {
+      {"a folder that cannot be written", [&] { return std::make_shared<TUnwritableFolder>(folder); },
+       nullptr},
+      {"a full disk", [] { return std::make_shared<TAtomicSaveFault>(10, "No space left on device"); },
+       "No space left on device"},
+  };
+  const auto expectReported = [](const QString &Message, const QString &Path, const char *Reason) {
+    const QString prefix = QStringLiteral("Cannot write %1: ").arg(Path);
+    if (Reason)
+      EXPECT_EQ(Message, prefix + QString::fromUtf8(Reason));
+    else
+      EXPECT_TRUE(Message.startsWith(prefix) && Message.size() > prefix.size()) << Message.toStdString();
+  };
+  for (const TCase &c : cases)
+    for (const char *name : {"plan.dxf", "plan.bmp", "plan.pdf"}) {
+      SCOPED_TRACE(std::string(c.Name) + " " + name);
+      const QString path = folder + u'/' + QString::fromLatin1(name);
+      {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(old);
+      }
+      Messages.Shown.clear();
+      QString printError;
+      {
+        const std::shared_ptr<void> failure = c.Make();
+        if (path.endsWith(QStringLiteral(".pdf"))) {
+          QPrinter printer(QPrinter::HighResolution);
+          printer.setOutputFormat(QPrinter::PdfFormat);
+          printer.setOutputFileName(path);
+          try {
+            PrintModelPlan(*model, printer);
+          } catch (const Exception &e) {
+            printError = e.Message();
+          }
+          expectReported(printError, path, c.Reason);
+        } else {
+          FileDialogs.Answers = {path};
+          w.aExport->trigger();
+          ASSERT_EQ(Messages.Shown.size(), 1u);
+          EXPECT_EQ(Messages.Shown[0].Type, mtError);
+          expectReported(Messages.Shown[0].Msg, path, c.Reason);
+        }
+      }
+      EXPECT_EQ(bytesOf(path), old);
+    }
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList({"plan.bmp", "plan.dxf", "plan.pdf"}));
+  // With room again the print-out is a whole PDF.
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(folder + QStringLiteral("/plan.pdf"));
+  EXPECT_GT(PrintModelPlan(*model, printer), 0);
+  EXPECT_TRUE(bytesOf(printer.outputFileName()).startsWith("%PDF"));
+  EXPECT_TRUE(bytesOf(printer.outputFileName()).trimmed().endsWith("%%EOF"));
 }
 
 TEST_F(MainWindowFixture, AnExportedDrawingImportsBackAndADamagedOneAddsNothing)
@@ -879,14 +954,22 @@ TEST_F(MainWindowFixture, TheMenuEntriesAreThePagesOwnActions)
     const char *Action;
   };
   const TCase cases[] = {
-      {w.mElements, Pg::Plan, "aPointEdit"},    {w.mElements, Pg::Plan, "aDeleteElements"},
-      {w.mElements, Pg::Plan, "aSellectAll"},   {w.mElements, Pg::Plan, "aMirror"},
-      {w.mElements, Pg::Plan, "aUndo"},         {w.mElements, Pg::Plan, "aTablet"},
-      {w.mFormulas, Pg::Plan, "aAddFormula"},   {w.mFormulas, Pg::Plan, "actFormulasCancel"},
-      {w.mFormulas, Pg::Plan, "actPrintMeasures"}, {w.mParts, Pg::Parts, "actAppend"},
-      {w.mParts, Pg::Parts, "actOfsClear"},     {w.mParts, Pg::Parts, "actGroups"},
-      {w.mSizes, Pg::Sizes, "actSizeTables"},   {w.mSizes, Pg::Sizes, "actDelete"},
-      {w.mMarkers, Pg::Markers, "actAdd"},      {w.mMarkers, Pg::Markers, "actDelete"},
+      {w.mElements, Pg::Plan, "aPointEdit"},
+      {w.mElements, Pg::Plan, "aDeleteElements"},
+      {w.mElements, Pg::Plan, "aSellectAll"},
+      {w.mElements, Pg::Plan, "aMirror"},
+      {w.mElements, Pg::Plan, "aUndo"},
+      {w.mElements, Pg::Plan, "aTablet"},
+      {w.mFormulas, Pg::Plan, "aAddFormula"},
+      {w.mFormulas, Pg::Plan, "actFormulasCancel"},
+      {w.mFormulas, Pg::Plan, "actPrintMeasures"},
+      {w.mParts, Pg::Parts, "actAppend"},
+      {w.mParts, Pg::Parts, "actOfsClear"},
+      {w.mParts, Pg::Parts, "actGroups"},
+      {w.mSizes, Pg::Sizes, "actSizeTables"},
+      {w.mSizes, Pg::Sizes, "actDelete"},
+      {w.mMarkers, Pg::Markers, "actAdd"},
+      {w.mMarkers, Pg::Markers, "actDelete"},
   };
   for (const TCase &c : cases) {
     SCOPED_TRACE(c.Action);

@@ -1,10 +1,10 @@
 // The markers page over a real document (the two parts of PartsTestDocument.h), with the marker
 // dialog and the questions answered through the scripted message service: the designed texts;
-// attaching, choosing and detaching; adding, editing, deleting and moving markers; the area boxes;
-// laying pieces from the strip and its failures; the sheet's state machine (a click picks a piece
-// up, a drag pushes it, exactly 3 cm is still a click), the right button, the double click and
-// the keys; a marker or document that goes while the page holds it; and the main window's marker
-// menu reaching the page.
+// attaching, choosing and detaching; adding, editing, deleting and moving markers; what the page
+// asks of its host; the area boxes; laying pieces from the strip and its failures; the sheet's
+// state machine (a click picks a piece up, a drag pushes it, exactly 3 cm is still a click), the
+// right button, the double click and the keys; a marker or document that goes while the page holds
+// it; and the main window's marker menu reaching the page.
 #include "LwCadSys.h"
 #include "LwExtEdit.h"
 #include "MainWindowFixture.h"
@@ -13,6 +13,7 @@
 #include "MsgUtil.h"
 #include "PartsTestDocument.h"
 #include "PolyNest.h"
+#include "RecordingHosts.h"
 #include "TestSupport.h"
 #include "uDraperonSettings.h"
 #include "pages/markers/uPartViewFrame.h"
@@ -51,6 +52,7 @@ class MarkersPageFixture : public ::testing::Test {
 protected:
   void SetUp() override
   {
+    Page.SetHost(&Host);
     Page.resize(1000, 700);
     Page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Page));
@@ -125,6 +127,8 @@ protected:
   TMarkerSettingsGuard Settings;
   TPartsDocument Doc;
   TPartsMessages Messages;
+  // What the page asked of the main window.
+  TRecordingHost<IMarkersPageHost> Host;
   TfamPlatna Page;
 };
 
@@ -286,6 +290,22 @@ TEST_F(MarkersPageFixture, AddThroughTheDialogTakesTheSettingsAndIsChosen)
   EXPECT_EQ(Page.GetItemIndex(), 1);
   EXPECT_EQ(Page.GetMarker(), Markers().GetMarker(1));
   EXPECT_EQ(double(Page.waPlatna->GetFormatWidth()), 260.0);
+}
+
+TEST_F(MarkersPageFixture, AnActionWithoutTheDocumentAsksForThePageAndChangesReachTheHost)
+{
+  // The main window attaches the document to the page it shows.
+  Host.OnShowPage = [&] { Page.AttachModel(Doc.Document.get()); };
+  Messages.Answer([](QDialog &D) { static_cast<TfrmPlatno &>(D).btnOk->click(); });
+  Page.actAdd->trigger();
+  EXPECT_EQ(Host.PagesShown, 1);
+  ASSERT_EQ(Markers().GetCount(), 1);
+  EXPECT_GT(Host.ModifiedUpdates, 0) << "the window hears of the new marker";
+  const int updates = Host.ModifiedUpdates;
+  Page.actAdd->trigger();
+  EXPECT_EQ(Host.PagesShown, 1) << "attached: no need to ask";
+  EXPECT_EQ(Markers().GetCount(), 2);
+  EXPECT_GT(Host.ModifiedUpdates, updates);
 }
 
 TEST_F(MarkersPageFixture, EditWritesOnlyOnOkAndOpensOnAListDoubleClick)
@@ -485,15 +505,13 @@ TEST_F(MarkersPageFixture, PiecesComeFromTheSelectedThumbnailAndItsKind)
 TEST_F(MarkersPageFixture, WithoutAMarkerTheSheetAndTheStripDoNothing)
 {
   Page.AttachModel(Doc.Document.get());
-  QStringList status;
-  Page.OnStatusText = [&](const QString &Text) { status << Text; };
   Press(10, 10);
   Move(12.345L, 3);
   Release(12.345L, 3);
   Press(10, 10, mbRight, {ssRight});
   Page.waPlatna->OnDblClick(Page.waPlatna);
   EXPECT_EQ(State(), Ops().GetNoneState());
-  EXPECT_EQ(status, QStringList({"X: 12.35 см Y: 3.00 см"})) << "the position shows all the same";
+  EXPECT_EQ(Host.Statuses, QStringList({"X: 12.35 см Y: 3.00 см"})) << "the position shows all the same";
   LayPiece(0);
   EXPECT_TRUE(Messages.Shown.empty());
   QTest::keyClick(Page.waPlatna, Qt::Key_A);

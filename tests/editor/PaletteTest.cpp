@@ -1,8 +1,10 @@
 // The element palette: page and item rules with their messages, pasting an item into a plan,
 // making an item from a plan's selection, the name order of the component list, and the palette
-// file (its layout, a round trip, and damaged files that leave the palette as it was).
+// file (its layout, a round trip, damaged files that leave the palette as it was, and a failed
+// save that leaves the old file whole).
 #include "palette/Palette.h"
 
+#include "AtomicSave.h"
 #include "Cp1251.h"
 #include "ModelCurves.h"
 #include "ModelLines.h"
@@ -10,15 +12,20 @@
 #include "ModelPoints.h"
 #include "ModelStreams.h"
 #include "ModelTexts.h"
+#include "TestSupport.h"
 #include "uModelMeasures.h"
 
 #include "../model/ThrownMessage.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <random>
 
 namespace {
@@ -82,9 +89,8 @@ TEST(Palette, PageNamesFollowTheRuleAndAreUniqueIgnoringCase)
   EXPECT_EQ(pages.AddPage(QStringLiteral("Яки")), 0);
   EXPECT_EQ(pages.AddPage("_Basic2"), 1);
   EXPECT_EQ(pages.AddPage(QStringLiteral("Ръкав09")), 2);
-  for (const QString &bad :
-       {QStringLiteral("1a"), QStringLiteral("a b"), QString(), QStringLiteral("a-b"), QString(26, u'a'),
-        QStringLiteral("a\u0663"), QStringLiteral("b\uff11")})
+  for (const QString &bad : {QStringLiteral("1a"), QStringLiteral("a b"), QString(), QStringLiteral("a-b"),
+                             QString(26, u'a'), QStringLiteral("a\u0663"), QStringLiteral("b\uff11")})
     EXPECT_EQ(ThrownMessage([&] { pages.AddPage(bad); }),
               QStringLiteral(" '%1' is not a valid page name!").arg(bad));
   EXPECT_EQ(ThrownMessage([&] { pages.AddPage(QStringLiteral("яКИ")); }),
@@ -277,6 +283,38 @@ TEST(Palette, FileLayoutAndRoundTrip)
   const TModelPlan &plan = *back.GetItem(0)->GetPlan();
   EXPECT_EQ(plan.GetSplines()->GetSpline(0)->GetNodes()[2], plan.GetPoints()->GetPoint(1));
   EXPECT_EQ(plan.GetMeasures()->Get(0)->GetGroup(), plan.GetMeasures()->GetGroups()->Get(0));
+}
+
+TEST(Palette, AFailedSaveReportsItselfAndLeavesTheOldFileWhole)
+{
+  QTemporaryDir dir;
+  const QString path = dir.filePath("DraperonD.pal");
+  TPalette old;
+  old.GetPages()->AddPage("Main");
+  TPaletteSaver::SaveToFile(old, path);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray before = file.readAll();
+  file.close();
+  // Under the 16 KB a buffered write would hold back until it was too late to fail.
+  TPalette next;
+  next.GetPages()->AddPage("Main");
+  AddSampleItem(next, 0);
+  ASSERT_LT(TPaletteSaver::SaveToBytes(next).size(), 16 * 1024);
+  const std::function<std::shared_ptr<void>()> failures[] = {
+      [&] { return std::make_shared<TUnwritableFolder>(dir.path()); },
+      [] { return std::make_shared<TAtomicSaveFault>(100, "No space left on device"); },
+  };
+  for (const auto &failure : failures) {
+    {
+      const std::shared_ptr<void> f = failure();
+      EXPECT_FALSE(ThrownMessage([&] { TPaletteSaver::SaveToFile(next, path); }).isEmpty());
+    }
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    file.close();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"DraperonD.pal"});
+  }
 }
 
 TEST(Palette, EmptyPaletteWritesCountsOfZeroAndAddsNoPicture)

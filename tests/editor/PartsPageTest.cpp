@@ -2,14 +2,16 @@
 // the scripted message service: the tool buttons' tags, tool codes and cursors; attaching and
 // choosing parts; adding (from another page too), editing, cloning and deleting parts; the press
 // ignored once after the part dialog; taking selected elements out of a part; drawing at the
-// shown sizes and the base size; the status text; renaming in the tree; parts deleted elsewhere;
-// the element lists of the chosen part and the layout kept in the settings.
+// shown sizes and the base size; the status text, the palette and the size rules through a
+// recording host; renaming in the tree; parts deleted elsewhere; the element lists of the chosen
+// part and the layout kept in the settings.
 #include "Colors.h"
 #include "tools/ElementAddStates.h"
 #include "LwCadSys.h"
 #include "LwExtEdit.h"
 #include "MsgUtil.h"
 #include "PartsTestDocument.h"
+#include "RecordingHosts.h"
 #include "TestSupport.h"
 #include "tools/ToolCursors.h"
 #include "uDraperonSettings.h"
@@ -29,6 +31,10 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace {
 
 template <class T> T *Field(QDialog &Dialog, const char *Name)
@@ -37,6 +43,13 @@ template <class T> T *Field(QDialog &Dialog, const char *Name)
   EXPECT_NE(field, nullptr) << Name;
   return field;
 }
+
+// The main window as the parts page sees it; a new part's colour as the test sets it.
+class TPartsHost : public TRecordingDrawingHost<IPartsPageHost> {
+public:
+  std::optional<int> PartColor;
+  int DefaultPartColor() override { return PartColor ? *PartColor : IPartsPageHost::DefaultPartColor(); }
+};
 
 // The settings the page reads and writes, put back after each test.
 struct TPageSettingsGuard {
@@ -61,6 +74,7 @@ class PartsPageFixture : public ::testing::Test {
 protected:
   void SetUp() override
   {
+    Page.SetHost(&Host);
     Page.resize(900, 600);
     Page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Page));
@@ -99,12 +113,15 @@ protected:
   TPageSettingsGuard Settings;
   TPartsDocument Doc;
   TPartsMessages Messages;
+  TPartsHost Host;
   TfamParts Page;
 };
 
 TEST(PartsPageTools, ButtonsCarryTagToolCodeAndCursor)
 {
+  TPartsHost host;
   TfamParts page;
+  page.SetHost(&host);
   const struct {
     const char *Name;
     const char *Hint;
@@ -126,8 +143,6 @@ TEST(PartsPageTools, ButtonsCarryTagToolCodeAndCursor)
       {"tbNotch", "Добавяне на клъцка", 12, TToolCode::Notch, 10},
   };
   ASSERT_EQ(page.ToolButtons().size(), std::size(table));
-  int resets = 0;
-  page.Host.ResetPalette = [&] { ++resets; };
   for (const auto &row : table) {
     auto *button = page.findChild<QToolButton *>(QString::fromLatin1(row.Name));
     ASSERT_NE(button, nullptr) << row.Name;
@@ -141,7 +156,7 @@ TEST(PartsPageTools, ButtonsCarryTagToolCodeAndCursor)
     EXPECT_EQ(page.GetOperations()->GetShownCursor(), std::optional<TCursorNumber>(TCursorNumber(row.Cursor)))
         << row.Name;
   }
-  EXPECT_EQ(resets, int(std::size(table)));
+  EXPECT_EQ(host.PaletteReleases, int(std::size(table)));
   page.ResetTool();
   EXPECT_TRUE(page.tbNone->isChecked());
   EXPECT_EQ(page.GetToolCode(), TToolCode::None);
@@ -248,16 +263,13 @@ TEST_F(PartsPageFixture, AddPartFromAnotherPageShowsThePartsPageFirst)
 {
   Page.DetachModel();
   Page.hide();
-  std::vector<QString> steps;
-  Page.Host.ShowPartsPage = [&] {
-    steps.push_back(QStringLiteral("show"));
+  Host.OnShowPage = [&] {
     Page.show();
     Page.AttachModel(Doc.Document.get());
   };
-  Page.Host.DefaultPartColor = [] { return 0x00FF00; };
-  Page.Host.ActionsChanged = [&] { steps.push_back(QStringLiteral("actions")); };
+  Host.PartColor = 0x00FF00;
   Messages.Answer([&](QDialog &D) {
-    steps.push_back(QStringLiteral("dialog"));
+    Host.Calls.push_back("dialog");
     EXPECT_EQ(Field<QLineEdit>(D, "edtName")->text(), QStringLiteral("Нова част"));
     EXPECT_TRUE(Field<QCheckBox>(D, "cbHide")->isChecked());
     EXPECT_EQ(double(Field<TLwExtEdit>(D, "edtPageWidth")->GetValue()), 50.0);
@@ -267,7 +279,7 @@ TEST_F(PartsPageFixture, AddPartFromAnotherPageShowsThePartsPageFirst)
     Field<QPushButton>(D, "btnOk")->click();
   });
   Page.actAppend->trigger();
-  EXPECT_EQ(steps, (std::vector<QString>{"show", "dialog", "actions"}));
+  EXPECT_EQ(Host.Calls, (std::vector<std::string>{"show page", "dialog", "actions"}));
   ASSERT_EQ(Doc.Parts.GetCount(), 3);
   TModelPart *added = Doc.Parts.GetPart(2);
   EXPECT_EQ(added->GetName(), QStringLiteral("Ръкав"));
@@ -440,10 +452,8 @@ TEST_F(PartsPageFixture, DrawsAtShownSizesAndTheBaseSize)
 
 TEST_F(PartsPageFixture, MoveShowsThePositionAndReachesTheTools)
 {
-  QString status;
-  Page.Host.StatusText = [&](const QString &Text) { status = Text; };
   Page.waPartsMouseMove({}, 10, 10, 10, 10, Extended(12.5), Extended(3));
-  EXPECT_EQ(status, QStringLiteral("X: 12.50 см Y: 3.00 см"));
+  EXPECT_EQ(Host.Status, QStringLiteral("X: 12.50 см Y: 3.00 см"));
   // Over the point A (10, 10) the tools show the hand.
   Page.waPartsMouseMove({}, 10, 10, 10, 10, 10, 10);
   EXPECT_TRUE(Page.GetOperations()->HandCursorShown());
@@ -451,29 +461,40 @@ TEST_F(PartsPageFixture, MoveShowsThePositionAndReachesTheTools)
 
 TEST_F(PartsPageFixture, PalettePasteAndRotationCentreTakeThePress)
 {
-  int inserted = 0, resets = 0;
-  bool chosen = true;
-  Page.Host.PaletteItemChosen = [&] { return chosen; };
-  Page.Host.InsertPaletteItem = [&] { ++inserted; };
-  Page.Host.ResetPalette = [&] {
-    ++resets;
-    chosen = false;
-  };
+  Host.Picked = true;
   Press(5, 5);
-  EXPECT_EQ(inserted, 1);
-  EXPECT_EQ(resets, 1);
-  std::vector<TExtPoint2D> centres;
-  Page.Host.RotationCentre = [&](Extended X, Extended Y) {
-    centres.push_back({X, Y});
-    return true;
-  };
+  EXPECT_EQ(Host.Inserts, 1);
+  EXPECT_EQ(Host.PaletteReleases, 1);
+  Host.RotateShown = true;
   Page.tbPoint->click();
   const int points = Doc.Plan.GetPoints()->GetCount();
   Press(7, 8);
-  ASSERT_EQ(centres.size(), 1u);
-  EXPECT_EQ(double(centres[0].X), 7.0);
-  EXPECT_EQ(double(centres[0].Y), 8.0);
+  ASSERT_EQ(Host.Centres.size(), 1u);
+  EXPECT_EQ(double(Host.Centres[0].X), 7.0);
+  EXPECT_EQ(double(Host.Centres[0].Y), 8.0);
   EXPECT_EQ(Doc.Plan.GetPoints()->GetCount(), points);
+}
+
+TEST_F(PartsPageFixture, PaletteAndSizeRuleActionsHandThePlanToTheHost)
+{
+  Doc.Plan.ClearSelection();
+  Page.aAddToPalette->trigger();
+  EXPECT_TRUE(Host.AddedToPalette.empty()) << "nothing selected: no palette dialog";
+  ASSERT_EQ(Messages.Shown.size(), 1u);
+  EXPECT_EQ(Messages.Shown[0].Msg, QStringLiteral("Няма маркирани елементи!"));
+  EXPECT_EQ(Messages.Shown[0].Type, mtError);
+  Doc.Plan.SelectOnly(0, -1, -1, -1, -1, -1);
+  Page.aAddToPalette->trigger();
+  EXPECT_EQ(Host.AddedToPalette, std::vector<TModelPlan *>{&Doc.Plan});
+  Page.actSelToRule->trigger();
+  EXPECT_EQ(Host.SizeRuleRequests, 1);
+  // Without a document neither reaches the host.
+  Page.DetachModel();
+  Page.aAddToPalette->trigger();
+  Page.actSelToRule->trigger();
+  EXPECT_EQ(Host.AddedToPalette.size(), 1u);
+  EXPECT_EQ(Host.SizeRuleRequests, 1);
+  EXPECT_EQ(Messages.Shown.size(), 1u);
 }
 
 TEST_F(PartsPageFixture, TreeRenamesThePart)

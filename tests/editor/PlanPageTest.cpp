@@ -13,6 +13,7 @@
 #include "ModelPlan.h"
 #include "ModelTexts.h"
 #include "MsgUtil.h"
+#include "RecordingHosts.h"
 #include "SourceEditUnit.h"
 #include "Tablet.h"
 #include "TestSupport.h"
@@ -40,10 +41,8 @@
 namespace {
 
 // The main window as the page sees it, recording what it was asked.
-class TRecordingHost : public IPlanPageHost {
+class TPlanHost : public TRecordingDrawingHost<IPlanPageHost> {
 public:
-  QString Status;
-  int PaletteReleases = 0;
   QString NewPartName;
   bool PartOk = true;
   int ChosenPart = -1;
@@ -53,8 +52,6 @@ public:
   QString Formula;
   int PrintedGroup = -2;
 
-  void ShowStatus(const QString &Text) override { Status = Text; }
-  void ReleasePalette() override { ++PaletteReleases; }
   bool NewFormula(QString &F) override
   {
     F = Formula;
@@ -72,12 +69,11 @@ public:
     return PartOk;
   }
   void ShowPart(int Index) override { ShownPart = Index; }
-  // A palette element picked: pasting puts a selected point at PastePos.
-  bool Picked = false;
+  // Pasting the picked palette element puts a selected point at PastePos.
   TExtPoint2D PastePos{0, 0};
-  bool PaletteItemPicked() override { return Picked; }
   void InsertPaletteItem(TModelPlan &Plan) override
   {
+    TRecordingDrawingHost::InsertPaletteItem(Plan);
     Picked = false;
     Plan.GetPoints()->AddPoint(TModelPoint(PastePos.X, PastePos.Y));
     Plan.SelectOnly(Plan.GetPoints()->GetCount() - 1, -1, -1, -1, -1, -1);
@@ -89,10 +85,6 @@ public:
     Group.SetName(GroupName);
     return true;
   }
-  bool RotateShown = false;
-  TExtPoint2D Centre{-1, -1};
-  bool RotateDialogVisible() override { return RotateShown; }
-  void SetRotateCentre(Extended X, Extended Y) override { Centre = TExtPoint2D{X, Y}; }
   void PrintMeasures(TDrpModel &, int Group) override { PrintedGroup = Group; }
 };
 
@@ -131,7 +123,7 @@ protected:
 
   TToolSettingsGuard S;
   TToolsDocument Doc;
-  TRecordingHost Host;
+  TPlanHost Host;
   std::unique_ptr<TfamElements> Page;
 };
 
@@ -561,9 +553,12 @@ TEST_F(PlanPageFixture, MessagesOfTheSelectionActions)
   TScriptedMessageService messages;
   Page->aMirror->trigger();
   Page->aAddToPalete->trigger();
+  EXPECT_TRUE(Host.AddedToPalette.empty()) << "nothing selected: no palette dialog";
   Doc.Point(1, 1);
   SelectOnly(etPoint, 0);
   Page->aCombinePolyLn->trigger();
+  Page->aAddToPalete->trigger();
+  EXPECT_EQ(Host.AddedToPalette, std::vector<TModelPlan *>{&Plan()});
   ASSERT_EQ(messages.Shown.size(), 3u);
   EXPECT_EQ(messages.Shown[0].Msg,
             QStringLiteral("Няма избрани елемнти! Моля, изберете елементи за огледален образ!"));
@@ -633,8 +628,9 @@ TEST_F(PlanPageFixture, PressWhileTheRotateDialogShowsSetsItsCentreOnly)
   TLwViewPort2D *w = Page->WorkArea;
   w->OnFormatMouseDown(w, mbLeft, {ssLeft}, 0, 0, 0, 0, 33.25L, 12.5L);
   w->OnFormatMouseUp(w, mbLeft, {ssLeft}, 0, 0, 0, 0, 33.25L, 12.5L);
-  EXPECT_EQ(double(Host.Centre.X), 33.25);
-  EXPECT_EQ(double(Host.Centre.Y), 12.5);
+  ASSERT_EQ(Host.Centres.size(), 1u);
+  EXPECT_EQ(double(Host.Centres[0].X), 33.25);
+  EXPECT_EQ(double(Host.Centres[0].Y), 12.5);
   EXPECT_EQ(Plan().GetPoints()->GetCount(), 0) << "the point tool did not see the press";
 }
 

@@ -456,10 +456,7 @@ protected:
     AddSizes({"40", "42"});
     Page.Reload(1);
     Page.famSizeElementLists->famSizePoints->SelectItem(2);
-    Page.OnShowPage = [this] { ++PageShown; };
   }
-
-  int PageShown = 0;
 };
 
 TEST_F(SizesPageSizeRules, AddToSizeRuleMakesOneRuleOfTheSelectedPointsAndShowsTheRegrading)
@@ -480,7 +477,7 @@ TEST_F(SizesPageSizeRules, AddToSizeRuleMakesOneRuleOfTheSelectedPointsAndShowsT
     EXPECT_NE(editor, nullptr);
     if (!editor)
       return QDialog::Rejected;
-    shownWhenAsked = PageShown;
+    shownWhenAsked = Host.PagesShown;
     // The name question comes from the event loop once the editor shows.
     QApplication::processEvents();
     rulePoints = Texts(editor->lbRulePoints);
@@ -491,7 +488,7 @@ TEST_F(SizesPageSizeRules, AddToSizeRuleMakesOneRuleOfTheSelectedPointsAndShowsT
     Click(editor->btnClose);
     return Dialog.result();
   };
-  const int updates = ModifiedUpdates;
+  const int updates = Host.ModifiedUpdates;
   EXPECT_FALSE(Page.EditSizeRules(true));
   EXPECT_EQ(shownWhenAsked, 1);
   EXPECT_EQ(rulePoints, QStringList({"P1", "P2", "P3"}));
@@ -503,7 +500,7 @@ TEST_F(SizesPageSizeRules, AddToSizeRuleMakesOneRuleOfTheSelectedPointsAndShowsT
   EXPECT_EQ(points->GetPoint(2)->GetDX(0), 1.5L);
   EXPECT_EQ(points->GetPoint(2)->GetDX(1), 3);
   EXPECT_EQ(Page.famSizeElementLists->famSizePoints->edtXOfs->GetValue(), 3);
-  EXPECT_GT(ModifiedUpdates, updates);
+  EXPECT_GT(Host.ModifiedUpdates, updates);
 
   // Opened plainly it asks for no name; without a model it opens nothing.
   Messages.OnDialog = [&](QDialog &Dialog) -> int {
@@ -515,14 +512,14 @@ TEST_F(SizesPageSizeRules, AddToSizeRuleMakesOneRuleOfTheSelectedPointsAndShowsT
   };
   Page.EditSizeRules(false);
   EXPECT_EQ(rules->GetCount(), 1);
-  EXPECT_EQ(PageShown, 2);
+  EXPECT_EQ(Host.PagesShown, 2);
   Page.DetachModel();
   Messages.OnDialog = [](QDialog &) -> int {
     ADD_FAILURE() << "a dialog without a model";
     return QDialog::Rejected;
   };
   EXPECT_FALSE(Page.EditSizeRules(true));
-  EXPECT_EQ(PageShown, 2);
+  EXPECT_EQ(Host.PagesShown, 2);
 }
 
 } // namespace

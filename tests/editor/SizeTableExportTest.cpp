@@ -109,8 +109,6 @@ TEST_F(SizeTableExport, TheSizeTablesWindowExportsTheSelectedTableThroughTheDial
 {
   TModelMeasureList *measures = Plan.GetMeasures();
   measures->GetGroups()->AddGroup(QStringLiteral("Основни"));
-  bool pageShown = false;
-  Page.OnShowPage = [&] { pageShown = true; };
   QStringList offered;
   int windows = 0;
   QString answerGroup = QStringLiteral("Основни");
@@ -150,7 +148,7 @@ TEST_F(SizeTableExport, TheSizeTablesWindowExportsTheSelectedTableThroughTheDial
 
   cancel = true;
   Page.actSizeTables->trigger();
-  EXPECT_TRUE(pageShown);
+  EXPECT_GT(Host.PagesShown, 0);
   EXPECT_EQ(windows, 1);
   EXPECT_EQ(offered, QStringList({"Основни"}));
   EXPECT_EQ(Sizes().GetCount(), 1);

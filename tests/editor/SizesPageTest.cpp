@@ -78,7 +78,7 @@ TEST_F(SizesPage, AddingThreeSizesNamesThemInTurnAndOpensEachForTyping)
   EXPECT_EQ(SelectedRow(Page.vtMain), 2);
   EXPECT_EQ(CurrentIndex(), 2);
   EXPECT_TRUE(Editing());
-  EXPECT_EQ(ModifiedUpdates, 3);
+  EXPECT_EQ(Host.ModifiedUpdates, 3);
   EXPECT_EQ(Plan.GetPoints()->GetPoint(1)->GetSizeCount(), 3);
   EXPECT_EQ(Plan.GetMeasures()->Get(0)->GetSizes()->GetCount(), 3);
   EXPECT_EQ(Plan.GetTexts()->GetText(0)->GetSizeCount(), 3);
@@ -346,8 +346,7 @@ TEST_F(SizesPage, TheWorkAreaShowsCoordinatesAndPicksPointsAndTexts)
   Page.Reload(0);
   Plan.GetPoints()->GetPoint(1)->SetDX(0, 5);
   Page.waSizes->OnFormatMouseMove(nullptr, {}, 0, 0, 0, 0, 12.345L, 7);
-  EXPECT_EQ(StatusPanel, 0);
-  EXPECT_EQ(Status, "Координати X: 12.35 см Y: 7.00 см");
+  EXPECT_EQ(Host.Status, "Координати X: 12.35 см Y: 7.00 см");
   EXPECT_EQ(Page.waSizes->cursor().shape(), Qt::ArrowCursor);
   // The second point stands at (35, 40) in size 40.
   Page.waSizes->OnFormatMouseMove(nullptr, {}, 0, 0, 0, 0, 35, 40);

@@ -11,6 +11,7 @@
 #include "ModelPoints.h"
 #include "ModelSizes.h"
 #include "ModelTexts.h"
+#include "RecordingHosts.h"
 #include "pages/uListFrames.h"
 #include "uModelMeasures.h"
 #include "pages/sizes/uSizesFrame.h"
@@ -42,11 +43,7 @@ protected:
     text.SetX(50);
     text.SetY(50);
     Plan.GetTexts()->AddText(text);
-    Page.OnUpdateModifiedState = [this] { ++ModifiedUpdates; };
-    Page.OnStatusText = [this](int Panel, const QString &Text) {
-      StatusPanel = Panel;
-      Status = Text;
-    };
+    Page.SetHost(&Host);
     Page.resize(1000, 700);
     Page.AttachModel(Document.get());
     Page.show();
@@ -110,10 +107,9 @@ protected:
       TLwFile::Create<TDrpModel>(nullptr, true, QStringLiteral("Model1.Drp"));
   TModelPlan &Plan = *Document->GetPlan();
   TScriptedMessageService Messages;
+  // What the page asked of the main window.
+  TRecordingHost<ISizesPageHost> Host;
   TfamSizes Page;
-  int ModifiedUpdates = 0;
-  int StatusPanel = -1;
-  QString Status;
 };
 
 } // namespace SizesTest

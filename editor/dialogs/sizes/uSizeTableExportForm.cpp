@@ -117,8 +117,7 @@ bool TfrmSizeTableExport::Execute()
 
 void TfamSizes::actSizeTablesExecute()
 {
-  if (OnShowPage)
-    OnShowPage();
+  Host().ShowPage();
   std::unique_ptr<TfrmSizeTables> form(TfrmSizeTables::Create(this));
   FSizeTablesForm = form.get();
   form->famSizeTables1->OnExport = [this] { GuardUi([this] { ExportSizeTable(); }); };

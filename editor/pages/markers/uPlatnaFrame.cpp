@@ -369,15 +369,14 @@ void TfamPlatna::EnableAreaBoxes(bool Enabled)
 bool TfamPlatna::EnsureAttached()
 {
   // Only the active page holds the document.
-  if (!FModel && OnShowPage)
-    OnShowPage();
+  if (!FModel)
+    Host().ShowPage();
   return FModel != nullptr;
 }
 
 void TfamPlatna::Modified()
 {
-  if (OnModified)
-    OnModified();
+  Host().UpdateModifiedState();
 }
 
 void TfamPlatna::Repaint()
@@ -623,8 +622,7 @@ void TfamPlatna::waPlatnaMouseDown(TMouseButton Button, TShiftState, int, int, i
 
 void TfamPlatna::waPlatnaMouseMove(TShiftState, int, int, int, int, Extended FmtX, Extended FmtY)
 {
-  if (OnStatusText)
-    OnStatusText(strConst->FmtStr(msgPosition, {FmtX, FmtY}));
+  Host().ShowStatus(strConst->FmtStr(msgPosition, {FmtX, FmtY}));
   if (FMarker)
     FOperations->MouseMove(ExtPoint2d(FmtX, FmtY));
 }

@@ -8,7 +8,8 @@
 //
 // The page observes the document's marker list and the chosen marker (its area notices fill the
 // area boxes). The main window constructs it, attaches the current document with AttachModel and
-// takes it back with DetachModel, and sets the hooks through which the page reaches it.
+// takes it back with DetachModel, and sets the page's IMarkersPageHost (pages/uPageHost.h), through
+// which the page reaches it.
 //
 // No Q_OBJECT: the page declares no signals or slots, and its header meets the view port's event
 // types, which a moc unit could not hold together with the forms' own.
@@ -18,6 +19,7 @@
 #include "LwCadSys.h"
 #include "ObserverObjects.h"
 #include "pages/uEditorFrame.h"
+#include "pages/uPageHost.h"
 
 #include <QAbstractListModel>
 #include <QListView>
@@ -68,7 +70,11 @@ protected:
   void mouseDoubleClickEvent(QMouseEvent *Event) override;
 };
 
-class TfamPlatna : public TfamEditor, public IModelObserver {
+// What the markers page asks of the main window: the status text, to be the active page (a menu
+// entry used from another page), and the document's modified state after a change.
+class IMarkersPageHost : public IPageHost {};
+
+class TfamPlatna : public TfamEditor, public IModelObserver, public THostedPage<IMarkersPageHost> {
 public:
   explicit TfamPlatna(QWidget *Parent = nullptr);
   ~TfamPlatna() override;
@@ -111,12 +117,6 @@ public:
   // ---- IModelObserver (the marker list and the chosen marker) ----
   void Update(IModelSubject *Subject, int Code, const TNotifyArg &Arg) override;
   void SetSubject(IModelSubject *Subject, const QString &SubjectClassName) override;
-
-  // The main window: its status panel 0; the page to be the active one (a menu entry used from
-  // another page); the document may have been changed.
-  std::function<void(const QString &Text)> OnStatusText;
-  std::function<void()> OnShowPage;
-  std::function<void()> OnModified;
 
   TMarkerListBox *lbMarkers;
   QMenu *pmMarkers;

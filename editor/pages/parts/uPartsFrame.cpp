@@ -32,7 +32,6 @@ namespace {
 
 enum TMessage { msgNewPart, msgDeletePart, msgPosition, msgDeleteElements };
 
-constexpr int NewPartColor = 0xC8C8FF; // RGB(255, 200, 200)
 constexpr Extended NewPartPageWidth = 50;
 constexpr Extended NewPartPageHeight = 75;
 
@@ -226,12 +225,12 @@ TfamParts::TfamParts(QWidget *Parent) : TfamEditor(Parent)
   on(actOfsClear, &TfamParts::actOfsClearExecute);
   on(actDeleteElements, &TfamParts::actDeleteElementsExecute);
   connect(aAddToPalette, &QAction::triggered, this, [this] {
-    if (FModel && Host.AddToPalette)
-      GuardUi([this] { Host.AddToPalette(); });
+    if (FModel)
+      GuardUi([this] { AddSelectionToPalette(Host(), *FModel->GetPlan()); });
   });
   connect(actSelToRule, &QAction::triggered, this, [this] {
-    if (FModel && Host.SelectionToSizeRule)
-      GuardUi([this] { Host.SelectionToSizeRule(); });
+    if (FModel)
+      GuardUi([this] { Host().AddToSizeRule(); });
   });
   connect(actPartListVisible, &QAction::toggled, pnlPartList, &QWidget::setVisible);
   connect(actElementListsVisible, &QAction::toggled, famPartElements, &QWidget::setVisible);
@@ -538,13 +537,13 @@ void TfamParts::UpdateActions()
 
 void TfamParts::actAppendExecute()
 {
-  if ((!FModel || !isVisible()) && Host.ShowPartsPage)
-    Host.ShowPartsPage();
+  if (!FModel || !isVisible())
+    Host().ShowPage();
   if (!FModel)
     return;
   TModelPart part;
   part.SetName(strConst->GetStr(msgNewPart));
-  part.SetColor(Host.DefaultPartColor ? Host.DefaultPartColor() : NewPartColor);
+  part.SetColor(Host().DefaultPartColor());
   part.SetHidden(-1);
   part.SetPageWidth(NewPartPageWidth);
   part.SetPageHeight(NewPartPageHeight);
@@ -552,8 +551,7 @@ void TfamParts::actAppendExecute()
     return;
   FParts->AddCopy(part);
   RefreshTree(FParts->GetCount() - 1);
-  if (Host.ActionsChanged)
-    Host.ActionsChanged();
+  Host().UpdateActions();
 }
 
 void TfamParts::actEditExecute()
@@ -597,8 +595,7 @@ void TfamParts::actDeleteExecute()
   DropPart(true);
   FParts->Delete(index);
   RefreshTree(-1);
-  if (Host.ActionsChanged)
-    Host.ActionsChanged();
+  Host().UpdateActions();
 }
 
 void TfamParts::actGroupsExecute()
@@ -650,8 +647,7 @@ void TfamParts::ToolButtonClick(QToolButton *Button)
     if (info.Button == Button)
       FCursor = info.Cursor;
   FOperations->ShowCursor(FCursor);
-  if (Host.ResetPalette)
-    Host.ResetPalette();
+  Host().ReleasePalette();
   const TToolCode old = FTool;
   FTool = ReadToolCode();
   if (PrepareOperations())
@@ -724,19 +720,19 @@ void TfamParts::waPartsMouseDown(TMouseButton Button, TShiftState Shift, int X, 
   if (!FModel)
     return;
   PrepareOperations();
-  if (Host.PaletteItemChosen && Host.PaletteItemChosen()) {
+  if (Host().PaletteItemPicked()) {
     FOperations->PasteAndMove(
         [this] {
-          if (Host.InsertPaletteItem)
-            Host.InsertPaletteItem();
-          if (Host.ResetPalette)
-            Host.ResetPalette();
+          Host().InsertPaletteItem(*FModel->GetPlan());
+          Host().ReleasePalette();
         },
         waParts, Button, Shift, X, Y, LogX, LogY, FmtX, FmtY);
     return;
   }
-  if (Host.RotationCentre && Host.RotationCentre(FmtX, FmtY))
+  if (Host().RotateDialogVisible()) {
+    Host().SetRotateCentre(FmtX, FmtY);
     return;
+  }
   if (FSkipNextPress) {
     FSkipNextPress = false;
     return;
@@ -747,8 +743,7 @@ void TfamParts::waPartsMouseDown(TMouseButton Button, TShiftState Shift, int X, 
 void TfamParts::waPartsMouseMove(TShiftState Shift, int X, int Y, int LogX, int LogY, Extended FmtX,
                                  Extended FmtY)
 {
-  if (Host.StatusText)
-    Host.StatusText(strConst->FmtStr(msgPosition, {FmtX, FmtY}));
+  Host().ShowStatus(strConst->FmtStr(msgPosition, {FmtX, FmtY}));
   if (!PrepareOperations())
     return;
   FOperations->MouseMove(waParts, Shift, X, Y, LogX, LogY, FmtX, FmtY);

@@ -8,20 +8,21 @@
 // IPartElementFrame.
 //
 // The main window hosts the page: it constructs it, attaches the current document with
-// AttachModel and takes it back with DetachModel, and fills Host with what only it can do (the
-// element palette, the rotation dialog, the status bar, switching pages, the size rules). The
-// page observes the document's part list, so a part added or deleted elsewhere (the plan page
-// makes parts from the selection) shows in the tree and a chosen part that goes is let go.
+// AttachModel and takes it back with DetachModel, and sets the page's IPartsPageHost
+// (pages/uPageHost.h) for what only it can do (the element palette, the rotation dialog, the
+// status bar, switching pages, the size rules). The page observes the document's part list, so a
+// part added or deleted elsewhere (the plan page makes parts from the selection) shows in the tree
+// and a chosen part that goes is let go.
 #pragma once
 
 #include "tools/ElementFrame.h"
 #include "tools/ElementOperations.h"
 #include "ObserverObjects.h"
 #include "pages/uEditorFrame.h"
+#include "pages/uPageHost.h"
 
 #include <QAbstractListModel>
 
-#include <functional>
 #include <memory>
 
 class QAction;
@@ -36,27 +37,11 @@ class TStrConst;
 class TfamPartElementLists;
 class TfamParts;
 
-// What the main window does for the page. Each hook may be left empty.
-struct TPartsPageHost {
-  // Shows the parts page (which attaches the document to it) when another page is active.
-  std::function<void()> ShowPartsPage;
-  // The colour of a new part; RGB(255, 200, 200) when not set.
-  std::function<int()> DefaultPartColor;
-  // The page changed parts: the main window refreshes its actions.
-  std::function<void()> ActionsChanged;
-  // The main window's status panel 0.
-  std::function<void(const QString &Text)> StatusText;
-  // The element palette: whether an item is chosen; inserting it into the plan (the inserted
-  // elements end up selected); its none button.
-  std::function<bool()> PaletteItemChosen;
-  std::function<void()> InsertPaletteItem;
-  std::function<void()> ResetPalette;
-  // While the rotation dialog is visible its centre fields take a pressed point: true when taken.
-  std::function<bool(Extended X, Extended Y)> RotationCentre;
-  // aAddToPalette: the selection into the element palette (save-to-palette dialog).
-  std::function<void()> AddToPalette;
-  // actSelToRule: switch to the sizes page and add the selected points to a size rule there.
-  std::function<void()> SelectionToSizeRule;
+// What the parts page asks of the main window besides what the drawing pages share.
+class IPartsPageHost : public IDrawingPageHost {
+public:
+  // The colour of a new part.
+  virtual int DefaultPartColor() { return 0xC8C8FF; } // RGB(255, 200, 200)
 };
 
 // The tree's rows: the document's parts by name, renamed in place.
@@ -76,7 +61,10 @@ private:
 
 // No Q_OBJECT: the page declares no signals or slots, and its header meets the view port's event
 // types, which a moc unit could not hold together with the forms' own.
-class TfamParts : public TfamEditor, public IPartElementFrame, public IModelObserver {
+class TfamParts : public TfamEditor,
+                  public IPartElementFrame,
+                  public IModelObserver,
+                  public THostedPage<IPartsPageHost> {
 public:
   explicit TfamParts(QWidget *Parent = nullptr);
   ~TfamParts() override;
@@ -136,8 +124,6 @@ public:
   // ---- IModelObserver (the document's part list) ----
   void Update(IModelSubject *Subject, int Code, const TNotifyArg &Arg) override;
   void SetSubject(IModelSubject *Subject, const QString &SubjectClassName) override;
-
-  TPartsPageHost Host;
 
   QWidget *pnlPartList;
   TLwTreeView *tvParts;

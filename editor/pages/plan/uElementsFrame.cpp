@@ -169,7 +169,7 @@ TfamElements::TfamElements(QWidget *Parent) : TfamEditor(Parent), FHint(new TLwH
   };
 
   famPlanElementLists->BindFormulaButtons(actFormulasApply, actFormulasCancel);
-  famPlanElementLists->OnQueryApplyOnEnter = [this] { return FHost && FHost->ApplyFormulasOnEnter(); };
+  famPlanElementLists->OnQueryApplyOnEnter = [this] { return Host().ApplyFormulasOnEnter(); };
   famPlanElementLists->OnElementEdited = [this](int Type) {
     if (Type == etBezier)
       RefreshWordLists();
@@ -495,8 +495,7 @@ void TfamElements::tbToolsClick(QToolButton *Button)
   const int tag = Button->property("Tag").toInt();
   FCursor = tag >= 0 && tag < int(TagCursors.size()) ? TagCursors[size_t(tag)] : CURSOR_ARROW;
   FController->ShowCursor(FCursor);
-  if (FHost)
-    FHost->ReleasePalette();
+  Host().ReleasePalette();
   const TToolCode old = FToolCode;
   FToolCode = GetToolCode();
   SetControllerModel();
@@ -526,15 +525,15 @@ void TfamElements::WorkAreaMouseDown(const TToolMouse &M)
 {
   if (!FPlan)
     return;
-  if (FHost && FHost->PaletteItemPicked()) {
+  if (Host().PaletteItemPicked()) {
     SetControllerModel();
-    FController->PasteAndMove([this] { FHost->InsertPaletteItem(*FPlan); }, WorkArea, M.Button, M.Shift, M.X,
+    FController->PasteAndMove([this] { Host().InsertPaletteItem(*FPlan); }, WorkArea, M.Button, M.Shift, M.X,
                               M.Y, M.LogX, M.LogY, M.FmtX, M.FmtY);
-    FHost->ReleasePalette();
+    Host().ReleasePalette();
     return;
   }
-  if (FHost && FHost->RotateDialogVisible()) {
-    FHost->SetRotateCentre(M.FmtX, M.FmtY);
+  if (Host().RotateDialogVisible()) {
+    Host().SetRotateCentre(M.FmtX, M.FmtY);
     return;
   }
   // The view reports a double click's own press before the double click, the platform's order
@@ -553,8 +552,7 @@ void TfamElements::WorkAreaMouseDown(const TToolMouse &M)
 
 void TfamElements::WorkAreaMouseMove(const TToolMouse &M)
 {
-  if (FHost)
-    FHost->ShowStatus(strConst->FmtStr(6, {M.FmtX, M.FmtY}));
+  Host().ShowStatus(strConst->FmtStr(6, {M.FmtX, M.FmtY}));
   if (FPlan)
     FController->MouseMove(WorkArea, M.Shift, M.X, M.Y, M.LogX, M.LogY, M.FmtX, M.FmtY);
 }
@@ -765,7 +763,7 @@ void TfamElements::aSellectAllExecute()
 
 void TfamElements::aMoveSelExecute()
 {
-  if (FPlan && FHost && FHost->MoveSelection(*FPlan)) {
+  if (FPlan && Host().MoveSelection(*FPlan)) {
     UpdateUndoRedo();
     WorkArea->LogicalPaint();
   }
@@ -773,8 +771,8 @@ void TfamElements::aMoveSelExecute()
 
 void TfamElements::aRotateExecute()
 {
-  if (FPlan && FHost)
-    FHost->ShowRotateDialog(*FPlan);
+  if (FPlan)
+    Host().ShowRotateDialog(*FPlan);
 }
 
 void TfamElements::aMirrorExecute()
@@ -785,7 +783,7 @@ void TfamElements::aMirrorExecute()
     strConst->MessageDlg(7, mtError, mbOK);
     return;
   }
-  if (FHost && FHost->MirrorElements(*FPlan)) {
+  if (Host().MirrorElements(*FPlan)) {
     RefreshWordLists();
     UpdateUndoRedo();
     Redraw();
@@ -824,20 +822,13 @@ void TfamElements::aPointInsertExecute()
 
 void TfamElements::aAddToPaleteExecute()
 {
-  if (!FPlan)
-    return;
-  if (FPlan->SelectedCount() == 0) {
-    MessageDlg(QStringLiteral("Няма маркирани елементи!"), mtError, mbOK);
-    return;
-  }
-  if (FHost)
-    FHost->AddToPalette(*FPlan);
+  if (FPlan)
+    AddSelectionToPalette(Host(), *FPlan);
 }
 
 void TfamElements::aPaletteExecute()
 {
-  if (FHost)
-    FHost->ShowPalette();
+  Host().ShowPalette();
 }
 
 void TfamElements::aAppendSelInPartExecute()
@@ -846,24 +837,23 @@ void TfamElements::aAppendSelInPartExecute()
     return;
   TModelPartList *parts = FModel->GetParts();
   int index = -1;
-  if (parts->GetCount() > 0 && !(FHost && FHost->ChoosePart(*FModel, index)))
+  if (parts->GetCount() > 0 && !Host().ChoosePart(*FModel, index))
     return;
   if (index < 0 || index >= parts->GetCount()) {
     TModelPart part;
     part.SetName(strConst->GetStr(3));
-    if (!FHost || !FHost->EditNewPart(*FModel, part))
+    if (!Host().EditNewPart(*FModel, part))
       return;
     index = parts->AddCopy(part);
   }
   parts->GetPart(index)->AppendSelection();
-  if (FHost)
-    FHost->ShowPart(index);
+  Host().ShowPart(index);
 }
 
 void TfamElements::actAddToSizeRuleExecute()
 {
-  if (FPlan && FHost)
-    FHost->AddToSizeRule();
+  if (FPlan)
+    Host().AddToSizeRule();
 }
 
 void TfamElements::aUndoExecute()
@@ -901,7 +891,7 @@ void TfamElements::aPointsShowExecute()
 void TfamElements::aAddFormulaExecute()
 {
   QString formula;
-  if (!FPlan || !FHost || !FHost->NewFormula(formula))
+  if (!FPlan || !Host().NewFormula(formula))
     return;
   QStringList lines = FPlan->GetFormulas()->GetLines();
   lines << formula;
@@ -967,25 +957,25 @@ TWordList *TfamElements::MeasureWords() const
 
 void TfamElements::aVarAppendExecute()
 {
-  if (FPlan && FHost && FHost->AppendMeasure(*FPlan, FocusedGroupIndex(), MeasureWords()))
+  if (FPlan && Host().AppendMeasure(*FPlan, FocusedGroupIndex(), MeasureWords()))
     WorkArea->LogicalPaint();
 }
 
 void TfamElements::aVarEditExecute()
 {
-  if (!FPlan || !FHost)
+  if (!FPlan)
     return;
   TfamMeasureList *tree = famPlanElementLists->famMeasures;
   if (TModelMeasure *measure = tree->GetSelectedMeasure()) {
     const TModelMeasureList *list = FPlan->GetMeasures();
     for (int i = 0; i < list->Count(); ++i)
       if (list->Get(i) == measure) {
-        if (FHost->EditMeasure(*FPlan, i, MeasureWords()))
+        if (Host().EditMeasure(*FPlan, i, MeasureWords()))
           WorkArea->LogicalPaint();
         return;
       }
   } else if (TMeasureGroup *group = tree->GetSelectedGroup()) {
-    FHost->EditMeasureGroup(*group);
+    Host().EditMeasureGroup(*group);
   }
 }
 
@@ -1017,16 +1007,16 @@ void TfamElements::aVarDeleteExecute()
 
 void TfamElements::aVarsGroupsEditExecute()
 {
-  if (FModel && FHost)
-    FHost->ShowMeasureGroups(*FModel);
+  if (FModel)
+    Host().ShowMeasureGroups(*FModel);
 }
 
 void TfamElements::actAddMeasureGroupExecute()
 {
-  if (!FPlan || !FHost)
+  if (!FPlan)
     return;
   TMeasureGroup group;
-  if (FHost->EditMeasureGroup(group) && !group.GetName().trimmed().isEmpty())
+  if (Host().EditMeasureGroup(group) && !group.GetName().trimmed().isEmpty())
     FPlan->GetMeasures()->GetGroups()->Add(group);
 }
 
@@ -1050,6 +1040,6 @@ void TfamElements::actMoveDnMeasureExecute()
 
 void TfamElements::actPrintMeasuresExecute()
 {
-  if (FModel && FHost)
-    FHost->PrintMeasures(*FModel, FocusedGroupIndex());
+  if (FModel)
+    Host().PrintMeasures(*FModel, FocusedGroupIndex());
 }

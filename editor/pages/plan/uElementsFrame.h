@@ -6,13 +6,14 @@
 // tablet component.
 //
 // What belongs to the main window and its dialogs (the status bar, the element palette, the model
-// dialogs, the part chooser, the parts and sizes pages) the page reaches through IPlanPageHost,
-// which the main window sets; without a host those steps do nothing, so the page works on a
-// document alone.
+// dialogs, the part chooser, the parts and sizes pages) the page reaches through IPlanPageHost
+// (pages/uPageHost.h), which the main window sets; without a host those steps do nothing, so the
+// page works on a document alone.
 #pragma once
 
 #include "tools/ElementFrame.h"
 #include "pages/uEditorFrame.h"
+#include "pages/uPageHost.h"
 
 #include <QPointer>
 #include <QString>
@@ -35,23 +36,10 @@ class TWordList;
 class TfamPlanElementLists;
 struct TToolMouse;
 
-// What the plan page asks of the main window.
-class IPlanPageHost {
+// What the plan page asks of the main window besides what the drawing pages share.
+class IPlanPageHost : public IDrawingPageHost {
 public:
-  virtual ~IPlanPageHost() = default;
-
-  // Panel 0 of the status bar.
-  virtual void ShowStatus(const QString &) {}
-
-  // ---- the element palette ----
-  // Whether an element of the palette is picked (its "no element" button is up).
-  virtual bool PaletteItemPicked() { return false; }
-  // Pastes the picked element into the plan; its new elements end up selected.
-  virtual void InsertPaletteItem(TModelPlan &) {}
-  // Presses the palette's "no element" button.
-  virtual void ReleasePalette() {}
-  // The save-to-palette dialog for the plan's selection; the palette is refreshed afterwards.
-  virtual void AddToPalette(TModelPlan &) {}
+  // The component list of the element palette.
   virtual void ShowPalette() {}
 
   // ---- the model dialogs ----
@@ -59,10 +47,8 @@ public:
   virtual bool NewFormula(QString &) { return false; }
   // The offset dialog: on OK the move is recorded for undo and made. True on OK.
   virtual bool MoveSelection(TModelPlan &) { return false; }
-  // The rotate dialog, shown without blocking, and what presses in the view do while it shows.
+  // The rotate dialog, shown without blocking.
   virtual void ShowRotateDialog(TModelPlan &) {}
-  virtual bool RotateDialogVisible() { return false; }
-  virtual void SetRotateCentre(Extended, Extended) {}
   // The mirror dialog; true when it mirrored.
   virtual bool MirrorElements(TModelPlan &) { return false; }
   // The measure dialog for a new measure in a group (-1: none preselected) or an existing one;
@@ -75,7 +61,7 @@ public:
   // Measure printing for a group (-1: all).
   virtual void PrintMeasures(TDrpModel &, int /*GroupIndex*/) {}
 
-  // ---- parts and sizes ----
+  // ---- parts ----
   // The part chooser: false when cancelled, else Index is the chosen part or -1 for none.
   virtual bool ChoosePart(TDrpModel &, int &Index)
   {
@@ -86,16 +72,13 @@ public:
   virtual bool EditNewPart(TDrpModel &, TModelPart &) { return false; }
   // Switches to the parts page with the part selected (repainted when it already was).
   virtual void ShowPart(int /*Index*/) {}
-  // Switches to the sizes page and opens the size-rule editor for a new rule from the selected
-  // points.
-  virtual void AddToSizeRule() {}
 
   // Whether the main window's apply-formulas button is down (Enter in the formula editor then
   // applies the formulas).
   virtual bool ApplyFormulasOnEnter() { return false; }
 };
 
-class TfamElements : public TfamEditor, public IElementFrame {
+class TfamElements : public TfamEditor, public IElementFrame, public THostedPage<IPlanPageHost> {
   Q_OBJECT
 
 public:
@@ -161,9 +144,6 @@ public:
   TDrpModel *GetModel() const { return FModel; }
   TModelPlan *GetPlan() const { return FPlan; }
   TElementOpController *GetController() const { return FController.get(); }
-
-  IPlanPageHost *GetHost() const { return FHost; }
-  void SetHost(IPlanPageHost *Host) { FHost = Host; }
 
   // ---- IElementFrame ----
   TToolCode GetToolCode() override;
@@ -254,7 +234,6 @@ private:
   TModelPlan *FPlan = nullptr;
   std::unique_ptr<TDrpModelOps> FModelOps;
   std::unique_ptr<TElementOpController> FController;
-  IPlanPageHost *FHost = nullptr;
   TToolCode FToolCode = TToolCode::None;
   TCursorNumber FCursor = CURSOR_ARROW;
   TLwHint *FHint;

@@ -612,8 +612,7 @@ bool TfamSizes::EditSizeRules(bool FromSelection)
   if (!FModel)
     return false;
   EndEditNode();
-  if (OnShowPage)
-    OnShowPage();
+  Host().ShowPage();
   // The page may have lost its model while another window asked.
   if (!FModel)
     return false;
@@ -630,8 +629,7 @@ bool TfamSizes::EditSizeRules(bool FromSelection)
 
 void TfamSizes::ModifiedStateChanged()
 {
-  if (OnUpdateModifiedState)
-    OnUpdateModifiedState();
+  Host().UpdateModifiedState();
 }
 
 // ---- work area ----
@@ -673,8 +671,7 @@ void TfamSizes::WorkAreaMouseMove(Extended X, Extended Y)
 {
   if (!FModel)
     return;
-  if (OnStatusText)
-    OnStatusText(0, strConst->FmtStr(msgCoordinates, {X, Y}));
+  Host().ShowStatus(strConst->FmtStr(msgCoordinates, {X, Y}));
   int index = -1;
   const bool over = PointAt(X, Y, index) || TextAt(X, Y, index);
   waSizes->setCursor(over ? Qt::PointingHandCursor : Qt::ArrowCursor);

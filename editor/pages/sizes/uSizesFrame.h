@@ -8,14 +8,14 @@
 // table exported from it into the model (uSizeTableExportForm.h).
 //
 // A host (the main window) constructs the page, calls AttachModel / DetachModel, binds its menu
-// items to the actions, and assigns the three callbacks through which the page reaches it.
+// items to the actions, and sets the page's ISizesPageHost (pages/uPageHost.h), through which the
+// page reaches it.
 #pragma once
 
 #include "Extended.h"
 #include "ObserverObjects.h"
 #include "pages/uEditorFrame.h"
-
-#include <functional>
+#include "pages/uPageHost.h"
 
 class QAction;
 class QComboBox;
@@ -37,7 +37,11 @@ class TfrmSizeTables;
 // entry still belongs to its size afterwards. The size list notifies code 6 last.
 void MoveModelSize(TDrpModel &Model, int OldIndex, int NewIndex);
 
-class TfamSizes : public TfamEditor, public IModelObserver {
+// What the sizes page asks of the main window: the status text, to be the active page, and the
+// document's modified state after a change.
+class ISizesPageHost : public IPageHost {};
+
+class TfamSizes : public TfamEditor, public IModelObserver, public THostedPage<ISizesPageHost> {
   Q_OBJECT
 
 public:
@@ -61,12 +65,6 @@ public:
   QAction *actMoveDown;
   TStrConst *strConst;
 
-  // The main window: its status bar panel shows Text; the model may have been changed (its
-  // modified state and title follow); the sizes page is to be the active page.
-  std::function<void(int Panel, const QString &Text)> OnStatusText;
-  std::function<void()> OnUpdateModifiedState;
-  std::function<void()> OnShowPage;
-
   void AttachModel(TDrpModel *Model) override;
   void DetachModel() override;
   TDrpModel *GetModel() const { return FModel; }
@@ -87,11 +85,11 @@ public:
   void actMoveUpExecute();
   void actMoveDownExecute();
   void actSizeTablesExecute();
-  // The size-rule editor for the model, after this page is brought forward (OnShowPage): from
+  // The size-rule editor for the model, after this page is brought forward (ShowPage): from
   // the main window's "Размерни правила" with FromSelection false, and from "Добави в размерно
   // правило" of the plan page and the parts page with FromSelection true (a new rule of the plan's
   // selected points). The editor regrades the model as it closes; the page then shows the new
-  // offsets and values and reports the change (OnUpdateModifiedState). True when it ended with OK.
+  // offsets and values and reports the change (UpdateModifiedState). True when it ended with OK.
   bool EditSizeRules(bool FromSelection);
   // The export event of the size-tables window: the selected table into the model.
   void ExportSizeTable();
