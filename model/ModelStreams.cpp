@@ -52,66 +52,16 @@ bool FitsFileText(const QString &Text, int MaxChars)
 
 // ---- reading ----
 
-const uint8_t *TFileReader::Take(qsizetype Size)
-{
-  if (Size < 0 || Size > Remaining())
-    ModelFileCorrupt();
-  const uint8_t *p = FData + FPos;
-  FPos += Size;
-  return p;
-}
-
 TRecordReader TFileReader::Record(int Size)
 {
-  return TRecordReader(Take(Size), Size);
-}
-
-int32_t TFileReader::Int32()
-{
-  return Record(4).Int32(0);
-}
-
-void TFileReader::CheckCount(int32_t Count, qsizetype ItemSize) const
-{
-  if (Count < 0 || qsizetype(Count) * ItemSize > Remaining())
-    ModelFileCorrupt();
-}
-
-int32_t TFileReader::Count(qsizetype ItemSize)
-{
-  const int32_t n = Int32();
-  CheckCount(n, ItemSize);
-  return n;
-}
-
-QByteArray TFileReader::Bytes(qsizetype Size)
-{
-  return QByteArray(reinterpret_cast<const char *>(Take(Size)), Size);
-}
-
-const uint8_t *TRecordReader::At(int Offset, int Size) const
-{
-  Q_ASSERT(Offset >= 0 && Offset + Size <= FSize);
-  return FData + Offset;
-}
-
-int32_t TRecordReader::Int32(int Offset) const
-{
-  const uint8_t *p = At(Offset, 4);
-  return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
-}
-
-Extended TRecordReader::Number(int Offset) const
-{
-  Extended v = 0;
-  if (!ExtendedFromBytesFinite(At(Offset, ExtendedSize), v))
-    ModelFileCorrupt();
-  return v;
+  const qsizetype at = GetPosition();
+  TakeRaw(Size);
+  return TRecordReader(*this, at, Size);
 }
 
 QString TRecordReader::Chars(int Offset, int Size) const
 {
-  const uint8_t *p = At(Offset, Size);
+  const uint8_t *p = FBytes.RawAt(At(Offset, Size), Size);
   const void *zero = std::memchr(p, 0, size_t(Size));
   const int length = zero ? int(static_cast<const uint8_t *>(zero) - p) : Size;
   return Cp1251ToString(reinterpret_cast<const char *>(p), length);
@@ -119,13 +69,13 @@ QString TRecordReader::Chars(int Offset, int Size) const
 
 QString TRecordReader::ShortString(int Offset) const
 {
-  const uint8_t *p = At(Offset, 256);
+  const uint8_t *p = FBytes.RawAt(At(Offset, 256), 256);
   return Cp1251ToString(reinterpret_cast<const char *>(p + 1), p[0]);
 }
 
 QByteArray TRecordReader::Raw(int Offset, int Size) const
 {
-  return QByteArray(reinterpret_cast<const char *>(At(Offset, Size)), Size);
+  return QByteArray(reinterpret_cast<const char *>(FBytes.RawAt(At(Offset, Size), Size)), Size);
 }
 
 // ---- writing ----
@@ -135,52 +85,28 @@ namespace {
 constexpr qsizetype FlushSize = 1 << 20;
 } // namespace
 
-char *TFileWriter::Append(qsizetype Size)
+TByteWriter &TFileWriter::Next()
 {
-  if (FBuffer.size() >= FlushSize)
+  if (FBuffer.GetSize() >= FlushSize)
     Flush();
-  const qsizetype at = FBuffer.size();
-  FBuffer.resize(at + Size, '\0');
-  return FBuffer.data() + at;
+  return FBuffer;
 }
 
 TRecordWriter TFileWriter::Record(int Size)
 {
-  return TRecordWriter(Append(Size), Size);
-}
-
-void TFileWriter::Int32(int32_t Value)
-{
-  Record(4).Int32(0, Value);
-}
-
-void TFileWriter::Bytes(const QByteArray &Value)
-{
-  if (!Value.isEmpty())
-    std::memcpy(Append(Value.size()), Value.constData(), size_t(Value.size()));
+  TByteWriter &bytes = Next();
+  const qsizetype at = bytes.GetSize();
+  bytes.PutZeros(Size);
+  return TRecordWriter(bytes, at, Size);
 }
 
 void TFileWriter::Flush()
 {
-  if (FBuffer.isEmpty())
+  if (FBuffer.GetSize() == 0)
     return;
-  if (FDevice.write(FBuffer) != FBuffer.size())
+  if (FDevice.write(FBuffer.GetData()) != FBuffer.GetSize())
     throw Exception(FDevice.errorString());
-  FBuffer.clear();
-}
-
-uint8_t *TRecordWriter::At(int Offset, int Size)
-{
-  Q_ASSERT(Offset >= 0 && Offset + Size <= FSize);
-  return FData + Offset;
-}
-
-void TRecordWriter::Int32(int Offset, int32_t Value)
-{
-  uint8_t *p = At(Offset, 4);
-  const auto v = uint32_t(Value);
-  for (int i = 0; i < 4; ++i)
-    p[i] = uint8_t(v >> (8 * i));
+  FBuffer.Clear();
 }
 
 void TRecordWriter::Number(int Offset, Extended Value)
@@ -188,7 +114,7 @@ void TRecordWriter::Number(int Offset, Extended Value)
   // A model value is finite; one that is not would make a file that cannot be opened again.
   if (!std::isfinite(Value))
     throw Exception(QStringLiteral("A value of the model is not a finite number"));
-  ExtendedToBytes(Value, At(Offset, ExtendedSize));
+  FBytes.PutExtendedAt(At(Offset, ExtendedSize), Value);
 }
 
 void TRecordWriter::Chars(int Offset, int Size, const QString &Text, bool Terminated)
@@ -199,14 +125,8 @@ void TRecordWriter::Chars(int Offset, int Size, const QString &Text, bool Termin
 void TRecordWriter::ShortString(int Offset, const QString &Text)
 {
   const QByteArray bytes = FileTextBytes(Text, 255);
-  At(Offset, 256)[0] = uint8_t(bytes.size());
+  Byte(Offset, uint8_t(bytes.size()));
   Raw(Offset + 1, bytes);
-}
-
-void TRecordWriter::Raw(int Offset, const QByteArray &Bytes)
-{
-  if (!Bytes.isEmpty())
-    std::memcpy(At(Offset, int(Bytes.size())), Bytes.constData(), size_t(Bytes.size()));
 }
 
 // ---- shared helpers ----
@@ -227,7 +147,7 @@ template <class F> void WriteItems(TFileWriter &Writer, int Count, int Size, F &
 // A section: the count, then the records.
 template <class F> void WriteSection(TFileWriter &Writer, int Count, int Size, F &&Write)
 {
-  Writer.Int32(Count);
+  Writer.Put<int32_t>(Count);
   WriteItems(Writer, Count, Size, std::forward<F>(Write));
 }
 
@@ -245,7 +165,7 @@ template <class T, class F> std::vector<T> ReadItems(TFileReader &Reader, int32_
 
 template <class T, class F> std::vector<T> ReadSection(TFileReader &Reader, int Size, F &&Read)
 {
-  const int32_t count = Reader.Int32();
+  const int32_t count = Reader.Take<int32_t>();
   return ReadItems<T>(Reader, count, Size, std::forward<F>(Read));
 }
 
@@ -561,7 +481,7 @@ void TModelSplinesSave::Execute(TFileWriter &Writer, const TModelSplineList &Spl
     Rec.Chars(516, NameField, s->GetExtraInfo2());
     Rec.Int32(772, s->NodeCount());
     for (TModelPoint *p : s->GetNodes())
-      Writer.Int32(IndexIn(Points, p));
+      Writer.Put<int32_t>(IndexIn(Points, p));
   });
 }
 
@@ -700,8 +620,8 @@ constexpr int SlotsSize = 80;
 void TModelMeasuresSave::Execute(TFileWriter &Writer, const TModelMeasureList &Measures)
 {
   const TMeasureGroupList *groups = Measures.GetGroups();
-  Writer.Int32(groups->GetCount());
-  Writer.Int32(Measures.Count());
+  Writer.Put<int32_t>(groups->GetCount());
+  Writer.Put<int32_t>(Measures.Count());
   WriteItems(Writer, groups->GetCount(), MeasureGroupRecordSize, [&](int i, TRecordWriter &Rec) {
     const TMeasureGroup *g = groups->Get(i);
     Rec.Chars(0, NameField, g->GetName());
@@ -743,8 +663,8 @@ void TModelMeasuresSave::Execute(TFileWriter &Writer, const TModelMeasureList &M
 TMeasuresImage TModelMeasuresRead::Read(TFileReader &Reader)
 {
   TMeasuresImage image;
-  const int32_t groupCount = Reader.Int32();
-  const int32_t measureCount = Reader.Int32();
+  const int32_t groupCount = Reader.Take<int32_t>();
+  const int32_t measureCount = Reader.Take<int32_t>();
   image.Groups = ReadItems<TMeasureGroupRecord>(Reader, groupCount, MeasureGroupRecordSize,
                                                 [](const TRecordReader &Rec) {
                                                   TMeasureGroupRecord g;
@@ -950,8 +870,8 @@ void TModelPartsSave::Execute(TFileWriter &Writer, const TModelPartList &Parts, 
 {
   const TModelPartGroupList *groups = Parts.GetGroups();
   const TModelPointList &points = *Plan.GetPoints();
-  Writer.Int32(groups->GetCount());
-  Writer.Int32(Parts.GetCount());
+  Writer.Put<int32_t>(groups->GetCount());
+  Writer.Put<int32_t>(Parts.GetCount());
   WriteItems(Writer, groups->GetCount(), PartGroupRecordSize, [&](int i, TRecordWriter &Rec) {
     const TModelPartGroup *g = groups->GetGroup(i);
     Rec.Chars(0, NameField, g->GetName());
@@ -979,15 +899,14 @@ void TModelPartsSave::Execute(TFileWriter &Writer, const TModelPartList &Parts, 
     Rec.Int32(856, p->GetOppositeCount());
     Rec.Chars(860, FileTextLimit::PartText4 + 1, p->GetText4());
     const QByteArray note = FileTextBytes(p->GetNote(), INT_MAX);
-    Writer.Int32(int32_t(note.size()));
-    Writer.Bytes(note);
+    Writer.PutBlock(note);
     for (int type : PartListOrder) {
       const TCustomElementList *list = p->SubList(type);
-      Writer.Int32(list->GetCount());
+      Writer.Put<int32_t>(list->GetCount());
       for (int k = 0; k < list->GetCount(); ++k)
-        Writer.Int32(IndexIn(*Plan.ListOfType(type), list->GetElement(k)));
+        Writer.Put<int32_t>(IndexIn(*Plan.ListOfType(type), list->GetElement(k)));
     }
-    Writer.Int32(p->Notches.GetCount());
+    Writer.Put<int32_t>(p->Notches.GetCount());
     WriteItems(Writer, p->Notches.GetCount(), NotchRecordSize, [&](int k, TRecordWriter &Notch) {
       const TModelNotch *n = p->Notches.GetNotch(k);
       const TConnectPointElement *e = n->GetElement();
@@ -1004,8 +923,8 @@ void TModelPartsSave::Execute(TFileWriter &Writer, const TModelPartList &Parts, 
 TPartsImage TModelPartsRead::Read(TFileReader &Reader, const TPlanImage &Plan)
 {
   TPartsImage image;
-  const int32_t groupCount = Reader.Int32();
-  const int32_t partCount = Reader.Int32();
+  const int32_t groupCount = Reader.Take<int32_t>();
+  const int32_t partCount = Reader.Take<int32_t>();
   image.Groups =
       ReadItems<TPartGroupRecord>(Reader, groupCount, PartGroupRecordSize, [](const TRecordReader &Rec) {
         TPartGroupRecord g;
@@ -1042,26 +961,26 @@ TPartsImage TModelPartsRead::Read(TFileReader &Reader, const TPlanImage &Plan)
     p.StraightCount = Rec.Int32(852);
     p.OppositeCount = Rec.Int32(856);
     p.Text4 = Rec.Chars(860, FileTextLimit::PartText4 + 1);
-    p.Note = Cp1251ToString(Reader.Bytes(Reader.Count(1)));
+    p.Note = Cp1251ToString(Reader.TakeBlock());
     for (int type : PartListOrder)
-      PartIndexList(p, type) =
-          ReadIndexes(Reader, Reader.Int32(), [&](int32_t Index) { CheckElementIndex(type, Index, Plan); });
-    p.Notches =
-        ReadItems<TNotchRecord>(Reader, Reader.Int32(), NotchRecordSize, [&](const TRecordReader &Notch) {
-          TNotchRecord n;
-          n.Name = Notch.Chars(0, FileTextLimit::NotchName + 1);
-          n.ElementType = Notch.Int32(68);
-          // A notch sits on a line, a polyline, a Bezier curve or a spline.
-          if (n.ElementType < etLine || n.ElementType > etSpline)
-            ModelFileCorrupt();
-          n.Element = Notch.Int32(72);
-          CheckElementIndex(n.ElementType, n.Element, Plan);
-          n.Point = Notch.Int32(76);
-          CheckPointIndex(n.Point, pointCount);
-          n.Distance = Notch.Number(80);
-          n.Flag = Notch.Int32(92) == 1;
-          return n;
-        });
+      PartIndexList(p, type) = ReadIndexes(Reader, Reader.Take<int32_t>(),
+                                           [&](int32_t Index) { CheckElementIndex(type, Index, Plan); });
+    p.Notches = ReadItems<TNotchRecord>(Reader, Reader.Take<int32_t>(), NotchRecordSize,
+                                        [&](const TRecordReader &Notch) {
+                                          TNotchRecord n;
+                                          n.Name = Notch.Chars(0, FileTextLimit::NotchName + 1);
+                                          n.ElementType = Notch.Int32(68);
+                                          // A notch sits on a line, a polyline, a Bezier curve or a spline.
+                                          if (n.ElementType < etLine || n.ElementType > etSpline)
+                                            ModelFileCorrupt();
+                                          n.Element = Notch.Int32(72);
+                                          CheckElementIndex(n.ElementType, n.Element, Plan);
+                                          n.Point = Notch.Int32(76);
+                                          CheckPointIndex(n.Point, pointCount);
+                                          n.Distance = Notch.Number(80);
+                                          n.Flag = Notch.Int32(92) == 1;
+                                          return n;
+                                        });
     return p;
   });
   return image;
@@ -1122,7 +1041,7 @@ constexpr int SizeRecordSize = 260;
 
 void TModelSizesSave::Execute(TFileWriter &Writer, const TModelSizeList &Sizes)
 {
-  Writer.Int32(Sizes.GetCurrentIndex());
+  Writer.Put<int32_t>(Sizes.GetCurrentIndex());
   WriteSection(Writer, Sizes.GetCount(), SizeRecordSize, [&](int i, TRecordWriter &Rec) {
     const TModelSize *s = Sizes.GetSize(i);
     Rec.Chars(0, NameField, s->GetName());
@@ -1133,7 +1052,7 @@ void TModelSizesSave::Execute(TFileWriter &Writer, const TModelSizeList &Sizes)
 TSizesImage TModelSizesRead::Read(TFileReader &Reader)
 {
   TSizesImage image;
-  image.Current = std::max(Reader.Int32(), -1);
+  image.Current = std::max(Reader.Take<int32_t>(), -1);
   image.Sizes = ReadSection<TSizeRecord>(Reader, SizeRecordSize, [](const TRecordReader &Rec) {
     TSizeRecord s;
     s.Name = Rec.Chars(0, NameField);
@@ -1173,9 +1092,9 @@ void TSizeRulesSave::Execute(TFileWriter &Writer, const TSizeRuleList &Rules, co
     Rec.Int32(304, r->PointCount());
     Rec.Int32(308, r->MeasureCount());
     for (const TModelPoint *p : r->GetPoints())
-      Writer.Int32(IndexIn(*Plan.GetPoints(), p));
+      Writer.Put<int32_t>(IndexIn(*Plan.GetPoints(), p));
     for (const TModelMeasure *m : r->GetMeasures())
-      Writer.Int32(Plan.GetMeasures()->IndexOf(m));
+      Writer.Put<int32_t>(Plan.GetMeasures()->IndexOf(m));
   });
 }
 
@@ -1300,11 +1219,10 @@ void TModelMarkersRead::Apply(const std::vector<TMarkerRecord> &Records, TModelM
 
 void TModelDescriptionSave::Execute(TFileWriter &Writer, const QByteArray &Description)
 {
-  Writer.Int32(int32_t(Description.size()));
-  Writer.Bytes(Description);
+  Writer.PutBlock(Description);
 }
 
 QByteArray TModelDescriptionRead::Read(TFileReader &Reader)
 {
-  return Reader.Bytes(Reader.Count(1));
+  return Reader.TakeBlock();
 }

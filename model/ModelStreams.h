@@ -14,6 +14,7 @@
 // some of them in 16-byte slots whose last six bytes are zero.
 #pragma once
 
+#include "ByteStream.h"
 #include "Exception.h"
 #include "Extended.h"
 #include "MarkerPieces.h"
@@ -63,48 +64,34 @@ QByteArray FileTextBytes(const QString &Text, int MaxChars);
 // Whether the file keeps the text whole.
 bool FitsFileText(const QString &Text, int MaxChars);
 
-// Reads a byte buffer from the front. Every read that the bytes left cannot satisfy raises
-// EModelFileError; nothing is allocated for a count before it is known to fit.
+// The model's reader: the shared byte reader over a buffer, every read that the bytes left cannot
+// satisfy raising EModelFileError, and fixed-size records taken from it.
 class TRecordReader;
-class TFileReader {
+class TFileReader : public TByteReader {
 public:
   // The buffer must outlive the reader.
-  explicit TFileReader(const QByteArray &Data) : TFileReader(Data.constData(), Data.size()) {}
-  TFileReader(const char *Data, qsizetype Size) : FData(reinterpret_cast<const uint8_t *>(Data)), FSize(Size)
+  explicit TFileReader(const QByteArray &Data) : TByteReader(Data, ModelFileCorrupt) {}
+  explicit TFileReader(QByteArray &&Data) = delete;
+
+  // The next Size bytes as a record.
+  TRecordReader Record(int Size);
+};
+
+// Fields of one fixed-size record at their offsets, read where the record lies in its reader,
+// which must outlive it.
+class TRecordReader {
+public:
+  TRecordReader(const TByteReader &Bytes, qsizetype Start, int Size)
+      : FBytes(Bytes), FStart(Start), FSize(Size)
   {
   }
 
-  qsizetype GetPosition() const { return FPos; }
-  qsizetype Remaining() const { return FSize - FPos; }
-  // The next Size bytes as a record.
-  TRecordReader Record(int Size);
-  int32_t Int32();
-  // A count of items that take at least ItemSize bytes each is refused when negative or when the
-  // bytes left cannot hold that many.
-  void CheckCount(int32_t Count, qsizetype ItemSize) const;
-  // A count read and checked so.
-  int32_t Count(qsizetype ItemSize);
-  QByteArray Bytes(qsizetype Size);
-
-private:
-  const uint8_t *Take(qsizetype Size);
-
-  const uint8_t *FData;
-  qsizetype FSize;
-  qsizetype FPos = 0;
-};
-
-// Fields of one fixed-size record at their offsets.
-class TRecordReader {
-public:
-  TRecordReader(const uint8_t *Data, int Size) : FData(Data), FSize(Size) {}
-
-  int32_t Int32(int Offset) const;
-  uint8_t Byte(int Offset) const { return *At(Offset, 1); }
+  int32_t Int32(int Offset) const { return FBytes.ValueAt<int32_t>(At(Offset, 4)); }
+  uint8_t Byte(int Offset) const { return FBytes.ValueAt<uint8_t>(At(Offset, 1)); }
   // Any value but 0 is true.
   bool Flag(int Offset) const { return Int32(Offset) != 0; }
   // A 10-byte real; NaN, infinity and malformed patterns are refused.
-  Extended Number(int Offset) const;
+  Extended Number(int Offset) const { return FBytes.ExtendedAt(At(Offset, ExtendedSize)); }
   // char[Size]: up to the first zero byte or the end of the field.
   QString Chars(int Offset, int Size) const;
   // A length byte and up to 255 characters.
@@ -112,9 +99,15 @@ public:
   QByteArray Raw(int Offset, int Size) const;
 
 private:
-  const uint8_t *At(int Offset, int Size) const;
+  // Where the field lies in the reader.
+  qsizetype At(int Offset, int Size) const
+  {
+    Q_ASSERT(Offset >= 0 && Offset + Size <= FSize);
+    return FStart + Offset;
+  }
 
-  const uint8_t *FData;
+  const TByteReader &FBytes;
+  qsizetype FStart;
   int FSize;
 };
 
@@ -127,23 +120,26 @@ public:
 
   // A zero-filled record of Size bytes appended; fill it before asking for the next one.
   TRecordWriter Record(int Size);
-  void Int32(int32_t Value);
-  void Bytes(const QByteArray &Value);
+  template <ByteStreamInteger T> void Put(T Value) { Next().Put(Value); }
+  void PutBytes(const QByteArray &Value) { Next().PutBytes(Value); }
+  void PutBlock(const QByteArray &Value) { Next().PutBlock(Value); }
   void Flush();
 
 private:
-  char *Append(qsizetype Size);
+  // The buffer, emptied into the stream once it is large.
+  TByteWriter &Next();
 
   QIODevice &FDevice;
-  QByteArray FBuffer;
+  TByteWriter FBuffer;
 };
 
+// Fields of one record at their offsets, written over the zeros its writer put out.
 class TRecordWriter {
 public:
-  TRecordWriter(char *Data, int Size) : FData(reinterpret_cast<uint8_t *>(Data)), FSize(Size) {}
+  TRecordWriter(TByteWriter &Bytes, qsizetype Start, int Size) : FBytes(Bytes), FStart(Start), FSize(Size) {}
 
-  void Int32(int Offset, int32_t Value);
-  void Byte(int Offset, uint8_t Value) { *At(Offset, 1) = Value; }
+  void Int32(int Offset, int32_t Value) { FBytes.PutAt(At(Offset, 4), Value); }
+  void Byte(int Offset, uint8_t Value) { FBytes.PutAt(At(Offset, 1), Value); }
   // Written as 1 or 0.
   void Flag(int Offset, bool Value) { Int32(Offset, Value ? 1 : 0); }
   // A value that is not finite raises Exception: a file would refuse it when read back.
@@ -151,12 +147,18 @@ public:
   // char[Size]: at most Size - 1 characters, or Size when Terminated is false.
   void Chars(int Offset, int Size, const QString &Text, bool Terminated = true);
   void ShortString(int Offset, const QString &Text);
-  void Raw(int Offset, const QByteArray &Bytes);
+  void Raw(int Offset, const QByteArray &Bytes) { FBytes.PutBytesAt(At(Offset, int(Bytes.size())), Bytes); }
 
 private:
-  uint8_t *At(int Offset, int Size);
+  // Where the field lies in the buffer.
+  qsizetype At(int Offset, int Size) const
+  {
+    Q_ASSERT(Offset >= 0 && Offset + Size <= FSize);
+    return FStart + Offset;
+  }
 
-  uint8_t *FData;
+  TByteWriter &FBytes;
+  qsizetype FStart;
   int FSize;
 };
 

@@ -5,6 +5,7 @@
 
 #include "AppPaths.h"
 #include "AtomicSave.h"
+#include "ByteStream.h"
 #include "Cp1251.h"
 
 #include <QDir>
@@ -46,73 +47,29 @@ QString SizeTablesWriteFileName()
 
 // ---- Reading
 
-// The file's bytes with a read position; every read that would pass the end is a damaged file.
-class TSizeTablesBytes {
-public:
-  TSizeTablesBytes(const QByteArray &Data, const QString &Path)
-      : FData(Data.constData()), FRemaining(Data.size()), FPath(Path)
-  {
-  }
+namespace {
 
-  qint64 Remaining() const { return FRemaining; }
+// A count of items that take at least MinItemBytes each; at most 0 means none.
+int32_t TakeCount(TByteReader &Bytes, qint64 MinItemBytes)
+{
+  const int32_t count = Bytes.Take<int32_t>();
+  if (count <= 0)
+    return 0;
+  Bytes.CheckCount(count, MinItemBytes);
+  return count;
+}
 
-  [[noreturn]] void Damaged() const
-  {
-    throw ESizeTablesError(QString("Неразпознат или повреден файл \"%1\"").arg(Native(FPath)));
-  }
+// An int32 byte count and the bytes; the text ends at the first zero byte among them. Decoded
+// where the bytes lie: the catalogue holds tens of thousands of texts.
+QString TakeString(TByteReader &Bytes)
+{
+  const int32_t length = Bytes.Take<int32_t>();
+  const auto *text = reinterpret_cast<const char *>(Bytes.TakeRaw(length));
+  const void *zero = std::memchr(text, 0, size_t(length));
+  return Cp1251ToString(text, zero ? static_cast<const char *>(zero) - text : length);
+}
 
-  int32_t ReadInt32()
-  {
-    const uint8_t *p = Take(4);
-    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
-  }
-
-  // A count of items that take at least MinItemBytes each; at most 0 means none.
-  int32_t ReadCount(qint64 MinItemBytes)
-  {
-    const int32_t count = ReadInt32();
-    if (count <= 0)
-      return 0;
-    if (qint64(count) * MinItemBytes > FRemaining)
-      Damaged();
-    return count;
-  }
-
-  // The text ends at the first zero byte among the stored ones.
-  QString ReadString()
-  {
-    const int32_t length = ReadInt32();
-    if (length < 0)
-      Damaged();
-    const char *bytes = reinterpret_cast<const char *>(Take(length));
-    const void *zero = std::memchr(bytes, 0, size_t(length));
-    return Cp1251ToString(bytes, zero ? static_cast<const char *>(zero) - bytes : length);
-  }
-
-  // Only finite values are taken: a NaN or an infinity would reach the sizes of a model.
-  Extended ReadExtended()
-  {
-    Extended value = 0;
-    if (!ExtendedFromBytesFinite(Take(ExtendedSize), value))
-      Damaged();
-    return value;
-  }
-
-private:
-  const uint8_t *Take(qint64 Count)
-  {
-    if (Count > FRemaining)
-      Damaged();
-    const auto *p = reinterpret_cast<const uint8_t *>(FData);
-    FData += Count;
-    FRemaining -= Count;
-    return p;
-  }
-
-  const char *FData;
-  qint64 FRemaining;
-  QString FPath;
-};
+} // namespace
 
 void TSizeTablesRead::Execute(TSizeTables *Tables)
 {
@@ -130,7 +87,11 @@ void TSizeTablesRead::Execute(TSizeTables *Tables)
     file.close();
 
     TSizeTables fresh;
-    TSizeTablesBytes stream(data, FFileName);
+    // Every read that would pass the end, and every count the bytes left cannot hold, is a
+    // damaged file.
+    TByteReader stream(data, [this] {
+      throw ESizeTablesError(QString("Неразпознат или повреден файл \"%1\"").arg(Native(FFileName)));
+    });
     FStream = &stream;
     FTables = &fresh;
     ReadHeader();
@@ -158,17 +119,17 @@ void TSizeTablesRead::Execute(TSizeTables *Tables)
 
 void TSizeTablesRead::ReadHeader()
 {
-  FHeader = FStream->ReadInt32();
+  FHeader = FStream->Take<int32_t>();
 }
 
 void TSizeTablesRead::ReadMeasures()
 {
-  const int32_t count = FStream->ReadCount(3 * 4);
+  const int32_t count = TakeCount(*FStream, 3 * 4);
   for (int32_t i = 0; i < count; ++i) {
     auto measure = std::make_unique<TMeasure>();
-    measure->SetName(FStream->ReadString());
-    measure->SetAbbreviation(FStream->ReadString());
-    measure->SetInfo(FStream->ReadString());
+    measure->SetName(TakeString(*FStream));
+    measure->SetAbbreviation(TakeString(*FStream));
+    measure->SetInfo(TakeString(*FStream));
     // What FindByAbbreviation gives, without a walk of the whole list for every row.
     const QString key = AbbreviationKey(measure->GetAbbreviation());
     if (!FMeasureByKey.contains(key))
@@ -179,11 +140,11 @@ void TSizeTablesRead::ReadMeasures()
 
 void TSizeTablesRead::ReadTables()
 {
-  const int32_t count = FStream->ReadCount(4 * 4);
+  const int32_t count = TakeCount(*FStream, 4 * 4);
   for (int32_t i = 0; i < count; ++i) {
     auto table = std::make_unique<TSizeTable>();
-    table->SetName(FStream->ReadString());
-    table->SetInfo(FStream->ReadString());
+    table->SetName(TakeString(*FStream));
+    table->SetInfo(TakeString(*FStream));
     ReadSizes(table.get());
     ReadTableMeasures(table.get());
     FTables->GetTables()->Add(std::move(table));
@@ -192,20 +153,20 @@ void TSizeTablesRead::ReadTables()
 
 void TSizeTablesRead::ReadSizes(TSizeTable *Table)
 {
-  const int32_t count = FStream->ReadCount(4);
+  const int32_t count = TakeCount(*FStream, 4);
   for (int32_t i = 0; i < count; ++i) {
     auto size = std::make_unique<TTableSize>();
-    size->SetName(FStream->ReadString());
+    size->SetName(TakeString(*FStream));
     Table->GetSizes()->Add(std::move(size));
   }
 }
 
 void TSizeTablesRead::ReadTableMeasures(TSizeTable *Table)
 {
-  const int32_t count = FStream->ReadCount(2 * 4);
+  const int32_t count = TakeCount(*FStream, 2 * 4);
   for (int32_t i = 0; i < count; ++i) {
     auto row = std::make_unique<TTableMeasure>();
-    const QString abbreviation = FStream->ReadString();
+    const QString abbreviation = TakeString(*FStream);
     row->SetMeasure(FMeasureByKey.value(AbbreviationKey(abbreviation), nullptr));
     row->SetFileAbbreviation(abbreviation);
     ReadValues(Table, row.get());
@@ -215,11 +176,11 @@ void TSizeTablesRead::ReadTableMeasures(TSizeTable *Table)
 
 void TSizeTablesRead::ReadValues(TSizeTable *Table, TTableMeasure *Row)
 {
-  const int32_t count = FStream->ReadCount(ExtendedSize);
+  const int32_t count = TakeCount(*FStream, ExtendedSize);
   TTableSizeList *sizes = Table->GetSizes();
   for (int32_t i = 0; i < count; ++i) {
     auto value = std::make_unique<TMeasureValue>();
-    value->SetValue(FStream->ReadExtended());
+    value->SetValue(FStream->TakeExtended());
     value->SetSize(sizes->Items(i)); // more values than sizes: the list's index error
     Row->GetValues()->Add(std::move(value));
   }
@@ -235,32 +196,6 @@ void TSizeTablesRead::ReadValues(TSizeTable *Table, TTableMeasure *Row)
 
 namespace {
 
-class TBytesOut {
-public:
-  void Int32(int32_t Value)
-  {
-    const auto v = uint32_t(Value);
-    const char bytes[4] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
-    FData.append(bytes, 4);
-  }
-  void String(const QString &Text)
-  {
-    const QByteArray bytes = StringToCp1251(Text);
-    Int32(int32_t(bytes.size()));
-    FData.append(bytes);
-  }
-  void Value(Extended Value)
-  {
-    uint8_t bytes[ExtendedSize];
-    ExtendedToBytes(Value, bytes);
-    FData.append(reinterpret_cast<const char *>(bytes), ExtendedSize);
-  }
-  const QByteArray &Data() const { return FData; }
-
-private:
-  QByteArray FData;
-};
-
 // A row keeps the spelling the file gave its abbreviation while that still names the row's
 // measure, so a catalogue reads and writes back byte for byte.
 QString RowAbbreviation(const TTableMeasure *Row)
@@ -271,35 +206,40 @@ QString RowAbbreviation(const TTableMeasure *Row)
   return measure->GetAbbreviation();
 }
 
+void PutString(TByteWriter &Out, const QString &Text)
+{
+  Out.PutBlock(StringToCp1251(Text));
+}
+
 QByteArray CatalogueBytes(const TSizeTables &Tables)
 {
-  TBytesOut out;
-  out.Int32(Tables.GetHeader());
+  TByteWriter out;
+  out.Put<int32_t>(Tables.GetHeader());
   const TMeasureList *measures = Tables.GetMeasures();
-  out.Int32(measures->GetCount());
+  out.Put<int32_t>(measures->GetCount());
   for (int i = 0; i < measures->GetCount(); ++i) {
     const TMeasure *m = measures->Items(i);
-    out.String(m->GetName());
-    out.String(m->GetAbbreviation());
-    out.String(m->GetInfo());
+    PutString(out, m->GetName());
+    PutString(out, m->GetAbbreviation());
+    PutString(out, m->GetInfo());
   }
   const TSizeTableList *tables = Tables.GetTables();
-  out.Int32(tables->GetCount());
+  out.Put<int32_t>(tables->GetCount());
   for (int t = 0; t < tables->GetCount(); ++t) {
     const TSizeTable *table = tables->Items(t);
-    out.String(table->GetName());
-    out.String(table->GetInfo());
+    PutString(out, table->GetName());
+    PutString(out, table->GetInfo());
     const TTableSizeList *sizes = table->GetSizes();
-    out.Int32(sizes->GetCount());
+    out.Put<int32_t>(sizes->GetCount());
     for (int s = 0; s < sizes->GetCount(); ++s)
-      out.String(sizes->Items(s)->GetName());
+      PutString(out, sizes->Items(s)->GetName());
     const TTableMeasureList *rows = table->GetMeasures();
-    out.Int32(rows->GetCount());
+    out.Put<int32_t>(rows->GetCount());
     for (int r = 0; r < rows->GetCount(); ++r) {
       const TTableMeasure *row = rows->Items(r);
-      out.String(RowAbbreviation(row));
+      PutString(out, RowAbbreviation(row));
       const TMeasureValueList *values = row->GetValues();
-      out.Int32(values->GetCount());
+      out.Put<int32_t>(values->GetCount());
       for (int v = 0; v < values->GetCount(); ++v) {
         const TMeasureValue *value = values->Items(v);
         if (!std::isfinite(value->GetValue()))
@@ -308,11 +248,11 @@ QByteArray CatalogueBytes(const TSizeTables &Tables)
                       "\"%3\".")
                   .arg(table->GetName(), row->GetCaption(),
                        value->GetSize() ? value->GetSize()->GetName() : QString::number(v + 1)));
-        out.Value(value->GetValue());
+        out.PutExtended(value->GetValue());
       }
     }
   }
-  return out.Data();
+  return out.GetData();
 }
 
 } // namespace

@@ -14,7 +14,7 @@ class TSizeTables;
 class TSizeTable;
 class TTableMeasure;
 class TMeasure;
-class TSizeTablesBytes;
+class TByteReader;
 
 // The folder beside the program, with a trailing separator.
 QString SizeTablesFolder();
@@ -48,7 +48,7 @@ private:
   QString FFileName;
   int32_t FHeader = 0;
   // During a read.
-  TSizeTablesBytes *FStream = nullptr;
+  TByteReader *FStream = nullptr;
   TSizeTables *FTables = nullptr;
   QHash<QString, TMeasure *> FMeasureByKey;
 };

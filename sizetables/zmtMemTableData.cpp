@@ -5,13 +5,13 @@
 #include "zmtMemTable.h"
 
 #include "AtomicSave.h"
+#include "ByteStream.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
-#include <QtEndian>
+#include <bit>
 #include <cstring>
-#include <type_traits>
 
 // ---------------------------------------------------------------------------------------------
 // Copying from another dataset
@@ -150,95 +150,27 @@ namespace {
 constexpr char kMagic[4] = {'Z', 'M', 'T', 'B'};
 constexpr uint32_t kFormatVersion = 1;
 
-class TWriter {
-public:
-  explicit TWriter(QIODevice &Device) : FDevice(Device) {}
-  void Bytes(const char *Data, qint64 Size)
-  {
-    if (FDevice.write(Data, Size) != Size)
-      throw EMemTableError(QString("Can't write the table: %1").arg(FDevice.errorString()));
-  }
-  template <typename T> void Int(T Value)
-  {
-    const T le = qToLittleEndian(Value);
-    Bytes(reinterpret_cast<const char *>(&le), sizeof le);
-  }
-  void Double(double Value)
-  {
-    uint64_t bits;
-    std::memcpy(&bits, &Value, sizeof bits);
-    Int<uint64_t>(bits);
-  }
-  void Block(const QByteArray &Data)
-  {
-    Int<uint32_t>(uint32_t(Data.size()));
-    Bytes(Data.constData(), Data.size());
-  }
-
-private:
-  QIODevice &FDevice;
-};
-
-class TReader {
-public:
-  explicit TReader(const QByteArray &Data) : FData(Data) {}
-  qint64 Left() const { return FData.size() - FPos; }
-  [[noreturn]] static void Damaged(const QString &What)
-  {
-    throw EMemTableError(QString("The table data is damaged: %1.").arg(What));
-  }
-  const char *Take(qint64 Size)
-  {
-    if (Size < 0 || Size > Left())
-      Damaged("it ends too early");
-    const char *p = FData.constData() + FPos;
-    FPos += Size;
-    return p;
-  }
-  template <typename T> T Int()
-  {
-    using U = std::make_unsigned_t<T>;
-    const auto *p = reinterpret_cast<const unsigned char *>(Take(sizeof(T)));
-    U v = 0;
-    for (size_t i = 0; i < sizeof(T); ++i)
-      v = U(v | (U(p[i]) << (8 * i)));
-    return T(v);
-  }
-  double Double()
-  {
-    const uint64_t bits = Int<uint64_t>();
-    double v;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
-  }
-  QByteArray Block()
-  {
-    const uint32_t size = Int<uint32_t>();
-    const char *p = Take(qint64(size));
-    return QByteArray(p, qsizetype(size));
-  }
-
-private:
-  const QByteArray &FData;
-  qint64 FPos = 0;
-};
+[[noreturn]] void Damaged(const QString &What)
+{
+  throw EMemTableError(QString("The table data is damaged: %1.").arg(What));
+}
 
 } // namespace
 
 void TzmtBinaryStreamFormat::SaveToStream(TzmtCustomMemTable &Table, QIODevice &Device)
 {
   TzmtCommon::TLock lock(*Table.FCommon);
-  TWriter w(Device);
+  TByteWriter w;
   const TFieldDefs &defs = Table.GetFieldDefs();
-  w.Bytes(kMagic, 4);
-  w.Int<uint32_t>(kFormatVersion);
-  w.Int<uint32_t>(uint32_t(defs.GetCount()));
+  w.PutBytes(kMagic, 4);
+  w.Put<uint32_t>(kFormatVersion);
+  w.Put<uint32_t>(uint32_t(defs.GetCount()));
   for (int i = 0; i < defs.GetCount(); ++i) {
     const TFieldDef &def = defs.GetItems(i);
-    w.Block(def.Name.toUtf8());
-    w.Int<int32_t>(int32_t(def.DataType));
-    w.Int<int32_t>(int32_t(def.Size));
-    w.Int<uint8_t>(def.Required ? 1 : 0);
+    w.PutBlock(def.Name.toUtf8());
+    w.Put<int32_t>(int32_t(def.DataType));
+    w.Put<int32_t>(int32_t(def.Size));
+    w.Put<uint8_t>(def.Required ? 1 : 0);
   }
   // The records in row order, without deleted versions.
   std::vector<TzmtRecord *> records;
@@ -252,41 +184,41 @@ void TzmtBinaryStreamFormat::SaveToStream(TzmtCustomMemTable &Table, QIODevice &
   const int limit = Table.FSaveLimit;
   const size_t count = limit >= 0 ? std::min(records.size(), size_t(limit)) : records.size();
   Table.FSavedCompletely = count == records.size();
-  w.Int<uint32_t>(uint32_t(count));
+  w.Put<uint32_t>(uint32_t(count));
   for (size_t r = 0; r < count; ++r) {
     if (r % 100 == 0)
       Table.Progress(int(r * 100 / std::max<size_t>(count, 1)), mtpcSave);
     const TzmtRecord *rec = records[r];
     for (int i = 0; i < defs.GetCount(); ++i) {
       const QVariant &v = size_t(i) < rec->Cells.size() ? rec->Cells[size_t(i)] : QVariant();
-      w.Int<uint8_t>(v.isValid() ? 1 : 0);
+      w.Put<uint8_t>(v.isValid() ? 1 : 0);
       if (!v.isValid())
         continue;
       const TFieldType type = defs.GetItems(i).DataType;
       switch (FieldValueKind(type)) {
       case vkText:
-        w.Block(v.toString().toUtf8());
+        w.PutBlock(v.toString().toUtf8());
         break;
       case vkInt32:
-        w.Int<int32_t>(v.toInt());
+        w.Put<int32_t>(v.toInt());
         break;
       case vkInt64:
-        w.Int<int64_t>(v.toLongLong());
+        w.Put<int64_t>(v.toLongLong());
         break;
       case vkBoolean:
-        w.Int<uint8_t>(v.toBool() ? 1 : 0);
+        w.Put<uint8_t>(v.toBool() ? 1 : 0);
         break;
       case vkFloat:
-        w.Double(v.toDouble());
+        w.Put(std::bit_cast<uint64_t>(v.toDouble()));
         break;
       case vkDate:
-        w.Int<int64_t>(v.toDate().toJulianDay());
+        w.Put<int64_t>(v.toDate().toJulianDay());
         break;
       case vkTime:
-        w.Int<int32_t>(v.toTime().msecsSinceStartOfDay());
+        w.Put<int32_t>(v.toTime().msecsSinceStartOfDay());
         break;
       case vkDateTime:
-        w.Int<int64_t>(v.toDateTime().toMSecsSinceEpoch());
+        w.Put<int64_t>(v.toDateTime().toMSecsSinceEpoch());
         break;
       case vkBytes: {
         QByteArray out = v.toByteArray();
@@ -295,7 +227,7 @@ void TzmtBinaryStreamFormat::SaveToStream(TzmtCustomMemTable &Table, QIODevice &
           Table.OnCompressBlobStream(&Table, Table.FindField(defs.GetItems(i).Name), out, packed);
           out = packed;
         }
-        w.Block(out);
+        w.PutBlock(out);
         break;
       }
       case vkNone:
@@ -303,85 +235,87 @@ void TzmtBinaryStreamFormat::SaveToStream(TzmtCustomMemTable &Table, QIODevice &
       }
     }
   }
+  if (Device.write(w.GetData()) != w.GetSize())
+    throw EMemTableError(QString("Can't write the table: %1").arg(Device.errorString()));
   Table.Progress(100, mtpcSave);
 }
 
 void TzmtBinaryStreamFormat::LoadFromStream(TzmtCustomMemTable &Table, QIODevice &Device)
 {
   const QByteArray data = Device.readAll();
-  TReader r(data);
-  if (std::memcmp(r.Take(4), kMagic, 4) != 0)
-    TReader::Damaged("it is not table data");
-  if (r.Int<uint32_t>() != kFormatVersion)
-    TReader::Damaged("its version is unknown");
-  const uint32_t fieldCount = r.Int<uint32_t>();
+  TByteReader r(data, [] { Damaged("it ends too early"); });
+  if (std::memcmp(r.TakeRaw(4), kMagic, 4) != 0)
+    Damaged("it is not table data");
+  if (r.Take<uint32_t>() != kFormatVersion)
+    Damaged("its version is unknown");
+  const uint32_t fieldCount = r.Take<uint32_t>();
   if (fieldCount == 0 || fieldCount > uint32_t(ZMT_MAX_FIELDS))
-    TReader::Damaged("its field count is out of range");
+    Damaged("its field count is out of range");
   TFieldDefs defs;
   for (uint32_t i = 0; i < fieldCount; ++i) {
-    const QString name = QString::fromUtf8(r.Block());
-    const int32_t type = r.Int<int32_t>();
-    const int32_t size = r.Int<int32_t>();
-    const bool required = r.Int<uint8_t>() != 0;
+    const QString name = QString::fromUtf8(r.TakeBlock());
+    const int32_t type = r.Take<int32_t>();
+    const int32_t size = r.Take<int32_t>();
+    const bool required = r.Take<uint8_t>() != 0;
     if (name.isEmpty() || type < 0 || type > int32_t(ftFMTBcd) ||
         FieldValueKind(TFieldType(type)) == vkNone || size < 0 || size > (1 << 24) || defs.IndexOf(name) >= 0)
-      TReader::Damaged(QString("field %1 is not valid").arg(i + 1));
+      Damaged(QString("field %1 is not valid").arg(i + 1));
     defs.Add(name, TFieldType(type), size, required);
   }
-  const uint32_t recordCount = r.Int<uint32_t>();
+  const uint32_t recordCount = r.Take<uint32_t>();
   // Every record holds at least one flag byte per field.
-  if (qint64(recordCount) * fieldCount > r.Left())
-    TReader::Damaged("its record count is out of range");
+  if (!r.Holds(recordCount, fieldCount))
+    Damaged("its record count is out of range");
   std::vector<std::vector<QVariant>> rows;
   rows.reserve(recordCount);
   for (uint32_t n = 0; n < recordCount; ++n) {
     std::vector<QVariant> row(fieldCount);
     for (uint32_t i = 0; i < fieldCount; ++i) {
-      const uint8_t flag = r.Int<uint8_t>();
+      const uint8_t flag = r.Take<uint8_t>();
       if (flag > 1)
-        TReader::Damaged(QString("record %1 is not valid").arg(n + 1));
+        Damaged(QString("record %1 is not valid").arg(n + 1));
       if (!flag)
         continue;
       const TFieldType type = defs.GetItems(int(i)).DataType;
       switch (FieldValueKind(type)) {
       case vkText:
-        row[i] = QString::fromUtf8(r.Block());
+        row[i] = QString::fromUtf8(r.TakeBlock());
         break;
       case vkInt32:
-        row[i] = r.Int<int32_t>();
+        row[i] = r.Take<int32_t>();
         break;
       case vkInt64:
-        row[i] = QVariant::fromValue<qlonglong>(r.Int<int64_t>());
+        row[i] = QVariant::fromValue<qlonglong>(r.Take<int64_t>());
         break;
       case vkBoolean:
-        row[i] = r.Int<uint8_t>() != 0;
+        row[i] = r.Take<uint8_t>() != 0;
         break;
       case vkFloat: {
-        const double d = r.Double();
+        const double d = std::bit_cast<double>(r.Take<uint64_t>());
         if (!std::isfinite(d))
-          TReader::Damaged(QString("record %1 holds a number that is not finite").arg(n + 1));
+          Damaged(QString("record %1 holds a number that is not finite").arg(n + 1));
         row[i] = d;
         break;
       }
       case vkDate: {
-        const QDate d = QDate::fromJulianDay(r.Int<int64_t>());
+        const QDate d = QDate::fromJulianDay(r.Take<int64_t>());
         if (!d.isValid())
-          TReader::Damaged(QString("record %1 holds a date that is not valid").arg(n + 1));
+          Damaged(QString("record %1 holds a date that is not valid").arg(n + 1));
         row[i] = d;
         break;
       }
       case vkTime: {
-        const QTime t = QTime::fromMSecsSinceStartOfDay(r.Int<int32_t>());
+        const QTime t = QTime::fromMSecsSinceStartOfDay(r.Take<int32_t>());
         if (!t.isValid())
-          TReader::Damaged(QString("record %1 holds a time that is not valid").arg(n + 1));
+          Damaged(QString("record %1 holds a time that is not valid").arg(n + 1));
         row[i] = t;
         break;
       }
       case vkDateTime:
-        row[i] = QDateTime::fromMSecsSinceEpoch(r.Int<int64_t>());
+        row[i] = QDateTime::fromMSecsSinceEpoch(r.Take<int64_t>());
         break;
       case vkBytes:
-        row[i] = r.Block();
+        row[i] = r.TakeBlock();
         break;
       case vkNone:
         break;
@@ -389,8 +323,8 @@ void TzmtBinaryStreamFormat::LoadFromStream(TzmtCustomMemTable &Table, QIODevice
     }
     rows.push_back(std::move(row));
   }
-  if (r.Left() != 0)
-    TReader::Damaged("it goes on past its last record");
+  if (r.Remaining() != 0)
+    Damaged("it goes on past its last record");
 
   // Everything read and checked: now the table changes.
   const bool opening = Table.GetState() == dsOpening;

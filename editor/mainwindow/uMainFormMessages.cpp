@@ -3,26 +3,24 @@
 
 #include "mainwindow/uMainForm.h"
 
+#include "ByteStream.h"
+
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
-#include <QtEndian>
 
 namespace {
 
+// A message is its number, its wParam and its data with the data's length in front, each number
+// a 32-bit integer; the answer is one more.
 constexpr int HeaderSize = 12;
 
 QByteArray Int32(qint32 Value)
 {
-  QByteArray bytes(4, '\0');
-  qToLittleEndian(Value, bytes.data());
-  return bytes;
-}
-
-qint32 ReadInt32(const QByteArray &Bytes, int Offset)
-{
-  return qFromLittleEndian<qint32>(Bytes.constData() + Offset);
+  TByteWriter bytes;
+  bytes.Put(Value);
+  return bytes.GetData();
 }
 
 } // namespace
@@ -84,10 +82,13 @@ void TMainFormMessages::NewConnection()
 void TMainFormMessages::ReadMessages(QLocalSocket *Socket)
 {
   while (Socket->bytesAvailable() >= HeaderSize) {
-    const QByteArray header = Socket->peek(HeaderSize);
-    const qint32 message = ReadInt32(header, 0);
-    const qint32 wParam = ReadInt32(header, 4);
-    const qint32 length = ReadInt32(header, 8);
+    // Both ends wait until a whole header or answer has arrived before they read it, so the
+    // bytes are always there and the readers need no damage handler.
+    const QByteArray bytes = Socket->peek(HeaderSize);
+    TByteReader header(bytes, nullptr);
+    const qint32 message = header.Take<qint32>();
+    const qint32 wParam = header.Take<qint32>();
+    const qint32 length = header.Take<qint32>();
     // A sender that does not keep to the format is not read any further.
     if (length < 0 || length > MaxMessageData) {
       Socket->abort();
@@ -124,7 +125,11 @@ int SendMainFormMessage(const QString &ServerName, int Message, int WParam, cons
   socket.connectToServer(ServerName);
   if (!socket.waitForConnected(TimeoutMs))
     return -1;
-  socket.write(Int32(Message) + Int32(WParam) + Int32(qint32(Data.size())) + Data);
+  TByteWriter bytes;
+  bytes.Put<qint32>(Message);
+  bytes.Put<qint32>(WParam);
+  bytes.PutBlock(Data);
+  socket.write(bytes.GetData());
   if (!socket.waitForBytesWritten(TimeoutMs))
     return -1;
   while (socket.bytesAvailable() < 4)
@@ -132,5 +137,5 @@ int SendMainFormMessage(const QString &ServerName, int Message, int WParam, cons
       return -1;
   const QByteArray answer = socket.read(4);
   socket.disconnectFromServer();
-  return ReadInt32(answer, 0);
+  return TByteReader(answer, nullptr).Take<qint32>();
 }

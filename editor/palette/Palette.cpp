@@ -14,7 +14,6 @@
 #include <QFile>
 
 #include <algorithm>
-#include <cstring>
 #include <type_traits>
 
 // ---- names ----
@@ -482,19 +481,6 @@ constexpr int HeaderSize = 112;
 constexpr int PageRecordSize = 27;
 constexpr int ItemRecordSize = 456;
 
-void WriteInt64(TFileWriter &Writer, int64_t Value)
-{
-  Writer.Int32(int32_t(uint32_t(uint64_t(Value))));
-  Writer.Int32(int32_t(uint32_t(uint64_t(Value) >> 32)));
-}
-
-int64_t ReadInt64(TFileReader &Reader)
-{
-  const auto low = uint32_t(Reader.Int32());
-  const auto high = uint32_t(Reader.Int32());
-  return int64_t(uint64_t(high) << 32 | low);
-}
-
 // An item's sections, in the palette's order: Bezier curves before polylines.
 void WriteItemSections(TFileWriter &Writer, const TModelPlan &Plan)
 {
@@ -524,12 +510,14 @@ TPlanImage ReadItemSections(TFileReader &Reader)
   return image;
 }
 
-// A reader from Offset to the end; an offset outside the bytes is a damaged file.
+// A reader from Offset on; an offset in the header or outside the bytes is a damaged file.
 TFileReader ReaderAt(const QByteArray &Bytes, int64_t Offset)
 {
-  if (Offset < HeaderSize || Offset > Bytes.size())
+  if (Offset < HeaderSize)
     ModelFileCorrupt();
-  return TFileReader(Bytes.constData() + Offset, Bytes.size() - qsizetype(Offset));
+  TFileReader reader(Bytes);
+  reader.Seek(Offset);
+  return reader;
 }
 
 } // namespace
@@ -548,16 +536,16 @@ QByteArray TPaletteSaver::SaveToBytes(const TPalette &Palette)
   };
 
   mark(0);
-  writer.Int32(Palette.ImageCount());
+  writer.Put<int32_t>(Palette.ImageCount());
   for (int i = 0; i < Palette.ImageCount(); ++i) {
     const QByteArray image = Palette.ImageBytes(i);
-    WriteInt64(writer, image.size());
-    writer.Bytes(image);
+    writer.Put<int64_t>(image.size());
+    writer.PutBytes(image);
   }
 
   mark(1);
   const TPalettePages &pages = *Palette.GetPages();
-  writer.Int32(pages.Count());
+  writer.Put<int32_t>(pages.Count());
   for (int i = 0; i < pages.Count(); ++i) {
     TRecordWriter rec = writer.Record(PageRecordSize);
     rec.Chars(0, PaletteTextLimit::PageName + 1, pages.GetPage(i)->GetName());
@@ -565,7 +553,7 @@ QByteArray TPaletteSaver::SaveToBytes(const TPalette &Palette)
   }
 
   mark(2);
-  writer.Int32(Palette.Count());
+  writer.Put<int32_t>(Palette.Count());
   for (int i = 0; i < Palette.Count(); ++i) {
     const TPaletteItem *item = Palette.GetItem(i);
     TRecordWriter rec = writer.Record(ItemRecordSize);
@@ -579,11 +567,13 @@ QByteArray TPaletteSaver::SaveToBytes(const TPalette &Palette)
   writer.Flush();
 
   // The header again, now with the offsets.
-  QByteArray header(HeaderSize, '\0');
-  const int32_t version = PaletteVersion;
-  std::memcpy(header.data(), &version, 4);
-  std::memcpy(header.data() + 8, offsets, sizeof offsets);
-  bytes.replace(0, HeaderSize, header);
+  TByteWriter header;
+  header.Put<int32_t>(PaletteVersion);
+  header.PutZeros(4);
+  for (const int64_t offset : offsets)
+    header.Put(offset);
+  header.PutZeros(HeaderSize - header.GetSize());
+  bytes.replace(0, HeaderSize, header.GetData());
   return bytes;
 }
 
@@ -595,24 +585,22 @@ void TPaletteSaver::SaveToFile(const TPalette &Palette, const QString &FileName,
 void TPaletteLoader::LoadFromBytes(TPalette &Palette, const QByteArray &Bytes)
 {
   TFileReader header(Bytes);
-  header.Record(8); // the version is not checked
-  const int64_t pictures = ReadInt64(header), pagesAt = ReadInt64(header), itemsAt = ReadInt64(header);
-  header.Record(HeaderSize - 32);
+  header.TakeRaw(8); // the version is not checked
+  const int64_t pictures = header.Take<int64_t>();
+  const int64_t pagesAt = header.Take<int64_t>();
+  const int64_t itemsAt = header.Take<int64_t>();
+  header.TakeRaw(HeaderSize - header.GetPosition());
 
   TPalette read;
   if (pictures > 0) {
     TFileReader r = ReaderAt(Bytes, pictures);
-    const int32_t count = r.Count(8);
-    for (int32_t i = 0; i < count; ++i) {
-      const int64_t length = ReadInt64(r);
-      if (length < 0 || length > r.Remaining())
-        ModelFileCorrupt();
-      read.AddImageBytes(r.Bytes(qsizetype(length)));
-    }
+    const int32_t count = r.TakeCount(8);
+    for (int32_t i = 0; i < count; ++i)
+      read.AddImageBytes(r.TakeBytes(r.Take<int64_t>()));
   }
   if (pagesAt > 0) {
     TFileReader r = ReaderAt(Bytes, pagesAt);
-    const int32_t count = r.Count(PageRecordSize);
+    const int32_t count = r.TakeCount(PageRecordSize);
     for (int32_t i = 0; i < count; ++i) {
       const TRecordReader rec = r.Record(PageRecordSize);
       const int page = read.GetPages()->AddPage(rec.Chars(0, PaletteTextLimit::PageName + 1));
@@ -621,7 +609,7 @@ void TPaletteLoader::LoadFromBytes(TPalette &Palette, const QByteArray &Bytes)
   }
   if (itemsAt > 0) {
     TFileReader r = ReaderAt(Bytes, itemsAt);
-    const int32_t count = r.Count(ItemRecordSize);
+    const int32_t count = r.TakeCount(ItemRecordSize);
     for (int32_t i = 0; i < count; ++i) {
       const TRecordReader rec = r.Record(ItemRecordSize);
       const int page = read.GetPages()->IndexOfName(rec.Chars(65, PaletteTextLimit::ItemName + 1));
