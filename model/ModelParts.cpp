@@ -597,6 +597,10 @@ TModelPartGroup *TModelPartGroupList::GetGroup(int Index) const
 
 int TModelPartGroupList::AddGroup(const QString &Name)
 {
+  if (FParts)
+    for (int i = 0; i < FParts->GetCount(); ++i)
+      if (TModelPart *p = FParts->GetPart(i); p->GetGroupIndex() == GetCount())
+        p->SetGroupIndex(-1);
   auto group = std::make_unique<TModelPartGroup>(Name);
   group->SetOwner(this);
   return Add(std::move(group));

@@ -237,6 +237,8 @@ public:
   void SetMirrorPoint1(TModelPoint *AValue) { FMirrorPoint1 = AValue; }
   TModelPoint *GetMirrorPoint2() const { return FMirrorPoint2; }
   void SetMirrorPoint2(TModelPoint *AValue) { FMirrorPoint2 = AValue; }
+  // The index of the part's group; any value outside the group list (a file may hold one) means
+  // no group and is kept as it is.
   int GetGroupIndex() const { return FGroupIndex; }
   void SetGroupIndex(int AValue) { FGroupIndex = AValue; }
   // -1 hidden, 0 shown.
@@ -317,7 +319,8 @@ public:
 
   // Raises "ChastGroup index out of bounds: %d".
   TModelPartGroup *GetGroup(int Index) const;
-  // A new group with Flag true; its index.
+  // A new group with Flag true; its index. A part whose index outside the list was that index
+  // stays without a group.
   int AddGroup(const QString &Name);
   int AddCopy(const TModelPartGroup &Group);
   // The parts of the group lose it (-1); parts of later groups follow their group down.

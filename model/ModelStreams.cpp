@@ -636,17 +636,13 @@ void TModelMeasuresSave::Execute(TFileWriter &Writer, const TModelMeasureList &M
     const TExtLine2D &line = m->GetLineSlot();
     const TExtPoint2D &point = m->GetPointSlot();
     const Extended slotValues[5] = {line.A, line.B, line.C, point.X, point.Y};
-    const QByteArray &stored = m->GetStoredSlots();
     for (int k = 0; k < 5; ++k) {
       const int at = SlotsOffset + k * 16;
-      Rec.Number(at, slotValues[k]);
-      // A slot still holding what the file gave keeps its padding bytes too.
-      if (stored.size() == SlotsSize) {
-        uint8_t now[ExtendedSize];
-        ExtendedToBytes(slotValues[k], now);
-        if (std::memcmp(now, stored.constData() + k * 16, ExtendedSize) == 0)
-          Rec.Raw(at, stored.mid(k * 16, 16));
-      }
+      // A slot still holding what the file gave keeps its bytes, padding and all.
+      if (m->HoldsStoredSlot(k))
+        Rec.Raw(at, m->GetStoredSlots().mid(k * 16, 16));
+      else
+        Rec.Number(at, slotValues[k]);
     }
     const TMeasureGroup *g = m->GetGroup();
     Rec.Int32(1728, g ? groups->IndexOf(g) : -1);
@@ -679,9 +675,14 @@ TMeasuresImage TModelMeasuresRead::Read(TFileReader &Reader)
         m.Name = Rec.Chars(0, NameField);
         m.Tag = Rec.Flag(512);
         m.Value = Rec.Number(520);
-        m.LineSlot = {Rec.Number(SlotsOffset), Rec.Number(SlotsOffset + 16), Rec.Number(SlotsOffset + 32)};
-        m.PointSlot = {Rec.Number(SlotsOffset + 48), Rec.Number(SlotsOffset + 64)};
+        // The slots are kept verbatim; only what they read as reaches a formula, so bytes that
+        // hold no finite value read as 0 instead of refusing the model.
         m.Slots = Rec.Raw(SlotsOffset, SlotsSize);
+        Extended slot[5] = {};
+        for (int k = 0; k < 5; ++k)
+          ExtendedFromBytesFinite(reinterpret_cast<const uint8_t *>(m.Slots.constData()) + k * 16, slot[k]);
+        m.LineSlot = {slot[0], slot[1], slot[2]};
+        m.PointSlot = {slot[3], slot[4]};
         m.Group = std::max(Rec.Int32(1728), -1);
         if (m.Group >= 0)
           CheckIndex(m.Group, groupCount, "IzmerGroup index out of bounds: %1");
@@ -942,9 +943,9 @@ TPartsImage TModelPartsRead::Read(TFileReader &Reader, const TPlanImage &Plan)
     p.Hidden = Rec.Flag(260);
     p.OffsetX = Rec.Number(264);
     p.OffsetY = Rec.Number(280);
+    // A plain int32 that nothing looks up while reading: a value outside the groups means no
+    // group and is kept as it is for the next save.
     p.GroupIndex = Rec.Int32(292);
-    if (p.GroupIndex != -1)
-      CheckIndex(p.GroupIndex, groupCount, "ChastGroup index out of bounds: %1");
     p.PageWidth = Rec.Number(296);
     p.PageHeight = Rec.Number(312);
     p.Color = Rec.Int32(324);

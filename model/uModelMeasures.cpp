@@ -4,7 +4,10 @@
 // observer ever holds a dangling key.
 #include "uModelMeasures.h"
 
+#include "Extended.h"
+
 #include <algorithm>
+#include <cstring>
 
 // ---- TModelMeasureSize ----
 
@@ -118,6 +121,42 @@ void TModelMeasure::SetValue(Extended AValue)
   FValue = AValue;
   SetModified(true);
   Changed();
+}
+
+namespace {
+constexpr int StoredSlotCount = 5;
+constexpr int StoredSlotSize = 16;
+} // namespace
+
+void TModelMeasure::SetSlot(int Index, Extended &Slot, Extended Value)
+{
+  Slot = Value;
+  if (!HoldsStoredSlot(Index))
+    return;
+  uint8_t now[ExtendedSize];
+  ExtendedToBytes(Value, now);
+  if (std::memcmp(now, FStoredSlots.constData() + Index * StoredSlotSize, ExtendedSize) != 0)
+    FStoredSlotMask &= uint8_t(~(1u << Index));
+}
+
+void TModelMeasure::SetLineSlot(const TExtLine2D &ASlot)
+{
+  SetSlot(0, FLineSlot.A, ASlot.A);
+  SetSlot(1, FLineSlot.B, ASlot.B);
+  SetSlot(2, FLineSlot.C, ASlot.C);
+}
+
+void TModelMeasure::SetPointSlot(const TExtPoint2D &ASlot)
+{
+  SetSlot(3, FPointSlot.X, ASlot.X);
+  SetSlot(4, FPointSlot.Y, ASlot.Y);
+}
+
+void TModelMeasure::SetStoredSlots(const QByteArray &AValue)
+{
+  const bool whole = AValue.size() == StoredSlotCount * StoredSlotSize;
+  FStoredSlots = whole ? AValue : QByteArray();
+  FStoredSlotMask = whole ? uint8_t((1u << StoredSlotCount) - 1) : 0;
 }
 
 void TModelMeasure::SetFullName(const QString &AName)
@@ -421,6 +460,7 @@ int TModelMeasureList::Add(const TModelMeasure &Template)
   m->FPointSlot = Template.FPointSlot;
   m->FCurveSlot = Template.FCurveSlot;
   m->FStoredSlots = Template.FStoredSlots;
+  m->FStoredSlotMask = Template.FStoredSlotMask;
   // Joining the group needs the owner set; a failed add must not leave the group pointing at a
   // freed measure, so the measure is in the list before it joins.
   Append(std::move(measure));

@@ -105,13 +105,18 @@ public:
   const TCurveSlot &GetCurveSlot() const { return FCurveSlot; }
   void SetCurveSlot(const TCurveSlot &ASlot) { FCurveSlot = ASlot; }
   const TExtLine2D &GetLineSlot() const { return FLineSlot; }
-  void SetLineSlot(const TExtLine2D &ASlot) { FLineSlot = ASlot; }
+  void SetLineSlot(const TExtLine2D &ASlot);
   const TExtPoint2D &GetPointSlot() const { return FPointSlot; }
-  void SetPointSlot(const TExtPoint2D &ASlot) { FPointSlot = ASlot; }
-  // The line and point slots as a model file gave them (80 bytes, padding included), so a slot
-  // that no formula changed is written back byte for byte; empty otherwise.
+  void SetPointSlot(const TExtPoint2D &ASlot);
+  // The line and point slots as a model file gave them: 80 bytes, five 16-byte slots (line A, B,
+  // C, point X, Y) with their padding; empty otherwise. The file keeps these bytes verbatim, so a
+  // slot keeps its stored bytes until a different value is set in it, and bytes that hold no
+  // finite value are kept as they were while the slot's value reads as 0.
   const QByteArray &GetStoredSlots() const { return FStoredSlots; }
-  void SetStoredSlots(const QByteArray &AValue) { FStoredSlots = AValue; }
+  // All five slots hold the stored bytes from now on (none when AValue is not 80 bytes).
+  void SetStoredSlots(const QByteArray &AValue);
+  // Whether slot Index (0 to 4) still holds its stored bytes.
+  bool HoldsStoredSlot(int Index) const { return (FStoredSlotMask >> Index) & 1; }
 
   TModelMeasureSizeTransform *GetSizes() const { return FSizes.get(); }
 
@@ -124,6 +129,7 @@ public:
 private:
   friend class TModelMeasureList;
   void MoveInGroup(int Step);
+  void SetSlot(int Index, Extended &Slot, Extended Value);
 
   TMeasureGroup *FGroup = nullptr;
   QString FName;
@@ -134,6 +140,7 @@ private:
   TExtLine2D FLineSlot{0, 0, 0};
   TExtPoint2D FPointSlot{0, 0};
   QByteArray FStoredSlots;
+  uint8_t FStoredSlotMask = 0;
   int32_t FTag = 0;
   std::unique_ptr<TModelMeasureSizeTransform> FSizes;
 };

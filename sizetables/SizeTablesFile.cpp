@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <cmath>
 #include <cstring>
 
@@ -85,36 +86,39 @@ void TSizeTablesRead::Execute(TSizeTables *Tables)
       throw ESizeTablesError(
           QString("Файлът \"%1\" не може да бъде прочетен: %2").arg(Native(FFileName), file.errorString()));
     file.close();
-
-    TSizeTables fresh;
-    // Every read that would pass the end, and every count the bytes left cannot hold, is a
-    // damaged file.
-    TByteReader stream(data, [this] {
-      throw ESizeTablesError(QString("Неразпознат или повреден файл \"%1\"").arg(Native(FFileName)));
-    });
-    FStream = &stream;
-    FTables = &fresh;
-    ReadHeader();
-    ReadMeasures();
-    ReadTables();
-    // Bytes after the last table mean the counts were damaged: the tables they held would be
-    // lost on the next save.
-    if (stream.Remaining() != 0)
-      stream.Damaged();
-    FStream = nullptr;
-    FTables = nullptr;
-    FMeasureByKey.clear();
-    fresh.SetHeader(FHeader);
-    Tables->TakeContent(fresh);
+    ReadBytes(Tables, data);
     Tables->SetFailedFile(QString());
   } catch (...) {
-    FStream = nullptr;
-    FTables = nullptr;
-    FMeasureByKey.clear();
     Tables->SetFailedFile(FFileName);
     throw;
   }
   Tables->SetModified(false);
+}
+
+void TSizeTablesRead::ReadBytes(TSizeTables *Tables, const QByteArray &Data)
+{
+  TSizeTables fresh;
+  // Every read that would pass the end, and every count the bytes left cannot hold, is a
+  // damaged file.
+  TByteReader stream(Data, [this] {
+    throw ESizeTablesError(QString("Неразпознат или повреден файл \"%1\"").arg(Native(FFileName)));
+  });
+  const auto done = qScopeGuard([this] {
+    FStream = nullptr;
+    FTables = nullptr;
+    FMeasureByKey.clear();
+  });
+  FStream = &stream;
+  FTables = &fresh;
+  ReadHeader();
+  ReadMeasures();
+  ReadTables();
+  // Bytes after the last table mean the counts were damaged: the tables they held would be
+  // lost on the next save.
+  if (stream.Remaining() != 0)
+    stream.Damaged();
+  fresh.SetHeader(FHeader);
+  Tables->TakeContent(fresh);
 }
 
 void TSizeTablesRead::ReadHeader()
@@ -211,7 +215,9 @@ void PutString(TByteWriter &Out, const QString &Text)
   Out.PutBlock(StringToCp1251(Text));
 }
 
-QByteArray CatalogueBytes(const TSizeTables &Tables)
+} // namespace
+
+QByteArray SizeTablesBytes(const TSizeTables &Tables)
 {
   TByteWriter out;
   out.Put<int32_t>(Tables.GetHeader());
@@ -255,8 +261,6 @@ QByteArray CatalogueBytes(const TSizeTables &Tables)
   return out.GetData();
 }
 
-} // namespace
-
 void TSizeTablesWrite::Execute(TSizeTables *Tables)
 {
   const QStringList clashes = Tables->GetMeasures()->AbbreviationClashes();
@@ -269,7 +273,7 @@ void TSizeTablesWrite::Execute(TSizeTables *Tables)
     throw ESizeTablesError(QString("Файлът \"%1\" не беше прочетен успешно и няма да бъде презаписан. "
                                    "Преместете или изтрийте повредения файл и запишете отново.")
                                .arg(Native(FFileName)));
-  const QByteArray bytes = CatalogueBytes(*Tables);
+  const QByteArray bytes = SizeTablesBytes(*Tables);
 
   const auto failed = [this](const QString &Reason) {
     return ESizeTablesError(

@@ -6,6 +6,7 @@
 // over the old one. Part of the unit uSizeTables (included at the end of uSizeTables.h).
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <cstdint>
@@ -36,6 +37,9 @@ public:
   // values than its table has sizes, EListError) and leaves the catalogue as it was, noting the
   // file as one that must not be written over.
   void Execute(TSizeTables *Tables);
+  // The same for the file's bytes, without the file's bookkeeping: on any damage Tables is left as
+  // it was.
+  void ReadBytes(TSizeTables *Tables, const QByteArray &Data);
 
 private:
   void ReadHeader();
@@ -52,6 +56,9 @@ private:
   TSizeTables *FTables = nullptr;
   QHash<QString, TMeasure *> FMeasureByKey;
 };
+
+// The bytes the writer puts in the file; raises ESizeTablesError for a value that is not finite.
+QByteArray SizeTablesBytes(const TSizeTables &Tables);
 
 class TSizeTablesWrite {
 public:

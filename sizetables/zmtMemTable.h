@@ -268,6 +268,11 @@ class TzmtBinaryStreamFormat : public TzmtCustomStreamFormat {
 public:
   void SaveToStream(TzmtCustomMemTable &Table, QIODevice &Device) override;
   void LoadFromStream(TzmtCustomMemTable &Table, QIODevice &Device) override;
+
+private:
+  // The rows read, into the table (opened first with the stream's fields when Create).
+  static void LoadRows(TzmtCustomMemTable &Table, const TFieldDefs &Defs,
+                       const std::vector<std::vector<QVariant>> &Rows, bool Create);
 };
 
 // Resolves a table's changes since versioning began: Resolve walks the stored records and calls

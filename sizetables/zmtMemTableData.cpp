@@ -326,27 +326,46 @@ void TzmtBinaryStreamFormat::LoadFromStream(TzmtCustomMemTable &Table, QIODevice
   if (r.Remaining() != 0)
     Damaged("it goes on past its last record");
 
-  // Everything read and checked: now the table changes.
+  // Everything read and checked: now the table changes. A record that does not fit the table
+  // leaves it as it was: a table this load opened is closed again with its old fields.
   const bool opening = Table.GetState() == dsOpening;
-  if (!Table.GetActive() && !opening) {
-    Table.GetFieldDefs() = defs;
+  const bool created = !Table.GetActive() && !opening;
+  const TFieldDefs oldDefs = Table.GetFieldDefs();
+  const bool oldLoadedCompletely = Table.FLoadedCompletely;
+  try {
+    LoadRows(Table, defs, rows, created);
+  } catch (...) {
+    Table.FLoadedCompletely = oldLoadedCompletely;
+    if (created) {
+      Table.Close();
+      Table.GetFieldDefs() = oldDefs;
+    }
+    throw;
+  }
+}
+
+void TzmtBinaryStreamFormat::LoadRows(TzmtCustomMemTable &Table, const TFieldDefs &Defs,
+                                      const std::vector<std::vector<QVariant>> &Rows, bool Create)
+{
+  if (Create) {
+    Table.GetFieldDefs() = Defs;
     Table.CreateTable();
     Table.Open();
   }
   // File fields feed the table's fields of the same name, converted to their types.
   std::vector<std::pair<int, TField *>> map;
-  for (int i = 0; i < defs.GetCount(); ++i)
-    if (TField *f = Table.FindField(defs.GetItems(i).Name); f && f->GetFieldKind() == fkData)
+  for (int i = 0; i < Defs.GetCount(); ++i)
+    if (TField *f = Table.FindField(Defs.GetItems(i).Name); f && f->GetFieldKind() == fkData)
       map.emplace_back(i, f);
   const int limit = Table.FLoadLimit;
-  const size_t count = limit >= 0 ? std::min(rows.size(), size_t(limit)) : rows.size();
-  Table.FLoadedCompletely = count == rows.size();
+  const size_t count = limit >= 0 ? std::min(Rows.size(), size_t(limit)) : Rows.size();
+  Table.FLoadedCompletely = count == Rows.size();
   std::vector<std::vector<QVariant>> cells;
   cells.reserve(count);
   for (size_t n = 0; n < count; ++n) {
     std::vector<QVariant> c(size_t(Table.GetCellCount()));
     for (const auto &[from, to] : map) {
-      QVariant v = rows[n][size_t(from)];
+      QVariant v = Rows[n][size_t(from)];
       if (v.isValid() && IsBlobFieldType(to->GetDataType()) && Table.OnDecompressBlobStream) {
         QByteArray unpacked;
         Table.OnDecompressBlobStream(&Table, to, v.toByteArray(), unpacked);

@@ -202,12 +202,27 @@ void TzmtCustomMemTable::ParseFilter(const QString &Text, TFilterOptions Options
 
 void TzmtCustomMemTable::SetFilter(const QString &Value)
 {
-  // A text that does not parse changes nothing.
-  ParseFilter(Value, GetFilterOptions());
-  TDataSet::SetFilter(Value);
-  UpdateFilteringActive();
-  if (GetActive() && GetFiltered())
-    First();
+  // A text that does not parse, or that cannot be worked out over the records, changes nothing.
+  const QString oldText = GetFilter();
+  auto oldExpr = std::move(FFilterExpr);
+  try {
+    ParseFilter(Value, GetFilterOptions());
+    TDataSet::SetFilter(Value);
+    UpdateFilteringActive();
+    if (GetActive() && GetFiltered())
+      First();
+  } catch (...) {
+    FFilterExpr = std::move(oldExpr);
+    TDataSet::SetFilter(oldText);
+    UpdateFilteringActive();
+    try {
+      if (GetActive() && GetFiltered())
+        First();
+    } catch (...) {
+      // The old filter fails too: the new one's error is the one to report.
+    }
+    throw;
+  }
 }
 
 void TzmtCustomMemTable::SetFilterOptions(TFilterOptions Value)

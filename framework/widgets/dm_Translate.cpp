@@ -22,6 +22,7 @@
 #include <QMetaProperty>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QSet>
 #include <QStackedWidget>
 #include <QStringDecoder>
 #include <QTabBar>
@@ -360,11 +361,15 @@ void TTranslationTable::LoadFromData(const QByteArray &Data, const QString &Orig
   if (records.empty())
     TableError(Origin, 1, QStringLiteral("no header"));
   const QStringList columns = records.front().Fields;
-  for (qsizetype i = 0; i < columns.size(); ++i)
-    for (qsizetype j = 0; j < i; ++j)
-      if (columns[i].compare(columns[j], Qt::CaseInsensitive) == 0)
-        TableError(Origin, records.front().Line,
-                   QStringLiteral("the column %1 appears twice").arg(columns[i]));
+  // Case-folded, as the case-insensitive compare folds: one pass, however wide the header.
+  QSet<QString> seen;
+  seen.reserve(columns.size());
+  for (const QString &column : columns) {
+    const QString folded = column.toCaseFolded();
+    if (seen.contains(folded))
+      TableError(Origin, records.front().Line, QStringLiteral("the column %1 appears twice").arg(column));
+    seen.insert(folded);
+  }
   for (const char *required : {"Form", "Control", "Property"})
     if (!columns.contains(QLatin1String(required), Qt::CaseInsensitive))
       TableError(Origin, records.front().Line, QStringLiteral("no column %1").arg(QLatin1String(required)));

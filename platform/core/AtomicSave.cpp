@@ -5,12 +5,19 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 TAtomicSaveFault *ActiveFault = nullptr;
 } // namespace
 
 TAtomicSaveFault::TAtomicSaveFault(qint64 Limit, const QString &Reason) : FLimit(Limit), FReason(Reason)
+{
+  ActiveFault = this;
+}
+
+TAtomicSaveFault::TAtomicSaveFault(TKilledBeforeRename, const QString &Reason)
+    : FLimit(std::numeric_limits<qint64>::max()), FBeforeRename(true), FReason(Reason)
 {
   ActiveFault = this;
 }
@@ -43,6 +50,10 @@ void SaveFileAtomically(const QString &Path, const QByteArray &Bytes)
     if (written <= 0)
       throw Exception(file.errorString());
     done += written;
+  }
+  if (fault && fault->FBeforeRename) {
+    ++fault->FFailures;
+    throw Exception(fault->FReason);
   }
   if (!file.commit())
     throw Exception(file.errorString());

@@ -14,8 +14,14 @@ void SaveFileAtomically(const QString &Path, const QByteArray &Bytes);
 // and then fails with Reason, as a full disk does. One at a time, on the thread that saves.
 class TAtomicSaveFault {
 public:
+  // The other fault: every byte is written, and the save stops where a process killed between
+  // writing and renaming would, failing with Reason.
+  struct TKilledBeforeRename {};
+
   explicit TAtomicSaveFault(qint64 Limit = 0,
                             const QString &Reason = QStringLiteral("No space left on device"));
+  explicit TAtomicSaveFault(TKilledBeforeRename,
+                            const QString &Reason = QStringLiteral("The save stopped before the rename"));
   ~TAtomicSaveFault();
   TAtomicSaveFault(const TAtomicSaveFault &) = delete;
   TAtomicSaveFault &operator=(const TAtomicSaveFault &) = delete;
@@ -27,6 +33,7 @@ private:
   friend void SaveFileAtomically(const QString &Path, const QByteArray &Bytes);
 
   qint64 FLimit;
+  bool FBeforeRename = false;
   QString FReason;
   int FFailures = 0;
 };

@@ -91,7 +91,9 @@ TIniFile::TIniFile(const QString &FileName) : FFileName(FileName)
   QString text;
   if (bytes.startsWith("\xEF\xBB\xBF")) {
     FEncoding = TEncoding::Utf8Bom;
-    text = QString::fromUtf8(bytes.mid(3));
+    // Only the first mark is the encoding's; one after it is text.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    text = utf8.decode(QByteArrayView(bytes).sliced(3));
   } else {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString decoded = utf8.decode(bytes);
@@ -110,10 +112,14 @@ TIniFile::TIniFile(const QString &FileName) : FFileName(FileName)
   FFinalLineBreak = text.endsWith(u'\n');
   if (FFinalLineBreak)
     text.chop(1);
-  for (QString &line : text.split(u'\n')) {
-    if (line.endsWith(u'\r'))
-      line.chop(1);
-    FLines.push_back(std::move(line));
+  QStringList lines = text.split(u'\n');
+  const bool crlf = FLineBreak.size() == 2;
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    // A carriage return is part of the line break only in a file whose breaks are CR LF, and only
+    // before a line feed; anywhere else it is text and is written back as it was.
+    if (crlf && lines[i].endsWith(u'\r') && (i + 1 < lines.size() || FFinalLineBreak))
+      lines[i].chop(1);
+    FLines.push_back(std::move(lines[i]));
   }
 }
 

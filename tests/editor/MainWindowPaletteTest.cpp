@@ -7,6 +7,7 @@
 #include "MainWindowFixture.h"
 
 #include "AtomicSave.h"
+#include "TestSupport.h"
 #include "ModelLines.h"
 #include "palette/Palette.h"
 #include "palette/uCompPalette.h"
@@ -15,6 +16,7 @@
 #include "palette/uSaveToPalete.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -59,7 +61,8 @@ protected:
     });
   }
 
-  QString PaletteFile() const { return Home.filePath("DraperonD.pal"); }
+  // Beside the program: in Home, unless a test moves the program's folder.
+  QString PaletteFile() const { return AppPaths::ProgramFile(QStringLiteral(".pal")); }
   QByteArray FileBytes() const
   {
     QFile file(PaletteFile());
@@ -252,6 +255,42 @@ TEST_F(MainWindowPalette, AWriteThatFailsNamesTheFileAndTheReasonAndLeavesTheOld
   Window.reset();
   EXPECT_EQ(FilePalette()->Count(), 2);
   EXPECT_EQ(Shown().size(), 1u);
+}
+
+// Every fault of a save, the full disk a real one where the tests may mount a small disk.
+TEST_F(MainWindowPalette, EverySaveFaultNamesTheFileAndTheReasonAndKeepsTheAddition)
+{
+  TSaveFaultFolder folder;
+  qputenv("DRAPERON_HOME", folder.Path().toUtf8());
+  for (const TSaveFaultFolder::TFault fault : TSaveFaultFolder::Faults) {
+    SCOPED_TRACE(TSaveFaultFolder::Name(fault));
+    WriteStartPalette();
+    const QByteArray before = FileBytes();
+    TfrmDraperonDesigner1 &w = Make();
+    TModelPlan &plan = PlanWithSelection();
+    AnswerSaveDialog("Collar", "Main");
+    Messages.Shown.clear();
+    {
+      const std::shared_ptr<void> armed = folder.Arm(fault);
+      // A folder the program sees as read-only sends the palette to the user's configuration
+      // folder instead (the owner of the folder, not root, sees that): nothing fails there.
+      if (fault == TSaveFaultFolder::Unwritable && !QFileInfo(folder.Path()).isWritable()) {
+        Window.reset();
+        continue;
+      }
+      w.AddToPalette(plan);
+    }
+    EXPECT_EQ(FileBytes(), before);
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_TRUE(Shown()[0].startsWith(QStringLiteral("Палитрата не може да бъде записана в %1:\n")
+                                          .arg(QDir::toNativeSeparators(PaletteFile()))))
+        << Shown()[0].toStdString();
+    EXPECT_TRUE(Shown()[0].endsWith(folder.Reason(fault))) << Shown()[0].toStdString();
+    EXPECT_EQ(w.GetPalette()->Count(), 2);
+    // Written at exit, when the disk has room.
+    Window.reset();
+    EXPECT_EQ(FilePalette()->Count(), 2);
+  }
 }
 
 TEST_F(MainWindowPalette, AFileWithAMissingPageIsRefusedWithThePagesMessage)

@@ -9,6 +9,7 @@
 #include "AtomicSave.h"
 #include "IniFile.h"
 #include "JvComCtrls.h"
+#include "ModelFile.h"
 #include "ModelLines.h"
 #include "ModelParts.h"
 #include "ModelTexts.h"
@@ -757,38 +758,76 @@ TEST_F(MainWindowFixture, TheExportWritesTheChosenKindWholeOrNothing)
   EXPECT_TRUE(Messages.Shown.empty());
 }
 
+TEST_F(MainWindowFixture, EverySaveFaultOfAModelNamesTheFileAndLeavesTheOldOneAndTheModelModified)
+{
+  TSaveFaultFolder disk;
+  TfrmDraperonDesigner1 &w = Make();
+  TDrpModel *model = NewModel();
+  AddLineAB(*model->GetPlan());
+  const QString path = disk.FilePath(QStringLiteral("model.drp"));
+  FileDialogs.Answers = {path};
+  w.aSave->trigger();
+  ASSERT_FALSE(model->GetModified());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray before = file.readAll();
+  file.close();
+  for (const TSaveFaultFolder::TFault fault : TSaveFaultFolder::Faults) {
+    SCOPED_TRACE(TSaveFaultFolder::Name(fault));
+    model->GetPlan()->GetPoints()->AddPoint(TModelPoint(7, 7, QStringLiteral("P%1").arg(int(fault))));
+    ASSERT_TRUE(model->GetModified());
+    Messages.Shown.clear();
+    {
+      const std::shared_ptr<void> armed = disk.Arm(fault);
+      w.aSave->trigger();
+    }
+    ASSERT_EQ(Messages.Shown.size(), 1u);
+    EXPECT_EQ(Messages.Shown[0].Type, mtError);
+    EXPECT_TRUE(Messages.Shown[0].Msg.startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(path)))
+        << Messages.Shown[0].Msg.toStdString();
+    EXPECT_TRUE(Messages.Shown[0].Msg.endsWith(disk.Reason(fault))) << Messages.Shown[0].Msg.toStdString();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    file.close();
+    EXPECT_TRUE(model->GetModified());
+    EXPECT_EQ(QDir(disk.Path()).entryList(QDir::Files), QStringList{"model.drp"});
+  }
+  // With room again the model is saved whole.
+  Messages.Shown.clear();
+  w.aSave->trigger();
+  EXPECT_TRUE(Messages.Shown.empty());
+  EXPECT_FALSE(model->GetModified());
+  auto back = TLwFile::Create<TDrpModel>(nullptr, true, QStringLiteral("Model1.Drp"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  LoadModelFile(*back, file.readAll());
+  EXPECT_EQ(back->GetPlan()->GetPoints()->GetCount(), model->GetPlan()->GetPoints()->GetCount());
+  Window.reset();
+}
+
 TEST_F(MainWindowFixture, AnExportOrAPrintIntoAFileThatFailsNamesTheFileAndLeavesTheOldOneWhole)
 {
   TfrmDraperonDesigner1 &w = Make();
   TDrpModel *model = NewModel();
   AddLineAB(*model->GetPlan());
-  const QString folder = Home.filePath(QStringLiteral("out"));
-  ASSERT_TRUE(QDir().mkpath(folder));
+  // The full disk a real one where the tests may mount a small disk.
+  TSaveFaultFolder disk;
+  const QString folder = disk.Path();
   const QByteArray old("the old file");
   const auto bytesOf = [](const QString &Path) {
     QFile file(Path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   };
-  struct TCase {
-    const char *Name;
-    std::function<std::shared_ptr<void>()> Make;
-    const char *Reason; // nullptr: the system's own
-  } cases[] = {
-      {"a folder that cannot be written", [&] { return std::make_shared<TUnwritableFolder>(folder); },
-       nullptr},
-      {"a full disk", [] { return std::make_shared<TAtomicSaveFault>(10, "No space left on device"); },
-       "No space left on device"},
-  };
-  const auto expectReported = [](const QString &Message, const QString &Path, const char *Reason) {
+  const auto expectReported = [](const QString &Message, const QString &Path, const QString &Reason) {
     const QString prefix = QStringLiteral("Cannot write %1: ").arg(Path);
-    if (Reason)
-      EXPECT_EQ(Message, prefix + QString::fromUtf8(Reason));
+    if (!Reason.isEmpty())
+      EXPECT_EQ(Message, prefix + Reason);
     else
       EXPECT_TRUE(Message.startsWith(prefix) && Message.size() > prefix.size()) << Message.toStdString();
   };
-  for (const TCase &c : cases)
+  for (const TSaveFaultFolder::TFault fault : TSaveFaultFolder::Faults)
     for (const char *name : {"plan.dxf", "plan.bmp", "plan.pdf"}) {
-      SCOPED_TRACE(std::string(c.Name) + " " + name);
+      SCOPED_TRACE(std::string(TSaveFaultFolder::Name(fault)) + " " + name);
+      const QString reason = disk.Reason(fault);
       const QString path = folder + u'/' + QString::fromLatin1(name);
       {
         QFile file(path);
@@ -798,7 +837,7 @@ TEST_F(MainWindowFixture, AnExportOrAPrintIntoAFileThatFailsNamesTheFileAndLeave
       Messages.Shown.clear();
       QString printError;
       {
-        const std::shared_ptr<void> failure = c.Make();
+        const std::shared_ptr<void> failure = disk.Arm(fault);
         if (path.endsWith(QStringLiteral(".pdf"))) {
           QPrinter printer(QPrinter::HighResolution);
           printer.setOutputFormat(QPrinter::PdfFormat);
@@ -808,13 +847,13 @@ TEST_F(MainWindowFixture, AnExportOrAPrintIntoAFileThatFailsNamesTheFileAndLeave
           } catch (const Exception &e) {
             printError = e.Message();
           }
-          expectReported(printError, path, c.Reason);
+          expectReported(printError, path, reason);
         } else {
           FileDialogs.Answers = {path};
           w.aExport->trigger();
           ASSERT_EQ(Messages.Shown.size(), 1u);
           EXPECT_EQ(Messages.Shown[0].Type, mtError);
-          expectReported(Messages.Shown[0].Msg, path, c.Reason);
+          expectReported(Messages.Shown[0].Msg, path, reason);
         }
       }
       EXPECT_EQ(bytesOf(path), old);

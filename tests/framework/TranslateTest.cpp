@@ -205,6 +205,15 @@ TEST(TranslateTable, ReadsQuotedFieldsAndLineEnds)
   EXPECT_EQ(table.LineOf(2), 6);
 }
 
+// Form, Control, Property and Count more columns c0, c1, ...
+QByteArray WideHeader(int Count)
+{
+  QByteArray header = "Form,Control,Property";
+  for (int i = 0; i < Count; ++i)
+    header += ",c" + QByteArray::number(i);
+  return header;
+}
+
 TEST(TranslateTable, DamagedFilesAreRefusedWholeWithTheLine)
 {
   struct TCase {
@@ -224,6 +233,8 @@ TEST(TranslateTable, DamagedFilesAreRefusedWholeWithTheLine)
        "line 2: 5 fields where the header has 4"},
       {"no property", "Form,Control,Bg\nA,,x\n", "line 1: no column Property"},
       {"twice", "Form,Control,Property,Bg,bg\n", "line 1: the column bg appears twice"},
+      {"twice in Cyrillic", "Form,Control,Property,Цвят,ЦВЯТ\n", "line 1: the column ЦВЯТ appears twice"},
+      {"twice far apart", WideHeader(5000) + ",c0\n", "line 1: the column c0 appears twice"},
       {"empty", "", "line 1: no header"},
       {"not utf-8", "Form,Control,Property,Bg\nA,,Caption,\xE4\xE0\n", "the file is not UTF-8 text"},
   };

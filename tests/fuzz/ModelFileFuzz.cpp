@@ -1,69 +1,43 @@
 // The fuzz harness of the model file reader: any bytes must end in a refusal that leaves the
-// document empty, or in a model that writes, reads back and writes again to the same bytes.
-// With DRP_FUZZ_SEED_DIR set, the harness first writes seed files (an empty model and one with
-// something of every kind) into that folder.
+// document as a new one is, or in a model that writes, reads back and writes again to the same
+// bytes. Seeds: an empty model and one with something of every kind.
+#include "FuzzSupport.h"
 #include "ModelFileFixture.h"
 
 #include "Model.h"
 #include "ModelFile.h"
-
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-
-#include <cstdlib>
-
-namespace {
-
-void WriteSeed(const QString &Dir, const QString &Name, const QByteArray &Bytes)
-{
-  QFile f(QDir(Dir).filePath(Name));
-  if (f.open(QIODevice::WriteOnly))
-    f.write(Bytes);
-}
-
-} // namespace
-
-// The font library keeps a cache of what it looked up (fonts a text in the input names) until the
-// program ends; that is not a leak of the reader.
-extern "C" const char *__lsan_default_suppressions()
-{
-  return "leak:libfontconfig.so\n";
-}
+#include "ModelTexts.h"
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-  static QCoreApplication app(*argc, *argv);
-  // The font library sets itself up once, on the first text laid out, and keeps what it
-  // allocated then: done here, it is not taken for a leak of the input that happened to be first.
+  FuzzInitCore(argc, argv);
   TModelText warmUp;
   warmUp.SetText("A");
-  if (const char *dir = std::getenv("DRP_FUZZ_SEED_DIR")) {
-    QDir().mkpath(QString::fromLocal8Bit(dir));
-    WriteSeed(dir, "empty.drp", ModelFileBytes(*NewDocument()));
+  if (FuzzSeedsWanted()) {
+    WriteFuzzSeed("empty.drp", ModelFileBytes(*NewDocument()));
     auto rich = NewDocument();
     BuildRichModel(*rich->GetPlan(), *rich->GetParts(), *rich->GetSizes(), *rich->GetMarkers());
-    WriteSeed(dir, "rich.drp", ModelFileBytes(*rich));
+    WriteFuzzSeed("rich.drp", ModelFileBytes(*rich));
   }
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
 {
-  const QByteArray bytes(reinterpret_cast<const char *>(Data), qsizetype(Size));
+  static const QByteArray untouched = ModelFileBytes(*NewDocument());
+  const QByteArray bytes = FuzzInput(Data, Size);
   auto model = NewDocument();
   try {
     LoadModelFile(*model, bytes);
   } catch (const std::exception &) {
-    if (model->GetPlan()->GetPoints()->GetCount() != 0 || model->GetParts()->GetCount() != 0 ||
-        model->GetSizes()->GetCount() != 0)
-      std::abort();
+    FuzzCheck(ModelFileBytes(*model) == untouched, "a refused model file changed the document");
+    FuzzCheck(!model->GetModified(), "a refused model file marked the document modified");
     return 0;
   }
+  FuzzCheck(!model->GetModified(), "a model just read is marked modified");
   const QByteArray once = ModelFileBytes(*model);
   auto again = NewDocument();
   LoadModelFile(*again, once);
-  if (ModelFileBytes(*again) != once)
-    std::abort();
+  FuzzCheck(ModelFileBytes(*again) == once, "a model read back writes other bytes");
   return 0;
 }

@@ -58,6 +58,13 @@ QString CharsAt(const QByteArray &B, int Offset)
 // Bytes of an empty plan: eight counts of 0 (the measures section has two).
 const QByteArray EmptyPlan(4 * 9, '\0');
 
+void ExpectLineSlot(const TExtLine2D &L, Extended A, Extended B, Extended C)
+{
+  EXPECT_EQ(L.A, A);
+  EXPECT_EQ(L.B, B);
+  EXPECT_EQ(L.C, C);
+}
+
 TEST(ModelFileSections, PointRecordAndSizeEntriesAtTheirOffsets)
 {
   TSectionDoc doc;
@@ -371,6 +378,44 @@ TEST(ModelFileSections, ReservedAndIgnoredBytesAreWrittenAsZero)
   EXPECT_EQ(PlanBytes(back.Plan), small.Bytes);
 }
 
+TEST(ModelFileSections, MeasureSlotsAreKeptAsBytesAndReadAsZeroWhenNotFinite)
+{
+  const TSmallPlan small;
+  const int slots = TSmallPlan::Measure + 536;
+  struct TCase {
+    const char *Name;
+    uint64_t Significand;
+    uint16_t SignExponent;
+  } cases[] = {
+      {"NaN", 0xC000000000000000ull, 0x7FFF},
+      {"-infinity", 0x8000000000000000ull, 0xFFFF},
+      {"unnormal", 0x4000000000000000ull, 0x3FFF},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    QByteArray bytes = small.Bytes;
+    for (int k = 0; k < 5; ++k) {
+      std::memcpy(bytes.data() + slots + 16 * k, &c.Significand, 8);
+      std::memcpy(bytes.data() + slots + 16 * k + 8, &c.SignExponent, 2);
+      bytes[slots + 16 * k + 10] = char(0x5A); // padding
+    }
+    TSectionDoc back;
+    ASSERT_EQ(ThrownMessage([&] { LoadPlan(bytes, back.Plan); }), QString());
+    TModelMeasure *m = back.Plan.GetMeasures()->Get(0);
+    // What a formula reads is a finite value; the file's bytes go back as they came.
+    ExpectLineSlot(m->GetLineSlot(), 0, 0, 0);
+    EXPECT_EQ(m->GetPointSlot().X, 0);
+    EXPECT_EQ(m->GetPointSlot().Y, 0);
+    EXPECT_EQ(PlanBytes(back.Plan), bytes);
+    // A value set in a slot, even the 0 it read as, replaces that slot's bytes only.
+    m->SetPointSlot({0, 7});
+    const QByteArray changed = PlanBytes(back.Plan);
+    EXPECT_EQ(changed.mid(slots + 48, 16), ExtendedBytes(0) + QByteArray(6, '\0'));
+    EXPECT_EQ(changed.mid(slots + 64, 16), ExtendedBytes(7) + QByteArray(6, '\0'));
+    EXPECT_EQ(changed.left(slots + 48), bytes.left(slots + 48));
+  }
+}
+
 TEST(ModelFileSections, DamagedPlanSectionsAreRefused)
 {
   const TSmallPlan small;
@@ -504,10 +549,45 @@ TEST(ModelFileSections, PartRecordAtItsOffsetsAndWhatReadingMakesOfIt)
   EXPECT_EQ(refused(first + 72, 2), "Line index out of bounds: 2");
   EXPECT_EQ(refused(first + 76, 5), "Point index out of bounds: 5");
   EXPECT_EQ(refused(p + 336, 9), "Point index out of bounds: 9");
-  EXPECT_EQ(refused(p + 292, 2), "ChastGroup index out of bounds: 2");
   EXPECT_EQ(refused(p + 1112, 1 << 30), Corrupt);
   EXPECT_EQ(refused(p + 1116 + int(note.size()) + 20 + 12 + 4, 2), "Curve index out of bounds: 2");
   EXPECT_EQ(refused(sizesAt, 3), "Size index out of bounds: 3");
+}
+
+TEST(ModelFileSections, AGroupIndexOutsideTheGroupsIsNoGroupAndKept)
+{
+  TSectionDoc doc;
+  BuildRichModel(doc.Plan, doc.Parts, doc.Sizes, doc.Markers);
+  QByteArray bytes = DocBytes(doc);
+  const int groups = Int32At(bytes, int(PlanBytes(doc.Plan).size()));
+  ASSERT_EQ(groups, 2);
+  const int p = int(PlanBytes(doc.Plan).size()) + 8 + groups * 772;
+  for (const int32_t index : {groups, 0x7FFFFFFF, -2, int32_t(0x80000000)}) {
+    SCOPED_TRACE(index);
+    QByteArray b = bytes;
+    PutInt32(b, p + 292, index);
+    TSectionDoc back;
+    ASSERT_EQ(ThrownMessage([&] { LoadDoc(b, back); }), QString());
+    EXPECT_EQ(back.Parts.GetPart(0)->GetGroupIndex(), index);
+    EXPECT_EQ(DocBytes(back), b);
+  }
+}
+
+TEST(ModelFileSections, AGroupIndexOfZeroWithNoGroupsStaysNoGroupWhenAGroupIsAdded)
+{
+  TSectionDoc doc;
+  TModelPart part;
+  part.SetName("P");
+  doc.Parts.AddCopy(part);
+  QByteArray bytes = DocBytes(doc);
+  const int p = int(PlanBytes(doc.Plan).size()) + 8;
+  ASSERT_EQ(Int32At(bytes, p + 292), -1);
+  PutInt32(bytes, p + 292, 0);
+  TSectionDoc back;
+  ASSERT_EQ(ThrownMessage([&] { LoadDoc(bytes, back); }), QString());
+  EXPECT_EQ(DocBytes(back), bytes);
+  back.Parts.GetGroups()->AddGroup("G");
+  EXPECT_EQ(back.Parts.GetPart(0)->GetGroupIndex(), -1);
 }
 
 TEST(ModelFileSections, MarkerAndPieceRecordsAtTheirOffsets)

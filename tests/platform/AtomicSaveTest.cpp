@@ -56,6 +56,11 @@ TEST_F(AtomicSaveTest, AFailedSaveLeavesTheOldFileAndNoTemporaryOne)
       {"the last byte does not fit",
        [&](const QString &) { return std::make_shared<TAtomicSaveFault>(next.size() - 1, "Disk full"); },
        "Disk full"},
+      {"killed between writing and renaming",
+       [](const QString &) {
+         return std::make_shared<TAtomicSaveFault>(TAtomicSaveFault::TKilledBeforeRename{});
+       },
+       "The save stopped before the rename"},
   };
   for (const TCase &c : cases) {
     SCOPED_TRACE(c.Name);

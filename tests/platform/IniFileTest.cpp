@@ -4,6 +4,7 @@
 #include "IniFile.h"
 #include "Cp1251.h"
 #include "Exception.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -253,6 +254,47 @@ TEST_F(IniFileTest, AFileThatCannotBeWrittenThrowsAndKeepsTheOldBytes)
   }
   EXPECT_TRUE(QFileInfo(Path("taken.ini")).isDir());
   EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList());
+}
+
+TEST_F(IniFileTest, EverySaveFaultNamesTheFileAndKeepsTheOldBytesAndTheChanges)
+{
+  TSaveFaultFolder folder;
+  const QString file = folder.FilePath(QStringLiteral("DraperonD.ini"));
+  for (const TSaveFaultFolder::TFault fault : TSaveFaultFolder::Faults) {
+    SCOPED_TRACE(TSaveFaultFolder::Name(fault));
+    QFile::remove(file);
+    TIniFile ini(file);
+    ini.WriteString("Settings", "Language", "Bg");
+    ini.UpdateFile();
+    QFile old(file);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    const QByteArray before = old.readAll();
+    old.close();
+    ini.WriteString("Settings", "Language", "En");
+    QString error;
+    {
+      const std::shared_ptr<void> armed = folder.Arm(fault);
+      // A folder the program sees as read-only sends the settings to the user's configuration
+      // folder instead: nothing fails there (the owner of the folder, not root, sees that).
+      if (fault == TSaveFaultFolder::Unwritable && !QFileInfo(folder.Path()).isWritable())
+        continue;
+      try {
+        ini.UpdateFile();
+      } catch (const Exception &e) {
+        error = e.Message();
+      }
+    }
+    EXPECT_TRUE(error.startsWith("Cannot create file \"" + file + "\". ")) << error.toStdString();
+    EXPECT_TRUE(error.endsWith(folder.Reason(fault))) << error.toStdString();
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), before);
+    old.close();
+    EXPECT_EQ(QDir(folder.Path()).entryList(QDir::Files), QStringList{"DraperonD.ini"});
+    // The change is still there, and goes to the file once it can be written.
+    EXPECT_EQ(ini.ReadString("Settings", "Language", ""), "En");
+    ini.UpdateFile();
+    EXPECT_EQ(TIniFile(file).ReadString("Settings", "Language", ""), "En");
+  }
 }
 
 } // namespace

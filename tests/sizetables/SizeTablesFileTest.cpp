@@ -2,6 +2,7 @@
 // and writer mended (partial catalogues, rows without a measure, short rows, clashing
 // abbreviations, writes that fail half way), and damaged files of every kind ending in an error.
 #include "SizeTablesTestBytes.h"
+#include "TestSupport.h"
 #include "uSizeTables.h"
 
 #include <QDir>
@@ -443,6 +444,35 @@ TEST_F(CatalogueFile, ASaveThatCannotWriteLeavesTheOldFileUntouched)
   EXPECT_EQ(ReadBytes(Path()), SampleFile());
   EXPECT_TRUE(root.GetModified());
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"SizeTables.db"}); // no temporary left
+}
+
+TEST_F(CatalogueFile, EverySaveFaultNamesTheFileAndLeavesTheOldOneAndTheChanges)
+{
+  TSaveFaultFolder folder;
+  const QString file = folder.FilePath("SizeTables.db");
+  for (const TSaveFaultFolder::TFault fault : TSaveFaultFolder::Faults) {
+    SCOPED_TRACE(TSaveFaultFolder::Name(fault));
+    TSizeTables root;
+    Read(SampleFile(), root);
+    Write(root, file);
+    const QByteArray before = ReadBytes(file);
+    root.GetTables()->Items(0)->AddMeasure(root.GetMeasures()->Items(1));
+    QString error;
+    {
+      const std::shared_ptr<void> armed = folder.Arm(fault);
+      try {
+        Write(root, file);
+      } catch (const ESizeTablesError &e) {
+        error = e.Message();
+      }
+    }
+    EXPECT_TRUE(error.startsWith(QString("Файлът \"%1\" не може да бъде записан: ").arg(QDir::toNativeSeparators(file))))
+        << error.toStdString();
+    EXPECT_TRUE(error.endsWith(folder.Reason(fault))) << error.toStdString();
+    EXPECT_EQ(ReadBytes(file), before);
+    EXPECT_TRUE(root.GetModified());
+    EXPECT_EQ(QDir(folder.Path()).entryList(QDir::Files), QStringList{"SizeTables.db"});
+  }
 }
 
 TEST_F(CatalogueFile, ASaveIntoAFolderThatCannotBeMadeReportsIt)

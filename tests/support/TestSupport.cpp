@@ -5,7 +5,10 @@
 #include <QDir>
 #include <QFile>
 
+#include "AtomicSave.h"
+
 #include <linux/capability.h>
+#include <sys/mount.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -49,4 +52,85 @@ TUnwritableFolder::~TUnwritableFolder()
   if (FCapabilityDropped)
     SetOverride(true);
   QFile::setPermissions(FFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// ---- save faults ----
+
+namespace {
+
+// Fills the folder's file system: one file written until the disk refuses more.
+class TDiskFiller {
+public:
+  explicit TDiskFiller(const QString &Folder) : FFile(Folder + QStringLiteral("/.filler"))
+  {
+    if (!FFile.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+      return;
+    const QByteArray chunk(64 * 1024, 'f');
+    for (qint64 size = chunk.size(); size >= 1; size /= 2)
+      while (FFile.write(chunk.constData(), size) == size) {
+      }
+    FFile.close();
+  }
+  ~TDiskFiller() { FFile.remove(); }
+
+private:
+  QFile FFile;
+};
+
+} // namespace
+
+const char *TSaveFaultFolder::Name(TFault Fault)
+{
+  switch (Fault) {
+  case Unwritable:
+    return "a folder that cannot be written";
+  case DiskFull:
+    return "a full disk";
+  case KilledBeforeRename:
+    return "killed between writing and renaming";
+  }
+  return "";
+}
+
+TSaveFaultFolder::TSaveFaultFolder()
+{
+  // Root may mount a small disk of its own; anyone else (or a test run that asks so) uses the
+  // injected failure.
+  if (qEnvironmentVariableIsEmpty("DRP_TEST_NO_MOUNT") && geteuid() == 0)
+    FMounted = mount("tmpfs", QFile::encodeName(FDir.path()).constData(), "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC,
+                     "size=4m,mode=0700") == 0;
+}
+
+TSaveFaultFolder::~TSaveFaultFolder()
+{
+  if (FMounted)
+    umount2(QFile::encodeName(FDir.path()).constData(), MNT_DETACH);
+}
+
+std::shared_ptr<void> TSaveFaultFolder::Arm(TFault Fault)
+{
+  switch (Fault) {
+  case Unwritable:
+    return std::make_shared<TUnwritableFolder>(Path());
+  case DiskFull:
+    if (FMounted)
+      return std::make_shared<TDiskFiller>(Path());
+    return std::make_shared<TAtomicSaveFault>(0, QStringLiteral("No space left on device"));
+  case KilledBeforeRename:
+    return std::make_shared<TAtomicSaveFault>(TAtomicSaveFault::TKilledBeforeRename{});
+  }
+  return nullptr;
+}
+
+QString TSaveFaultFolder::Reason(TFault Fault) const
+{
+  switch (Fault) {
+  case Unwritable:
+    return QString();
+  case DiskFull:
+    return QStringLiteral("No space left on device");
+  case KilledBeforeRename:
+    return QStringLiteral("The save stopped before the rename");
+  }
+  return QString();
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <memory>
+
 // Where tests keep artefacts meant for a person to look at (widget grabs as PNG).
 QString TestArtefactPath(const QString &FileName);
 
@@ -19,4 +21,36 @@ public:
 private:
   QString FFolder;
   bool FCapabilityDropped = false;
+};
+
+// A folder for the tests of what a failed save leaves behind, on a small memory file system of its
+// own when the tests may mount one (as root), so a full disk is a real one; elsewhere a plain
+// temporary folder where the full disk is the atomic save's injected failure.
+class TSaveFaultFolder {
+public:
+  // The faults every writer must survive: the folder cannot be written, the disk is full, the
+  // process is killed between writing the temporary file and renaming it over the old one.
+  enum TFault { Unwritable, DiskFull, KilledBeforeRename };
+  static constexpr TFault Faults[] = {Unwritable, DiskFull, KilledBeforeRename};
+  static const char *Name(TFault Fault);
+
+  TSaveFaultFolder();
+  ~TSaveFaultFolder();
+  TSaveFaultFolder(const TSaveFaultFolder &) = delete;
+  TSaveFaultFolder &operator=(const TSaveFaultFolder &) = delete;
+
+  QString Path() const { return FDir.path(); }
+  QString FilePath(const QString &Name) const { return FDir.filePath(Name); }
+  // Whether the disk is a real memory file system of its own.
+  bool IsOwnDisk() const { return FMounted; }
+
+  // Saves into the folder fail that way while the result lives. The disk is filled to the last
+  // byte (or the failure injected); the filler goes with the result.
+  std::shared_ptr<void> Arm(TFault Fault);
+  // The reason a save failing that way gives; empty for the system's own words.
+  QString Reason(TFault Fault) const;
+
+private:
+  QTemporaryDir FDir;
+  bool FMounted = false;
 };

@@ -214,6 +214,11 @@ void TRtfReader::ControlWord(const QByteArray &Word, bool HasParam, int Param)
       Fonts[FFontNumber].Charset = Param;
     else if (Word == "panose" || Word == "falt")
       s.Dest = TDest::Skip;
+    else if (Word == "u" && HasParam) {
+      if (FFontNumber >= 0)
+        Fonts[FFontNumber].Name += QChar(char16_t(Param < 0 ? Param + 65536 : Param));
+      FSkip = s.UnicodeSkip;
+    }
     return;
   }
   if (s.Dest == TDest::ColorTable) {
@@ -443,12 +448,18 @@ struct TWriteState {
   int Color = 0;
 };
 
+// As the font table can hold it: a family name has no ";" (it ends the name in the table) and no
+// control characters.
 QString FamilyOf(const QTextCharFormat &F)
 {
   const QStringList families = F.fontFamilies().toStringList();
-  if (!families.isEmpty() && !families.front().isEmpty())
-    return families.front();
-  return QString::fromLatin1(DescriptionRtf::DefaultFontFamily);
+  if (families.isEmpty() || families.front().isEmpty())
+    return QString::fromLatin1(DescriptionRtf::DefaultFontFamily);
+  QString name = families.front();
+  for (QChar &ch : name)
+    if (ch.unicode() < 0x20 || ch == QLatin1Char(';'))
+      ch = QLatin1Char('?');
+  return name;
 }
 
 int HalfPointsOf(const QTextCharFormat &F)

@@ -1,0 +1,84 @@
+// The fuzz harness of the palette file: any bytes are refused, leaving the palette as it was, or
+// read into a palette that writes, reads back and writes again to the same bytes. Seeds: an empty
+// palette and one with a picture, two pages and an item with elements of every kind.
+#include "FuzzSupport.h"
+
+#include "ModelCurves.h"
+#include "ModelLines.h"
+#include "ModelPlan.h"
+#include "ModelPoints.h"
+#include "ModelTexts.h"
+#include "palette/Palette.h"
+#include "uModelMeasures.h"
+
+#include <QImage>
+
+namespace {
+
+void Fill(TPalette &Palette)
+{
+  QImage picture(TPalette::ImageSize, TPalette::ImageSize, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  Palette.AddImage(picture);
+  Palette.GetPages()->AddPage(QStringLiteral("Яки"));
+  Palette.GetPages()->AddPage(QStringLiteral("Basic"));
+  Palette.GetPages()->GetPage(1)->SetVisible(false);
+  TPaletteItem *item = Palette.GetItem(Palette.AddItem("Dart", QStringLiteral("Вытачка"), 0));
+  item->SetImageIndex(0);
+  TModelPlan &plan = *item->GetPlan();
+  TModelPoint *a = plan.GetPoints()->AddPoint(TModelPoint(1, 2, "A"));
+  TModelPoint *b = plan.GetPoints()->AddPoint(TModelPoint(11, 2, "B"));
+  TModelPoint *c = plan.GetPoints()->AddPoint(TModelPoint(6, 8, "C"));
+  plan.GetLines()->AddClone(TModelLine(a, b));
+  plan.GetBeziers()->AddClone(TModelCurve(a, b, {3, 5}, {8, 5}));
+  plan.GetPolylines()->AddClone(TModelPolyline(b, c, {{11, 2}, {9, 6}, {6, 8}}));
+  plan.GetSplines()->AddClone(TModelSplineCurve({a, c, b}));
+  TModelText text;
+  text.SetText("Dart");
+  text.SetX(4);
+  plan.GetTexts()->AddText(text);
+  plan.GetMeasures()->GetGroups()->AddGroup("Darts");
+  TModelMeasure m;
+  m.SetName("Depth");
+  m.SetValue(7.5L);
+  m.SetGroup(plan.GetMeasures()->GetGroups()->Get(0));
+  plan.GetMeasures()->Add(m);
+  plan.GetFormulas()->SetLines({"D=Point[1;2]"});
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+  FuzzInitGui(argc, argv);
+  if (FuzzSeedsWanted()) {
+    TPalette empty;
+    WriteFuzzSeed("empty.pal", TPaletteSaver::SaveToBytes(empty));
+    TPalette small;
+    Fill(small);
+    WriteFuzzSeed("small.pal", TPaletteSaver::SaveToBytes(small));
+  }
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
+{
+  static const QByteArray before = [] {
+    TPalette p;
+    Fill(p);
+    return TPaletteSaver::SaveToBytes(p);
+  }();
+  TPalette palette;
+  Fill(palette);
+  try {
+    TPaletteLoader::LoadFromBytes(palette, FuzzInput(Data, Size));
+  } catch (const std::exception &) {
+    FuzzCheck(TPaletteSaver::SaveToBytes(palette) == before, "a refused palette file changed the palette");
+    return 0;
+  }
+  const QByteArray once = TPaletteSaver::SaveToBytes(palette);
+  TPalette again;
+  TPaletteLoader::LoadFromBytes(again, once);
+  FuzzCheck(TPaletteSaver::SaveToBytes(again) == once, "a palette read back writes other bytes");
+  return 0;
+}
