@@ -78,6 +78,29 @@ TEST(DescriptionRtf, ForeignTextReadsAsItsPlainTextAndDamageNeverFails)
   }
 }
 
+TEST(DescriptionRtf, FontNamesTheTableCannotHoldAsTheyAreAreWrittenSoTheyReadBack)
+{
+  for (const QString &family : {QStringLiteral("A;B"), QStringLiteral("Tab\there"), QStringLiteral("\u5B8B\u4F53"),
+                                QStringLiteral("Ещё")}) {
+    SCOPED_TRACE(family.toStdString());
+    QTextDocument doc;
+    QTextCharFormat f;
+    f.setFontFamilies({family});
+    QTextCursor(&doc).insertText("x", f);
+    const QByteArray once = DocumentToRtf(doc);
+    QTextDocument back;
+    RtfToDocument(once, back);
+    EXPECT_EQ(DocumentToRtf(back), once);
+    EXPECT_EQ(back.toPlainText(), "x");
+  }
+  // A family given as Unicode escapes in the table is the family, not text.
+  QTextDocument doc;
+  RtfToDocument("{\\rtf1{\\fonttbl{\\f0\\fnil \\u23435?\\u20307?;}}\\f0 x}", doc);
+  EXPECT_EQ(doc.toPlainText(), "x");
+  EXPECT_EQ(doc.begin().begin().fragment().charFormat().fontFamilies().toStringList().value(0),
+            QStringLiteral("\u5B8B\u4F53"));
+}
+
 using DescriptionWindowFixture = MainWindowFixture;
 
 TEST_F(DescriptionWindowFixture, AnUntouchedDescriptionKeepsItsBytes)

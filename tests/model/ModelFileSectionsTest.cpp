@@ -381,7 +381,7 @@ TEST(ModelFileSections, ReservedAndIgnoredBytesAreWrittenAsZero)
 TEST(ModelFileSections, MeasureSlotsAreKeptAsBytesAndReadAsZeroWhenNotFinite)
 {
   const TSmallPlan small;
-  const int slots = TSmallPlan::Measure + 536;
+  const int slotsAt = TSmallPlan::Measure + 536;
   struct TCase {
     const char *Name;
     uint64_t Significand;
@@ -395,9 +395,9 @@ TEST(ModelFileSections, MeasureSlotsAreKeptAsBytesAndReadAsZeroWhenNotFinite)
     SCOPED_TRACE(c.Name);
     QByteArray bytes = small.Bytes;
     for (int k = 0; k < 5; ++k) {
-      std::memcpy(bytes.data() + slots + 16 * k, &c.Significand, 8);
-      std::memcpy(bytes.data() + slots + 16 * k + 8, &c.SignExponent, 2);
-      bytes[slots + 16 * k + 10] = char(0x5A); // padding
+      std::memcpy(bytes.data() + slotsAt + 16 * k, &c.Significand, 8);
+      std::memcpy(bytes.data() + slotsAt + 16 * k + 8, &c.SignExponent, 2);
+      bytes[slotsAt + 16 * k + 10] = char(0x5A); // padding
     }
     TSectionDoc back;
     ASSERT_EQ(ThrownMessage([&] { LoadPlan(bytes, back.Plan); }), QString());
@@ -410,9 +410,9 @@ TEST(ModelFileSections, MeasureSlotsAreKeptAsBytesAndReadAsZeroWhenNotFinite)
     // A value set in a slot, even the 0 it read as, replaces that slot's bytes only.
     m->SetPointSlot({0, 7});
     const QByteArray changed = PlanBytes(back.Plan);
-    EXPECT_EQ(changed.mid(slots + 48, 16), ExtendedBytes(0) + QByteArray(6, '\0'));
-    EXPECT_EQ(changed.mid(slots + 64, 16), ExtendedBytes(7) + QByteArray(6, '\0'));
-    EXPECT_EQ(changed.left(slots + 48), bytes.left(slots + 48));
+    EXPECT_EQ(changed.mid(slotsAt + 48, 16), ExtendedBytes(0) + QByteArray(6, '\0'));
+    EXPECT_EQ(changed.mid(slotsAt + 64, 16), ExtendedBytes(7) + QByteArray(6, '\0'));
+    EXPECT_EQ(changed.left(slotsAt + 48), bytes.left(slotsAt + 48));
   }
 }
 

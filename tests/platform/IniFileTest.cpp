@@ -98,6 +98,19 @@ TEST_F(IniFileTest, WritingKeepsEveryOtherLineAsItWas)
   EXPECT_EQ(TIniFile(Path()).ReadSections(), QStringList({"TOOLS-MENU", "COMMON-SETTINGS", "tsModel"}));
 }
 
+TEST_F(IniFileTest, AnyTextWritesBackByteForByte)
+{
+  for (const QByteArray &text :
+       {QByteArray("[S]\r\nK=1\r"), QByteArray("[S]\r\nK=1\r\r\n"), QByteArray("[S]\nK=1\r\n\r\nL=2\r\r\n"),
+        QByteArray("[S]\rK=1\n"), QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF[S]\r\n"), QByteArray("\xEF\xBB\xBF"),
+        QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF"), QByteArray("\r"), QByteArray("\n\r\n")}) {
+    SCOPED_TRACE(text.toHex().toStdString());
+    Write(text);
+    TIniFile(Path()).UpdateFile();
+    EXPECT_EQ(Bytes(), text);
+  }
+}
+
 TEST_F(IniFileTest, EraseSectionAndDeleteKey)
 {
   Write("[RECENT_FILES]\nCount=2\nItem0=a\n[Other]\nK=v\nL=w\n[recent_files]\nItem9=z\n");

@@ -101,10 +101,11 @@ TEST(MemTableFilter, AMalformedFilterIsRefusedAndTheOldOneStays)
             "Filter \"Size >\": unexpected end of the filter at position 7");
   EXPECT_EQ(t->GetFilter(), "Size > 80");
   EXPECT_EQ(Names(*t), QStringList({"Hip", "Bust"}));
-  // A filter that fails while it runs says so too, from its first run on.
+  // A filter that fails while it runs over the records says so at once, and is refused as well.
   EXPECT_EQ(DRP_MESSAGE_OF(EMemTableFilterError, t->SetFilter("substring(Name, 'x') = 'a'")),
             "Invalid or missing parameter for function SUBSTRING");
-  EXPECT_THROW(t->First(), EMemTableFilterError);
+  EXPECT_EQ(t->GetFilter(), "Size > 80");
+  EXPECT_EQ(Names(*t), QStringList({"Hip", "Bust"}));
   t->SetFiltered(false);
   EXPECT_EQ(t->GetRecordCount(), 5);
   // A text set on a closed table is parsed when it opens filtered.

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cstring>
+
 namespace {
 
 auto Binary()
@@ -165,6 +167,31 @@ TEST(MemTablePersist, DamagedDataIsRefusedBeforeAnythingChanges)
     EXPECT_EQ(DRP_MESSAGE_OF(EMemTableError, load(c.Data, *target)), c.Message) << c.What;
     EXPECT_EQ(Column(*target, "Name"), QStringList({"Keep me"})) << c.What;
   }
+}
+
+TEST(MemTablePersist, ARecordThatDoesNotFitLeavesAClosedTableClosed)
+{
+  // The stream's field holds a value its own field type cannot take: 70000 in a small integer.
+  TzmtMemTable source;
+  source.GetFieldDefs().Add("Count", ftInteger);
+  source.CreateTable();
+  source.Open();
+  AppendValues(source, {{70000}});
+  QBuffer out;
+  out.open(QIODevice::WriteOnly);
+  source.SaveToStream(out, Binary());
+  QByteArray bytes = out.data();
+  const int typeAt = int(bytes.indexOf(QByteArray("Count"))) + 5;
+  const int32_t small = int32_t(ftSmallint);
+  std::memcpy(bytes.data() + typeAt, &small, 4);
+
+  TzmtMemTable closed;
+  QBuffer in;
+  in.setData(bytes);
+  in.open(QIODevice::ReadOnly);
+  EXPECT_THROW(closed.LoadFromStream(in, Binary()), EMemTableError);
+  EXPECT_FALSE(closed.GetActive());
+  EXPECT_EQ(closed.GetFieldDefs().GetCount(), 0);
 }
 
 TEST(MemTablePersist, APersistentTableKeepsItsDataAndABackupAcrossSessions)
