@@ -4,10 +4,10 @@
 // kind, and one with a single text field.
 #include "FuzzSupport.h"
 
+#include "MemTableSamples.h"
 #include "zmtMemTable.h"
 
 #include <QBuffer>
-#include <QDate>
 
 namespace {
 
@@ -32,51 +32,18 @@ void Load(TzmtMemTable &Table, const QByteArray &Bytes)
   Table.LoadFromStream(buffer, Binary());
 }
 
-void Append(TzmtMemTable &Table, const QVariantList &Row)
-{
-  Table.Append();
-  for (int i = 0; i < Row.size(); ++i)
-    Table.GetFields(i)->SetValue(Row[i]);
-  Table.Post();
-}
-
-// One field of each kind, with nulls and Bulgarian text.
-void EveryKind(TzmtMemTable &Table)
-{
-  TFieldDefs &defs = Table.GetFieldDefs();
-  defs.Add("Name", ftString, 40, true);
-  defs.Add("Count", ftInteger);
-  defs.Add("Big", ftLargeint);
-  defs.Add("Flag", ftBoolean);
-  defs.Add("Size", ftFloat);
-  defs.Add("Day", ftDate);
-  defs.Add("At", ftTime);
-  defs.Add("When", ftDateTime);
-  defs.Add("Picture", ftBlob);
-  defs.Add("Note", ftMemo);
-  Table.CreateTable();
-  Table.Open();
-  const QVariant null;
-  Append(Table, {QStringLiteral("Обиколка"), 3, qlonglong(1) << 40, true, 70.25, QDate(2020, 2, 29),
-                 QTime(13, 45, 10, 5), QDateTime(QDate(2021, 3, 4), QTime(5, 6, 7)), QByteArray("\x00\xff", 2),
-                 "memo"});
-  Append(Table, {"Hip", null, null, null, null, null, null, null, null, null});
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
   FuzzInitCore(argc, argv);
   if (FuzzSeedsWanted()) {
-    TzmtMemTable every;
-    EveryKind(every);
-    WriteFuzzSeed("every-kind.zmt", Saved(every));
+    WriteFuzzSeed("every-kind.zmt", Saved(*EveryKindTable()));
     TzmtMemTable text;
     text.GetFieldDefs().Add("Name", ftString, 10);
     text.CreateTable();
     text.Open();
-    Append(text, {"a"});
+    AppendValues(text, {{"a"}});
     WriteFuzzSeed("text.zmt", Saved(text));
   }
   return 0;
@@ -84,11 +51,6 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
 {
-  static const QByteArray before = [] {
-    TzmtMemTable t;
-    EveryKind(t);
-    return Saved(t);
-  }();
   const QByteArray input = FuzzInput(Data, Size);
 
   // Into a closed table, which takes the stream's fields.
@@ -108,16 +70,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
   }
 
   // Into an open table with records: fields matched by name and converted, records added.
-  TzmtMemTable open;
-  EveryKind(open);
+  const auto open = EveryKindTable();
+  static const QByteArray before = Saved(*open);
   try {
-    Load(open, input);
+    Load(*open, input);
   } catch (const EMemTableError &) {
-    FuzzCheck(Saved(open) == before, "a refused stream changed the open table");
+    FuzzCheck(Saved(*open) == before, "a refused stream changed the open table");
     return 0;
   }
   // Its records and the loaded ones, read back into a table of their own.
-  const QByteArray once = Saved(open);
+  const QByteArray once = Saved(*open);
   TzmtMemTable again;
   Load(again, once);
   FuzzCheck(Saved(again) == once, "an open table read back writes other bytes");

@@ -63,13 +63,9 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
 {
-  static const QByteArray before = [] {
-    TPalette p;
-    Fill(p);
-    return TPaletteSaver::SaveToBytes(p);
-  }();
   TPalette palette;
   Fill(palette);
+  static const QByteArray before = TPaletteSaver::SaveToBytes(palette);
   try {
     TPaletteLoader::LoadFromBytes(palette, FuzzInput(Data, Size));
   } catch (const std::exception &) {

@@ -53,13 +53,9 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
 {
-  static const QByteArray before = [] {
-    TSizeTables t;
-    Fill(t);
-    return SizeTablesBytes(t);
-  }();
   TSizeTables tables;
   Fill(tables);
+  static const QByteArray before = SizeTablesBytes(tables);
   TSizeTablesRead reader;
   reader.SetFileName(QStringLiteral("SizeTables.db"));
   try {

@@ -2,6 +2,7 @@
 // helpers that fill it and read a column in cursor order.
 #pragma once
 
+#include "MemTableSamples.h"
 #include "zmtMemTable.h"
 
 #include <gtest/gtest.h>
@@ -29,17 +30,6 @@ inline void AppendRow(TDataSet &Table, const QString &Name, int Num, const QStri
     Table.FieldByName("Abbr")->SetAsString(Abbr);
   Table.FieldByName("Num")->SetAsInteger(Num);
   Table.Post();
-}
-
-// Appends one record per row, the values in field order.
-inline void AppendValues(TDataSet &Table, std::initializer_list<QVariantList> Rows)
-{
-  for (const QVariantList &row : Rows) {
-    Table.Append();
-    for (int i = 0; i < row.size(); ++i)
-      Table.GetFields(i)->SetValue(row[i]);
-    Table.Post();
-  }
 }
 
 // The values of one field in cursor order, from the first record; the cursor ends past the last.
