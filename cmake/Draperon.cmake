@@ -7,11 +7,11 @@ function(drp_sources var dir)
   set(${var} ${_src} PARENT_SCOPE)
 endfunction()
 
-# drp_add_test(<name> LIBS ... [ENVIRONMENT VAR=value ...]): one GoogleTest program from tests/<name>/*.cpp, registered
+# drp_add_test(<name> LIBS ...): one GoogleTest program from tests/<name>/*.cpp, registered
 # with CTest. The shared test main puts Qt on the offscreen platform itself, so a bare ctest or a
 # direct run of the program works without a display.
 function(drp_add_test name)
-  cmake_parse_arguments(T "" "" "LIBS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp
                                    ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.h
                                    ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.qrc)
@@ -25,10 +25,9 @@ function(drp_add_test name)
   target_compile_definitions(${_target} PRIVATE
     DRP_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/${name}/data"
     DRP_TEST_OUTPUT="${CMAKE_BINARY_DIR}/test-artefacts")
-  set(_env "QT_QPA_PLATFORM=offscreen" "XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime" ${T_ENVIRONMENT})
   gtest_discover_tests(${_target}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${_env}"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime"
                TIMEOUT 300)
 endfunction()
 

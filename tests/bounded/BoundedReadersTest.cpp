@@ -24,13 +24,25 @@
 namespace {
 
 // Without the sanitizers, whose shadow memory needs a huge address space, the process may map
-// no more than this.
+// no more than this; under them no one allocation may pass 256 MB and the process may not pass
+// 2 GB resident (options the environment does not set itself).
 #ifndef __SANITIZE_ADDRESS__
 [[maybe_unused]] const bool AddressSpaceLimited = [] {
   const rlimit limit{rlim_t(4) << 30, rlim_t(4) << 30};
   return setrlimit(RLIMIT_AS, &limit) == 0;
 }();
 #endif
+
+} // namespace
+
+#ifdef __SANITIZE_ADDRESS__
+extern "C" const char *__asan_default_options()
+{
+  return "max_allocation_size_mb=256:hard_rss_limit_mb=2048:allocator_may_return_null=0";
+}
+#endif
+
+namespace {
 
 // The counts a damaged file may hold.
 const uint32_t HugeCounts[] = {0x7FFFFFFFu, 0x40000000u, 0x10000000u, 0xFFFFFFFFu};
