@@ -92,7 +92,8 @@ TIniFile::TIniFile(const QString &FileName) : FFileName(FileName)
   if (bytes.startsWith("\xEF\xBB\xBF")) {
     FEncoding = TEncoding::Utf8Bom;
     // Only the first mark is the encoding's; one after it is text.
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     text = utf8.decode(QByteArrayView(bytes).sliced(3));
   } else {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);

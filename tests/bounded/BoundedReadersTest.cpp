@@ -92,9 +92,9 @@ TEST(BoundedReaders, ModelFile)
   TModelPart part;
   part.SetName("P");
   model->GetParts()->AddCopy(part);
-  SweepCounts(ModelFileBytes(*model),
-              [](const QByteArray &B) { LoadModelFile(*NewDocument(), B); },
-              [](const std::exception &e) { return Is<Exception>(e); });
+  SweepCounts(
+      ModelFileBytes(*model), [](const QByteArray &B) { LoadModelFile(*NewDocument(), B); },
+      [](const std::exception &e) { return Is<Exception>(e); });
 }
 
 TEST(BoundedReaders, Palette)
@@ -105,12 +105,13 @@ TEST(BoundedReaders, Palette)
   TModelPlan &plan = *palette.GetItem(palette.AddItem("Dart", "", 0))->GetPlan();
   plan.GetPoints()->AddPoint(TModelPoint(1, 2, "A"));
   plan.GetFormulas()->SetLines({"D=Point[1;2]"});
-  SweepCounts(TPaletteSaver::SaveToBytes(palette),
-              [](const QByteArray &B) {
-                TPalette p;
-                TPaletteLoader::LoadFromBytes(p, B);
-              },
-              [](const std::exception &e) { return Is<Exception>(e); });
+  SweepCounts(
+      TPaletteSaver::SaveToBytes(palette),
+      [](const QByteArray &B) {
+        TPalette p;
+        TPaletteLoader::LoadFromBytes(p, B);
+      },
+      [](const std::exception &e) { return Is<Exception>(e); });
 }
 
 TEST(BoundedReaders, SizeTableCatalogue)
@@ -126,12 +127,13 @@ TEST(BoundedReaders, SizeTableCatalogue)
   table->AddSize(std::move(size));
   table->AddMeasure(tables.GetMeasures()->Items(0));
   tables.GetTables()->Add(std::move(table));
-  SweepCounts(SizeTablesBytes(tables),
-              [](const QByteArray &B) {
-                TSizeTables t;
-                TSizeTablesRead().ReadBytes(&t, B);
-              },
-              [](const std::exception &e) { return Is<ESizeTablesError>(e) || Is<EListError>(e); });
+  SweepCounts(
+      SizeTablesBytes(tables),
+      [](const QByteArray &B) {
+        TSizeTables t;
+        TSizeTablesRead().ReadBytes(&t, B);
+      },
+      [](const std::exception &e) { return Is<ESizeTablesError>(e) || Is<EListError>(e); });
 }
 
 TEST(BoundedReaders, MemTableStream)
@@ -148,15 +150,16 @@ TEST(BoundedReaders, MemTableStream)
   QBuffer out;
   out.open(QIODevice::WriteOnly);
   table.SaveToStream(out, std::make_shared<TzmtBinaryStreamFormat>());
-  SweepCounts(out.data(),
-              [](const QByteArray &B) {
-                QBuffer in;
-                in.setData(B);
-                in.open(QIODevice::ReadOnly);
-                TzmtMemTable t;
-                t.LoadFromStream(in, std::make_shared<TzmtBinaryStreamFormat>());
-              },
-              [](const std::exception &e) { return Is<EMemTableError>(e); });
+  SweepCounts(
+      out.data(),
+      [](const QByteArray &B) {
+        QBuffer in;
+        in.setData(B);
+        in.open(QIODevice::ReadOnly);
+        TzmtMemTable t;
+        t.LoadFromStream(in, std::make_shared<TzmtBinaryStreamFormat>());
+      },
+      [](const std::exception &e) { return Is<EMemTableError>(e); });
 }
 
 // Rich text holds its counts as numbers after control words: none of them may size anything.

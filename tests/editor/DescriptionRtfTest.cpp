@@ -80,8 +80,8 @@ TEST(DescriptionRtf, ForeignTextReadsAsItsPlainTextAndDamageNeverFails)
 
 TEST(DescriptionRtf, FontNamesTheTableCannotHoldAsTheyAreAreWrittenSoTheyReadBack)
 {
-  for (const QString &family : {QStringLiteral("A;B"), QStringLiteral("Tab\there"), QStringLiteral("\u5B8B\u4F53"),
-                                QStringLiteral("Ещё")}) {
+  for (const QString &family : {QStringLiteral("A;B"), QStringLiteral("Tab\there"),
+                                QStringLiteral("\u5B8B\u4F53"), QStringLiteral("Ещё")}) {
     SCOPED_TRACE(family.toStdString());
     QTextDocument doc;
     QTextCharFormat f;

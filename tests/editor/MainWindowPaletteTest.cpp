@@ -7,8 +7,8 @@
 #include "MainWindowFixture.h"
 
 #include "AtomicSave.h"
-#include "TestSupport.h"
 #include "ModelLines.h"
+#include "TestSupport.h"
 #include "palette/Palette.h"
 #include "palette/uCompPalette.h"
 #include "palette/uPaletteForm.h"

@@ -42,7 +42,8 @@ void CheckNode(const TFilterNode &Node, const QString &Text, const TDataSet &Tab
   FuzzCheck(Node.Position >= 0 && Node.Position <= Text.size(), "a node outside the filter text");
   switch (Node.Kind) {
   case TFilterNodeKind::Field:
-    FuzzCheck(Node.Field && Node.Cell >= 0 && Table.FindField(Node.Name) == Node.Field, "a field node not bound");
+    FuzzCheck(Node.Field && Node.Cell >= 0 && Table.FindField(Node.Name) == Node.Field,
+              "a field node not bound");
     break;
   case TFilterNodeKind::Unary:
     FuzzCheck(Node.Args.size() == 1, "a unary node without one operand");

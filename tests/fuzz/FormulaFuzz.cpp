@@ -7,8 +7,8 @@
 #include "ModelFileFixture.h"
 
 #include "FormulasDrp.h"
-#include "ModelFile.h"
 #include "ModelCurves.h"
+#include "ModelFile.h"
 #include "ModelLines.h"
 #include "ModelSizes.h"
 #include "ModelTexts.h"
@@ -95,9 +95,9 @@ void CheckModelFinite(const TDrpModel &Model)
     const TModelMeasure *m = plan.GetMeasures()->Get(i);
     const TExtLine2D &l = m->GetLineSlot();
     const TCurveSlot &c = m->GetCurveSlot();
-    FuzzCheck(Finite(m->GetValue()) && Finite(l.A) && Finite(l.B) && Finite(l.C) && Finite(m->GetPointSlot().X) &&
-                  Finite(m->GetPointSlot().Y) && Finite(c.Ctrl1.X) && Finite(c.Ctrl1.Y) && Finite(c.Ctrl2.X) &&
-                  Finite(c.Ctrl2.Y),
+    FuzzCheck(Finite(m->GetValue()) && Finite(l.A) && Finite(l.B) && Finite(l.C) &&
+                  Finite(m->GetPointSlot().X) && Finite(m->GetPointSlot().Y) && Finite(c.Ctrl1.X) &&
+                  Finite(c.Ctrl1.Y) && Finite(c.Ctrl2.X) && Finite(c.Ctrl2.Y),
               "a formula left a measure that is not finite");
     for (int s = 0; s < m->GetSizes()->GetCount(); ++s)
       FuzzCheck(Finite(m->GetSizes()->Get(s)->GetValue()), "a formula left a size value that is not finite");

@@ -56,7 +56,8 @@ void FuzzInitGui(int *argc, char ***argv)
 QString FuzzScratchFolder()
 {
   static const std::unique_ptr<QTemporaryDir> dir = [] {
-    const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    const QString base =
+        QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
     return std::make_unique<QTemporaryDir>(base + QStringLiteral("/drp-fuzz-XXXXXX"));
   }();
   return dir->path();

@@ -72,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
   TIniFile second(path);
   for (const QString &section : first.ReadSections()) {
     FuzzCheck(second.SectionExists(section), "a section is lost on writing");
-    FuzzCheck(first.ReadSection(section) == second.ReadSection(section), "a section's keys change on writing");
+    FuzzCheck(first.ReadSection(section) == second.ReadSection(section),
+              "a section's keys change on writing");
     for (const QString &key : first.ReadSection(section))
       FuzzCheck(first.ReadString(section, key, "?") == second.ReadString(section, key, "?"),
                 "a value changes on writing");

@@ -10,8 +10,9 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
   FuzzInitCore(argc, argv);
   if (FuzzSeedsWanted()) {
-    WriteFuzzSeed("header.cds", "Form,Control,Property,Bg,En,De,Fr,It,Gr,Tu,BgTranslated,EnTranslated,DeTranslated,"
-                                "FrTranslated,ItTranslated,GrTranslated,TuTranslated\r\n");
+    WriteFuzzSeed("header.cds",
+                  "Form,Control,Property,Bg,En,De,Fr,It,Gr,Tu,BgTranslated,EnTranslated,DeTranslated,"
+                  "FrTranslated,ItTranslated,GrTranslated,TuTranslated\r\n");
     WriteFuzzSeed("rows.cds", "Form,Control,Property,Bg,En,De,EnTranslated,DeTranslated\r\n"
                               "TfrmPoint,btnOk,Caption,Добре,OK,OK,1,1\r\n"
                               "TfrmPoint,,Caption,\"Точка, нова\",\"Point \"\"new\"\"\",Punkt,1,0\r\n"
@@ -28,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     table.LoadFromData(FuzzInput(Data, Size), QStringLiteral("fuzz.cds"));
   } catch (const Exception &e) {
     FuzzCheck(!table.GetActive() && table.RecordCount() == 0, "a refused table is left open");
-    FuzzCheck(e.Message().startsWith(QStringLiteral("Translation table fuzz.cds")), "an error without the table");
+    FuzzCheck(e.Message().startsWith(QStringLiteral("Translation table fuzz.cds")),
+              "an error without the table");
     return 0;
   }
   FuzzCheck(table.GetActive(), "a table read is not open");

@@ -466,7 +466,8 @@ TEST_F(CatalogueFile, EverySaveFaultNamesTheFileAndLeavesTheOldOneAndTheChanges)
         error = e.Message();
       }
     }
-    EXPECT_TRUE(error.startsWith(QString("Файлът \"%1\" не може да бъде записан: ").arg(QDir::toNativeSeparators(file))))
+    EXPECT_TRUE(error.startsWith(
+        QString("Файлът \"%1\" не може да бъде записан: ").arg(QDir::toNativeSeparators(file))))
         << error.toStdString();
     EXPECT_TRUE(error.endsWith(folder.Reason(fault))) << error.toStdString();
     EXPECT_EQ(ReadBytes(file), before);

@@ -97,8 +97,8 @@ TSaveFaultFolder::TSaveFaultFolder()
   // Root may mount a small disk of its own; anyone else (or a test run that asks so) uses the
   // injected failure.
   if (qEnvironmentVariableIsEmpty("DRP_TEST_NO_MOUNT") && geteuid() == 0)
-    FMounted = mount("tmpfs", QFile::encodeName(FDir.path()).constData(), "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC,
-                     "size=4m,mode=0700") == 0;
+    FMounted = mount("tmpfs", QFile::encodeName(FDir.path()).constData(), "tmpfs",
+                     MS_NOSUID | MS_NODEV | MS_NOEXEC, "size=4m,mode=0700") == 0;
 }
 
 TSaveFaultFolder::~TSaveFaultFolder()
