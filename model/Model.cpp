@@ -1,3 +1,6 @@
+// The pattern document's glue: it ties the plan, parts, sizes, size rules and markers together and
+// does the clean-ups between them (an element leaving every part, a rule or part going) that none
+// could do alone, since each sees the others only through the document.
 #include "Model.h"
 
 #include "FormulasDrp.h"

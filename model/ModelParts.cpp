@@ -1,3 +1,6 @@
+// Parts at work: their element sub-lists, their per-size instances and the contour rebuild that
+// turns a part's elements into outlines for the markers. A part only refers to plan elements, so
+// it must let go of them whenever the plan drops one.
 #include "ModelParts.h"
 
 #include "LwGraphics.h"

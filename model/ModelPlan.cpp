@@ -1,3 +1,6 @@
+// The drawing plan's bookkeeping: every change to an element list passes through here to be
+// recorded for undo, mirrored into the parts and reported to the plan page, so the lists stay
+// ignorant of undo, parts and views. Edits of many elements at once are in PlanOperations.cpp.
 #include "ModelPlan.h"
 
 #include "LwGraphics.h"

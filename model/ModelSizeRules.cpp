@@ -1,3 +1,5 @@
+// Size rules and their application. Rules hold raw references to points and measures, so the list
+// offers the forget calls the document makes before either leaves the plan.
 #include "ModelSizeRules.h"
 
 #include "Model.h"

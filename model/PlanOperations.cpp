@@ -1,3 +1,6 @@
+// Edits that change many plan elements at once, each left as one undo step that keeps geometry
+// before and after rather than an offset, because a refitted polyline cannot be undone by moving
+// its points back. The drawing tools and the model dialogs call these.
 #include "PlanOperations.h"
 
 #include "LwGraphics.h"

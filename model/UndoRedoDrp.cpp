@@ -1,3 +1,5 @@
+// The undo actions of a drawing plan. They find elements again by type and index rather than by
+// pointer, because an element an action names may have been deleted and made again since.
 #include "UndoRedoDrp.h"
 
 #include "ModelPlan.h"

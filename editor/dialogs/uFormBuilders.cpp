@@ -1,4 +1,5 @@
-// The form builders (see uFormBuilders.h).
+// The small builders the editor's dialogs are put together with in code, so every caption, number
+// box and button row carries its component name and looks alike, and the translation table finds it.
 #include "dialogs/uFormBuilders.h"
 
 #include "LwExtEdit.h"

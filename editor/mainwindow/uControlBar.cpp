@@ -1,4 +1,5 @@
-// The control bar, its layout per page and its configuration dialog (see uControlBar.h).
+// The main window's tool-bar bands: laid out in rows, dragged by their grips and remembered per page
+// in the settings file, so each page comes back with the bands the user left on it.
 #include "mainwindow/uControlBar.h"
 
 #include "IniFile.h"

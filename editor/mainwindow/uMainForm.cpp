@@ -1,4 +1,6 @@
-// The main window's widgets, its creation work and its destruction work (see uMainForm.h).
+// The main window's making and unmaking. The constructor only builds widgets and the start-up work
+// waits for FormCreate, so a bare window can be made to check the translation table against; the
+// actions and the palette are in uMainFormActions.cpp and uMainFormPalette.cpp.
 #include "mainwindow/uMainForm.h"
 
 #include "AppPaths.h"

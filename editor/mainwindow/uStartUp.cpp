@@ -1,4 +1,5 @@
-// The designer's start-up and shut-down (see uStartUp.h).
+// The designer's program object: it makes the forms in start-up order and frees them in reverse,
+// and its application's notify is the last net that keeps an exception from crossing the event loop.
 #include "mainwindow/uStartUp.h"
 
 #include "Exception.h"

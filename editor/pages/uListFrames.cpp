@@ -1,4 +1,5 @@
-// The list frames (see uListFrames.h).
+// The list frames every page shows beside its drawing. A frame that meets a notice it cannot follow
+// rebuilds its tree from the list, since a row for an element that is gone is worse than a redraw.
 #include "pages/uListFrames.h"
 
 #include "ModelElements.h"

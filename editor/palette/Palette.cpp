@@ -1,3 +1,5 @@
+// The element palette and its file. An item keeps its elements in a plan of its own, stored with
+// the model file's section codecs, so palette items and model files cannot drift apart.
 #include "palette/Palette.h"
 
 #include "AtomicSave.h"

@@ -1,4 +1,5 @@
-// The element palette's tool bar (see uCompPalette.h).
+// The palette tool bar in the main window's control bar. It only remembers which item is chosen;
+// pasting it is left to the plan pages, which release the palette afterwards.
 #include "palette/uCompPalette.h"
 
 #include "MsgUtil.h"

@@ -1,4 +1,5 @@
-// The palette manager (see uPaletteForm.h).
+// The palette manager for pages and components. A page that still holds components cannot be
+// deleted, so no item is ever left without a page.
 #include "palette/uPaletteForm.h"
 
 #include "MessageService.h"

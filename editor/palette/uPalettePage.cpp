@@ -1,4 +1,5 @@
-// The palette page dialog (see uPalettePage.h).
+// The page name dialog of the palette manager. It refuses a name another page has or one the
+// palette file could not store, so the file always reads back the pages it was given.
 #include "palette/uPalettePage.h"
 
 #include "MessageService.h"

@@ -1,3 +1,6 @@
+// The drawing-tool controller and the states that create nothing (idle, selecting, moving, handle
+// editing, zooming). The controller tells every state of each element about to be deleted, so no
+// state ever acts on an element that is gone.
 #include "tools/ElementOperations.h"
 
 #include "tools/ElementAddStates.h"

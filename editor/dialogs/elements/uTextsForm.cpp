@@ -1,4 +1,5 @@
-// The text dialog (see uTextsForm.h).
+// The text dialog, shared by editing a text and by the text tool's new text; both fill it and take
+// it back through LoadText and StoreText, so the two callers cannot drift apart.
 #include "dialogs/elements/uTextsForm.h"
 
 #include "LwExtEdit.h"

@@ -1,4 +1,6 @@
-// The part dialog (see PartForm.h).
+// The part dialog, shared by the parts page (add, edit, clone) and the plan page (a part from the
+// selection). Texts are checked against the model file's code page before anything is written
+// back, so a refused text leaves the part as it was.
 #include "dialogs/parts/PartForm.h"
 
 #include "Colors.h"

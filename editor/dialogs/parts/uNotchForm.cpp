@@ -1,4 +1,5 @@
-// The notch dialog (see uNotchForm.h).
+// The notch dialog. Only name, distance and flip are written back, so the rest is shown disabled
+// rather than offered and then silently ignored.
 #include "dialogs/parts/uNotchForm.h"
 
 #include "Cp1251.h"

@@ -1,4 +1,5 @@
-// The part groups dialog (see uPartsGroupsForm.h).
+// The part groups dialog of the parts page. Deleting goes through the document's group list, which
+// settles the parts that used the group first, so no part is left pointing at a group that is gone.
 #include "dialogs/parts/uPartsGroupsForm.h"
 
 #include "MessageService.h"

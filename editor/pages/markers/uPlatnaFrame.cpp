@@ -1,4 +1,5 @@
-// The markers page (see uPlatnaFrame.h).
+// The markers page, bringing the marker list, the part strip and the sheet together; it observes
+// the document's markers and reaches the main window only through its page host.
 #include "pages/markers/uPlatnaFrame.h"
 
 #include "LwExtEdit.h"

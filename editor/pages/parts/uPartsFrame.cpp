@@ -1,4 +1,5 @@
-// The parts page (see uPartsFrame.h).
+// The parts page: part tree, part editor and sub-lists, with the parts page's drawing tools. It
+// observes the part list, so parts made elsewhere (from the plan's selection) show at once.
 #include "pages/parts/uPartsFrame.h"
 
 #include "Cp1251.h"

@@ -1,4 +1,6 @@
-// The plan page (see uElementsFrame.h).
+// The plan page, the editor's main drawing surface: tool bar, view port with rulers, lists and the
+// drawing-tool controller. All it needs of the main window goes through its page host, so the page
+// also works alone on a document.
 #include "pages/plan/uElementsFrame.h"
 
 #include "tools/ElementAddStates.h"

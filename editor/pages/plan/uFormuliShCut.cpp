@@ -1,4 +1,5 @@
-// The formula template pop-up (see uFormuliShCut.h).
+// The formula template pop-up. It never takes the focus, so typing in the formula editor goes on
+// while the editor steers the list.
 #include "pages/plan/uFormuliShCut.h"
 
 #include "dm_Translate.h"

@@ -1,4 +1,5 @@
-// The plan page's list panel and formula editor (see uPlanElementListsFrame.h).
+// The plan page's right-hand panel: element tabs, measure tree and formula editor, whose own keys
+// (templates, usage hints, widening the panel) are caught here before the editor sees them.
 #include "pages/plan/uPlanElementListsFrame.h"
 
 #include "pages/LwHint.h"
