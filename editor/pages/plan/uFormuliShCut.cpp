@@ -13,6 +13,8 @@
 
 DRP_REGISTER_FORM(TfrmFormuliShCut);
 
+TfrmFormuliShCut *frmFormuliShCut = nullptr;
+
 QStringList TfrmFormuliShCut::Templates()
 {
   QStringList t{
