@@ -183,6 +183,18 @@ TEST_F(SettingsTest, EditSavesOnlyWhenTheDialogEndsWithOk)
   SetSettingsDialog(nullptr);
 }
 
+// Collects what the settings report as bad while it lives: "key=text->default".
+struct TReported {
+  QStringList Items;
+  TReported()
+  {
+    SetBadSettingHandler([this](const QString &Key, const QString &Text, const QString &Default) {
+      Items << Key + '=' + Text + "->" + Default;
+    });
+  }
+  ~TReported() { SetBadSettingHandler(nullptr); }
+};
+
 // A value that falls back to its default is reported with its key, so the program starts and the
 // user learns which key is bad.
 TEST_F(SettingsTest, MonitorPpi)
@@ -204,17 +216,13 @@ TEST_F(SettingsTest, MonitorPpi)
       {"[FORMAT-SETTINGS]\nMonitorAutoPpi=FALSE\nPpi_Monitor=lots\n", 96, "Ppi_Monitor=lots->96"},
       {"[FORMAT-SETTINGS]\nMonitorAutoPpi=FALSE\nPpi_Monitor=144\n", 144, ""},
   };
-  QStringList reported;
-  SetBadSettingHandler([&](const QString &Key, const QString &Text, const QString &Default) {
-    reported << Key + '=' + Text + "->" + Default;
-  });
+  TReported reported;
   for (const TCase &c : cases) {
-    reported.clear();
+    reported.Items.clear();
     Write(c.File);
     EXPECT_EQ(GetMonitorPpi(), c.Ppi) << c.File;
-    EXPECT_EQ(reported.join(' '), QString::fromLatin1(c.Reported)) << c.File;
+    EXPECT_EQ(reported.Items.join(' '), QString::fromLatin1(c.Reported)) << c.File;
   }
-  SetBadSettingHandler(nullptr);
 }
 
 TEST_F(SettingsTest, FormatDivisors)
@@ -230,19 +238,15 @@ TEST_F(SettingsTest, FormatDivisors)
       {"[FORMAT-SETTINGS]\nFormat_Monitor=x\nFormat_Printer=0\nFormat_Export=-2\n", 5, 1, 5,
        "Format_Monitor=x->5 Format_Printer=0->1 Format_Export=-2->5"},
   };
-  QStringList reported;
-  SetBadSettingHandler([&](const QString &Key, const QString &Text, const QString &Default) {
-    reported << Key + '=' + Text + "->" + Default;
-  });
+  TReported reported;
   for (const TCase &c : cases) {
-    reported.clear();
+    reported.Items.clear();
     Write(c.File);
     EXPECT_EQ(GetMonitorFormat(), c.Monitor) << c.File;
     EXPECT_EQ(GetPrinterFormat(), c.Printer) << c.File;
     EXPECT_EQ(GetExportFormat(), c.Export) << c.File;
-    EXPECT_EQ(reported.join(' '), QString::fromLatin1(c.Reported)) << c.File;
+    EXPECT_EQ(reported.Items.join(' '), QString::fromLatin1(c.Reported)) << c.File;
   }
-  SetBadSettingHandler(nullptr);
 }
 
 TEST_F(SettingsTest, PrinterSettingsWithoutAFile)

@@ -259,26 +259,7 @@ TEST(MemTableBlobStream, ReadsWritesAndCommitsTheValueOfABlobField)
 
 TEST(MemTableFormats, CommaTextAndAllDataRoundTripEveryKindWithBlobsThroughTheirEvents)
 {
-  auto t = std::make_unique<TzmtMemTable>();
-  auto &defs = t->GetFieldDefs();
-  defs.Add("Name", ftString, 40);
-  defs.Add("Count", ftInteger);
-  defs.Add("Flag", ftBoolean);
-  defs.Add("Size", ftFloat);
-  defs.Add("Day", ftDate);
-  defs.Add("At", ftTime);
-  defs.Add("When", ftDateTime);
-  defs.Add("Picture", ftBlob);
-  t->CreateTable();
-  t->Open();
-  const QVariant null;
-  AppendValues(*t, {
-                       {QString::fromUtf8("Обиколка, \"талия\"\r\nред"), 3, true, 70.25, QDate(2020, 2, 29),
-                        QTime(13, 45, 10, 5), QDateTime(QDate(2021, 3, 4), QTime(5, 6, 7, 8)),
-                        QByteArray("\x00\x01\xff", 3)},
-                       {"", null, null, null, null, null, null, null},
-                       {null, -7, false, -0.1, null, null, null, QByteArray()},
-                   });
+  auto t = EveryKind();
   int packed = 0, unpacked = 0;
   auto events = [&](TzmtCustomMemTable &T) {
     T.OnCompressBlobStream = [&](TzmtCustomMemTable *, TField *, const QByteArray &In, QByteArray &Out) {
@@ -292,18 +273,6 @@ TEST(MemTableFormats, CommaTextAndAllDataRoundTripEveryKindWithBlobsThroughTheir
     };
   };
   events(*t);
-  const QStringList names{"Name", "Count", "Flag", "Size", "Day", "At", "When", "Picture"};
-  auto values = [&](TzmtMemTable &T) {
-    std::vector<QVariantList> rows;
-    for (T.First(); !T.GetEof(); T.Next()) {
-      QVariantList row;
-      for (const QString &n : names)
-        row << T.FieldByName(n)->GetValue();
-      rows.push_back(row);
-    }
-    return rows;
-  };
-
   for (const bool commaText : {true, false}) {
     auto back = std::make_unique<TzmtMemTable>();
     back->GetFieldDefs() = t->GetFieldDefs();
@@ -327,7 +296,7 @@ TEST(MemTableFormats, CommaTextAndAllDataRoundTripEveryKindWithBlobsThroughTheir
     }
     EXPECT_EQ(packed, 2) << commaText;
     EXPECT_EQ(unpacked, 2) << commaText;
-    EXPECT_EQ(values(*back), values(*t)) << commaText;
+    EXPECT_EQ(Cells(*back), Cells(*t)) << commaText;
   }
 }
 
