@@ -69,6 +69,10 @@ TEST(MemTableFieldEvents, CompressedFieldsPassThroughTheirEventsAndStillSortAndL
   t->Post();
   EXPECT_EQ(t->Lookup("Name", "hip", "Name").toString(), "hip");
   EXPECT_EQ(Column(*t, "Name"), (QStringList{"bust", "hip", "Обиколка"}));
+  // A filter reads the values as their field gives them.
+  t->SetFilter("Name = 'hip' or Name like 'b*'");
+  t->SetFiltered(true);
+  EXPECT_EQ(Column(*t, "Name"), (QStringList{"bust", "hip"}));
 }
 
 TEST(MemTableFieldEvents, SetupDecidesWhichFieldsAreCompressed)
