@@ -10,7 +10,9 @@
 // delta handler, copies records from any dataset and saves itself through a stream format. The
 // code: zmtMemTable.cpp (store, cursor, editing, bookmarks), zmtMemTableIndex.cpp (indexes,
 // searching), zmtMemTableFilter.cpp (visibility), zmtMemTableShare.cpp (sharing, versions),
-// zmtMemTableData.cpp (copying, persistence).
+// zmtMemTableData.cpp (copying, persistence), zmtMemTableFields.cpp (field flags and compressed
+// values, record events of the formats, the blob stream), zmtMemTableFormats.cpp (comma text,
+// all data, data kept with the window).
 //
 // Records hold typed cells, not a byte layout: nothing ever stores the layout, so only its rules
 // (field limit, out-of-line fields, auto-increment) are kept.
