@@ -163,6 +163,18 @@ bool TDrpModel::SetPartPosition(int Index, Extended X, Extended Y)
   return true;
 }
 
+TDrpModel::TPartInfo TDrpModel::GetPartInfo(int Index) const
+{
+  const TModelPart *part = FParts->GetPart(Index);
+  TPartInfo info{part->GetName(), part->GetStraightCount(), part->GetOppositeCount()};
+  const TModelPartSizeList *instances = part->GetSizes();
+  for (int i = 0; i < instances->GetCount(); ++i) {
+    info.PlacedStraight += instances->GetPartSize(i)->PlacedStraight();
+    info.PlacedOpposite += instances->GetPartSize(i)->PlacedOpposite();
+  }
+  return info;
+}
+
 void TDrpModel::DrawPart(int Index, TExtCanvas &Canvas, int SizeIndex) const
 {
   DrawModelPart(*FParts->GetPart(Index), Canvas, SizeIndex, true, true, IdentityTransf2D);

@@ -93,6 +93,17 @@ public:
 
   // The part's shift on the parts page.
   bool SetPartPosition(int Index, Extended X, Extended Y);
+  // What a part's thumbnail shows of it: its name, the pieces to cut straight and opposite, and
+  // the pieces of it placed on markers, over all its sizes. The part list's index error for an
+  // index out of range.
+  struct TPartInfo {
+    QString Name;
+    int StraightCount = 0;
+    int OppositeCount = 0;
+    int PlacedStraight = 0;
+    int PlacedOpposite = 0;
+  };
+  TPartInfo GetPartInfo(int Index) const;
   // The part with all its elements, its points and its mirror image, at the size (-1 = base).
   void DrawPart(int Index, TExtCanvas &Canvas, int SizeIndex) const;
   void DrawMarker(int Index, TExtCanvas &Canvas) const;

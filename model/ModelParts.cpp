@@ -764,6 +764,22 @@ void TModelPartList::SizeDeleting(int Index)
   Notify(CodeInstancesChanged, TNotifyArg::Nil());
 }
 
+void TModelPartList::SizeDeleted(int Index)
+{
+  const int deleted = Index + 1;
+  int i = 0;
+  for (int scanned = 0; scanned < MaxSizePartScan && i < GetCount(); ++scanned) {
+    TModelPart *part = GetPart(i);
+    if (part->GetSizeNumber() == deleted) {
+      Delete(i);
+      continue;
+    }
+    if (part->GetSizeNumber() > deleted)
+      part->SetSizeNumber(part->GetSizeNumber() - 1);
+    ++i;
+  }
+}
+
 void TModelPartList::SizeRenamed(int Index, TModelSize *Size)
 {
   for (int i = 0; i < GetCount(); ++i)

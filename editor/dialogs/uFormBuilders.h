@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class QDialog;
 class QHBoxLayout;
 class QLabel;
@@ -21,6 +23,16 @@ template <class T> T *Named(T *Object, const char *Name)
 {
   Object->setObjectName(QString::fromLatin1(Name));
   return Object;
+}
+
+// The form the start-up made and keeps for the whole run, or, where there is none (a test, a tool
+// made without the start-up), one made into Local for this use.
+template <class T, class... TArgs> T &KeptOrLocal(T *Kept, std::unique_ptr<T> &Local, TArgs &&...Args)
+{
+  if (Kept)
+    return *Kept;
+  Local = std::make_unique<T>(std::forward<TArgs>(Args)...);
+  return *Local;
 }
 
 // A label with its text; with a Buddy, the label's accelerator focuses it.

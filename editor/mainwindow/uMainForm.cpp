@@ -51,7 +51,8 @@ TfrmDraperonDesigner1::TfrmDraperonDesigner1(QWidget *Parent) : TfrmCustomMainFo
   strConst = new TStrConst(this, QStringLiteral("strConst"));
   strConst->SetItems({QStringLiteral("Променен"), QString(), QString(), QString(), QString(),
                       QStringLiteral("Конфигуриране"), QString(),
-                      QStringLiteral("Желаете ли да запазите промените в %s%s")});
+                      QStringLiteral("Желаете ли да запазите промените в %s%s"),
+                      QStringLiteral("Настройката %s не е допустима стойност; използва се %s")});
   BuildActions();
   BuildMenus();
   auto *central = new QWidget(this);
@@ -75,6 +76,7 @@ TfrmDraperonDesigner1::TfrmDraperonDesigner1(QWidget *Parent) : TfrmCustomMainFo
 
 TfrmDraperonDesigner1::~TfrmDraperonDesigner1()
 {
+  SetBadSettingHandler(nullptr);
   FDestroying = true;
   if (FCreated)
     FormDestroy();
@@ -500,6 +502,10 @@ void TfrmDraperonDesigner1::FormCreate()
   if (FCreated)
     return;
   frmDraperonDesigner1 = this;
+  // A bad format setting falls back to its default; the user learns which key it was.
+  SetBadSettingHandler([this](const QString &Key, const QString &Text, const QString &Default) {
+    FPanels[2]->setText(strConst->FmtStr(8, {Key + '=' + Text, Default}));
+  });
   // 1. The collection of models, attached to the file manager; no frame is attached.
   FModelFiles = std::make_unique<TDrpModelFiles>();
   FModelFiles->SetFileManager(&fmMain);

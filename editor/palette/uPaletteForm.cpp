@@ -3,6 +3,7 @@
 #include "palette/uPaletteForm.h"
 
 #include "MessageService.h"
+#include "dialogs/uFormBuilders.h"
 #include "MsgUtil.h"
 #include "palette/Palette.h"
 #include "Settings_Frm.h"
@@ -19,6 +20,8 @@
 #include <QVBoxLayout>
 
 DRP_REGISTER_FORM(TfrmPalette);
+
+TfrmPalette *frmPalette = nullptr;
 
 namespace {
 enum { msgAll, msgDeletePage, msgPageHasItems, msgDeleteItem };
@@ -226,7 +229,8 @@ void TfrmPalette::CompDeleteExecute()
 
 bool ShowPaletteManager(TPalette &Palette)
 {
-  TfrmPalette form;
+  std::unique_ptr<TfrmPalette> local;
+  TfrmPalette &form = KeptOrLocal(frmPalette, local);
   form.SetPalette(&Palette);
   return ExecuteModal(form) == QDialog::Accepted;
 }

@@ -3,6 +3,7 @@
 #include "palette/uPalettePage.h"
 
 #include "MessageService.h"
+#include "dialogs/uFormBuilders.h"
 #include "MsgUtil.h"
 #include "palette/Palette.h"
 #include "Settings_Frm.h"
@@ -17,6 +18,8 @@
 #include <QVBoxLayout>
 
 DRP_REGISTER_FORM(TfrmPalettePage);
+
+TfrmPalettePage *frmPalettePage = nullptr;
 
 namespace {
 enum { msgNewPage, msgEditPage, msgNameExists };
@@ -104,7 +107,8 @@ bool TfrmPalettePage::eventFilter(QObject *Watched, QEvent *Event)
 
 TPalettePage *ExecutePalettePage(TPalettePages &Pages, TPalettePage *Page)
 {
-  TfrmPalettePage form;
+  std::unique_ptr<TfrmPalettePage> local;
+  TfrmPalettePage &form = KeptOrLocal(frmPalettePage, local);
   form.SetPage(&Pages, Page);
   if (TdmTranslate *module = FindTranslateModule())
     module->TranslateForm(&form);

@@ -356,8 +356,8 @@ void TLwFileManager::LoadRecent()
   const TIniFile ini(FIniFileName);
   if (!ini.GetExists())
     return;
-  // The keys present are walked rather than 0..Count-1, so a damaged Count cannot run for ever;
-  // the list is cut to MaxRecent.
+  // The keys present are walked rather than 0..Count-1, so a damaged Count cannot run for ever.
+  // MaxRecent cuts only the menu: lowering it once must not lose the older entries.
   const int count = ini.ReadInteger(RecentSection, QStringLiteral("Count"), 0);
   std::map<int, QString> items;
   for (const QString &key : ini.ReadSection(RecentSection)) {
@@ -369,12 +369,9 @@ void TLwFileManager::LoadRecent()
       items.emplace(i, ini.ReadString(RecentSection, key, QString()));
   }
   FRecent.clear();
-  for (const auto &[i, name] : items) {
-    if (FMaxRecent > 0 && FRecent.size() >= FMaxRecent)
-      break;
+  for (const auto &[i, name] : items)
     if (!name.isEmpty() && QFileInfo::exists(name))
       FRecent.append(name);
-  }
   RebuildReopenMenu();
   if (OnRecentChange)
     OnRecentChange(this);

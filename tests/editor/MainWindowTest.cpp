@@ -147,6 +147,20 @@ TEST_F(MainWindowFixture, SwitchingPagesDetachesTheOldFrameBeforeAttachingTheNew
   EXPECT_EQ(Page(Pg::Markers).Attached, model);
 }
 
+// A format setting that is not a number: the window still comes up, on the default scale, and
+// says which key was bad.
+TEST_F(MainWindowFixture, ABadFormatSettingIsNamedInTheStatusBar)
+{
+  QFile ini(Home.filePath(QStringLiteral("DraperonD.ini")));
+  ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+  ini.write("[FORMAT-SETTINGS]\r\nFormat_Monitor=abc\r\n");
+  ini.close();
+  TfrmDraperonDesigner1 &w = Make();
+  EXPECT_EQ(w.StatusPanel(2)->text(),
+            QStringLiteral("Настройката Format_Monitor=abc не е допустима стойност; използва се 5"));
+  EXPECT_EQ(GetMonitorFormat(), 5);
+}
+
 // ---- file-manager events ----
 
 TEST_F(MainWindowFixture, ClosingTheLastModelReturnsToTheEmptyStateAndAsksForAModifiedOne)

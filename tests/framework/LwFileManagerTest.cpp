@@ -471,7 +471,8 @@ TEST_F(FileManagerTest, SaveRecentSkipsVanishedFilesAndLoadRecentReadsBack)
   EXPECT_EQ(other.GetRecent(), QStringList({f0, f2}));
 }
 
-TEST_F(FileManagerTest, TheRecentCountReadFromTheFileIsCapped)
+// MaxRecent cuts the menu, never the list: lowering it once loses no older entry.
+TEST_F(FileManagerTest, TheRecentCountReadFromTheFileIsCappedAndMaxRecentOnlyCutsTheMenu)
 {
   const QString ini = Dir.path() + "/DraperonD.ini";
   QStringList files;
@@ -489,7 +490,14 @@ TEST_F(FileManagerTest, TheRecentCountReadFromTheFileIsCapped)
   Manager.SetIniFileName(ini);
   Manager.SetMaxRecent(10);
   Manager.LoadRecent();
-  EXPECT_EQ(Manager.GetRecent(), files.mid(0, 10));
+  EXPECT_EQ(Manager.GetRecent(), files);
+  EXPECT_EQ(Reopen.actions().size(), 10);
+  Manager.SetMaxRecent(3);
+  Manager.SaveRecent();
+  Manager.LoadRecent();
+  EXPECT_EQ(Manager.GetRecent(), files);
+  EXPECT_EQ(Reopen.actions().size(), 3);
+  EXPECT_EQ(Reopen.actions()[2]->text(), files[2]);
 
   // Count still bounds what is read.
   TIniFile w(ini);

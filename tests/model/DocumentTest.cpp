@@ -244,6 +244,59 @@ TEST(Document, ADeletedPointLeavesEveryPartAndRuleAndUndoPutsItBack)
   EXPECT_EQ(r2->PointCount(), 0);
 }
 
+// A part of a size goes with that size; undoing a point deletion recorded while that part held
+// the point puts the point back into the parts that are left.
+TEST(Document, APartOfADeletedSizeLeavesTheUndoHistoryBehind)
+{
+  TModelFixture f;
+  TModelSizeList *sizes = f.Doc->GetSizes();
+  for (const char *name : {"38", "40"})
+    sizes->AddSize(QString::fromLatin1(name));
+  TModelPart *base = f.AddPart({f.A, f.B});
+  TModelPart *of38 = f.AddPart({f.B});
+  of38->SetSizeNumber(1);
+  TModelPart *of40 = f.AddPart({f.B});
+  of40->SetSizeNumber(2);
+  f.Plan.GetPoints()->Delete(f.Plan.IndexOfElement(f.B));
+
+  sizes->Delete(0);
+  ASSERT_EQ(f.Doc->GetParts()->GetCount(), 2);
+  EXPECT_EQ(f.Doc->GetParts()->GetPart(1), of40);
+  EXPECT_EQ(of40->GetSizeNumber(), 1);
+
+  f.Doc->Undo();
+  TModelPoint *b = f.Plan.FindPointByName(QStringLiteral("B"));
+  ASSERT_NE(b, nullptr);
+  EXPECT_TRUE(base->ContainsElement(b));
+  EXPECT_TRUE(of40->ContainsElement(b));
+  EXPECT_EQ(b->GetSizeCount(), 1);
+}
+
+TEST(Document, PartInfoIsWhatTheThumbnailShows)
+{
+  TModelFixture f;
+  f.Doc->GetSizes()->AddSize(QStringLiteral("38"));
+  f.Doc->GetSizes()->AddSize(QStringLiteral("40"));
+  TModelPart *part = f.AddPart({f.A});
+  part->SetName(QStringLiteral("Гръб"));
+  part->SetOppositeCount(1);
+  f.Doc->GetParts()->RebuildContours();
+  TMarkerPieceList *marker = f.AddMarker();
+  marker->AddPiece(part->GetSizes()->GetPartSize(0), false);
+  marker->AddPiece(part->GetSizes()->GetPartSize(1), false);
+  marker->AddPiece(part->GetSizes()->GetPartSize(1), true);
+
+  const TDrpModel::TPartInfo info = f.Doc->GetPartInfo(0);
+  EXPECT_EQ(info.Name, QStringLiteral("Гръб"));
+  EXPECT_EQ(info.StraightCount, 2);
+  EXPECT_EQ(info.OppositeCount, 1);
+  EXPECT_EQ(info.PlacedStraight, 2);
+  EXPECT_EQ(info.PlacedOpposite, 1);
+  for (int bad : {-1, 1})
+    EXPECT_EQ(ThrownMessage([&] { f.Doc->GetPartInfo(bad); }),
+              QStringLiteral("Part index out of bounds: %1").arg(bad));
+}
+
 TEST(Document, AnUndoRecordForgetsARuleThatWasDeleted)
 {
   TModelFixture f;

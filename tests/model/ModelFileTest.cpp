@@ -121,6 +121,19 @@ TEST(ModelFile, RichModelReadsBackEqualAndWritesTheSameBytes)
   EXPECT_EQ(p->GetX(2), 0.5L);
 }
 
+// The file has no place for a part's size number: a part of a size writes the same bytes as a
+// base part, and every part is read back as a base part.
+TEST(ModelFile, APartsSizeNumberIsNotKeptAndReadsBackAsABasePart)
+{
+  const auto model = RichModel();
+  const QByteArray base = ModelFileBytes(*model);
+  model->GetParts()->GetPart(0)->SetSizeNumber(2);
+  EXPECT_EQ(ModelFileBytes(*model), base);
+  const auto back = Loaded(base);
+  for (int i = 0; i < back->GetParts()->GetCount(); ++i)
+    EXPECT_EQ(back->GetParts()->GetPart(i)->GetSizeNumber(), 0);
+}
+
 TEST(ModelFile, SizeRuleRecordAtItsOffsets)
 {
   const auto model = RichModel();

@@ -14,6 +14,8 @@
 
 DRP_REGISTER_FORM(TfrmFormuliShCut);
 
+TfrmFormuliShCut *frmFormuliShCut = nullptr;
+
 QStringList TfrmFormuliShCut::Templates()
 {
   QStringList t{
