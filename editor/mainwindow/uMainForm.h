@@ -227,6 +227,8 @@ private:
   void BindMenuEntry(const QString &Entry, TMainPageFrame *Frame, const QString &ActionName);
   void BindButton(QToolButton *Button, TMainPageFrame *Frame, const QString &ActionName);
   void RebuildMenuButtons();
+  // Icon-only band buttons name themselves in their tooltips: after a translation too.
+  void SyncButtonTips();
   void ConnectActions();
   void ConnectDescription();
   void EnableAfterDataChange();

@@ -150,9 +150,12 @@ void TfrmDraperonDesigner1::BindMenuEntry(const QString &Entry, TMainPageFrame *
 
 void TfrmDraperonDesigner1::BindButton(QToolButton *Button, TMainPageFrame *Frame, const QString &ActionName)
 {
-  if (QAction *action = Frame ? Frame->Action(ActionName) : nullptr)
+  if (QAction *action = Frame ? Frame->Action(ActionName) : nullptr) {
+    // The button keeps its picture: the page's action takes it when it has none of its own.
+    if (action->icon().isNull())
+      action->setIcon(Button->icon());
     Button->setDefaultAction(action);
-  else
+  } else
     Button->setEnabled(false);
 }
 
@@ -335,6 +338,7 @@ void TfrmDraperonDesigner1::EnableAfterDataChange()
                      aVarsPrint, aTestGen, actGrowRules, actGrowRulesDef, aZoomIn, aZoomOut})
     a->setEnabled(open);
   cbFormat->setEnabled(open);
+  tbApplyFormulas->setEnabled(open);
   for (const char *name : {"actAppend", "actGroups"})
     SetFrameAction(TMainPage::Parts, name, open);
   for (const char *name :
@@ -480,7 +484,7 @@ void TfrmDraperonDesigner1::RefreshLanguageMarks()
   const int language = module ? module->GetLanguage() : -1;
   aEnglish->setChecked(language == 1);
   aBulgarian->setChecked(language == 0);
-  aGerman->setChecked(false);
+  aGerman->setChecked(language == 2);
 }
 
 void TfrmDraperonDesigner1::RefreshToolsCaption()
@@ -494,6 +498,7 @@ void TfrmDraperonDesigner1::RefreshToolsCaption()
 void TfrmDraperonDesigner1::AfterTranslate()
 {
   RebuildMenuButtons();
+  SyncButtonTips();
   // The element-list panels of the pages name their active tab in the new language.
   for (TfamElementLists *lists : findChildren<TfamElementLists *>())
     lists->pcElementsChange();

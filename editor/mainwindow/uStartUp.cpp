@@ -1,6 +1,8 @@
 // The designer's start-up and shut-down (see uStartUp.h).
 #include "mainwindow/uStartUp.h"
 
+#include "WidgetMap.h"
+
 #include "Exception.h"
 #include "HtmlHlp.h"
 #include "MessageService.h"
@@ -177,6 +179,7 @@ int RunDraperonDesigner(QApplication &Application)
     options.ServerName = DefaultMessageServerName();
     TDraperonProgram program(std::move(options));
     program.Start();
+    StartWidgetMap();
     result = Application.exec();
   }
   UnloadHtmlHelp();

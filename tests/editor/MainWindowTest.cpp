@@ -321,16 +321,17 @@ TEST_F(MainWindowFixture, TheLanguageMessageSwitchesTheLanguageAndItsCheckMarks)
   struct TCase {
     int Code;
     TLanguageIndex Language;
-    bool English, Bulgarian;
+    bool English, Bulgarian, German;
   };
-  for (const TCase &c : {TCase{1010, 1, true, false}, TCase{999, 0, false, true},
-                         TCase{1020, 2, false, false}, TCase{1000, 0, false, true}}) {
+  // Exactly the chosen language is ticked, German too.
+  for (const TCase &c : {TCase{1010, 1, true, false, false}, TCase{999, 0, false, true, false},
+                         TCase{1020, 2, false, false, true}, TCase{1000, 0, false, true, false}}) {
     SCOPED_TRACE(c.Code);
     EXPECT_EQ(w.DispatchMessage(TfrmDraperonDesigner1::WM_LANGUAGE, c.Code, {}), 1);
     EXPECT_EQ(module->GetLanguage(), c.Language);
     EXPECT_EQ(w.aEnglish->isChecked(), c.English);
     EXPECT_EQ(w.aBulgarian->isChecked(), c.Bulgarian);
-    EXPECT_FALSE(w.aGerman->isChecked());
+    EXPECT_EQ(w.aGerman->isChecked(), c.German);
   }
   // The language actions send the message themselves.
   w.aEnglish->trigger();

@@ -32,9 +32,6 @@ namespace {
 
 enum TMessage { msgNewPart, msgDeletePart, msgPosition, msgDeleteElements };
 
-constexpr Extended NewPartPageWidth = 50;
-constexpr Extended NewPartPageHeight = 75;
-
 } // namespace
 
 // ---- TPartTreeModel ----

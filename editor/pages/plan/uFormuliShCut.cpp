@@ -1,5 +1,6 @@
 // The formula template pop-up (see uFormuliShCut.h).
 #include "pages/plan/uFormuliShCut.h"
+#include "TextTranslation.h"
 
 #include "dm_Translate.h"
 #include "pages/uEditorFrame.h"
@@ -51,7 +52,9 @@ TfrmFormuliShCut::TfrmFormuliShCut(QWidget *Parent) : TfrmCustomForm(Parent)
   layout->setContentsMargins(1, 1, 1, 1);
   lbFormuli = new QListWidget(this);
   lbFormuli->setObjectName(QStringLiteral("lbFormuli"));
-  lbFormuli->addItems(Templates());
+  // The functions' own words stay; the words that describe their arguments follow the language.
+  for (const QString &entry : Templates())
+    lbFormuli->addItem(TranslateText(entry));
   lbFormuli->setFocusPolicy(Qt::NoFocus);
   layout->addWidget(lbFormuli);
   resize(420, 180);

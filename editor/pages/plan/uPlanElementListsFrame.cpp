@@ -1,5 +1,6 @@
 // The plan page's list panel and formula editor (see uPlanElementListsFrame.h).
 #include "pages/plan/uPlanElementListsFrame.h"
+#include "TextTranslation.h"
 
 #include "pages/LwHint.h"
 #include "ModelPlan.h"
@@ -17,9 +18,12 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include <map>
 
@@ -161,7 +165,21 @@ TfamPlanElementLists::TfamPlanElementLists(QWidget *Parent)
   btnFormulasCancel->setEnabled(false);
 
   pcElements->setCurrentWidget(tsPoints);
-  setFixedWidth(NarrowWidth);
+  setFixedWidth(FittingWidth(false));
+}
+
+int TfamPlanElementLists::FittingWidth(bool Wide) const
+{
+  // The tab bar's own wish is the width of all its tabs; the page frame adds its border.
+  const int tabs = pcElements->tabBar()->sizeHint().width() +
+                   2 * pcElements->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 4;
+  return Wide ? std::max(WideWidth, tabs + NarrowWidth) : std::max(NarrowWidth, tabs);
+}
+
+void TfamPlanElementLists::pcElementsChange()
+{
+  TfamElementLists::pcElementsChange();
+  setFixedWidth(FittingWidth(sbExpand->text() == QStringLiteral(">")));
 }
 
 TfamPlanElementLists::~TfamPlanElementLists()
@@ -267,10 +285,10 @@ void TfamPlanElementLists::sbExpandClick()
 {
   pcElements->hide();
   if (sbExpand->text() != QStringLiteral("<")) {
-    setFixedWidth(NarrowWidth);
+    setFixedWidth(FittingWidth(false));
     sbExpand->setText(QStringLiteral("<"));
   } else {
-    setFixedWidth(WideWidth);
+    setFixedWidth(FittingWidth(true));
     sbExpand->setText(QStringLiteral(">"));
   }
   pcElements->show();
@@ -432,6 +450,8 @@ QString TfamPlanElementLists::FormulaHintText(const QString &Line)
     lines << it->second;
   else
     lines << QStringLiteral("Няма информация или ") << QStringLiteral("грешно изписана функция ! ");
+  for (QString &line : lines)
+    line = TranslateText(line);
   return lines.join(QStringLiteral("\r\n"));
 }
 
