@@ -396,6 +396,35 @@ const std::map<QString, TPainter> &Painters()
          P.drawPolygon(QPolygonF({QPointF(3.5, 12), QPointF(5.5, 9.5), QPointF(6.5, 12.5)}));
        }},
       {QStringLiteral("delete"), [](QPainter &P, const TInks &C) { Cross(P, C.Red, 2.2); }},
+      {QStringLiteral("part-add"),
+       [](QPainter &P, const TInks &C) {
+         Piece(P, C, 1, 1.5, 11, C.Light);
+         P.setPen(Stroke(C.Green, 1.8));
+         P.drawLine(QPointF(12, 9), QPointF(12, 15));
+         P.drawLine(QPointF(9, 12), QPointF(15, 12));
+       }},
+      {QStringLiteral("part-edit"),
+       [](QPainter &P, const TInks &C) {
+         Piece(P, C, 1, 1.5, 11, C.Light);
+         P.setPen(Stroke(C.Ink, 1));
+         P.setBrush(C.Yellow);
+         P.drawPolygon(QPolygonF({QPointF(7, 15), QPointF(7.5, 12.5), QPointF(13.5, 6.5), QPointF(15.5, 8.5),
+                                  QPointF(9.5, 14.5)}));
+       }},
+      {QStringLiteral("clone"),
+       [](QPainter &P, const TInks &C) {
+         Piece(P, C, 1, 1, 9, C.Light);
+         Piece(P, C, 6, 6, 9, C.Accent.lighter(150));
+       }},
+      {QStringLiteral("groups"),
+       [](QPainter &P, const TInks &C) {
+         P.setPen(QPen(C.Ink, 1, Qt::DashLine));
+         P.setBrush(Qt::NoBrush);
+         P.drawRoundedRect(QRectF(1, 1, 14, 14), 2, 2);
+         Piece(P, C, 2.5, 3, 5.5, C.Light);
+         Piece(P, C, 8, 3, 5.5, C.Accent.lighter(150));
+         Piece(P, C, 5, 8.5, 5.5, C.Yellow);
+       }},
       {QStringLiteral("delete-part"),
        [](QPainter &P, const TInks &C) {
          Piece(P, C, 1, 1.5, 10, C.Light);

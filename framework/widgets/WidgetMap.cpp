@@ -103,6 +103,24 @@ void Walk(QStringList &Out, const QString &Window, QWidget *Parent)
       const QRect global(w->mapToGlobal(QPoint(0, 0)), w->size());
       const QString path = Window + QLatin1Char('/') + name;
       Line(Out, path, QString::fromLatin1(w->metaObject()->className()), global, Flags(w), Shown(w));
+      // So are the rows a list shows.
+      if (auto *view = qobject_cast<QAbstractItemView *>(w); view && view->model()) {
+        QAbstractItemModel *m = view->model();
+        const int count = std::min(m->rowCount(view->rootIndex()), 200);
+        for (int r = 0; r < count; ++r) {
+          const QModelIndex index = m->index(r, 0, view->rootIndex());
+          const QRect cell = view->visualRect(index);
+          if (cell.isEmpty())
+            continue;
+          // Every column's text, so a table's values can be read.
+          QStringList cells;
+          for (int column = 0; column < m->columnCount(view->rootIndex()); ++column)
+            cells.append(m->index(r, column, view->rootIndex()).data().toString());
+          Line(Out, path + QStringLiteral(":row%1").arg(r), QStringLiteral("Row"),
+               QRect(view->viewport()->mapToGlobal(cell.topLeft()), cell.size()), QStringLiteral("E"),
+               cells.join(QStringLiteral(" ; ")));
+        }
+      }
       // Tabs are clicked by their place, so each gets a line of its own.
       QTabBar *bar = qobject_cast<QTabBar *>(w);
       if (auto *tabs = qobject_cast<QTabWidget *>(w))

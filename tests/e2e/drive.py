@@ -60,7 +60,6 @@ class Display:
         self.map_file = map_file
         self.shots_dir = shots_dir
         self.timeout = timeout
-        self.shot_count = 0
         self.env = dict(os.environ, DISPLAY=display)
 
     # ---- the map ----
@@ -171,9 +170,11 @@ class Display:
                   lambda: (c := self.find(name, window)) and text in c.text)
 
     # ---- pictures ----
+    shot_count = 0
+
     def shot(self, label):
-        self.shot_count += 1
-        path = os.path.join(self.shots_dir, f"{self.shot_count:02d}-{label}.png")
+        Display.shot_count += 1
+        path = os.path.join(self.shots_dir, f"{Display.shot_count:02d}-{label}.png")
         grab = os.environ.get("E2E_GRAB", "e2e_grab")
         subprocess.run([grab, path], env=self.env, check=False,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
