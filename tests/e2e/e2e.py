@@ -270,6 +270,7 @@ def designer_job(x, binary_dir, out):
         ui.click("pcMain:tab3", "frmDraperonDesigner1")
         menu(ui, "tbMenu_mMarkers", "actAdd")
         dialog = ui.wait("the marker dialog", lambda: next((w for w in ui.windows() if "A" in w.flags
+                                                            and w.cls.startswith("Tfrm")
                                                             and w.path != "frmDraperonDesigner1"), None))
         ui.shot("marker-dialog")
         ui.click("btnOk", dialog.path)
