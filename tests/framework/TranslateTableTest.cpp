@@ -253,10 +253,14 @@ TEST_F(TranslateShippedTable, MessagesOfTheCodeInEachShippedLanguage)
     const char *Language;
     const char *NoSelection;
     const char *EmptyField;
+    const char *DamagedFile;
   };
-  const TCase cases[] = {{"Bg", "Няма маркирани елементи!", "Полето Group не може да бъде празно!"},
-                         {"En", "No elements are selected!", "The field Group must not be empty!"},
-                         {"De", "Keine Elemente markiert!", "Das Feld Group darf nicht leer sein!"}};
+  const TCase cases[] = {{"Bg", "Няма маркирани елементи!", "Полето Group не може да бъде празно!",
+                          "Файлът \"/tmp/a.drp\" не може да бъде отворен:\nНеразпознат или повреден файл"},
+                         {"En", "No elements are selected!", "The field Group must not be empty!",
+                          "The file \"/tmp/a.drp\" cannot be opened:\nUnrecognised or damaged file"},
+                         {"De", "Keine Elemente markiert!", "Das Feld Group darf nicht leer sein!",
+                          "Die Datei \"/tmp/a.drp\" kann nicht geöffnet werden:\nUnbekannte oder beschädigte Datei"}};
   for (const TCase &c : cases) {
     SCOPED_TRACE(c.Language);
     GetDraperonSettings()->Language = c.Language;
@@ -270,6 +274,10 @@ TEST_F(TranslateShippedTable, MessagesOfTheCodeInEachShippedLanguage)
     EXPECT_EQ(messages.Shown[0].Msg, QString::fromUtf8(c.NoSelection));
     EXPECT_EQ(messages.Shown[1].Msg, QString::fromUtf8(c.EmptyField));
     EXPECT_EQ(TranslateText(QStringLiteral("Без ред в таблицата")), QStringLiteral("Без ред в таблицата"));
+    // A text with places keeps what filled them, and translates a filling that has a row.
+    EXPECT_EQ(TranslateText(QStringLiteral("Файлът \"/tmp/a.drp\" не може да бъде отворен:\nНеразпознат или "
+                                           "повреден файл")),
+              QString::fromUtf8(c.DamagedFile));
   }
   Module.reset();
   EXPECT_EQ(TranslateText(QStringLiteral("Нов маркер")), QStringLiteral("Нов маркер"));

@@ -52,9 +52,13 @@ TfrmFormuliShCut::TfrmFormuliShCut(QWidget *Parent) : TfrmCustomForm(Parent)
   layout->setContentsMargins(1, 1, 1, 1);
   lbFormuli = new QListWidget(this);
   lbFormuli->setObjectName(QStringLiteral("lbFormuli"));
-  // The functions' own words stay; the words that describe their arguments follow the language.
+  // In the chosen language, sorted as the user reads them.
+  QStringList entries;
   for (const QString &entry : Templates())
-    lbFormuli->addItem(TranslateText(entry));
+    entries.append(TranslateText(entry));
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const QString &A, const QString &B) { return A.compare(B, Qt::CaseInsensitive) < 0; });
+  lbFormuli->addItems(entries);
   lbFormuli->setFocusPolicy(Qt::NoFocus);
   layout->addWidget(lbFormuli);
   resize(420, 180);
