@@ -124,6 +124,15 @@ def element_lists(ui):
     return shown
 
 
+def through_file_dialog(ui, path, title_part):
+    """Types a path into the file dialog that is open and waits for the window to show the file."""
+    dialog = ui.wait("the file dialog", lambda: next((w for w in ui.windows() if w.cls == "QFileDialog"), None))
+    ui.fill("fileNameEdit", path, dialog.path)
+    ui.key("Return")
+    ui.wait(f"the window to show {title_part}", lambda: any(title_part in w.text for w in ui.windows()
+                                                           if w.path == "frmDraperonDesigner1"))
+
+
 def plan_click(ui, x, y):
     area = ui.control("WorkArea", "frmDraperonDesigner1")
     ui.click_at(area.x + x, area.y + y)
@@ -300,11 +309,7 @@ def designer_job(x, binary_dir, out):
 
         # Save.
         ui.key("ctrl+s")
-        dialog = ui.wait("the save dialog", lambda: next((w for w in ui.windows() if w.cls == "QFileDialog"), None))
-        ui.fill("fileNameEdit", model, dialog.path)
-        ui.key("Return")
-        ui.wait("the saved model", lambda: any("job.drp" in w.text for w in ui.windows()
-                                               if w.path == "frmDraperonDesigner1"))
+        through_file_dialog(ui, model, "job.drp")
         check(os.path.exists(model), "the model file was written")
         with open(model, "rb") as f:
             saved = f.read()
@@ -321,11 +326,7 @@ def designer_job(x, binary_dir, out):
         ui = run.ui
         ui.active_window("frmDraperonDesigner1")
         ui.key("ctrl+o")
-        dialog = ui.wait("the open dialog", lambda: next((w for w in ui.windows() if w.cls == "QFileDialog"), None))
-        ui.fill("fileNameEdit", model, dialog.path)
-        ui.key("Return")
-        ui.wait("the reopened model", lambda: any("job.drp" in w.text for w in ui.windows()
-                                                  if w.path == "frmDraperonDesigner1"))
+        through_file_dialog(ui, model, "job.drp")
         reopened = element_lists(ui)
         ui.shot("reopened")
         check(reopened == shown, f"the reopened model shows {reopened}, not {shown}")
@@ -337,9 +338,7 @@ def designer_job(x, binary_dir, out):
         # Saved again as it was read: the same bytes.
         again = os.path.join(home, "again.drp")
         menu(ui, "tbMenu_mFile", "aSaveAs")
-        dialog = ui.wait("the save dialog", lambda: next((w for w in ui.windows() if w.cls == "QFileDialog"), None))
-        ui.fill("fileNameEdit", again, dialog.path)
-        ui.key("Return")
+        through_file_dialog(ui, again, "again.drp")
         ui.wait("the second file", lambda: os.path.exists(again) and os.path.getsize(again) == len(saved))
         with open(again, "rb") as f:
             check(f.read() == saved, "the reopened model saves to the same bytes")
