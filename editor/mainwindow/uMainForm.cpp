@@ -616,7 +616,7 @@ void TfrmDraperonDesigner1::FormCreate()
   FileIndexChange();
   // 10. The description's tool bar.
   cbFonts->addItems(FontFamilyNames());
-  cbFonts->setCurrentText(reDescription->document()->defaultFont().family());
+  ShowFontFamily(reDescription->document()->defaultFont().family());
   cbFontSize->setCurrentText(QString::number(int(reDescription->currentFont().pointSize())));
   cbFormat->setCurrentIndex(int(std::lround(double(GetMonitorFormat()))) - 1);
   // 11. The tools menu.

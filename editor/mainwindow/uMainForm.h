@@ -201,6 +201,8 @@ public:
   // bytes stay as they were.
   void StoreDescription();
   void DescriptionSelectionChanged();
+  // The description font box shows this family, listed or not.
+  void ShowFontFamily(const QString &Family);
   // Saving: the description first, then the file manager's save; failures are reported.
   bool SaveCurrent();
   bool SaveAll();

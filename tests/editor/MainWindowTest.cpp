@@ -18,6 +18,7 @@
 #include "dm_Translate.h"
 #include "mainwindow/uControlBar.h"
 #include "mainwindow/uMainFormMessages.h"
+#include "pages/description/uDescriptionRtf.h"
 #include "pages/uListFrames.h"
 #include "dialogs/model/uModelDialogs.h"
 #include "uModelMeasures.h"
@@ -626,6 +627,8 @@ TEST_F(MainWindowFixture, ActionsHavePicturesAndButtonsNameThemselves)
   EXPECT_TRUE(w.tbApplyFormulas->isEnabled());
   for (int i = 0; i < w.cbFonts->count(); ++i)
     EXPECT_FALSE(w.cbFonts->itemText(i).contains(QStringLiteral(" ["))) << w.cbFonts->itemText(i).toStdString();
+  // The description's own font is shown, whether the system lists it or not.
+  EXPECT_EQ(w.cbFonts->currentText(), QString::fromLatin1(DescriptionRtf::DefaultFontFamily));
 }
 
 TEST_F(MainWindowFixture, DeleteInThePlanViewRunsThePlanPagesDelete)
