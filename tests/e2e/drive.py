@@ -124,6 +124,15 @@ class Display:
                   lambda: not any(w.path == name_or_title or name_or_title in w.text
                                   for w in self.windows()), timeout)
 
+    def x_window(self, title, timeout=None):
+        """Waits until the X server shows a window whose title matches, as the window manager sees it."""
+        try:
+            subprocess.run(["xdotool", "search", "--sync", "--name", title], env=self.env,
+                           check=True, stdout=subprocess.DEVNULL, timeout=timeout or self.timeout)
+        except subprocess.TimeoutExpired:
+            self.shot("timeout")
+            raise Failure(f"timed out waiting for the X window {title!r}")
+
     # ---- input ----
     def xdotool(self, *args):
         subprocess.run(["xdotool", *[str(a) for a in args]], env=self.env, check=True)

@@ -158,6 +158,7 @@ def designer_job(x, binary_dir, out):
     run = Program(x, binary, home, out)
     ui = run.ui
     try:
+        ui.x_window("Draperon Designer 2")
         ui.active_window("frmDraperonDesigner1")
         ui.shot("designer-started")
 
@@ -324,6 +325,7 @@ def designer_job(x, binary_dir, out):
         # Start again and reopen.
         run = Program(x, binary, home, out)
         ui = run.ui
+        ui.x_window("Draperon Designer 2")
         ui.active_window("frmDraperonDesigner1")
         ui.key("ctrl+o")
         through_file_dialog(ui, model, "job.drp")
@@ -359,6 +361,7 @@ def drapsize_job(x, binary_dir, out):
     run = Program(x, binary, home, out)
     ui = run.ui
     try:
+        ui.x_window("Draperon Measures")
         ui.active_window("frmSizeTables")
         ui.shot("drapsize-started")
         # A body measure: its name and abbreviation typed into the grid.
@@ -403,6 +406,7 @@ def drapsize_job(x, binary_dir, out):
         run.kill()
         run = Program(x, binary, home, out)
         ui = run.ui
+        ui.x_window("Draperon Measures")
         ui.active_window("frmSizeTables")
         ui.click("pcSizeTables:tab1", "frmSizeTables")
         wait_rows(ui, "tvTables", 1, "frmSizeTables")
