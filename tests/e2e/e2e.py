@@ -87,14 +87,21 @@ class Program:
         self.log.close()
 
 
+def start(x, binary, home, out, title, window):
+    """Starts a program and waits for its window: the X window by its title, then the window itself."""
+    run = Program(x, binary, home, out)
+    try:
+        run.ui.x_window(title)
+        run.ui.active_window(window)
+    except BaseException:
+        run.kill()
+        raise
+    return run
+
+
 def check(condition, what):
     if not condition:
         raise Failure(what)
-
-
-def rows(ui, name, window=None):
-    c = ui.control(name, window)
-    return c.rows()
 
 
 def wait_rows(ui, name, count, window=None):
@@ -110,17 +117,13 @@ def menu(ui, band_button, entry):
 
 
 def element_lists(ui):
-    """What the plan page's element lists show, tab by tab."""
+    """What the plan page's element lists show, tab by tab (the formulas, being text, are compared
+    through the file)."""
     shown = {}
-    tabs = ui.control("pcElements", "frmDraperonDesigner1")
-    for i in range(8):
+    for i in range(7):
         ui.click(f"pcElements:tab{i}", "frmDraperonDesigner1")
-        label = ui.wait("the tab", lambda: (c := ui.find("pcElements", "frmDraperonDesigner1"))
-                        and c.text.startswith(f"current={i}|") and c)
-        if i == 7:
-            continue  # the formulas are text, compared through the file
+        ui.wait("the tab", lambda: ui.control("pcElements", "frmDraperonDesigner1").text.startswith(f"current={i}|"))
         shown[i] = ui.control("lbElements", "frmDraperonDesigner1").rows()
-    del tabs, label
     return shown
 
 
@@ -155,11 +158,9 @@ def designer_job(x, binary_dir, out):
     designer_settings(home)
     model = os.path.join(home, "job.drp")
     binary = os.path.join(binary_dir, "DraperonD")
-    run = Program(x, binary, home, out)
+    run = start(x, binary, home, out, "Draperon Designer 2", "frmDraperonDesigner1")
     ui = run.ui
     try:
-        ui.x_window("Draperon Designer 2")
-        ui.active_window("frmDraperonDesigner1")
         ui.shot("designer-started")
 
         # A new model.
@@ -323,10 +324,8 @@ def designer_job(x, binary_dir, out):
         run.kill()
 
         # Start again and reopen.
-        run = Program(x, binary, home, out)
+        run = start(x, binary, home, out, "Draperon Designer 2", "frmDraperonDesigner1")
         ui = run.ui
-        ui.x_window("Draperon Designer 2")
-        ui.active_window("frmDraperonDesigner1")
         ui.key("ctrl+o")
         through_file_dialog(ui, model, "job.drp")
         reopened = element_lists(ui)
@@ -358,11 +357,9 @@ def drapsize_job(x, binary_dir, out):
     home = tempfile.mkdtemp(prefix="e2e-drapsize-")
     shutil.copy(os.path.join(binary_dir, "Drapsize.cds"), home)
     binary = os.path.join(binary_dir, "Drapsize")
-    run = Program(x, binary, home, out)
+    run = start(x, binary, home, out, "Draperon Measures", "frmSizeTables")
     ui = run.ui
     try:
-        ui.x_window("Draperon Measures")
-        ui.active_window("frmSizeTables")
         ui.shot("drapsize-started")
         # A body measure: its name and abbreviation typed into the grid.
         ui.click("pcSizeTables:tab0", "frmSizeTables")
@@ -404,10 +401,8 @@ def drapsize_job(x, binary_dir, out):
         ui.click("btnClose", "frmSizeTables")
         check(run.wait_exit() == 0, "Drapsize ended cleanly")
         run.kill()
-        run = Program(x, binary, home, out)
+        run = start(x, binary, home, out, "Draperon Measures", "frmSizeTables")
         ui = run.ui
-        ui.x_window("Draperon Measures")
-        ui.active_window("frmSizeTables")
         ui.click("pcSizeTables:tab1", "frmSizeTables")
         wait_rows(ui, "tvTables", 1, "frmSizeTables")
         ui.click("tvTables:row0", "frmSizeTables")
