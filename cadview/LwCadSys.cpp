@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <climits>
@@ -596,6 +597,32 @@ void TLwFormatControl::SetFormat(Extended Value)
   if (std::isnan(Value))
     return;
   SetFormatBounds(FFormatWidth, FFormatHeight, std::clamp(Value, 0.005L, 100.0L));
+}
+
+void TLwFormatControl::ZoomAt(TPoint Screen, Extended Factor)
+{
+  if (!std::isfinite(Factor) || Factor <= 0)
+    return;
+  const TExtPoint2D fixed = ScreenToFormat(Screen.X, Screen.Y);
+  SetFormat(FFormat * Factor);
+  const TPoint2d at = FormatToLogical(fixed);
+  SetLogicalBounds(ClampInt(int64_t(Screen.X) - at.X), ClampInt(int64_t(Screen.Y) - at.Y), GetLogicalWidth(),
+                   GetLogicalHeight());
+}
+
+void TLwFormatControl::wheelEvent(QWheelEvent *Event)
+{
+  const int steps = Event->angleDelta().y();
+  if (!(Event->modifiers() & Qt::ControlModifier) || steps == 0) {
+    TCustomScrollControl::wheelEvent(Event);
+    return;
+  }
+  RunGuarded([&] {
+    const QPoint at = Event->position().toPoint();
+    // One notch (120) is a step of a quarter; the wheel forward shows more detail.
+    ZoomAt(TPoint{at.x(), at.y()}, std::pow(1.25L, -Extended(steps) / 120));
+  });
+  Event->accept();
 }
 
 void TLwFormatControl::SetFormatBounds(Extended FormatWidth, Extended FormatHeight, Extended Format)

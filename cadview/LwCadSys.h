@@ -283,6 +283,9 @@ public:
   void GetFirstVisible(Extended Interval, TPoint2d &Index, TExtPoint2D &Position) const;
   // A grid setting changed: repaint at once.
   void GridChange();
+  // Zooms by Factor (above 1 shows more, below 1 less) keeping the drawing point under the client
+  // point Screen where it is; the zoom stays within SetFormat's range.
+  void ZoomAt(TPoint Screen, Extended Factor);
 
   TFormatMouseEvent OnFormatMouseDown;
   TFormatMouseEvent OnFormatMouseUp;
@@ -291,6 +294,8 @@ public:
 protected:
   void Paint() override;
   void LogicalResize() override;
+  // Ctrl + wheel zooms about the cursor, as in every drawing program; the plain wheel scrolls.
+  void wheelEvent(QWheelEvent *Event) override;
   void LogicalMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y, int LogX, int LogY) override;
   void LogicalMouseMove(TShiftState Shift, int X, int Y, int LogX, int LogY) override;
   void LogicalMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y, int LogX, int LogY) override;

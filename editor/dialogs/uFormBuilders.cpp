@@ -6,6 +6,7 @@
 #include "Settings_Frm.h"
 
 #include <QDialog>
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -19,6 +20,18 @@ QLabel *Caption(QWidget *Owner, const char *Name, const QString &Text, QWidget *
   if (Buddy)
     label->setBuddy(Buddy);
   return label;
+}
+
+QStringList FontFamilyNames()
+{
+  QStringList families;
+  for (QString family : QFontDatabase::families()) {
+    if (const qsizetype foundry = family.indexOf(QStringLiteral(" [")); foundry > 0)
+      family.truncate(foundry);
+    families.append(family);
+  }
+  families.removeDuplicates();
+  return families;
 }
 
 TLwExtEdit *NumberBox(QWidget *Owner, const char *Name, int Precision, const QString &Unit)

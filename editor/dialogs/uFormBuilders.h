@@ -37,6 +37,9 @@ template <class T, class... TArgs> T &KeptOrLocal(T *Kept, std::unique_ptr<T> &L
 
 // A label with its text; with a Buddy, the label's accelerator focuses it.
 QLabel *Caption(QWidget *Owner, const char *Name, const QString &Text, QWidget *Buddy = nullptr);
+// The system's font families as the user knows them: without the foundry Qt adds to tell twins
+// apart ("C059 [UKWN]" is "C059"), each once.
+QStringList FontFamilyNames();
 // A number box with Precision decimals and the Unit shown after the value.
 TLwExtEdit *NumberBox(QWidget *Owner, const char *Name, int Precision = 2,
                       const QString &Unit = QStringLiteral("см"));

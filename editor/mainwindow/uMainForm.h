@@ -201,6 +201,8 @@ public:
   // bytes stay as they were.
   void StoreDescription();
   void DescriptionSelectionChanged();
+  // The description font box shows this family, listed or not.
+  void ShowFontFamily(const QString &Family);
   // Saving: the description first, then the file manager's save; failures are reported.
   bool SaveCurrent();
   bool SaveAll();
@@ -227,6 +229,8 @@ private:
   void BindMenuEntry(const QString &Entry, TMainPageFrame *Frame, const QString &ActionName);
   void BindButton(QToolButton *Button, TMainPageFrame *Frame, const QString &ActionName);
   void RebuildMenuButtons();
+  // Icon-only band buttons name themselves in their tooltips: after a translation too.
+  void SyncButtonTips();
   void ConnectActions();
   void ConnectDescription();
   void EnableAfterDataChange();

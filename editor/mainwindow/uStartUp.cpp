@@ -2,6 +2,8 @@
 // and its application's notify is the last net that keeps an exception from crossing the event loop.
 #include "mainwindow/uStartUp.h"
 
+#include "WidgetMap.h"
+
 #include "Exception.h"
 #include "HtmlHlp.h"
 #include "MessageService.h"
@@ -190,6 +192,7 @@ int RunDraperonDesigner(QApplication &Application)
     options.ServerName = DefaultMessageServerName();
     TDraperonProgram program(std::move(options));
     program.Start();
+    StartWidgetMap();
     result = Application.exec();
   }
   UnloadHtmlHelp();

@@ -55,12 +55,14 @@ TfrmPalette::TfrmPalette(QWidget *Parent) : TfrmCustomForm(Parent)
   auto *pageButtons = new QVBoxLayout;
   for (QAction *a : {aPageNew, aPageEdit, aPageDelete, aPageUp, aPageDn}) {
     auto *b = new QPushButton(this);
+    b->setObjectName(QStringLiteral("btn") + a->objectName());
     BindButton(b, a);
     pageButtons->addWidget(b);
   }
   pageButtons->addStretch();
   auto *compButtons = new QVBoxLayout;
   auto *del = new QPushButton(this);
+  del->setObjectName(QStringLiteral("btn") + aCompDelete->objectName());
   BindButton(del, aCompDelete);
   compButtons->addWidget(del);
   compButtons->addStretch();

@@ -1,6 +1,7 @@
 // The file manager with its menus and recent files. File names are compared as the file system
 // does (case matters here), by their canonical paths when the files exist.
 #include "LwFileManager.h"
+#include "TextTranslation.h"
 
 #include "FileDialogService.h"
 #include "IniFile.h"
@@ -67,7 +68,7 @@ void FillMenu(QMenu *Menu, const QStringList &Captions, const QString &Prefix, c
     return action;
   };
   if (Captions.isEmpty())
-    add(QStringLiteral("Празно"), EmptyName, 0)->setEnabled(false);
+    add(TranslateText(QStringLiteral("Празно")), EmptyName, 0)->setEnabled(false);
   for (int i = 0; i < Captions.size(); ++i) {
     QAction *entry = add(Captions[i], Prefix + QString::number(i), i);
     if (Checked) {
@@ -181,7 +182,7 @@ QString TLwFileManager::Filter(bool AllFiles) const
     filter += description + QStringLiteral("|*.") + extension + u'|';
   }
   if (AllFiles)
-    filter += QStringLiteral("Всички файлове(*.*)|*.*|");
+    filter += TranslateText(QStringLiteral("Всички файлове(*.*)|*.*|"));
   return filter;
 }
 

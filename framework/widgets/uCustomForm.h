@@ -33,6 +33,9 @@ namespace CustomFormDetail {
 // The shared bodies of TCustomFormOf, kept out of the template.
 void TranslateForm(QWidget *Form, ICustomForm &Hooks);
 void TranslateBeforeShow(ICustomForm &Hooks);
+// A dialog is made at least as wide as its title needs in the window's title bar (the title and,
+// as the platform shows it, the program's name), so the title is never cut.
+void FitTitle(QWidget *Form);
 // An application event filter that hands the key presses meant for Form's widgets to Handler
 // before they arrive; owned by the caller.
 QObject *MakeKeyPreview(QWidget *Form, const TFormKeyEvent *Handler);
@@ -69,8 +72,10 @@ public:
   // The show step: translation first, so the form's own showEvent sees the translated texts.
   void setVisible(bool Visible) override
   {
-    if (Visible && !this->isVisible())
+    if (Visible && !this->isVisible()) {
       CustomFormDetail::TranslateBeforeShow(*this);
+      CustomFormDetail::FitTitle(this);
+    }
     TBase::setVisible(Visible);
   }
 

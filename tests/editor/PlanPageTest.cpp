@@ -19,6 +19,7 @@
 #include "TestSupport.h"
 #include "ToolsTestFrame.h"
 #include "pages/plan/uElementsFrame.h"
+#include "pages/parts/uPartsFrame.h"
 #include "uModelMeasures.h"
 #include "pages/plan/uPlanElementListsFrame.h"
 
@@ -689,6 +690,32 @@ TEST_F(PlanPageFixture, AppendSelectionToANewOrChosenPart)
   Page->aAppendSelInPart->trigger();
   EXPECT_EQ(Doc.Parts.GetCount(), 1);
   EXPECT_EQ(Host.ShownPart, -2);
+}
+
+// A part made from the plan can be seen and laid: its page holds the selection with a margin and
+// is never smaller than a part made on the parts page; it is cut once; the plan lets go of the
+// selection, so the part shows in its own colours.
+TEST_F(PlanPageFixture, APartMadeFromThePlanHasAPageACountAndNoSelection)
+{
+  Attach();
+  struct TCase {
+    Extended X, Y;
+    Extended Width, Height;
+  };
+  for (const TCase &c : {TCase{5, 5, TfamParts::NewPartPageWidth, TfamParts::NewPartPageHeight},
+                         TCase{120, 90, 125, 95}}) {
+    const int point = Plan().GetPoints()->GetCount();
+    Doc.Line(Doc.Point(2, 3), Doc.Point(c.X, c.Y));
+    SelectOnly(etLine, Plan().GetLines()->GetCount() - 1);
+    Host.ChosenPart = -1;
+    Page->aAppendSelInPart->trigger();
+    TModelPart *part = Doc.Parts.GetPart(Doc.Parts.GetCount() - 1);
+    EXPECT_EQ(part->GetPageWidth(), c.Width) << double(c.X);
+    EXPECT_EQ(part->GetPageHeight(), c.Height) << double(c.Y);
+    EXPECT_EQ(part->GetStraightCount(), 1);
+    EXPECT_EQ(Plan().GetSelection()->Count(), 0);
+    EXPECT_GE(Plan().GetPoints()->GetCount(), point + 2);
+  }
 }
 
 TEST_F(PlanPageFixture, FormulasLoadAddAndApply)

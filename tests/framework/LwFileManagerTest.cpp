@@ -265,11 +265,13 @@ TEST_F(FileManagerTest, OpeningAMissingOrUnreadableFileReportsItAndChangesNothin
     EXPECT_EQ(e.Message(), "Cannot open file \"" + missing + "\". No such file or directory");
   }
   Loader->FailLoad = true;
+  const QString bad = MakeFile("bad.drp");
   try {
-    Manager.OpenFile(MakeFile("bad.drp"));
+    Manager.OpenFile(bad);
     FAIL() << "no exception";
   } catch (const Exception &e) {
-    EXPECT_EQ(e.Message(), "Неразпознат или повреден файл");
+    EXPECT_EQ(e.Message(), "Файлът \"" + QDir::toNativeSeparators(bad) +
+                               "\" не може да бъде отворен:\nНеразпознат или повреден файл");
   }
   EXPECT_EQ(Manager.GetCount(), 1);
   EXPECT_EQ(Manager.GetIndex(), 0);
@@ -308,7 +310,8 @@ TEST_F(FileManagerTest, SavingWithNoLoaderForTheDocumentIsAnError)
     manager.OpenFile(a);
     FAIL() << "a file no loader reads must not open as an empty document";
   } catch (const Exception &e) {
-    EXPECT_EQ(e.Message(), "No save-loader accepts \"" + a + "\"!");
+    EXPECT_EQ(e.Message(), "Файлът \"" + QDir::toNativeSeparators(a) +
+                               "\" не може да бъде отворен:\nNo save-loader accepts \"" + a + "\"!");
   }
 
   manager.NewFile();

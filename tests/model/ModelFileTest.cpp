@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -261,7 +262,9 @@ TEST(ModelFile, AFailedSaveKeepsTheOldFileAndAFailedOpenAddsNothing)
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write(damaged);
   f.close();
-  EXPECT_EQ(ThrownMessage([&] { fm.Manager.OpenFile(bad); }), Corrupt);
+  // The message names the file and gives the reason.
+  EXPECT_EQ(ThrownMessage([&] { fm.Manager.OpenFile(bad); }),
+            "Файлът \"" + QDir::toNativeSeparators(bad) + "\" не може да бъде отворен:\n" + Corrupt);
   EXPECT_EQ(fm.Manager.GetCount(), 1);
   EXPECT_EQ(fm.Manager.GetCurrentFile(), model);
 }

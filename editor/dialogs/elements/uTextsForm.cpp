@@ -41,7 +41,7 @@ TfrmTexts::TfrmTexts(QWidget *Parent) : TfrmCustomForm(Parent)
   mText->setObjectName(QStringLiteral("mText"));
   cbFonts = new QComboBox(this);
   cbFonts->setObjectName(QStringLiteral("cbFonts"));
-  cbFonts->addItems(QFontDatabase::families());
+  cbFonts->addItems(FontFamilyNames());
   edtPosX = NumberBox(this, "edtPosX");
   edtPosY = NumberBox(this, "edtPosY");
   lblName = Caption(this, "lblName", QStringLiteral("Име"), edtName);
@@ -146,6 +146,8 @@ bool EditTextDialog(TModelText *Text, QWidget *Parent)
 bool NewTextDialog(TModelText &Text, QWidget *Parent)
 {
   TfrmTexts form(Parent);
+  // The default text in the chosen language: the form translates itself only when shown.
+  form.Translate();
   Text.SetText(form.strConst->GetStr(0));
   form.LoadText(Text);
   if (ExecuteModal(form) != QDialog::Accepted)

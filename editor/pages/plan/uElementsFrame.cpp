@@ -3,6 +3,8 @@
 // also works alone on a document.
 #include "pages/plan/uElementsFrame.h"
 
+#include "pages/parts/uPartsFrame.h"
+
 #include "tools/ElementAddStates.h"
 #include "tools/ElementOperations.h"
 #include "pages/LwHint.h"
@@ -844,11 +846,28 @@ void TfamElements::aAppendSelInPartExecute()
   if (index < 0 || index >= parts->GetCount()) {
     TModelPart part;
     part.SetName(strConst->GetStr(3));
+    // A part with no page shows nothing and is refused by every marker: it gets a page that holds
+    // the selection, and one straight cut.
+    TExtRect2D bounds{0, 0, 0, 0};
+    bool any = false;
+    for (TModelElement *e : FPlan->GetSelection()->Items()) {
+      const TExtRect2D b = e->GetBounds();
+      bounds = any ? TExtRect2D{std::min(bounds.Left, b.Left), std::min(bounds.Top, b.Top),
+                                std::max(bounds.Right, b.Right), std::max(bounds.Bottom, b.Bottom)}
+                   : b;
+      any = true;
+    }
+    constexpr Extended Margin = 5;
+    part.SetPageWidth(std::max(TfamParts::NewPartPageWidth, any ? bounds.Right + Margin : 0));
+    part.SetPageHeight(std::max(TfamParts::NewPartPageHeight, any ? bounds.Bottom + Margin : 0));
+    part.SetStraightCount(1);
     if (!Host().EditNewPart(*FModel, part))
       return;
     index = parts->AddCopy(part);
   }
   parts->GetPart(index)->AppendSelection();
+  // On the parts page the part shows in its own colours, not in the plan's selection colour.
+  FPlan->ClearSelection();
   Host().ShowPart(index);
 }
 

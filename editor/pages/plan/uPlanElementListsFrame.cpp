@@ -1,6 +1,7 @@
 // The plan page's right-hand panel: element tabs, measure tree and formula editor, whose own keys
 // (templates, usage hints, widening the panel) are caught here before the editor sees them.
 #include "pages/plan/uPlanElementListsFrame.h"
+#include "TextTranslation.h"
 
 #include "pages/LwHint.h"
 #include "ModelPlan.h"
@@ -18,9 +19,12 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include <map>
 
@@ -162,7 +166,21 @@ TfamPlanElementLists::TfamPlanElementLists(QWidget *Parent)
   btnFormulasCancel->setEnabled(false);
 
   pcElements->setCurrentWidget(tsPoints);
-  setFixedWidth(NarrowWidth);
+  setFixedWidth(FittingWidth(false));
+}
+
+int TfamPlanElementLists::FittingWidth(bool Wide) const
+{
+  // The tab bar's own wish is the width of all its tabs; the page frame adds its border.
+  const int tabs = pcElements->tabBar()->sizeHint().width() +
+                   2 * pcElements->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 4;
+  return Wide ? std::max(WideWidth, tabs + NarrowWidth) : std::max(NarrowWidth, tabs);
+}
+
+void TfamPlanElementLists::pcElementsChange()
+{
+  TfamElementLists::pcElementsChange();
+  setFixedWidth(FittingWidth(sbExpand->text() == QStringLiteral(">")));
 }
 
 TfamPlanElementLists::~TfamPlanElementLists()
@@ -268,10 +286,10 @@ void TfamPlanElementLists::sbExpandClick()
 {
   pcElements->hide();
   if (sbExpand->text() != QStringLiteral("<")) {
-    setFixedWidth(NarrowWidth);
+    setFixedWidth(FittingWidth(false));
     sbExpand->setText(QStringLiteral("<"));
   } else {
-    setFixedWidth(WideWidth);
+    setFixedWidth(FittingWidth(true));
     sbExpand->setText(QStringLiteral(">"));
   }
   pcElements->show();
@@ -433,6 +451,8 @@ QString TfamPlanElementLists::FormulaHintText(const QString &Line)
     lines << it->second;
   else
     lines << QStringLiteral("Няма информация или ") << QStringLiteral("грешно изписана функция ! ");
+  for (QString &line : lines)
+    line = TranslateText(line);
   return lines.join(QStringLiteral("\r\n"));
 }
 
