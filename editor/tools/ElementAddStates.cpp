@@ -159,7 +159,7 @@ void TStateLineAddOp::MouseDown(const TToolMouse &M)
     return;
   }
   if (isNew)
-    ViewPort()->LogicalPaint();
+    ViewPort()->RequestLogicalPaint();
   FEnd = M.Pos();
   Draw();
 }
