@@ -801,14 +801,37 @@ const TCanvas::TKeptText &TCanvas::KeptText(const QString &Text)
     if (key != FKeptFontKey) {
       FKeptFontKey = key;
       FKeptTexts.clear();
+      FKeptOrder.clear();
+      FKeptNext = 0;
     }
   }
-  auto kept = FKeptTexts.find(Text.constData());
+  const QChar *key = Text.constData();
+  if (FKeptNext < FKeptOrder.size() && FKeptOrder[FKeptNext].first == key)
+    return *FKeptOrder[FKeptNext++].second;
+  if (!FKeptOrder.empty() && FKeptOrder.front().first == key) {
+    FKeptNext = 1;
+    return *FKeptOrder.front().second;
+  }
+  // Out of the last order: found or made, and the order follows.
+  auto remember = [this, key](const TKeptText &Kept) -> const TKeptText & {
+    if (FKeptNext >= 2 * FKeptTexts.size() + 16)
+      FKeptNext = 0;
+    if (FKeptNext < FKeptOrder.size())
+      FKeptOrder[FKeptNext] = {key, &Kept};
+    else
+      FKeptOrder.emplace_back(key, &Kept);
+    ++FKeptNext;
+    return Kept;
+  };
+  auto kept = FKeptTexts.find(key);
   if (kept != FKeptTexts.end())
-    return kept->second;
+    return remember(kept->second);
   // A bound on what is kept; a model has far fewer names.
-  if (FKeptTexts.size() >= 100000)
+  if (FKeptTexts.size() >= 100000) {
     FKeptTexts.clear();
+    FKeptOrder.clear();
+    FKeptNext = 0;
+  }
   TKeptText entry;
   entry.Text = Text;
   entry.Layout = QStaticText(Text);
@@ -833,7 +856,8 @@ const TCanvas::TKeptText &TCanvas::KeptText(const QString &Text)
     for (int y = 0; y < height; ++y) {
       const auto *row = reinterpret_cast<const uint32_t *>(mask.constScanLine(y));
       for (int x = 0; x < width; ++x)
-        if (const int cover = 255 - qGreen(row[x]); cover > 0)
+        // Coverage too faint to see is left out.
+        if (const int cover = 255 - qGreen(row[x]); cover > 12)
           entry.Cover.push_back({int16_t(x - Margin), int16_t(y - Margin), uint8_t(cover)});
     }
     entry.Left = int16_t(-Margin);
@@ -842,8 +866,7 @@ const TCanvas::TKeptText &TCanvas::KeptText(const QString &Text)
     entry.Bottom = int16_t(height - Margin);
     entry.HasCover = true;
   }
-  const QChar *key = entry.Text.constData();
-  return FKeptTexts.emplace(key, std::move(entry)).first->second;
+  return remember(FKeptTexts.emplace(key, std::move(entry)).first->second);
 }
 
 void TCanvas::DirectText(int X, int Y, const TKeptText &Kept)

@@ -320,6 +320,10 @@ private:
   // Keyed by where the text's characters are: a name drawn again is the same shared string, and
   // finding it costs no hashing of its characters.
   std::unordered_map<const QChar *, TKeptText> FKeptTexts;
+  // The kept texts in the order the last repaint asked for them: a repaint asks again in the
+  // same order, and a walk along this finds each without a search.
+  std::vector<std::pair<const QChar *, const TKeptText *>> FKeptOrder;
+  size_t FKeptNext = 0;
   // The font the kept texts were made in.
   QString FKeptFontKey;
   uint32_t FKeptFontVersion = 0;
