@@ -479,13 +479,16 @@ void TfamElements::Redraw()
 {
   if (!FModel)
     return;
-  const bool sizesMode = FModel->GetSizesMode();
-  if (sizesMode)
-    FModel->SetSizesMode(false);
+  if (!FModel->GetSizesMode()) {
+    WorkArea->GetGrid()->SetVisible(GetDraperonSettings()->GridShow);
+    WorkArea->RequestLogicalPaint();
+    return;
+  }
+  // The repaint belongs to the span with the offsets off: it is made now.
+  FModel->SetSizesMode(false);
   WorkArea->GetGrid()->SetVisible(GetDraperonSettings()->GridShow);
-  WorkArea->RequestLogicalPaint();
-  if (sizesMode)
-    FModel->SetSizesMode(true);
+  WorkArea->LogicalPaint();
+  FModel->SetSizesMode(true);
 }
 
 void TfamElements::UpdateEditActions()
