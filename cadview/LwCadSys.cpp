@@ -329,8 +329,23 @@ void TCustomScrollControl::LogicalPaint()
     PaintLogicalSteps();
 }
 
+void TCustomScrollControl::RequestLogicalPaint()
+{
+  if (FPaintLock > 0)
+    return;
+  if (!viewport()->isVisible()) {
+    LogicalPaint();
+    return;
+  }
+  if (!FPaintRequested) {
+    FPaintRequested = true;
+    viewport()->update();
+  }
+}
+
 void TCustomScrollControl::PaintLogicalSteps()
 {
+  FPaintRequested = false;
   const TRect v = VisibleLogicalRect();
   const int cw = ClientWidth(), ch = ClientHeight();
   const bool empty = v.Right <= v.Left || v.Bottom <= v.Top;
@@ -355,7 +370,11 @@ void TCustomScrollControl::DrawScreenBitmap()
   const TRect r = FClipRect;
   CopyBitmapOnCanvasCad(&FBitmap, r, FScreen.GetCanvas());
   FClipRect = TRect{0, 0, FBitmap.GetWidth(), FBitmap.GetHeight()};
-  viewport()->update(QRect(r.Left, r.Top, std::max(r.Right + 1, 0), std::max(r.Bottom + 1, 0)));
+  const QRect copied(r.Left, r.Top, std::max(r.Right + 1, 0), std::max(r.Bottom + 1, 0));
+  if (FInPaintEvent)
+    FCopiedInPaintEvent = copied;
+  else
+    viewport()->update(copied);
 }
 
 void TCustomScrollControl::Paint()
@@ -483,6 +502,19 @@ bool TCustomScrollControl::viewportEvent(QEvent *Event)
 
 void TCustomScrollControl::paintEvent(QPaintEvent *Event)
 {
+  if (FPaintRequested) {
+    FPaintRequested = false;
+    if (FPaintLock == 0) {
+      FCopiedInPaintEvent = QRect();
+      FInPaintEvent = true;
+      RunGuarded([&] { LogicalPaint(); });
+      FInPaintEvent = false;
+      // What this event does not cover is shown by the next one.
+      const QRect copied = FCopiedInPaintEvent.intersected(viewport()->rect());
+      if (!copied.isEmpty() && !Event->rect().contains(copied))
+        viewport()->update(copied);
+    }
+  }
   QPainter painter(viewport());
   const QRect r = Event->rect();
   const QImage &screen = FScreen.Image();

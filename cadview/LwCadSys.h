@@ -158,6 +158,10 @@ public:
   int GetPaintLock() const { return FPaintLock; }
   // Repaints the off-screen bitmap and copies it to the screen.
   virtual void LogicalPaint();
+  // LogicalPaint at the next paint event, so that however many changes one step of the user
+  // makes, they cost one repaint; a control that is not shown repaints at once.
+  void RequestLogicalPaint();
+  bool GetLogicalPaintRequested() const { return FPaintRequested; }
   // Copies the clip rectangle of the bitmap to the screen; the next copy takes all of it again.
   virtual void DrawScreenBitmap();
   // X, Y, width and height of what the next DrawScreenBitmap copies.
@@ -241,6 +245,10 @@ private:
   TRect FClipRect{0, 0, 0, 0};
   int FPaintLock = 0;
   bool FCursorConfined = false;
+  bool FPaintRequested = false;
+  // Set while a paint event runs a requested repaint: the copy to the screen is that event's.
+  bool FInPaintEvent = false;
+  QRect FCopiedInPaintEvent;
 };
 
 class TLwViewPortGrid;

@@ -577,7 +577,9 @@ void TfrmDraperonDesigner1::FormCreate()
   fmMain.OnBeforeIndexChange = [this](TObject *) { Guarded([this] { BeforeIndexChange(); }); };
   fmMain.OnFileIndexChange = [this](TObject *) { Guarded([this] { FileIndexChange(); }); };
   fmMain.OnFileDataChanged = [this](TObject *, uint16_t Code) {
-    Guarded([this, Code] { FileDataChanged(Code); });
+    FDataChangeCode = Code;
+    if (FDataChangeSteps.Admit())
+      Guarded([this, Code] { FileDataChanged(Code); });
   };
   fmMain.OnFileClose = [this](TObject *, int FileIdx, int &CloseAction) { FileClose(FileIdx, CloseAction); };
   // 2. The four page frames, each placed on its sheet, with their menu entries.

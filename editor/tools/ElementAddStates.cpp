@@ -162,7 +162,7 @@ void TStateLineAddOp::MouseDown(const TToolMouse &M)
     return;
   }
   if (isNew)
-    ViewPort()->LogicalPaint();
+    ViewPort()->RequestLogicalPaint();
   FEnd = M.Pos();
   Draw();
 }

@@ -420,7 +420,7 @@ void TStateElementMoveOp::MouseMove(const TToolMouse &M)
   FLast = p;
   FMoved = true;
   GetController()->ExtendWorkArea(p.X, p.Y);
-  ViewPort()->LogicalPaint();
+  ViewPort()->RequestLogicalPaint();
 }
 
 void TStateElementMoveOp::MouseUp(const TToolMouse &)
@@ -460,7 +460,7 @@ void TStateBezierEditOp::MouseMove(const TToolMouse &M)
     FCurve->SetCtrl2(moved);
   FLast = p;
   FChanged = true;
-  ViewPort()->LogicalPaint();
+  ViewPort()->RequestLogicalPaint();
 }
 
 void TStateBezierEditOp::MouseUp(const TToolMouse &)
@@ -1002,7 +1002,7 @@ void TStatePartAreaMove::MouseMove(const TToolMouse &M)
   part->SetOffsetX(part->GetOffsetX() + PixToCm(M.X - FLast.x(), scale));
   part->SetOffsetY(part->GetOffsetY() + PixToCm(M.Y - FLast.y(), scale));
   FLast = QPoint(M.X, M.Y);
-  ViewPort()->LogicalPaint();
+  ViewPort()->RequestLogicalPaint();
 }
 
 void TStatePartAreaMove::MouseUp(const TToolMouse &)

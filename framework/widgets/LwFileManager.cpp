@@ -416,6 +416,13 @@ void TLwFileManager::RebuildOpenedMenu()
   QStringList names;
   for (int i = 0; i < GetCount(); ++i)
     names << GetFile(i)->GetFileName();
+  // A document reports every element it changes; the menu is made again only when it would
+  // show something else.
+  if (FOpenedShown && names == FOpenedNames && FIndex == FOpenedIndex && FOpenedShown == FMenuOpened)
+    return;
+  FOpenedShown = FMenuOpened;
+  FOpenedNames = names;
+  FOpenedIndex = FIndex;
   FillMenu(FMenuOpened, names, QStringLiteral("mLwOpenedFile"), QStringLiteral("mLwOpenedFile0"), FIndex,
            [this](int Tag) { SetIndex(Tag); });
 }

@@ -291,10 +291,13 @@ TEST_F(PlanPageFixture, DeletionAsksFirstAndUndoes)
   EXPECT_EQ(messages.Shown[0].Buttons, TMsgDlgButtons(mbYes | mbNo));
   EXPECT_EQ(Plan().GetPoints()->GetCount(), 3);
 
+  // The formula editor in sight: its word lists follow once the step is over.
+  Page->famPlanElementLists->pcElements->setCurrentWidget(Page->famPlanElementLists->tsFormulas);
   messages.Answers = {mrYes};
   Page->aDeleteElements->trigger();
   EXPECT_EQ(Plan().GetPoints()->GetCount(), 2);
   EXPECT_EQ(Plan().GetLines()->GetCount(), 0) << "the line on the deleted point goes with it";
+  QApplication::processEvents();
   const QStringList points =
       Page->famPlanElementLists->mFormulas->GetSyntaxColoring().GetWordLists().GetItem(0)->GetWords();
   EXPECT_EQ(points.size(), 2) << "the word lists follow";
@@ -772,6 +775,8 @@ TEST_F(PlanPageFixture, MeasureDeletionAsksWithTheName)
 // Whether anything but the white sheet lies within 3 pixels of a format position.
 bool InkNear(const TLwViewPort2D &View, TExtPoint2D P)
 {
+  // A repaint asked for is made at the next paint event.
+  QApplication::processEvents();
   const QImage image = View.ScreenImage();
   const TPoint s = View.FormatToScreen(P);
   for (int dx = -3; dx <= 3; ++dx)
@@ -851,6 +856,8 @@ TEST_F(PlanPageFixture, WordListsHoldPointLineBezierAndMeasureNames)
   Plan().GetMeasures()->Add(m);
   Attach();
   TWordLists &lists = Page->famPlanElementLists->mFormulas->GetSyntaxColoring().GetWordLists();
+  EXPECT_TRUE(lists.GetItem(0)->GetWords().isEmpty()) << "built when the editor is shown, not before";
+  Page->famPlanElementLists->pcElements->setCurrentWidget(Page->famPlanElementLists->tsFormulas);
   EXPECT_EQ(lists.GetItem(0)->GetWords(), QStringList({"A", "B"}));
   EXPECT_EQ(lists.GetItem(1)->GetWords(), QStringList({"AB"}));
   EXPECT_EQ(lists.GetItem(2)->GetWords(), QStringList({"BC1"}));

@@ -615,11 +615,12 @@ TEST(Parts, RectangleSelectionWithThePartOffset)
 
 // ---- drawing ----
 
-int BluePixels(const QImage &Image)
+// Blue pixels right of and below Corner (the point names are blue too: they lie elsewhere).
+int BluePixels(const QImage &Image, QPoint Corner = QPoint(0, 0))
 {
   int n = 0;
-  for (int y = 0; y < Image.height(); ++y)
-    for (int x = 0; x < Image.width(); ++x)
+  for (int y = Corner.y(); y < Image.height(); ++y)
+    for (int x = Corner.x(); x < Image.width(); ++x)
       n += Image.pixel(x, y) == qRgb(0, 0, 255);
   return n;
 }
@@ -653,7 +654,8 @@ TEST(Parts, MirrorImageIsDrawnOnlyForARealAxis)
     canvas.Scale = 1;
     EXPECT_NO_THROW(DrawModelPart(*part, canvas, -1, true, true, IdentityTransf2D));
     bitmap.GetCanvas()->EndPaint();
-    const int blue = BluePixels(bitmap.Image());
+    // Where the mirrored line would run, away from the names.
+    const int blue = BluePixels(bitmap.Image(), QPoint(50, 25));
     if (c.Drawn) {
       // The line at x = 20 mirrors to x = 60.
       EXPECT_GT(blue, 30);
