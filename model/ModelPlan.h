@@ -15,6 +15,7 @@
 #include "ModelSizes.h"
 #include "ModelTexts.h"
 #include "UndoRedo.h"
+#include "UndoRedoDrp.h"
 
 #include <QString>
 #include <QStringList>
@@ -44,6 +45,11 @@ public:
   // The parts holding the element, in part order.
   virtual std::vector<TObject *> PartsContaining(const TModelElement *Element) const = 0;
   virtual void AddToPart(TObject *Part, TModelElement *Element) = 0;
+  // What the parts keep of the element, in the order RestorePartLink puts it back; both work on
+  // the plan as it is while the element is in its list. A holder with a Member link takes the
+  // element back through that link instead of AddToPart.
+  virtual std::vector<TPartLink> PartLinksOf(const TModelElement *) const { return {}; }
+  virtual void RestorePartLink(const TPartLink &) {}
 
 protected:
   ~IPlanDocument() = default;
@@ -54,12 +60,18 @@ protected:
 class TPlanFormulaSet : public TObject {
 public:
   const QStringList &GetLines() const { return FLines; }
-  void SetLines(const QStringList &ALines) { FLines = ALines; }
+  // Other lines than the set has mark it modified and fire OnChange.
+  void SetLines(const QStringList &ALines);
+  bool GetModified() const { return FModified; }
+  void SetModified(bool AValue) { FModified = AValue; }
   // Runs every formula for the size (-1 = the base size).
   virtual void SetCalcSize(int) {}
 
+  std::function<void()> OnChange;
+
 private:
   QStringList FLines;
+  bool FModified = false;
 };
 
 // The selected elements in the order they were selected, with the first selected element of

@@ -43,7 +43,8 @@ template <typename T> void AddOnce(std::vector<T *> &List, std::unordered_set<co
 // ---- TUnReDoGeometry ----
 
 TUnReDoGeometry::TUnReDoGeometry(TModelPlan *APlan, const std::vector<TModelPoint *> &Points,
-                                 const std::vector<TConnectPointElement *> &Others)
+                                 const std::vector<TConnectPointElement *> &Others,
+                                 const std::vector<TModelText *> &Texts)
     : TPlanAction(APlan)
 {
   std::vector<TModelPolyline *> polylines;
@@ -67,6 +68,8 @@ TUnReDoGeometry::TUnReDoGeometry(TModelPlan *APlan, const std::vector<TModelPoin
     FBefore.Polylines.emplace_back(p->GetIndex(), p->GetVertices());
   for (TModelCurve *c : curves)
     FBefore.Beziers.push_back({c->GetIndex(), c->GetCtrl1(), c->GetCtrl2()});
+  for (TModelText *t : Texts)
+    FBefore.Texts.push_back({t->GetIndex(), t->GetX(), t->GetY(), t->GetAngle()});
 }
 
 TPlanGeometry TUnReDoGeometry::Read() const
@@ -81,6 +84,10 @@ TPlanGeometry TUnReDoGeometry::Read() const
     const TModelCurve *curve = plan->GetBeziers()->GetCurve(c.Index);
     c.Ctrl1 = curve->GetCtrl1();
     c.Ctrl2 = curve->GetCtrl2();
+  }
+  for (TPlanGeometry::TText &t : g.Texts) {
+    const TModelText *text = plan->GetTexts()->GetText(t.Index);
+    t = {t.Index, text->GetX(), text->GetY(), text->GetAngle()};
   }
   return g;
 }
@@ -98,6 +105,12 @@ void TUnReDoGeometry::Apply(const TPlanGeometry &G) const
   }
   for (const TPlanGeometry::TCurve &c : G.Beziers)
     plan->GetBeziers()->GetCurve(c.Index)->SetCtrlPoints(c.Ctrl1, c.Ctrl2);
+  for (const TPlanGeometry::TText &t : G.Texts) {
+    TModelText *text = plan->GetTexts()->GetText(t.Index);
+    text->SetX(t.X);
+    text->SetY(t.Y);
+    text->SetAngle(t.Angle);
+  }
   plan->Modified();
 }
 
@@ -174,6 +187,15 @@ std::vector<TModelPoint *> SelectionPoints(TModelPlan &Plan)
   return points.Items();
 }
 
+std::vector<TModelText *> SelectionTexts(TModelPlan &Plan)
+{
+  std::vector<TModelText *> texts;
+  for (TModelElement *e : Plan.GetSelection()->Items())
+    if (e->GetType() == etText)
+      texts.push_back(static_cast<TModelText *>(e));
+  return texts;
+}
+
 void MoveSelection(TModelPlan &Plan, Extended DX, Extended DY)
 {
   const std::vector<TModelPoint *> points = SelectionPoints(Plan);
@@ -198,14 +220,15 @@ void MoveSelection(TModelPlan &Plan, Extended DX, Extended DY)
     poly->SetVertices(vertices);
     poly->SetModified(true);
   }
-  for (TModelElement *e : Plan.GetSelection()->Items())
-    if (e->GetType() == etText)
-      TModelPlan::MoveElementBy(e, DX, DY);
+  for (TModelText *t : SelectionTexts(Plan))
+    TModelPlan::MoveElementBy(t, DX, DY);
 }
 
 void RecordMoveUndo(TModelPlan &Plan, TExtPoint2D Start)
 {
-  TUnReDoGeometry action(&Plan, SelectionPoints(Plan));
+  TUnReDoGeometry action(&Plan, SelectionPoints(Plan), {}, SelectionTexts(Plan));
+  if (action.GetBefore().Empty())
+    return;
   action.SetStart(Start);
   Plan.RecordAction(action);
 }
@@ -220,6 +243,7 @@ struct TRotation {
   std::vector<TModelPolyline *> Polylines; // selected ones and those hanging on turned points
   std::vector<TModelCurve *> Curves;       // selected ones
   std::vector<TModelLine *> Lines;         // selected ones (for the preview)
+  std::vector<TModelText *> Texts;         // selected ones
 
   explicit TRotation(TModelPlan &Plan)
   {
@@ -244,7 +268,10 @@ struct TRotation {
           AddOnce(Polylines, seenPolylines, static_cast<TModelPolyline *>(e));
         break;
       }
-      default: // splines turn through their nodes only; texts have no anchor to turn here
+      case etText:
+        Texts.push_back(static_cast<TModelText *>(e));
+        break;
+      default: // splines turn through their nodes only
         break;
       }
     }
@@ -260,11 +287,11 @@ struct TRotation {
 void RotateSelection(TModelPlan &Plan, TExtPoint2D Centre, Extended Angle)
 {
   const TRotation r(Plan);
-  if (r.Points.Items().empty() && r.Polylines.empty() && r.Curves.empty())
+  if (r.Points.Items().empty() && r.Polylines.empty() && r.Curves.empty() && r.Texts.empty())
     return;
   std::vector<TConnectPointElement *> others(r.Polylines.begin(), r.Polylines.end());
   others.insert(others.end(), r.Curves.begin(), r.Curves.end());
-  TUnReDoGeometry action(&Plan, r.Points.Items(), others);
+  TUnReDoGeometry action(&Plan, r.Points.Items(), others, r.Texts);
   const Extended a = Radians(Angle);
   auto turn = [&](TExtPoint2D P) { return RotatePtFromPt(P, Centre, a); };
   for (TModelPoint *p : r.Points.Items()) {
@@ -280,6 +307,8 @@ void RotateSelection(TModelPlan &Plan, TExtPoint2D Centre, Extended Angle)
   }
   for (TModelCurve *c : r.Curves)
     c->SetCtrlPoints(turn(c->GetCtrl1()), turn(c->GetCtrl2()));
+  for (TModelText *t : r.Texts)
+    t->RotateAbout(Centre, Angle);
   action.TakeAfter();
   Plan.RecordAction(action);
   Plan.Modified();
@@ -312,6 +341,11 @@ void RotateSelectionPreview(TModelPlan &Plan, TExtCanvas &Canvas, TExtPoint2D Ce
     for (int k = 0; k < 4; ++k)
       m[k] = turn(ctrl[size_t(k)]);
     Canvas.Bezier(m[0].X, m[0].Y, m[1].X, m[1].Y, m[2].X, m[2].Y, m[3].X, m[3].Y);
+  }
+  for (TModelText *t : r.Texts) {
+    const std::unique_ptr<TModelElement> turned = t->Clone();
+    static_cast<TModelText &>(*turned).RotateAbout(Centre, Angle);
+    turned->Draw(Canvas, TDrawParams(), -1);
   }
 }
 

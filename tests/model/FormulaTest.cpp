@@ -98,8 +98,9 @@ TEST(Formulas, ANumberResultNeedsAMeasure)
   doc.NamedPoint("B", 3, 4);
   TModelPoint *m = doc.NamedPoint("M", 1, 1);
   TModelMeasure *other = doc.Measure("X", 9);
+  doc.Formulas->SetLines({"M=Len2Points[A;B]", "N=Len2Points[A;B]"});
   doc.Plan.SetModified(false);
-  doc.Run({"M=Len2Points[A;B]", "N=Len2Points[A;B]"});
+  doc.Plan.SetCalcSize(-1);
   ExpectPoint(m->GetPos(), 1, 1);
   ExpectPoint(a->GetPos(), 0, 0);
   EXPECT_EQ(other->GetValue(), 9);
