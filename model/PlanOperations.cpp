@@ -1,6 +1,7 @@
 #include "PlanOperations.h"
 
 #include "LwGraphics.h"
+#include "uModelMeasures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -145,6 +146,86 @@ void TUnReDoPartMembership::PartGone(const TObject *Part)
   std::erase_if(FEntries, [Part](const TEntry &e) { return e.Part == Part; });
 }
 
+// ---- TUnReDoAppendedData ----
+
+TUnReDoAppendedData::TUnReDoAppendedData(TModelPlan *APlan)
+    : TPlanAction(APlan), FGroupCount(APlan->GetMeasures()->GetGroups()->GetCount()),
+      FMeasureCount(APlan->GetMeasures()->Count()), FLinesBefore(APlan->GetFormulas()->GetLines())
+{
+}
+
+void TUnReDoAppendedData::TakeAfter()
+{
+  FLinesAfter = GetPlan()->GetFormulas()->GetLines();
+  TakeAppended();
+}
+
+bool TUnReDoAppendedData::Empty() const
+{
+  return FGroups.empty() && FMeasures.empty() && FLinesBefore == FLinesAfter;
+}
+
+void TUnReDoAppendedData::TakeAppended()
+{
+  const TModelMeasureList &measures = *GetPlan()->GetMeasures();
+  const TMeasureGroupList &groups = *measures.GetGroups();
+  FGroups.clear();
+  for (int i = FGroupCount; i < groups.GetCount(); ++i) {
+    const TMeasureGroup *g = groups.Get(i);
+    FGroups.push_back({g->GetName(), g->GetDescription(), g->GetFlag()});
+  }
+  FMeasures.clear();
+  for (int i = FMeasureCount; i < measures.Count(); ++i) {
+    const TModelMeasure *m = measures.Get(i);
+    auto copy = std::make_shared<TModelMeasure>();
+    copy->SetName(m->GetName());
+    copy->SetTag(m->GetTag());
+    copy->SetValue(m->GetValue());
+    copy->SetLineSlot(m->GetLineSlot());
+    copy->SetPointSlot(m->GetPointSlot());
+    copy->SetCurveSlot(m->GetCurveSlot());
+    copy->SetStoredSlots(m->GetStoredSlots());
+    copy->SetFullName(m->GetFullName());
+    copy->SetText1(m->GetText1());
+    copy->SetText2(m->GetText2());
+    std::vector<Extended> values;
+    for (int k = 0; k < m->GetSizes()->GetCount(); ++k)
+      values.push_back(m->GetSizes()->Get(k)->GetValue());
+    FMeasures.push_back({copy, m->GetGroup() ? m->GetGroup()->GetName() : QString(), values});
+  }
+}
+
+void TUnReDoAppendedData::Undo()
+{
+  TakeAppended();
+  TModelMeasureList &measures = *GetPlan()->GetMeasures();
+  while (measures.Count() > FMeasureCount)
+    measures.Delete(measures.Count() - 1);
+  TMeasureGroupList &groups = *measures.GetGroups();
+  while (groups.GetCount() > FGroupCount)
+    groups.Delete(groups.GetCount() - 1);
+  GetPlan()->GetFormulas()->SetLines(FLinesBefore);
+}
+
+void TUnReDoAppendedData::Redo()
+{
+  TModelMeasureList &measures = *GetPlan()->GetMeasures();
+  TMeasureGroupList &groups = *measures.GetGroups();
+  for (const TGroupCopy &g : FGroups) {
+    TMeasureGroup *group = groups.Get(groups.AddGroup(g.Name));
+    group->SetFlag(g.Flag);
+    group->SetDescription(g.Description);
+  }
+  for (const TMeasureCopy &m : FMeasures) {
+    m.Template->SetGroup(m.Group.isNull() ? nullptr : groups.FindByName(m.Group));
+    TModelMeasure *added = measures.Get(measures.Add(*m.Template));
+    m.Template->SetGroup(nullptr);
+    for (int k = 0; k < int(m.SizeValues.size()) && k < added->GetSizes()->GetCount(); ++k)
+      added->GetSizes()->Get(k)->SetValue(m.SizeValues[size_t(k)]);
+  }
+  GetPlan()->GetFormulas()->SetLines(FLinesAfter);
+}
+
 // ---- TUnReDoSplineNodeInsert ----
 
 void TUnReDoSplineNodeInsert::Undo()
@@ -231,6 +312,28 @@ void RecordMoveUndo(TModelPlan &Plan, TExtPoint2D Start)
     return;
   action.SetStart(Start);
   Plan.RecordAction(action);
+}
+
+void PlaceSelectionAt(TModelPlan &Plan, TExtPoint2D At)
+{
+  std::vector<TExtPoint2D> corners;
+  for (const TModelPoint *p : SelectionPoints(Plan))
+    corners.push_back(p->GetPos());
+  for (TModelElement *e : Plan.GetSelection()->Items())
+    if (e->GetType() == etPolyline)
+      for (const TExtPoint2D &v : static_cast<TModelPolyline *>(e)->GetVertices())
+        corners.push_back(v);
+  for (const TModelText *t : SelectionTexts(Plan))
+    corners.push_back(ExtPoint2D(t->GetX(), t->GetY()));
+  if (corners.empty())
+    return;
+  TExtPoint2D topLeft = corners.front();
+  for (const TExtPoint2D &c : corners)
+    topLeft = ExtPoint2D(std::min(topLeft.X, c.X), std::min(topLeft.Y, c.Y));
+  if (topLeft.X == At.X && topLeft.Y == At.Y)
+    return;
+  RecordMoveUndo(Plan, At);
+  MoveSelection(Plan, At.X - topLeft.X, At.Y - topLeft.Y);
 }
 
 // ---- rotation ----

@@ -14,6 +14,7 @@
 #include "UndoRedoDrp.h"
 
 class TExtCanvas;
+class TModelMeasure;
 
 // Positions of points, vertices of polylines, control points of Bezier curves and the anchors
 // and angles of texts, each element by its index in its plan list.
@@ -86,6 +87,43 @@ private:
   };
   std::vector<TEntry> FEntries;
 };
+
+// Measure groups, measures and formula lines that an edit appended (a paste from the palette):
+// undo takes the groups and measures off the end again and puts the formula lines back; redo
+// appends copies of them as they were when they were taken off.
+class TUnReDoAppendedData : public TPlanAction {
+public:
+  // Takes the counts and the formula lines as they are before the edit.
+  explicit TUnReDoAppendedData(TModelPlan *APlan);
+  // Takes what the edit appended and the formula lines it left.
+  void TakeAfter();
+  bool Empty() const;
+
+  void Undo() override;
+  void Redo() override;
+  std::unique_ptr<TUndoRedoAction> Clone() const override { return std::make_unique<TUnReDoAppendedData>(*this); }
+
+private:
+  void TakeAppended();
+
+  struct TGroupCopy {
+    QString Name, Description;
+    bool Flag;
+  };
+  struct TMeasureCopy {
+    std::shared_ptr<TModelMeasure> Template; // without a group: that is found by name
+    QString Group;
+    std::vector<Extended> SizeValues;
+  };
+  int FGroupCount, FMeasureCount;
+  QStringList FLinesBefore, FLinesAfter;
+  std::vector<TGroupCopy> FGroups;
+  std::vector<TMeasureCopy> FMeasures;
+};
+
+// Moves the selection so that the top left corner of its bounds is At, as one move of the undo
+// history (a paste placed where the user clicked).
+void PlaceSelectionAt(TModelPlan &Plan, TExtPoint2D At);
 
 // A node inserted into a spline.
 class TUnReDoSplineNodeInsert : public TPlanAction {
