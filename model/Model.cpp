@@ -352,11 +352,14 @@ void TDrpModel::RestorePartLink(const TPartLink &Link)
     part->Notches.InsertOwned(std::move(notch), std::clamp(Link.Position, 0, part->Notches.GetCount()));
     break;
   }
+  // A mirror point chosen since the element went stays: the user's later choice wins.
   case TPartLink::MirrorPoint1:
-    part->SetMirrorPoint1(static_cast<TModelPoint *>(element(etPoint, Link.ElementIndex)));
+    if (!part->GetMirrorPoint1())
+      part->SetMirrorPoint1(static_cast<TModelPoint *>(element(etPoint, Link.ElementIndex)));
     break;
   case TPartLink::MirrorPoint2:
-    part->SetMirrorPoint2(static_cast<TModelPoint *>(element(etPoint, Link.ElementIndex)));
+    if (!part->GetMirrorPoint2())
+      part->SetMirrorPoint2(static_cast<TModelPoint *>(element(etPoint, Link.ElementIndex)));
     break;
   }
 }

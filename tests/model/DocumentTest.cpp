@@ -322,6 +322,22 @@ TEST(Document, UndoingADeletionGivesBackNotchesMirrorPointsAndPlaces)
   }
 }
 
+// A mirror point chosen after the old one was deleted stays when the deletion is undone and redone:
+// the later choice is the user's work too.
+TEST(Document, UndoingADeletionKeepsAMirrorPointChosenSince)
+{
+  TModelFixture f;
+  TModelPart *part = f.AddPart({f.A, f.B, f.C});
+  part->SetIsMirror(true);
+  part->SetMirrorPoint1(f.B);
+  f.Plan.GetPoints()->Delete(f.Plan.IndexOfElement(f.B));
+  part->SetMirrorPoint1(f.C);
+  f.Doc->Undo();
+  EXPECT_EQ(part->GetMirrorPoint1(), f.C);
+  f.Doc->Redo();
+  EXPECT_EQ(part->GetMirrorPoint1(), f.C);
+}
+
 // An element added, then given to a part and notched, and the addition undone: redo gives back
 // the element with its place in the part and its notch.
 TEST(Document, RedoingAnAdditionGivesBackWhatThePartGainedSince)
