@@ -299,8 +299,12 @@ TEST_F(SizeTablesWindow, TheCloseQuestionSavesDiscardsOrKeepsTheWindow)
       EXPECT_EQ(Values().Cell(0, 3), "97.00");
     }
   }
-  // Escape asks the same; an unchanged catalogue closes without a question.
+  // As the designer's dialog, Escape asks the same; an unchanged catalogue closes without a
+  // question.
   Open();
+  Form->hide();
+  Form->setModal(true);
+  Form->show();
   Messages.Shown.clear();
   QTest::keyClick(Form.get(), Qt::Key_Escape);
   EXPECT_FALSE(Form->isVisible());
