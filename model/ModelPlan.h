@@ -55,6 +55,16 @@ protected:
   ~IPlanDocument() = default;
 };
 
+// A formula line that the last run could not apply, and why: a line that is no formula, a
+// function no kind knows, a name in an argument that names nothing (the argument counts 0), or a
+// failure while it ran (the engine's message).
+struct TFormulaError {
+  enum TKind { NotAFormula, UnknownFunction, UnknownName, Failed };
+  int Line; // from 0, in the formula lines
+  TKind Kind;
+  QString Detail; // the function's or the argument's name, or the failure's message
+};
+
 // The formula set a plan owns. The formula engine derives its formula set from this; until one
 // is given, the plan has formula lines that nothing runs.
 class TPlanFormulaSet : public TObject {
@@ -66,8 +76,13 @@ public:
   void SetModified(bool AValue) { FModified = AValue; }
   // Runs every formula for the size (-1 = the base size).
   virtual void SetCalcSize(int) {}
+  // The lines the last run could not apply, in line order, each once.
+  const std::vector<TFormulaError> &GetErrors() const { return FErrors; }
 
   std::function<void()> OnChange;
+
+protected:
+  std::vector<TFormulaError> FErrors;
 
 private:
   QStringList FLines;
