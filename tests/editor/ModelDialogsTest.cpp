@@ -317,6 +317,18 @@ TEST_F(ModelDialogFixture, TheRotatePreviewFollowsTheTrackBar)
   delete frmRotate;
 }
 
+// A point named at great length leaves the rotate dialog the width of a usual one: the name is
+// elided and the buttons stay on screen.
+TEST_F(ModelDialogFixture, ALongPointNameKeepsTheRotateDialogNarrow)
+{
+  A->SetName(QString(300, QLatin1Char('W')));
+  ShowRotateDialog(Plan);
+  ASSERT_NE(frmRotate, nullptr);
+  EXPECT_LT(frmRotate->width(), 700);
+  EXPECT_LE(Field<QPushButton>(*frmRotate, "btnOk")->geometry().right(), frmRotate->width());
+  delete frmRotate;
+}
+
 // ---- mirror ----
 
 TEST_F(ModelDialogFixture, MirrorRefusesEqualPointsAndKeepsTheDialogOpen)

@@ -3,10 +3,12 @@
 
 #include "pages/LwHint.h"
 #include "ModelPlan.h"
+#include "ModelStreams.h"
 #include "MsgUtil.h"
 #include "SourceEditUnit.h"
 #include "dm_Translate.h"
 #include "dialogs/elements/uElementDialogs.h"
+#include "dialogs/uFormBuilders.h"
 #include "pages/plan/uFormuliShCut.h"
 #include "uModelMeasures.h"
 
@@ -250,8 +252,14 @@ void TfamPlanElementLists::FormulasApply()
 {
   if (!FPlan)
     return;
+  const QStringList lines = EditorLines();
+  for (const QString &line : lines)
+    if (FileTextRefused(mFormulas, line, FileTextLimit::Formula)) {
+      FFormulaStatus.clear();
+      return;
+    }
   TFormulaStep step{btnFormulasApply, btnFormulasCancel};
-  FPlan->GetFormulas()->SetLines(EditorLines());
+  FPlan->GetFormulas()->SetLines(lines);
   FPlan->SetCalcSize(-1);
   ShowFormulaErrors();
 }
