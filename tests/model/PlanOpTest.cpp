@@ -175,6 +175,23 @@ QString PlanState(TPlanOpDoc &Doc)
   return s.join('\n');
 }
 
+// A white square bitmap and a canvas on it at the given scale, for drawing a preview on.
+struct TPreviewSheet {
+  TBitmap Bitmap;
+  TExtCanvas Canvas;
+  TPreviewSheet(int Size, Extended Scale) : Bitmap(Size, Size), Canvas(Bitmap.GetCanvas())
+  {
+    Bitmap.GetCanvas()->GetBrush()->SetColor(clWhite);
+    Bitmap.GetCanvas()->FillRect(TRect{0, 0, Size, Size});
+    Canvas.Scale = Scale;
+  }
+  TBitmap &Finish()
+  {
+    Bitmap.GetCanvas()->EndPaint();
+    return Bitmap;
+  }
+};
+
 // Runs the edit as one undo step and checks that undo gives the plan as it was and redo the plan
 // as the edit left it.
 void ExpectOneUndoStep(TPlanOpDoc &Doc, const std::function<void()> &Edit)
@@ -342,13 +359,9 @@ TEST(PlanOperations, RotatePreviewDrawsATurnedText)
   doc.Select({doc.Text(5, 5)});
   ClearHistory(doc);
   const QString before = PlanState(doc);
-  TBitmap bitmap(60, 60);
-  bitmap.GetCanvas()->GetBrush()->SetColor(clWhite);
-  bitmap.GetCanvas()->FillRect(TRect{0, 0, 60, 60});
-  TExtCanvas canvas(bitmap.GetCanvas());
-  canvas.Scale = 0.25L;
-  RotateSelectionPreview(doc.Plan, canvas, ExtPoint2D(0, 0), 0);
-  bitmap.GetCanvas()->EndPaint();
+  TPreviewSheet sheet(60, 0.25L);
+  RotateSelectionPreview(doc.Plan, sheet.Canvas, ExtPoint2D(0, 0), 0);
+  TBitmap &bitmap = sheet.Finish();
   EXPECT_EQ(PlanState(doc), before);
   int dark = 0;
   for (int y = 0; y < 60; ++y)
@@ -364,13 +377,9 @@ TEST(PlanOperations, RotatePreviewDrawsAndChangesNothing)
   doc.Select({doc.Line(a, b)});
   ClearHistory(doc);
   const QString before = PlanState(doc);
-  TBitmap bitmap(50, 50);
-  bitmap.GetCanvas()->GetBrush()->SetColor(clWhite);
-  bitmap.GetCanvas()->FillRect(TRect{0, 0, 50, 50});
-  TExtCanvas canvas(bitmap.GetCanvas());
-  canvas.Scale = 1;
-  RotateSelectionPreview(doc.Plan, canvas, ExtPoint2D(25, 25), 90);
-  bitmap.GetCanvas()->EndPaint();
+  TPreviewSheet sheet(50, 1);
+  RotateSelectionPreview(doc.Plan, sheet.Canvas, ExtPoint2D(25, 25), 90);
+  TBitmap &bitmap = sheet.Finish();
   EXPECT_EQ(PlanState(doc), before);
   EXPECT_EQ(doc.Steps(), 0);
   // The line turned upright below the centre (the turned end truncates to the pixel left of it).
