@@ -19,7 +19,8 @@ int main(int argc, char **argv)
   const int steps = argc > 4 ? std::atoi(argv[4]) : 20;
   int failed = 0;
   for (int i = 0; i < count; ++i) {
-    TEditSequence run(first + uint32_t(i));
+    // Every fourth run holds undoable edits only, and undoes to the very first file.
+    TEditSequence run(first + uint32_t(i), i % 4 != 3);
     if (const std::optional<std::string> fault = run.Run(segments, steps)) {
       ++failed;
       std::printf("%s\n\n", fault->c_str());

@@ -4,7 +4,8 @@
 // the editor's tests and the long-run program under bench/.
 //
 // A run is a row of segments. A segment begins with edits the undo history does not hold (renames,
-// part edits, notches, sizes and grades), then makes undoable edits (add, delete, move, rotate,
+// part edits, notches, sizes and grades; none in a run of undoable edits only), then makes undoable
+// edits (add, delete, move, rotate,
 // mirror, cut, combine, paste); undoing back to the segment's start gives the file of the start,
 // redoing gives the file of the end. Then the whole history is undone and redone, across the
 // segments, and must end on the segment's end again.
@@ -20,7 +21,6 @@
 #include "palette/Palette.h"
 #include "uModelMeasures.h"
 
-#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -34,15 +34,21 @@
 
 class TEditSequence {
 public:
-  explicit TEditSequence(uint32_t Seed) : FRng(Seed), FSeed(Seed) { MakePaletteItem(); }
+  // Without Mixed, only edits the undo history holds: then undoing all of it gives the file the
+  // run started from, byte for byte.
+  explicit TEditSequence(uint32_t Seed, bool Mixed = true) : FRng(Seed), FSeed(Seed), FMixed(Mixed)
+  {
+    MakePaletteItem();
+  }
 
   // Runs Segments segments of up to Steps undoable edits each; the first fault found, with the
   // edits that led to it, or nothing.
   std::optional<std::string> Run(int Segments, int Steps)
   {
     try {
+      const QByteArray first = Bytes();
       for (int s = 0; s < Segments; ++s) {
-        for (int k = Pick(0, 3); k > 0; --k)
+        for (int k = FMixed ? Pick(0, 3) : 0; k > 0; --k)
           if (auto fault = Step(false))
             return fault;
         const QByteArray start = Bytes();
@@ -69,6 +75,18 @@ public:
         if (auto fault = UndoAllRedoAll(end))
           return fault;
       }
+      if (!FMixed) {
+        const QByteArray last = Bytes();
+        Log("undo all to the start");
+        while (Undo().CanUndo())
+          FDoc->Undo();
+        if (Bytes() != first)
+          return Fault("undoing all did not give the file the run started from");
+        while (Undo().CanRedo())
+          FDoc->Redo();
+        if (Bytes() != last)
+          return Fault("redoing all did not give the last file");
+      }
     } catch (const std::exception &e) {
       return Fault(std::string("raised: ") + e.what());
     }
@@ -84,7 +102,6 @@ private:
   {
     Log("undo all, redo all");
     std::vector<std::pair<size_t, std::string>> undone;
-    std::vector<QByteArray> dumps; // DRP_DUMP: the files themselves, written out at a fault
     while (Undo().CanUndo()) {
       const TUndoRedoAction *a = Undo().GetCurrent();
       std::string name = typeid(*a).name();
@@ -92,8 +109,6 @@ private:
         name += (addDel->GetIsAdd() ? " add " : " delete ") + std::to_string(addDel->GetType()) + ":" +
                 std::to_string(addDel->GetIndex());
       undone.emplace_back(qHash(Bytes()), name);
-      if (qEnvironmentVariableIsSet("DRP_DUMP"))
-        dumps.push_back(Bytes());
       FDoc->Undo();
     }
     if (auto fault = CheckRoundTrip())
@@ -101,17 +116,9 @@ private:
     while (Undo().CanRedo()) {
       FDoc->Redo();
       const auto &[hash, name] = undone.back();
-      if (qHash(Bytes()) != hash) {
-        if (!dumps.empty()) {
-          QFile a("/tmp/es_a.drp"), b("/tmp/es_b.drp");
-          if (a.open(QIODevice::WriteOnly) && b.open(QIODevice::WriteOnly)) {
-            a.write(dumps[undone.size() - 1]);
-            b.write(Bytes());
-          }
-        }
+      if (qHash(Bytes()) != hash)
         return Fault("redo of the step ending in " + name + ", " + std::to_string(undone.size()) +
                      " from the start, did not give the file its undo started from");
-      }
       undone.pop_back();
     }
     if (Bytes() != End)
@@ -449,6 +456,7 @@ private:
 
   std::mt19937 FRng;
   uint32_t FSeed;
+  bool FMixed;
   std::unique_ptr<TDrpModel> FDoc = TLwFile::Create<TDrpModel>(nullptr, true, QStringLiteral("Model1.Drp"));
   TModelPlan &FPlan = *FDoc->GetPlan();
   TPalette FPalette;

@@ -7,9 +7,10 @@
 
 TEST(EditSequences, UndoAndRedoGiveBackTheFilesAndEveryFileReadsBackAsItWasWritten)
 {
-  for (uint32_t seed = 1; seed <= 6; ++seed) {
-    TEditSequence run(seed);
-    const std::optional<std::string> fault = run.Run(24, 14);
+  for (uint32_t seed = 1; seed <= 8; ++seed) {
+    const bool mixed = seed % 2 == 1;
+    TEditSequence run(seed, mixed);
+    const std::optional<std::string> fault = run.Run(28, 14);
     EXPECT_FALSE(fault) << *fault;
   }
 }
