@@ -266,7 +266,11 @@ TfrmModelName::TfrmModelName(QWidget *Parent) : TfrmCustomForm(Parent)
   form->addRow(lblModelShortName, edtModelShortName);
   layout->addLayout(form);
   layout->addLayout(DialogButtons(this, btnOk, btnCancel));
-  connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+  connect(btnOk, &QPushButton::clicked, this, [this] {
+    if (!FileTextRefused(edtModelName, edtModelName->text()) &&
+        !FileTextRefused(edtModelShortName, edtModelShortName->text()))
+      accept();
+  });
   resize(380, 120);
 }
 
