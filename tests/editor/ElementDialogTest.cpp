@@ -436,12 +436,12 @@ TEST_F(ElementDialogFixture, ANewTextStartsWithThePromptAndCancelAddsNothing)
 }
 
 // What the model file cannot keep whole is refused where it is typed, with a message that says
-// why, and the dialog stays open: a character Windows-1251 lacks, and a text or name longer
-// than the file's 255 characters.
+// why, and the dialog stays open: a character Windows-1251 lacks ("ő" here: a letter that needs
+// no font fallback to show), and a text or name longer than the file's 255 characters.
 TEST_F(ElementDialogFixture, TextTheFileCannotKeepIsRefusedAtEntry)
 {
   const QString tooLong = QString(300, QLatin1Char('a'));
-  const QString badChar = QStringLiteral("Знакът „料“ не може да се запише във файла. Използвайте кирилица, "
+  const QString badChar = QStringLiteral("Знакът „ő“ не може да се запише във файла. Използвайте кирилица, "
                                          "латиница, цифри и обичайните знаци.");
   const QString longText = QStringLiteral("Текстът е дълъг 300 знака, а файлът побира най-много 255.");
   struct TCase {
@@ -453,7 +453,7 @@ TEST_F(ElementDialogFixture, TextTheFileCannotKeepIsRefusedAtEntry)
   TModelText text;
   const std::vector<TCase> cases = {
       {"text with a foreign character", [&] { return NewTextDialog(text); },
-       [](QDialog &D) { Field<QPlainTextEdit>(D, "mText")->setPlainText(QStringLiteral("Гръб 料")); }, badChar},
+       [](QDialog &D) { Field<QPlainTextEdit>(D, "mText")->setPlainText(QStringLiteral("Гръб ő")); }, badChar},
       {"text too long", [&] { return NewTextDialog(text); },
        [&](QDialog &D) { Field<QPlainTextEdit>(D, "mText")->setPlainText(tooLong); }, longText},
       {"text name too long", [&] { return NewTextDialog(text); },
@@ -461,7 +461,7 @@ TEST_F(ElementDialogFixture, TextTheFileCannotKeepIsRefusedAtEntry)
       {"point name too long", [&] { return EditElementDialog(A); },
        [&](QDialog &D) { Field<QLineEdit>(D, "edtName")->setText(tooLong); }, longText},
       {"line name with a foreign character", [&] { return EditElementDialog(AB); },
-       [](QDialog &D) { Field<QLineEdit>(D, "edtLineName")->setText(QStringLiteral("L料")); }, badChar},
+       [](QDialog &D) { Field<QLineEdit>(D, "edtLineName")->setText(QStringLiteral("Lő")); }, badChar},
   };
   for (const TCase &c : cases) {
     SCOPED_TRACE(c.Name);

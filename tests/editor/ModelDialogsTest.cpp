@@ -141,8 +141,8 @@ TEST_F(ModelDialogFixture, NamesTheFileCannotKeepAreRefusedInTheModelAndGroupDia
   const QString longText = QStringLiteral("Текстът е дълъг 300 знака, а файлът побира най-много 255.");
   const std::vector<TCase> cases = {
       {"edtModelName", QString(300, QLatin1Char('a')), [&] { return EditModelName(*Doc); }, longText},
-      {"edtModelShortName", QStringLiteral("料"), [&] { return EditModelName(*Doc); },
-       QStringLiteral("Знакът „料“ не може да се запише във файла. Използвайте кирилица, латиница, цифри и "
+      {"edtModelShortName", QStringLiteral("ő"), [&] { return EditModelName(*Doc); },
+       QStringLiteral("Знакът „ő“ не може да се запише във файла. Използвайте кирилица, латиница, цифри и "
                       "обичайните знаци.")},
       {"edtName", QString(300, QLatin1Char('b')), [&] { return EditMeasureGroup(group); }, longText},
   };
