@@ -63,16 +63,17 @@ public:
   const QString &GetShortName() const { return FShortName; }
   void SetShortName(const QString &Value);
   Extended GetWorkAreaWidth() const { return FWorkAreaWidth; }
-  void SetWorkAreaWidth(Extended Value) { FWorkAreaWidth = Value; }
+  // Stored fields: a new value marks the document changed.
+  void SetWorkAreaWidth(Extended Value);
   Extended GetWorkAreaHeight() const { return FWorkAreaHeight; }
-  void SetWorkAreaHeight(Extended Value) { FWorkAreaHeight = Value; }
+  void SetWorkAreaHeight(Extended Value);
   Extended GetMargin() const override { return FMargin; }
   void SetMargin(Extended Value) { FMargin = Value; }
   bool GetAutoCalculate() const override { return FAutoCalculate; }
   void SetAutoCalculate(bool Value) { FAutoCalculate = Value; }
   // The description's bytes (rich text), kept and stored verbatim.
   const QByteArray &GetDescription() const { return FDescription; }
-  void SetDescription(const QByteArray &Value) { FDescription = Value; }
+  void SetDescription(const QByteArray &Value);
   int32_t GetFileVersion() const { return FFileVersion; }
   void SetFileVersion(int32_t Value) { FFileVersion = Value; }
 
@@ -127,6 +128,10 @@ public:
   // of a deletion gives the element back to.
   std::vector<TObject *> PartsContaining(const TModelElement *Element) const override;
   void AddToPart(TObject *Part, TModelElement *Element) override;
+  // Its place in every part and rule holding it, the notches on it or measured from it, and the
+  // mirror points it is.
+  std::vector<TPartLink> PartLinksOf(const TModelElement *Element) const override;
+  void RestorePartLink(const TPartLink &Link) override;
 
   // ---- IPartsDocument ----
   std::vector<TModelElement *> GetSelectedElements() const override;

@@ -181,7 +181,7 @@ TModelPlan::TModelPlan(IPlanDocument *AModel) : FModel(AModel)
   FMeasures = std::make_unique<TModelMeasureList>(this);
   FMeasures->OnChanged = [this] { Modified(); };
   FMeasures->OnGetSizeCount = [this] { return SizeCount(); };
-  FFormulas = std::make_unique<TPlanFormulaSet>();
+  SetFormulas(nullptr);
 }
 
 TModelPlan::~TModelPlan()
@@ -255,9 +255,20 @@ void TModelPlan::ListChanged(int Type, int Code, const TNotifyArg &Arg)
   }
 }
 
+void TPlanFormulaSet::SetLines(const QStringList &ALines)
+{
+  if (ALines == FLines)
+    return;
+  FLines = ALines;
+  FModified = true;
+  if (OnChange)
+    OnChange();
+}
+
 void TModelPlan::SetFormulas(std::unique_ptr<TPlanFormulaSet> AFormulas)
 {
   FFormulas = AFormulas ? std::move(AFormulas) : std::make_unique<TPlanFormulaSet>();
+  FFormulas->OnChange = [this] { Modified(); };
 }
 
 TModelElementList *TModelPlan::ListOfType(int Type) const
@@ -287,7 +298,7 @@ bool TModelPlan::GetModified() const
   for (int type = etPoint; type <= etText; ++type)
     if (ListOfType(type)->GetModified())
       return true;
-  return FMeasures->GetModified();
+  return FMeasures->GetModified() || FFormulas->GetModified();
 }
 
 void TModelPlan::SetModified(bool AValue)
@@ -298,6 +309,7 @@ void TModelPlan::SetModified(bool AValue)
   for (int type = etPoint; type <= etText; ++type)
     ListOfType(type)->SetModified(false);
   FMeasures->SetModified(false);
+  FFormulas->SetModified(false);
 }
 
 int TModelPlan::SizeCount() const

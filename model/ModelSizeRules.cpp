@@ -70,6 +70,17 @@ void TSizeRule::AddPoint(TModelPoint *Point)
     SetModified(true);
 }
 
+void TSizeRule::MovePoint(int CurIndex, int NewIndex)
+{
+  TModelPoint *point = GetPoint(CurIndex);
+  GetPoint(NewIndex);
+  if (CurIndex == NewIndex)
+    return;
+  FPoints.erase(FPoints.begin() + CurIndex);
+  FPoints.insert(FPoints.begin() + NewIndex, point);
+  SetModified(true);
+}
+
 void TSizeRule::AddMeasure(TModelMeasure *Measure)
 {
   if (AppendOnce(FMeasures, FMeasureSet, Measure))

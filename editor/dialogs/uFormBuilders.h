@@ -4,6 +4,9 @@
 // knows it by, so forms made here translate like the rest.
 #pragma once
 
+#include "MsgUtil.h"
+
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -52,3 +55,18 @@ QVBoxLayout *Titled(QLabel *Label, QWidget *Widget);
 int SelectedRow(const QListWidget *List);
 // Refills List without telling its handlers; the entry at Index is selected when there is one.
 void FillList(QListWidget *List, const QStringList &Texts, int Index);
+
+// The messages of a text refused because the model file could not keep it whole, translated like
+// a form's (the class is registered with the translation table).
+class TFileTextMessages : public QObject {
+  Q_OBJECT
+
+public:
+  explicit TFileTextMessages(QObject *Owner = nullptr);
+  TStrConst *strConst;
+};
+
+// Whether a field's text would not reach a file whole: a character that Windows-1251 lacks, or
+// more than MaxChars characters (the model file keeps 255 of a name or a text). If so the user is
+// told which character or how long, in the chosen language, and the field is focused.
+bool FileTextRefused(QWidget *Field, const QString &Text, int MaxChars = 255);

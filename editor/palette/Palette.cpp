@@ -10,6 +10,7 @@
 #include "ModelPoints.h"
 #include "ModelStreams.h"
 #include "ModelTexts.h"
+#include "PlanOperations.h"
 #include "uModelMeasures.h"
 
 #include <QBuffer>
@@ -301,6 +302,9 @@ void MergeMeasures(const TModelMeasureList &From, TModelMeasureList &To)
 void TPalette::InsertIntoPlan(const TPaletteItem &Item, TModelPlan &Plan)
 {
   const TModelPlan &from = *Item.GetPlan();
+  // All of a paste is one undo step, its measures and formula lines too.
+  TUndoGroup group(*Plan.GetUndoManager());
+  TUnReDoAppendedData appended(&Plan);
   TSelectionLock lock(Plan);
   Plan.ClearSelection();
   TModelPointList &points = *Plan.GetPoints();
@@ -361,6 +365,9 @@ void TPalette::InsertIntoPlan(const TPaletteItem &Item, TModelPlan &Plan)
                          QStringLiteral("\r\n") + lines.join(QStringLiteral("\r\n"));
     Plan.GetFormulas()->SetLines(text.split(QStringLiteral("\r\n")));
   }
+  appended.TakeAfter();
+  if (!appended.Empty())
+    Plan.RecordAction(appended);
 }
 
 std::unique_ptr<TPaletteItem> NewPaletteItemFromSelection(TModelPlan &Plan)

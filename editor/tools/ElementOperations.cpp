@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 // ---- TSelectionIndices ----
 
@@ -808,11 +809,20 @@ void TElementOpController::PasteAndMove(const std::function<void()> &Insert, TOb
                                         int LogY, Extended FmtX, Extended FmtY)
 {
   Cancel();
-  if (Insert)
+  const TToolMouse m{Sender, Button, Shift, X, Y, LogX, LogY, FmtX - FOffsetX, FmtY - FOffsetY};
+  if (Insert) {
+    TModelPlan *plan = GetPlan();
+    // The paste lands where the user clicked, and undoes as one step with its placing.
+    std::optional<TUndoGroup> group;
+    const TUndoRedoAction *last = plan ? plan->GetUndoManager()->GetCurrent() : nullptr;
+    if (plan)
+      group.emplace(*plan->GetUndoManager());
     Insert();
+    if (plan && plan->GetUndoManager()->GetCurrent() != last)
+      PlaceSelectionAt(*plan, ExtPoint2D(std::max<Extended>(m.FmtX, 0), std::max<Extended>(m.FmtY, 0)));
+  }
   if (!Ready())
     return;
-  const TToolMouse m{Sender, Button, Shift, X, Y, LogX, LogY, FmtX - FOffsetX, FmtY - FOffsetY};
   Guarded([&] { FElementMoveOp->MoveSelectionFrom(m); });
 }
 

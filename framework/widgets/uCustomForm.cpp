@@ -7,6 +7,7 @@
 #include "dm_Translate.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QScreen>
 #include <algorithm>
@@ -100,6 +101,17 @@ void ReleaseControls(QWidget *Form)
   }
   for (QObject *child : Form->findChildren<QObject *>())
     QObject::disconnect(child, nullptr, Form, nullptr);
+}
+
+void KeepNameBoxesNarrow(QWidget *Form)
+{
+  // About thirty characters: a name of the usual length shows whole, a longer one is elided.
+  constexpr int UsualNameLength = 30;
+  for (QComboBox *box : Form->findChildren<QComboBox *>())
+    if (box->sizeAdjustPolicy() != QComboBox::AdjustToMinimumContentsLengthWithIcon) {
+      box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+      box->setMinimumContentsLength(UsualNameLength);
+    }
 }
 
 } // namespace CustomFormDetail

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <functional>
+#include <type_traits>
 
 class QWidget;
 
@@ -43,6 +44,9 @@ QObject *MakeKeyPreview(QWidget *Form, const TFormKeyEvent *Handler);
 // box losing the focus rewrites its text and fires OnChange; a list emits its selection signal):
 // the form that bound those handlers has already been destroyed by then.
 void ReleaseControls(QWidget *Form);
+// A dialog's lists of names keep the width of a usual name: a very long one is elided, not
+// allowed to widen the dialog past the screen.
+void KeepNameBoxesNarrow(QWidget *Form);
 } // namespace CustomFormDetail
 
 template <class TBase> class TCustomFormOf : public TBase, public ICustomForm {
@@ -74,6 +78,8 @@ public:
   {
     if (Visible && !this->isVisible()) {
       CustomFormDetail::TranslateBeforeShow(*this);
+      if constexpr (std::is_base_of_v<QDialog, TBase>)
+        CustomFormDetail::KeepNameBoxesNarrow(this);
       CustomFormDetail::FitTitle(this);
     }
     TBase::setVisible(Visible);

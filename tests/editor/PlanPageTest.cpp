@@ -20,8 +20,8 @@
 #include "ToolsTestFrame.h"
 #include "pages/plan/uElementsFrame.h"
 #include "pages/parts/uPartsFrame.h"
-#include "uModelMeasures.h"
 #include "pages/plan/uPlanElementListsFrame.h"
+#include "uModelMeasures.h"
 
 #include <QAction>
 #include <QApplication>
@@ -37,6 +37,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 
 namespace {
@@ -435,6 +436,47 @@ TEST_F(PlanPageFixture, ArrowKeysMoveByPixelLengthsEachUndoneAlone)
     EXPECT_EQ(double(PosOf(0).X), xs[i]) << i;
     EXPECT_EQ(double(PosOf(0).Y), ys[i]) << i;
   }
+}
+
+// An arrow key with nothing selected moves nothing and records nothing: what can be redone stays.
+TEST_F(PlanPageFixture, AnArrowKeyWithNothingSelectedKeepsTheRedoHistory)
+{
+  Attach();
+  Doc.Point(50, 50);
+  Page->aUndo->trigger();
+  ASSERT_TRUE(Plan().GetUndoManager()->CanRedo());
+  Plan().ClearSelection();
+  QTest::keyClick(Page->WorkArea, Qt::Key_Right);
+  EXPECT_TRUE(Plan().GetUndoManager()->CanRedo());
+  Page->aRedo->trigger();
+  EXPECT_EQ(Plan().GetPoints()->GetCount(), 1);
+}
+
+// Applying formulas says in the status bar which lines failed and why the first did, marks them in
+// the editor with their reasons, and makes the model modified; once mended, the status says all
+// applied and the marks are gone. An edit of the text takes the marks away.
+TEST_F(PlanPageFixture, FormulaFailuresShowInTheStatusBarAndTheEditor)
+{
+  Attach();
+  Doc.Point(1, 1)->SetName("A");
+  Plan().GetPoints()->SetStoredName(0, "A");
+  Doc.Document->SetModified(false);
+  TSourceEdit *editor = Page->famPlanElementLists->mFormulas;
+  editor->SetText(QStringLiteral("A=Point[2;3]\r\nB = Point[ 10 + ; 5 ]]\r\nA=Piont[1;1]\r\ngarbage"));
+  Page->actFormulasApply->trigger();
+  EXPECT_TRUE(Doc.Document->GetModified());
+  EXPECT_EQ(double(PosOf(0).X), 2.0);
+  EXPECT_EQ(Host.Status, QStringLiteral("Неприложени формули на редове 2, 3, 4. Ред 2: непознато име „5]“"));
+  const std::map<int, QString> marked = editor->GetMarkedLines();
+  EXPECT_EQ(marked, (std::map<int, QString>{{2, QStringLiteral("непознато име „5]“")},
+                                            {3, QStringLiteral("непозната функция „Piont“")},
+                                            {4, QStringLiteral("не е формула")}}));
+  editor->SetText(QStringLiteral("A=Point[4;3]\r\n"));
+  EXPECT_TRUE(editor->GetMarkedLines().empty());
+  Page->actFormulasApply->trigger();
+  EXPECT_EQ(Host.Status, QStringLiteral("Формулите са приложени."));
+  EXPECT_TRUE(editor->GetMarkedLines().empty());
+  EXPECT_EQ(double(PosOf(0).X), 4.0);
 }
 
 TEST_F(PlanPageFixture, StatusShowsTheFormatPosition)

@@ -99,6 +99,8 @@ QString InvalidNameMessage()
 bool NameRefused(const TStrConst &Messages, int Item, QLineEdit *Name)
 {
   const QString name = Name->text();
+  if (FileTextRefused(Name, name))
+    return true;
   QChar bad;
   if (TDrpModel::IsValidName(name, bad))
     return false;

@@ -86,7 +86,7 @@ void TfrmSpline::LoadSpline(TModelSplineCurve *Spline)
 
 void TfrmSpline::OkClick()
 {
-  if (!FSpline)
+  if (!FSpline || FileTextRefused(edtName, edtName->text()))
     return;
   FSpline->SetName(edtName->text());
   FSpline->SetAutoName(cbIsAutoName->isChecked());

@@ -126,6 +126,9 @@ void TfrmTexts::FontChanged()
 
 void TfrmTexts::OkClick()
 {
+  if (FileTextRefused(edtName, edtName->text()) ||
+      FileTextRefused(mText, JoinTextLines(mText->toPlainText().split(QLatin1Char('\n')))))
+    return;
   accept();
 }
 

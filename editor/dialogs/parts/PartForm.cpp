@@ -201,7 +201,8 @@ void TfrmPart::OkClick()
   if (!FPart)
     return;
   if (!CheckText(edtName->text(), edtName) || !CheckText(cbGroups->currentText(), cbGroups) ||
-      !CheckText(mDesc->toPlainText(), mDesc))
+      !CheckText(mDesc->toPlainText(), mDesc) || FileTextRefused(edtName, edtName->text()) ||
+      FileTextRefused(cbGroups, cbGroups->currentText()))
     return;
   Apply();
   accept();

@@ -7,6 +7,7 @@
 #include "MessageService.h"
 #include "ModelParts.h"
 #include "ModelPoints.h"
+#include "ModelStreams.h"
 #include "MsgUtil.h"
 #include "dialogs/uFormBuilders.h"
 #include "dm_Translate.h"
@@ -126,6 +127,8 @@ void TfrmNotch::OkClick()
     edtName->setFocus();
     return;
   }
+  if (FileTextRefused(edtName, name, FileTextLimit::NotchName))
+    return;
   FNotch->SetName(name);
   FNotch->SetDistance(edtLength->GetValue());
   FNotch->SetFlag(chbFlipped->isChecked());

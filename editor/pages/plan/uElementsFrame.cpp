@@ -986,6 +986,7 @@ void TfamElements::actFormulasApplyExecute()
     return;
   TFormulaActionsOff off(actFormulasApply, actFormulasCancel);
   famPlanElementLists->FormulasApply();
+  Host().ShowStatus(famPlanElementLists->GetFormulaStatus());
   WorkArea->RequestLogicalPaint();
 }
 

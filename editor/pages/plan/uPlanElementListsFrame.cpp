@@ -5,9 +5,12 @@
 
 #include "pages/LwHint.h"
 #include "ModelPlan.h"
+#include "ModelStreams.h"
+#include "MsgUtil.h"
 #include "SourceEditUnit.h"
 #include "dm_Translate.h"
 #include "dialogs/elements/uElementDialogs.h"
+#include "dialogs/uFormBuilders.h"
 #include "pages/plan/uFormuliShCut.h"
 #include "uModelMeasures.h"
 
@@ -164,6 +167,11 @@ TfamPlanElementLists::TfamPlanElementLists(QWidget *Parent)
           [this] { GuardUi([this] { FCancelAction ? FCancelAction->trigger() : FormulasCancel(); }); });
   btnFormulasApply->setEnabled(false);
   btnFormulasCancel->setEnabled(false);
+  strFormulas = new TStrConst(this, QStringLiteral("strFormulas"));
+  strFormulas->SetItems({QStringLiteral("Формулите са приложени."),
+                         QStringLiteral("Неприложени формули на редове %s. Ред %d: %s"),
+                         QStringLiteral("не е формула"), QStringLiteral("непозната функция „%s“"),
+                         QStringLiteral("непознато име „%s“"), QStringLiteral("грешка: %s")});
 
   pcElements->setCurrentWidget(tsPoints);
   setFixedWidth(FittingWidth(false));
@@ -263,9 +271,33 @@ void TfamPlanElementLists::FormulasApply()
 {
   if (!FPlan)
     return;
+  const QStringList lines = EditorLines();
+  for (const QString &line : lines)
+    if (FileTextRefused(mFormulas, line, FileTextLimit::Formula)) {
+      FFormulaStatus.clear();
+      return;
+    }
   TFormulaStep step{btnFormulasApply, btnFormulasCancel};
-  FPlan->GetFormulas()->SetLines(EditorLines());
+  FPlan->GetFormulas()->SetLines(lines);
   FPlan->SetCalcSize(-1);
+  ShowFormulaErrors();
+}
+
+void TfamPlanElementLists::ShowFormulaErrors()
+{
+  const std::vector<TFormulaError> &errors = FPlan->GetFormulas()->GetErrors();
+  std::map<int, QString> marked;
+  QStringList lines;
+  for (const TFormulaError &e : errors) {
+    const int item = 2 + int(e.Kind);
+    marked[e.Line + 1] = e.Kind == TFormulaError::NotAFormula ? strFormulas->GetStr(item)
+                                                               : strFormulas->FmtStr(item, {e.Detail});
+    lines << QString::number(e.Line + 1);
+  }
+  mFormulas->SetMarkedLines(marked);
+  FFormulaStatus = errors.empty() ? strFormulas->GetStr(0)
+                                  : strFormulas->FmtStr(1, {lines.join(QStringLiteral(", ")), errors.front().Line + 1,
+                                                            marked.begin()->second});
 }
 
 void TfamPlanElementLists::FormulasCancel()
