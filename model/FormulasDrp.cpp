@@ -349,6 +349,8 @@ Extended EvaluateArgument(TModelFormulas &Formulas, const QString &Text, bool XF
     Extended value = 0;
     if (TextToNumber(text, value) || NameValue(Formulas, text, XFlag, value))
       return value;
+    if (!text.isEmpty())
+      Formulas.ReportFailure(TFormulaError::UnknownName, text);
     return 0;
   }
 
@@ -369,6 +371,7 @@ Extended EvaluateArgument(TModelFormulas &Formulas, const QString &Text, bool XF
       AppendNumber(expression, double(value));
     } else {
       Formulas.GetPlan()->SetCurrentElement(0);
+      Formulas.ReportFailure(TFormulaError::UnknownName, operand.toString());
       return 0;
     }
     if (i < text.size())

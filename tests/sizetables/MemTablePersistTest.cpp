@@ -16,18 +16,6 @@ auto Binary()
   return std::make_shared<TzmtBinaryStreamFormat>();
 }
 
-std::vector<std::vector<QVariant>> Cells(TzmtMemTable &T)
-{
-  std::vector<std::vector<QVariant>> out;
-  for (T.First(); !T.GetEof(); T.Next()) {
-    std::vector<QVariant> row;
-    for (int i = 0; i < T.GetFieldCount(); ++i)
-      row.push_back(T.GetFields(i)->GetValue());
-    out.push_back(row);
-  }
-  return out;
-}
-
 QByteArray ReadFile(const QString &Name)
 {
   QFile f(Name);
