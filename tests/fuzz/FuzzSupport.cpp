@@ -8,16 +8,12 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
+#include <fontconfig/fontconfig.h>
+#include <sanitizer/lsan_interface.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-
-// The font library keeps a cache of what it looked up (fonts a text in the input names) until the
-// program ends; that is not a leak of the reader.
-extern "C" const char *__lsan_default_suppressions()
-{
-  return "leak:libfontconfig.so\n";
-}
 
 void FuzzFailure(const char *What)
 {
@@ -41,16 +37,33 @@ void WriteFuzzSeed(const QString &Name, const QByteArray &Bytes)
     FuzzFailure("a seed file could not be written");
 }
 
+namespace {
+
+// Loading the font configuration leaves a few blocks that the font library reaches only through
+// offsets, which the leak checker cannot follow; they are made once, here, with the checker
+// looking away, so that they are not laid to the first input that lays out text. Fonts that the
+// readers look up later are checked as everything else is.
+void SetUpFonts(bool Gui)
+{
+  __lsan::ScopedDisabler notChecked;
+  FcInit();
+  if (Gui)
+    QFontMetrics(QFont(QStringLiteral("Arial"), 10)).horizontalAdvance(QStringLiteral("A"));
+}
+
+} // namespace
+
 void FuzzInitCore(int *argc, char ***argv)
 {
   static QCoreApplication app(*argc, *argv);
+  SetUpFonts(false);
 }
 
 void FuzzInitGui(int *argc, char ***argv)
 {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   static QGuiApplication app(*argc, *argv);
-  QFontMetrics(QFont(QStringLiteral("Arial"), 10)).horizontalAdvance(QStringLiteral("A"));
+  SetUpFonts(true);
 }
 
 QString FuzzScratchFolder()

@@ -28,8 +28,7 @@ bool FuzzSeedsWanted();
 void WriteFuzzSeed(const QString &Name, const QByteArray &Bytes);
 
 // Makes the application object the readers need (a Gui one for harnesses that lay out text) on
-// the offscreen platform, and lets the font library set itself up once, so what it keeps for the
-// rest of the run is not taken for a leak of the first input.
+// the offscreen platform, and sets the font library up once, before any input.
 void FuzzInitCore(int *argc, char ***argv);
 void FuzzInitGui(int *argc, char ***argv);
 
