@@ -263,7 +263,7 @@ TEST(MemTableBlobStream, ReadsWritesAndCommitsTheValueOfABlobField)
 
 TEST(MemTableFormats, CommaTextAndAllDataRoundTripEveryKindWithBlobsThroughTheirEvents)
 {
-  auto t = EveryKind();
+  auto t = EveryKindTable();
   int packed = 0, unpacked = 0;
   auto events = [&](TzmtCustomMemTable &T) {
     T.OnCompressBlobStream = [&](TzmtCustomMemTable *, TField *, const QByteArray &In, QByteArray &Out) {
