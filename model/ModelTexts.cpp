@@ -50,7 +50,11 @@ QStringList SplitTextLines(const QString &Text)
 
 QString JoinTextLines(const QStringList &Lines)
 {
-  return Lines.join(QStringLiteral("\r\n"));
+  // A last line that is empty gets the line break that ends it; without it SplitTextLines would
+  // take the break before it for the end of the line above, and each SetText(GetText()) (a new
+  // height, a save and load) would drop one empty line.
+  const QString text = Lines.join(QStringLiteral("\r\n"));
+  return !Lines.isEmpty() && Lines.last().isEmpty() ? text + QStringLiteral("\r\n") : text;
 }
 
 // ---- TLwChar ----

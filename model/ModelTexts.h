@@ -25,7 +25,8 @@
 QString RenderSizeText(const QString &Template, const QString &SizeText);
 
 // Lines as a text's Lines hold them: split at CR LF, LF or CR, a final line break ending the last
-// line rather than starting an empty one. JoinTextLines puts CR LF between them.
+// line rather than starting an empty one. JoinTextLines puts CR LF between them, and after an
+// empty last line, so that splitting what it gives yields the same lines.
 QStringList SplitTextLines(const QString &Text);
 QString JoinTextLines(const QStringList &Lines);
 

@@ -103,6 +103,11 @@ TEST(TextLayout, LinesSplitAndJoin)
   EXPECT_EQ(SplitTextLines("a\r\n\r\nb"), (QStringList{"a", "", "b"}));
   EXPECT_TRUE(SplitTextLines("").isEmpty());
   EXPECT_EQ(JoinTextLines({"a", "b"}), "a\r\nb");
+  // What a text's lines join to splits back to the same lines, empty last lines included; else
+  // each new height or save and load of the text would drop one.
+  const QStringList lineSets[] = {{"a"}, {"a", ""}, {""}, {"", ""}, {"a", "", "b"}, {"", "a", "", ""}};
+  for (const QStringList &lines : lineSets)
+    EXPECT_EQ(SplitTextLines(JoinTextLines(lines)), lines) << JoinTextLines(lines).toStdString();
 }
 
 } // namespace
@@ -137,6 +142,12 @@ TEST(ModelText, ABlankAtHeight10HasTheBlankAdvance)
   EXPECT_EQ(t.GetExtent().Right, 500 * 10.0L / 1024);
   EXPECT_EQ(MakeText("a\r\nb", 3)->GetExtent().Bottom, 2 * 3 + 0.5L);
   EXPECT_EQ(MakeText("a\r\nb", 3)->GetText(), "a\r\nb");
+  // A new height keeps the lines, an empty last one as well.
+  const auto blankLast = MakeText("a\r\n\r\n", 3);
+  const QString text = blankLast->GetText();
+  blankLast->SetHeight(4);
+  EXPECT_EQ(blankLast->GetText(), text);
+  EXPECT_EQ(SplitTextLines(text), (QStringList{"a", ""}));
 }
 
 TEST(ModelText, HeightLaysOutAgainPlacementDoesNot)
