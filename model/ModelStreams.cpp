@@ -535,6 +535,26 @@ constexpr int TextRecordSize = 1504;
 constexpr int ExtentBlockSize = 64;
 } // namespace
 
+namespace {
+
+// A text's lines as its record keeps them: cut to the field, then to what reads back as the same
+// lines. A cut inside or just after a line break would read as other lines, which would write
+// other bytes at the next save.
+QString StoredTextLines(const QString &Text, int MaxChars)
+{
+  if (FitsFileText(Text, MaxChars))
+    return Text;
+  QString cut = Cp1251ToString(FileTextBytes(Text, MaxChars));
+  for (;;) {
+    const QString lines = JoinTextLines(SplitTextLines(cut));
+    if (FitsFileText(lines, MaxChars))
+      return lines;
+    cut.chop(1);
+  }
+}
+
+} // namespace
+
 void TModelTextsSave::Execute(TFileWriter &Writer, const TModelTextList &Texts)
 {
   WriteSection(Writer, Texts.GetCount(), TextRecordSize, [&](int i, TRecordWriter &Rec) {
@@ -557,7 +577,7 @@ void TModelTextsSave::Execute(TFileWriter &Writer, const TModelTextList &Texts)
     const Extended cells[9] = {m.m11, m.m12, m.m13, m.m21, m.m22, m.m23, m.m31, m.m32, m.m33};
     for (int k = 0; k < 9; ++k)
       Rec.Number(640 + k * ExtendedSize, cells[k]);
-    Rec.Chars(730, NameField, t->GetText());
+    Rec.Chars(730, NameField, StoredTextLines(t->GetText(), NameField - 1));
     Rec.Chars(986, NameField, t->GetExtraInfo());
     Rec.Chars(1242, NameField, t->GetInfo());
     Rec.Int32(1500, t->GetSizeCount());

@@ -328,6 +328,28 @@ TEST(ModelFileSections, LongTextsAreCutAtAWholeCharacter)
   EXPECT_TRUE(FitsFileText(QString(255, u'Ж'), FileTextLimit::Name));
   EXPECT_FALSE(FitsFileText(QString(256, u'Ж'), FileTextLimit::Name));
   EXPECT_FALSE(FitsFileText(QString(254, u'x') + "\r\n", FileTextLimit::Name));
+
+  // A text's lines cut inside or just after a line break keep the whole lines before it, so
+  // that what is read writes the same bytes again.
+  const struct {
+    QString Text, Kept;
+  } cuts[] = {
+      {QString(253, u'x') + "\r\ny", QString(253, u'x')},
+      {QString(254, u'x') + "\r\ny", QString(254, u'x')},
+      {QString(252, u'x') + "\r\n\r\ny", QString(252, u'x')},
+      {QString(200, u'x') + "\r\n" + QString(60, u'y'), QString(200, u'x') + "\r\n" + QString(53, u'y')},
+  };
+  for (const auto &c : cuts) {
+    TSectionDoc text;
+    TModelText t;
+    t.SetText(c.Text);
+    text.Plan.GetTexts()->AddText(t);
+    const QByteArray once = PlanBytes(text.Plan);
+    TSectionDoc back;
+    LoadPlan(once, back.Plan);
+    EXPECT_EQ(back.Plan.GetTexts()->GetText(0)->GetText(), c.Kept) << c.Text.size();
+    EXPECT_EQ(PlanBytes(back.Plan), once) << c.Text.size();
+  }
 }
 
 // A small plan with a known layout: points A and B, a line, a spline through both, a measure
