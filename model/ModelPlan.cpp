@@ -12,7 +12,30 @@
 #include <QScopedValueRollback>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
+
+namespace {
+// The plan's lists take a change of many elements in bulk: each moves its items once.
+class TPlanBulk {
+public:
+  explicit TPlanBulk(const TModelPlan &APlan) : FPlan(APlan)
+  {
+    for (int type = etPoint; type <= etText; ++type)
+      FPlan.ListOfType(type)->BeginBulk();
+  }
+  ~TPlanBulk()
+  {
+    for (int type = etPoint; type <= etText; ++type)
+      FPlan.ListOfType(type)->EndBulk();
+  }
+  TPlanBulk(const TPlanBulk &) = delete;
+  TPlanBulk &operator=(const TPlanBulk &) = delete;
+
+private:
+  const TModelPlan &FPlan;
+};
+} // namespace
 
 // ---- TElementSelection ----
 
@@ -648,24 +671,38 @@ void TModelPlan::DeleteSelected()
   std::optional<TUndoGroup> group;
   if (!FReplaying)
     group.emplace(FUndoManager);
-  std::vector<TModelElement *> byType[7];
+  // Each kind's doomed elements by index.
+  std::vector<std::pair<int, TModelElement *>> byType[7];
   for (TModelElement *e : FSelection.Items()) {
     const int type = e->GetType();
     if (type < etPoint || type > etText)
       throw Exception("Невалиден елемент в списъка на маркираните елементи!");
-    byType[type].push_back(e);
+    byType[type].emplace_back(e->GetIndex(), e);
   }
-  // Last index first, so no deletion shifts the rest of its list; the other kinds before the
-  // points, so nothing selected goes down with a point before its own turn. Undo puts all back
-  // at their indexes whatever the order.
+  // What hangs on a deleted point goes too: taken with its own kind rather than point by point,
+  // so each list loses its elements from the last index down. A spline only loses the node,
+  // which its point's deletion sees to.
+  for (auto [index, e] : byType[etPoint]) {
+    const auto *point = static_cast<const TModelPoint *>(e);
+    for (int i = 0; i < point->GetAttachedCount(); ++i) {
+      TConnectPointElement *c = point->GetAttached(i);
+      if (c->GetType() != etSpline)
+        byType[c->GetType()].emplace_back(c->GetIndex(), c);
+    }
+  }
+  // The selection goes as a whole, with one notice, rather than element by element.
+  UnderSelectionLock([this] { FSelection.Clear(); });
+  // Last index first, so no deletion shifts what is still to go; the other kinds before the
+  // points, so a point takes nothing with it but spline nodes. Undo puts all back at their
+  // indexes whatever the order.
+  TPlanBulk bulk(*this);
   for (int type : {etLine, etPolyline, etBezier, etSpline, etText, etPoint}) {
     auto &elements = byType[type];
-    std::sort(elements.begin(), elements.end(),
-              [](const TModelElement *a, const TModelElement *b) { return a->GetIndex() > b->GetIndex(); });
+    std::sort(elements.begin(), elements.end(), std::greater<>());
+    elements.erase(std::unique(elements.begin(), elements.end()), elements.end());
     TModelElementList *list = ListOfType(type);
-    for (TModelElement *e : elements)
-      if (FSelection.Contains(e)) // not gone with a point already
-        list->Delete(list->IndexOf(e));
+    for (auto [index, e] : elements)
+      list->Delete(index);
   }
 }
 
@@ -1010,11 +1047,14 @@ void TModelPlan::Reset()
 void TModelPlan::Undo()
 {
   const QScopedValueRollback replaying(FReplaying, true);
+  // A step may put back or take away thousands of elements at scattered places.
+  TPlanBulk bulk(*this);
   FUndoManager.Undo();
 }
 
 void TModelPlan::Redo()
 {
   const QScopedValueRollback replaying(FReplaying, true);
+  TPlanBulk bulk(*this);
   FUndoManager.Redo();
 }

@@ -397,7 +397,7 @@ void TModelMeasureList::NameChanged(TModelMeasure *Measure)
   const int index = IndexOf(Measure);
   if (index >= 0) {
     FNames[index] = Measure->GetName();
-    FNameIndexValid = false;
+    NamesChanged();
   }
 }
 
@@ -406,7 +406,7 @@ void TModelMeasureList::Append(std::unique_ptr<TModelMeasure> Measure)
   TModelMeasure *measure = Measure.get();
   TModelObjectList::Add(std::move(Measure));
   FNames.append(measure->GetName());
-  FNameIndexValid = false;
+  NamesChanged();
 }
 
 int TModelMeasureList::Add(const TModelMeasure &Template)
@@ -454,7 +454,7 @@ void TModelMeasureList::Delete(int Index)
   measure->SetGroup(nullptr);
   auto doomed = Extract(Index);
   FNames.removeAt(Index);
-  FNameIndexValid = false;
+  NamesChanged();
   SetModified(true);
   // Observers hear of the deletion while the measure still lives; it is freed on return.
   TNotifyArg arg = TNotifyArg::Obj(measure);
@@ -467,7 +467,7 @@ void TModelMeasureList::Clear()
 {
   FGroups->Clear();
   FNames.clear();
-  FNameIndexValid = false;
+  NamesChanged();
   TModelObjectList::Clear();
 }
 
@@ -477,7 +477,7 @@ void TModelMeasureList::Move(int OldIndex, int NewIndex)
   Get(NewIndex);
   TModelObjectList::Move(OldIndex, NewIndex);
   FNames.move(OldIndex, NewIndex);
-  FNameIndexValid = false;
+  NamesChanged();
   TMeasureNotice notice;
   notice.Measure = measure;
   notice.OldIndex = OldIndex;
