@@ -75,43 +75,18 @@ void BM_ClearSelection(benchmark::State &State)
 }
 BENCHMARK(BM_ClearSelection)->ArgName("points")->ArgsProduct({Counts})->Unit(benchmark::kMillisecond);
 
-// DeleteSelected, then Undo and Redo of it, each timed on its own.
-enum class TStep { Delete, Undo, Redo };
-
-void DeleteUndoRedo(benchmark::State &State, TStep Step)
+void DeleteUndoRedo(benchmark::State &State, TDeleteStep Step)
 {
   const auto selection = TSelection(State.range(0));
   const int count = int(State.range(1));
-  for (auto _ : State) {
-    State.PauseTiming();
-    auto d = std::make_unique<TChainDocument>(count, 10);
-    Select(d->Plan, selection);
-    if (Step != TStep::Delete) {
-      d->Plan.DeleteSelected();
-      if (Step == TStep::Redo)
-        d->Plan.Undo();
-    }
-    State.ResumeTiming();
-    switch (Step) {
-    case TStep::Delete:
-      d->Plan.DeleteSelected();
-      break;
-    case TStep::Undo:
-      d->Plan.Undo();
-      break;
-    case TStep::Redo:
-      d->Plan.Redo();
-      break;
-    }
-    State.PauseTiming();
-    d.reset();
-    State.ResumeTiming();
-  }
+  TimeDeleteStep(
+      State, Step, [count] { return std::make_unique<TChainDocument>(count, 10); },
+      [selection](TModelPlan &Plan) { Select(Plan, selection); });
 }
 
-void BM_Delete(benchmark::State &State) { DeleteUndoRedo(State, TStep::Delete); }
-void BM_Undo(benchmark::State &State) { DeleteUndoRedo(State, TStep::Undo); }
-void BM_Redo(benchmark::State &State) { DeleteUndoRedo(State, TStep::Redo); }
+void BM_Delete(benchmark::State &State) { DeleteUndoRedo(State, TDeleteStep::Delete); }
+void BM_Undo(benchmark::State &State) { DeleteUndoRedo(State, TDeleteStep::Undo); }
+void BM_Redo(benchmark::State &State) { DeleteUndoRedo(State, TDeleteStep::Redo); }
 
 // selection: 0 all, 1 every other, 2 middle half.
 #define DELETE_CASES(Bench)                                                                                \
