@@ -237,7 +237,7 @@ void TElementNameIndex::Add(TModelElement *Element)
   Place(Element, Element->FNameHash);
   ++FCount;
   if (first)
-    SetTaken(NumberOf(Element->FFoldedName), true);
+    FTaken.Put(NumberOf(Element->FFoldedName), true);
 }
 
 void TElementNameIndex::Remove(TModelElement *Element, const QString &Folded, uint32_t Hash)
@@ -264,14 +264,14 @@ void TElementNameIndex::Remove(TModelElement *Element, const QString &Folded, ui
   FSlots[hole] = TSlot{};
   --FCount;
   if (FTracking && !Find(Folded, Hash))
-    SetTaken(NumberOf(Folded), false);
+    FTaken.Put(NumberOf(Folded), false);
 }
 
 void TElementNameIndex::Clear()
 {
   FSlots.clear();
   FCount = 0;
-  FTaken.clear();
+  FTaken.Clear();
 }
 
 std::vector<TModelElement *> TElementNameIndex::Elements(QStringView Folded) const
@@ -303,57 +303,92 @@ int64_t TElementNameIndex::NumberOf(QStringView Folded) const
   return n;
 }
 
-void TElementNameIndex::SetTaken(int64_t Number, bool Taken)
-{
-  if (Number <= 0)
-    return;
-  // The run that starts after Number, and the one at or before it.
-  auto after = FTaken.upper_bound(Number);
-  auto at = after == FTaken.begin() ? FTaken.end() : std::prev(after);
-  const bool inside = at != FTaken.end() && at->second >= Number;
-  if (Taken) {
-    if (inside)
-      return;
-    const bool joinsBefore = at != FTaken.end() && at->second == Number - 1;
-    const bool joinsAfter = after != FTaken.end() && after->first == Number + 1;
-    const int64_t last = joinsAfter ? after->second : Number;
-    if (joinsAfter)
-      FTaken.erase(after);
-    if (joinsBefore)
-      at->second = last;
-    else
-      FTaken.emplace(Number, last);
-    return;
-  }
-  if (!inside)
-    return;
-  const int64_t first = at->first, last = at->second;
-  FTaken.erase(at);
-  if (first < Number)
-    FTaken.emplace(first, Number - 1);
-  if (Number < last)
-    FTaken.emplace(Number + 1, last);
-}
-
 void TElementNameIndex::TrackNumbers(const QString &Prefix)
 {
   FTracking = true;
   FPrefix = Fold(Prefix);
-  FTaken.clear();
+  FTaken.Clear();
   for (const TSlot &slot : FSlots)
     if (slot.Element)
-      SetTaken(NumberOf(slot.Element->FFoldedName), true);
+      FTaken.Put(NumberOf(slot.Element->FFoldedName), true);
 }
 
 int64_t TElementNameIndex::FirstFreeNumber(int64_t From) const
 {
-  auto after = FTaken.upper_bound(From);
-  if (after != FTaken.begin()) {
-    auto at = std::prev(after);
-    if (at->second >= From)
-      return at->second + 1;
+  return FTaken.FirstAbsentFrom(From);
+}
+
+// ---- TNumberSet ----
+
+void TNumberSet::Clear()
+{
+  FWords.clear();
+  FFull.clear();
+  FFar.clear();
+}
+
+void TNumberSet::Put(int64_t Number, bool In)
+{
+  if (Number <= 0)
+    return;
+  if (Number >= BitLimit) {
+    if (In)
+      FFar.insert(Number);
+    else
+      FFar.erase(Number);
+    return;
   }
-  return From;
+  const size_t word = size_t(Number / 64);
+  const uint64_t bit = uint64_t(1) << (Number % 64);
+  if (word >= FWords.size()) {
+    if (!In)
+      return;
+    FWords.resize(std::max(word + 1, 2 * FWords.size()), 0);
+    FFull.resize((FWords.size() + 63) / 64, 0);
+  }
+  uint64_t &full = FFull[word / 64];
+  const uint64_t fullBit = uint64_t(1) << (word % 64);
+  if (In) {
+    FWords[word] |= bit;
+    if (FWords[word] == ~uint64_t(0))
+      full |= fullBit;
+  } else {
+    FWords[word] &= ~bit;
+    full &= ~fullBit;
+  }
+}
+
+int64_t TNumberSet::FirstAbsentFrom(int64_t From) const
+{
+  From = std::max<int64_t>(From, 1);
+  int64_t n = From;
+  if (From < BitLimit) {
+    size_t word = size_t(From / 64);
+    if (word >= FWords.size())
+      return From;
+    // The numbers below From count as taken.
+    const uint64_t bits = FWords[word] | ((uint64_t(1) << (From % 64)) - 1);
+    if (bits != ~uint64_t(0))
+      return int64_t(word * 64) + std::countr_one(bits);
+    // The first word after it that is not full.
+    size_t next = word + 1;
+    while (next < FWords.size()) {
+      const uint64_t full = FFull[next / 64] | ((uint64_t(1) << (next % 64)) - 1);
+      if (full != ~uint64_t(0)) {
+        next = next / 64 * 64 + size_t(std::countr_one(full));
+        break;
+      }
+      next = (next / 64 + 1) * 64;
+    }
+    if (next < FWords.size())
+      return int64_t(next * 64) + std::countr_one(FWords[next]);
+    n = int64_t(FWords.size() * 64);
+    if (n < BitLimit)
+      return n;
+  }
+  for (auto it = FFar.lower_bound(n); it != FFar.end() && *it == n; ++it)
+    ++n;
+  return n;
 }
 
 // ---- TModelElementList ----

@@ -22,7 +22,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <map>
+#include <set>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -247,11 +247,28 @@ protected:
   ~IElementListOwner() = default;
 };
 
+// A set of positive numbers that answers the first number not in it from any start without
+// stepping through the ones in it: a bit per number below a bound that grows with the numbers
+// put in, a bit per full word to skip taken stretches, and an ordered set for the rare numbers
+// far above. Nothing is allocated while the numbers stay below the bound reached.
+class TNumberSet {
+public:
+  void Clear();
+  void Put(int64_t Number, bool In);
+  int64_t FirstAbsentFrom(int64_t From) const;
+
+private:
+  static constexpr int64_t BitLimit = int64_t(1) << 24;
+
+  std::vector<uint64_t> FWords;
+  std::vector<uint64_t> FFull;
+  std::set<int64_t> FFar;
+};
+
 // Maps a case-folded name to the elements carrying it: an open-addressed table of elements,
 // each slot with the hash its element keeps, so upkeep neither hashes nor folds a name. For the
-// kinds named by a prefix and a number it can also keep the numbers some name takes (as runs of
-// consecutive numbers), so the first free number from any start is found without probing every
-// taken one.
+// kinds named by a prefix and a number it can also keep the numbers some name takes, so the first
+// free number from any start is found without probing every taken one.
 class TElementNameIndex {
 public:
   // Names are given folded (Fold) with their Hash; elements keep both.
@@ -281,14 +298,12 @@ private:
   void Place(TModelElement *Element, uint32_t Hash);
   // The number n when Folded is the tracked prefix followed by n's decimal form, else 0.
   int64_t NumberOf(QStringView Folded) const;
-  void SetTaken(int64_t Number, bool Taken);
 
   std::vector<TSlot> FSlots;
   size_t FCount = 0;
   bool FTracking = false;
   QString FPrefix;
-  // The taken numbers as runs: first number to last number.
-  std::map<int64_t, int64_t> FTaken;
+  TNumberSet FTaken;
 };
 
 class TModelElementList : public TCustomElementList {

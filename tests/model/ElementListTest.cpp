@@ -543,6 +543,31 @@ TEST(ElementNames, TheNameIndexAgreesWithAScanThroughRandomEdits)
   }
 }
 
+TEST(ElementNames, TheFirstFreeNumberSkipsLongTakenStretchesAndFarNumbers)
+{
+  TNumberSet set;
+  for (int64_t n = 1; n <= 70000; ++n)
+    set.Put(n, true);
+  const int64_t far = (int64_t(1) << 24) + 5;
+  for (int64_t n : {far, far + 1, far + 3})
+    set.Put(n, true);
+  const struct {
+    int64_t From, Expected;
+  } cases[] = {{1, 70001}, {64, 70001}, {70001, 70001}, {70002, 70002}, {0, 70001}, {far - 1, far - 1},
+               {far, far + 2}, {far + 2, far + 2}, {far + 3, far + 4}};
+  for (const auto &c : cases)
+    EXPECT_EQ(set.FirstAbsentFrom(c.From), c.Expected) << c.From;
+  set.Put(4096 * 3 + 7, false);
+  set.Put(far, false);
+  EXPECT_EQ(set.FirstAbsentFrom(1), 4096 * 3 + 7);
+  EXPECT_EQ(set.FirstAbsentFrom(4096 * 3 + 8), 70001);
+  EXPECT_EQ(set.FirstAbsentFrom(far), far);
+  set.Put(4096 * 3 + 7, true);
+  EXPECT_EQ(set.FirstAbsentFrom(1), 70001);
+  set.Clear();
+  EXPECT_EQ(set.FirstAbsentFrom(5), 5);
+}
+
 TEST(ElementNames, ThePointCounterFindsTheFirstFreeNumberWithinItsWindow)
 {
   // Points P1..PCount, then Extra, then the one named P + Removed deleted; the counter set.
