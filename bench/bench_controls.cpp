@@ -2,6 +2,7 @@
 // The formula editor's costs: colouring a whole 2,000-line formula text, one keystroke in it (the
 // incremental re-colouring and the ranges that follow the edit), a 1 MB paste into the formula
 // editor and into the plain editor, and one full repaint.
+#include "BenchQtMain.h"
 #include "SourceEditUnit.h"
 
 #include <QApplication>
@@ -14,23 +15,9 @@
 
 namespace {
 
-void EnsureApplication()
-{
-  static int argc = 1;
-  static char name[] = "bench_controls";
-  static char *argv[] = {name, nullptr};
-  static std::unique_ptr<QApplication> app;
-  if (!app) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-      qputenv("QT_QPA_PLATFORM", "offscreen");
-    app = std::make_unique<QApplication>(argc, argv);
-  }
-}
-
 // A formula editor set up as the plan page's, its word lists filled as for a large model.
 std::unique_ptr<TSourceEdit> FormulaEditor()
 {
-  EnsureApplication();
   auto e = std::make_unique<TSourceEdit>();
   e->resize(500, 400);
   ConfigureFormulaEditor(*e);
@@ -134,7 +121,6 @@ BENCHMARK(BM_PasteMegabyteIntoFormulaEditor)->Unit(benchmark::kMillisecond);
 
 void BM_PasteMegabyteIntoPlainEditor(benchmark::State &State)
 {
-  EnsureApplication();
   TMemoComponent e;
   e.resize(500, 400);
   Paste(State, e);
@@ -154,3 +140,5 @@ void BM_RepaintFormulaEditor(benchmark::State &State)
 BENCHMARK(BM_RepaintFormulaEditor)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+DRP_BENCHMARK_QT_MAIN()

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <climits>
@@ -328,8 +329,23 @@ void TCustomScrollControl::LogicalPaint()
     PaintLogicalSteps();
 }
 
+void TCustomScrollControl::RequestLogicalPaint()
+{
+  if (FPaintLock > 0)
+    return;
+  if (!viewport()->isVisible()) {
+    LogicalPaint();
+    return;
+  }
+  if (!FPaintRequested) {
+    FPaintRequested = true;
+    viewport()->update();
+  }
+}
+
 void TCustomScrollControl::PaintLogicalSteps()
 {
+  FPaintRequested = false;
   const TRect v = VisibleLogicalRect();
   const int cw = ClientWidth(), ch = ClientHeight();
   const bool empty = v.Right <= v.Left || v.Bottom <= v.Top;
@@ -354,7 +370,11 @@ void TCustomScrollControl::DrawScreenBitmap()
   const TRect r = FClipRect;
   CopyBitmapOnCanvasCad(&FBitmap, r, FScreen.GetCanvas());
   FClipRect = TRect{0, 0, FBitmap.GetWidth(), FBitmap.GetHeight()};
-  viewport()->update(QRect(r.Left, r.Top, std::max(r.Right + 1, 0), std::max(r.Bottom + 1, 0)));
+  const QRect copied(r.Left, r.Top, std::max(r.Right + 1, 0), std::max(r.Bottom + 1, 0));
+  if (FInPaintEvent)
+    FCopiedInPaintEvent = copied;
+  else
+    viewport()->update(copied);
 }
 
 void TCustomScrollControl::Paint()
@@ -482,6 +502,19 @@ bool TCustomScrollControl::viewportEvent(QEvent *Event)
 
 void TCustomScrollControl::paintEvent(QPaintEvent *Event)
 {
+  if (FPaintRequested) {
+    FPaintRequested = false;
+    if (FPaintLock == 0) {
+      FCopiedInPaintEvent = QRect();
+      FInPaintEvent = true;
+      RunGuarded([&] { LogicalPaint(); });
+      FInPaintEvent = false;
+      // What this event does not cover is shown by the next one.
+      const QRect copied = FCopiedInPaintEvent.intersected(viewport()->rect());
+      if (!copied.isEmpty() && !Event->rect().contains(copied))
+        viewport()->update(copied);
+    }
+  }
   QPainter painter(viewport());
   const QRect r = Event->rect();
   const QImage &screen = FScreen.Image();
@@ -596,6 +629,32 @@ void TLwFormatControl::SetFormat(Extended Value)
   if (std::isnan(Value))
     return;
   SetFormatBounds(FFormatWidth, FFormatHeight, std::clamp(Value, 0.005L, 100.0L));
+}
+
+void TLwFormatControl::ZoomAt(TPoint Screen, Extended Factor)
+{
+  if (!std::isfinite(Factor) || Factor <= 0)
+    return;
+  const TExtPoint2D fixed = ScreenToFormat(Screen.X, Screen.Y);
+  SetFormat(FFormat * Factor);
+  const TPoint2d at = FormatToLogical(fixed);
+  SetLogicalBounds(ClampInt(int64_t(Screen.X) - at.X), ClampInt(int64_t(Screen.Y) - at.Y), GetLogicalWidth(),
+                   GetLogicalHeight());
+}
+
+void TLwFormatControl::wheelEvent(QWheelEvent *Event)
+{
+  const int steps = Event->angleDelta().y();
+  if (!(Event->modifiers() & Qt::ControlModifier) || steps == 0) {
+    TCustomScrollControl::wheelEvent(Event);
+    return;
+  }
+  RunGuarded([&] {
+    const QPoint at = Event->position().toPoint();
+    // One notch (120) is a step of a quarter; the wheel forward shows more detail.
+    ZoomAt(TPoint{at.x(), at.y()}, std::pow(1.25L, -Extended(steps) / 120));
+  });
+  Event->accept();
 }
 
 void TLwFormatControl::SetFormatBounds(Extended FormatWidth, Extended FormatHeight, Extended Format)

@@ -158,6 +158,10 @@ public:
   int GetPaintLock() const { return FPaintLock; }
   // Repaints the off-screen bitmap and copies it to the screen.
   virtual void LogicalPaint();
+  // LogicalPaint at the next paint event, so that however many changes one step of the user
+  // makes, they cost one repaint; a control that is not shown repaints at once.
+  void RequestLogicalPaint();
+  bool GetLogicalPaintRequested() const { return FPaintRequested; }
   // Copies the clip rectangle of the bitmap to the screen; the next copy takes all of it again.
   virtual void DrawScreenBitmap();
   // X, Y, width and height of what the next DrawScreenBitmap copies.
@@ -241,6 +245,10 @@ private:
   TRect FClipRect{0, 0, 0, 0};
   int FPaintLock = 0;
   bool FCursorConfined = false;
+  bool FPaintRequested = false;
+  // Set while a paint event runs a requested repaint: the copy to the screen is that event's.
+  bool FInPaintEvent = false;
+  QRect FCopiedInPaintEvent;
 };
 
 class TLwViewPortGrid;
@@ -283,6 +291,9 @@ public:
   void GetFirstVisible(Extended Interval, TPoint2d &Index, TExtPoint2D &Position) const;
   // A grid setting changed: repaint at once.
   void GridChange();
+  // Zooms by Factor (above 1 shows more, below 1 less) keeping the drawing point under the client
+  // point Screen where it is; the zoom stays within SetFormat's range.
+  void ZoomAt(TPoint Screen, Extended Factor);
 
   TFormatMouseEvent OnFormatMouseDown;
   TFormatMouseEvent OnFormatMouseUp;
@@ -291,6 +302,8 @@ public:
 protected:
   void Paint() override;
   void LogicalResize() override;
+  // Ctrl + wheel zooms about the cursor, as in every drawing program; the plain wheel scrolls.
+  void wheelEvent(QWheelEvent *Event) override;
   void LogicalMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y, int LogX, int LogY) override;
   void LogicalMouseMove(TShiftState Shift, int X, int Y, int LogX, int LogY) override;
   void LogicalMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y, int LogX, int LogY) override;

@@ -281,6 +281,13 @@ void TExtCanvas::TextOut(Extended X, Extended Y, const QString &Text)
     Canvas->TextOut(p.X, p.Y, Text);
 }
 
+void TExtCanvas::TextOutKept(Extended X, Extended Y, const QString &Text)
+{
+  TPoint p;
+  if (Canvas && ToPixel(X, Y, p))
+    Canvas->TextOutKept(p.X, p.Y, Text);
+}
+
 void TExtCanvas::PolyLine(const TExtPoint2D *Points, int Count)
 {
   if (!Canvas || !Points || Count <= 0)

@@ -87,6 +87,8 @@ public:
   void Bezier(Extended X0, Extended Y0, Extended X1, Extended Y1, Extended X2, Extended Y2, Extended X3,
               Extended Y3);
   void TextOut(Extended X, Extended Y, const QString &Text);
+  // A text drawn again and again (a point name), from a layout the canvas keeps.
+  void TextOutKept(Extended X, Extended Y, const QString &Text);
   // With the canvas's own pen (no pattern); a point with no pixel splits the line.
   void PolyLine(const TExtPoint2D *Points, int Count);
   void PolyLine(const TPointsArray &Points) { PolyLine(Points.data(), int(Points.size())); }

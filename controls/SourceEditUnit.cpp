@@ -2,7 +2,9 @@
 // settings, the span classes, and the incremental re-colouring walk.
 #include "SourceEditUnit.h"
 
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 
 #include <algorithm>
 #include <climits>
@@ -838,10 +840,42 @@ void TSourceEdit::Recolor(int EditStart, int EditEnd)
 void TSourceEdit::TextChange(int Start, int Delta, int Length)
 {
   TMemoComponent::TextChange(Start, Delta, Length);
+  FMarkedLines.clear();
   Recolor(Start, Start + Length - 1);
 }
 
+void TSourceEdit::SetMarkedLines(const std::map<int, QString> &Lines)
+{
+  FMarkedLines = Lines;
+  viewport()->update();
+}
+
+bool TSourceEdit::viewportEvent(QEvent *Event)
+{
+  if (Event->type() == QEvent::ToolTip) {
+    auto *help = static_cast<QHelpEvent *>(Event);
+    const auto marked = FMarkedLines.find(PixelToCell(help->pos()).Line);
+    if (marked != FMarkedLines.end())
+      QToolTip::showText(help->globalPos(), marked->second, viewport());
+    else
+      QToolTip::hideText();
+    return true;
+  }
+  return TMemoComponent::viewportEvent(Event);
+}
+
 void TSourceEdit::GetFormattedPieces(int Start, int End, TFormattedPieces &Pieces) const
+{
+  const size_t first = Pieces.size();
+  ColouredPieces(Start, End, Pieces);
+  if (FMarkedLines.empty() || !FMarkedLines.count(LineOfPosition(Start)))
+    return;
+  for (size_t i = first; i < Pieces.size(); ++i)
+    if (Pieces[i].Color != clHighlight)
+      Pieces[i].Color = MarkedLineColor;
+}
+
+void TSourceEdit::ColouredPieces(int Start, int End, TFormattedPieces &Pieces) const
 {
   if (!FSyntaxColoring.GetEnabled()) {
     TMemoComponent::GetFormattedPieces(Start, End, Pieces);

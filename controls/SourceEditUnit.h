@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 
 class TSourceEdit;
 class TSyntaxColoring;
@@ -352,7 +353,15 @@ public:
   // Colours the whole text again (after the word lists or styles changed).
   void RecolorAll();
 
+  // Lines (from 1) shown on a warning background, each with the hint its tooltip shows (why a
+  // formula on it failed). Any edit of the text takes the marks away: they tell of the text as
+  // it was.
+  void SetMarkedLines(const std::map<int, QString> &Lines);
+  const std::map<int, QString> &GetMarkedLines() const { return FMarkedLines; }
+  static constexpr TColor MarkedLineColor = 0xC8C8FF; // light red (blue-green-red order)
+
 protected:
+  bool viewportEvent(QEvent *Event) override;
   void GetFormattedPieces(int Start, int End, TFormattedPieces &Pieces) const override;
   void TextChange(int Start, int Delta, int Length) override;
   bool KeyPress(QChar Key) override;
@@ -377,7 +386,10 @@ private:
   void CustomStyleRemoving(TCustomStyle *Style);
   void ColoringChanged();
 
+  void ColouredPieces(int Start, int End, TFormattedPieces &Pieces) const;
+
   TSyntaxColoring FSyntaxColoring;
+  std::map<int, QString> FMarkedLines;
   bool FAutoIndent = true;
   bool FAutoIndentIncrease = false;
   QString FAutoIndentIncreaseStart = QStringLiteral("{");

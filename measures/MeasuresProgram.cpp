@@ -5,6 +5,7 @@
 #include "Exception.h"
 #include "HtmlHlp.h"
 #include "MessageService.h"
+#include "WidgetMap.h"
 #include "dm_Translate.h"
 #include "uSizeTablesForm.h"
 
@@ -42,6 +43,7 @@ int RunMeasuresProgram(QApplication &Application)
   {
     TMeasuresProgram program;
     program.Start();
+    StartWidgetMap();
     result = Application.exec();
   }
   UnloadHtmlHelp();

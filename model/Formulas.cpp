@@ -72,20 +72,27 @@ bool TFormulas::GetParsed() const
 void TFormulas::Parse()
 {
   FActions.clear();
+  FParseErrors.clear();
   FParsedLines = GetLines();
   TFormulaLineParts parts;
-  for (const QString &line : FParsedLines) {
-    if (!SplitFormulaLine(line, parts))
+  for (int i = 0; i < FParsedLines.size(); ++i) {
+    const QString &line = FParsedLines[i];
+    if (!SplitFormulaLine(line, parts)) {
+      if (!RemoveBlanks(line).isEmpty())
+        FParseErrors.push_back({i, TFormulaError::NotAFormula, QString()});
       continue;
-    for (const auto &kind : FKinds) {
-      if (!kind->Matches(parts.KindName))
-        continue;
-      std::unique_ptr<TFormulaAction> action = kind->CreateAction();
-      action->SetResultName(parts.ResultName);
-      action->SetArgs(parts.Args);
-      FActions.push_back(std::move(action));
-      break;
     }
+    const auto kind = std::find_if(FKinds.begin(), FKinds.end(),
+                                   [&parts](const auto &K) { return K->Matches(parts.KindName); });
+    if (kind == FKinds.end()) {
+      FParseErrors.push_back({i, TFormulaError::UnknownFunction, parts.KindName});
+      continue;
+    }
+    std::unique_ptr<TFormulaAction> action = (*kind)->CreateAction();
+    action->SetResultName(parts.ResultName);
+    action->SetArgs(parts.Args);
+    action->SetLine(i);
+    FActions.push_back(std::move(action));
   }
   FParsed = true;
 }
@@ -104,11 +111,27 @@ void TFormulas::Execute()
   TFlagGuard running(FExecuting);
   if (!GetParsed())
     Parse();
+  FErrors = FParseErrors;
   for (const auto &action : FActions) {
+    FRunning = action.get();
     try {
       action->Execute();
-    } catch (const std::exception &) {
-      // A wrong formula changes nothing and keeps no later formula from running.
+    } catch (const std::exception &e) {
+      // A wrong formula changes nothing and keeps no later formula from running; it is reported.
+      ReportFailure(TFormulaError::Failed, QString::fromUtf8(e.what()));
     }
   }
+  FRunning = nullptr;
+  std::stable_sort(FErrors.begin(), FErrors.end(),
+                   [](const TFormulaError &A, const TFormulaError &B) { return A.Line < B.Line; });
+}
+
+void TFormulas::ReportFailure(TFormulaError::TKind Kind, const QString &Detail)
+{
+  if (!FRunning)
+    return;
+  // The first failure of a line says why it failed; what follows from it adds nothing.
+  const int line = FRunning->GetLine();
+  if (std::none_of(FErrors.begin(), FErrors.end(), [line](const TFormulaError &E) { return E.Line == line; }))
+    FErrors.push_back({line, Kind, Detail});
 }

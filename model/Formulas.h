@@ -23,6 +23,9 @@ public:
   TFormulaAction &operator=(const TFormulaAction &) = delete;
 
   virtual TFormulas *GetFormulas() const { return FFormulas; }
+  // The formula line (from 0) the action was made from.
+  int GetLine() const { return FLine; }
+  void SetLine(int ALine) { FLine = ALine; }
   const QString &GetResultName() const { return FResultName; }
   void SetResultName(const QString &AName) { FResultName = AName; }
   const QStringList &GetArgs() const { return FArgs; }
@@ -37,6 +40,7 @@ private:
   TFormulas *FFormulas;
   QString FResultName;
   QStringList FArgs;
+  int FLine = -1;
 };
 
 // A registered kind of formula: recognises its keyword and makes actions.
@@ -84,7 +88,8 @@ public:
   // False at creation and after every change of the lines; Execute parses again then.
   bool GetParsed() const;
 
-  // Rebuilds the actions from the lines; lines that no kind matches are skipped.
+  // Rebuilds the actions from the lines; lines that no kind matches are skipped (and reported by
+  // the next run: GetErrors). Blank lines are no formulas and no errors.
   virtual void Parse();
   // Kinds are asked in registration order; the first that matches a line makes its action.
   virtual void RegisterFormula(std::unique_ptr<TFormula> Kind);
@@ -92,6 +97,9 @@ public:
   // there, leaving its result as it was, and the next one runs. A run started from inside a run
   // (a plan callback asking for a recalculation) is ignored.
   virtual void Execute();
+  // While an action runs: notes a failure of its line (the first one of a line counts). A name
+  // in an argument that names nothing is one that does not stop the action: it counts 0.
+  void ReportFailure(TFormulaError::TKind Kind, const QString &Detail);
 
   int KindCount() const { return int(FKinds.size()); }
   TFormula *Kind(int Index) const { return FKinds.at(size_t(Index)).get(); }
@@ -105,6 +113,9 @@ private:
   // The lines the actions were made from: the base class changes its lines without telling, so
   // a difference from them is what clears Parsed.
   QStringList FParsedLines;
+  // What parsing found wrong; every run starts its errors from these.
+  std::vector<TFormulaError> FParseErrors;
+  const TFormulaAction *FRunning = nullptr;
   bool FParsed = false;
   bool FExecuting = false;
 };

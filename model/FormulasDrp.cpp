@@ -396,6 +396,8 @@ Extended EvaluateArgument(TModelFormulas &Formulas, const QString &Text, bool XF
     Extended value = 0;
     if (TextToNumber(text, value) || NameValue(Formulas, text, XFlag, value))
       return value;
+    if (!text.isEmpty())
+      Formulas.ReportFailure(TFormulaError::UnknownName, text);
     return 0;
   }
 
@@ -416,6 +418,7 @@ Extended EvaluateArgument(TModelFormulas &Formulas, const QString &Text, bool XF
       AppendNumber(expression, double(value));
     } else {
       Formulas.GetPlan()->SetCurrentElement(0);
+      Formulas.ReportFailure(TFormulaError::UnknownName, operand.toString());
       return 0;
     }
     if (i < text.size())

@@ -1,3 +1,6 @@
+// The contour search itself, kept free of parts and documents so it can be driven and budgeted
+// on its own: ModelGraph.cpp feeds it a part's elements, of which it sees only their end points and
+// the outline pieces they add.
 #include "Graphs.h"
 
 #include "ModelPoints.h"

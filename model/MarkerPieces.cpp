@@ -1,3 +1,6 @@
+// Markers and their pieces at work: placing, turning and mirroring a piece, and keeping each
+// piece's overlap flag, the used length and the free area true after every change, so the markers
+// page only ever reads them.
 #include "MarkerPieces.h"
 
 #include "Exception.h"

@@ -1,9 +1,14 @@
+// The pattern document's glue: it ties the plan, parts, sizes, size rules and markers together and
+// does the clean-ups between them (an element leaving every part, a rule or part going) that none
+// could do alone, since each sees the others only through the document.
 #include "Model.h"
 
 #include "FormulasDrp.h"
 
 #include "Rounding.h"
 #include "uModelMeasures.h"
+
+#include <algorithm>
 
 // ---- TDrpModel ----
 
@@ -107,6 +112,30 @@ void TDrpModel::SetShortName(const QString &Value)
   Changed(ContentChanged);
 }
 
+void TDrpModel::SetWorkAreaWidth(Extended Value)
+{
+  if (Value == FWorkAreaWidth)
+    return;
+  FWorkAreaWidth = Value;
+  Changed(ContentChanged);
+}
+
+void TDrpModel::SetWorkAreaHeight(Extended Value)
+{
+  if (Value == FWorkAreaHeight)
+    return;
+  FWorkAreaHeight = Value;
+  Changed(ContentChanged);
+}
+
+void TDrpModel::SetDescription(const QByteArray &Value)
+{
+  if (Value == FDescription)
+    return;
+  FDescription = Value;
+  Changed(ContentChanged);
+}
+
 void TDrpModel::SetShowPointNames(bool Value)
 {
   FPlan->GetPoints()->SetShowNames(Value);
@@ -158,6 +187,18 @@ bool TDrpModel::SetPartPosition(int Index, Extended X, Extended Y)
   part->SetOffsetX(X);
   part->SetOffsetY(Y);
   return true;
+}
+
+TDrpModel::TPartInfo TDrpModel::GetPartInfo(int Index) const
+{
+  const TModelPart *part = FParts->GetPart(Index);
+  TPartInfo info{part->GetName(), part->GetStraightCount(), part->GetOppositeCount()};
+  const TModelPartSizeList *instances = part->GetSizes();
+  for (int i = 0; i < instances->GetCount(); ++i) {
+    info.PlacedStraight += instances->GetPartSize(i)->PlacedStraight();
+    info.PlacedOpposite += instances->GetPartSize(i)->PlacedOpposite();
+  }
+  return info;
 }
 
 void TDrpModel::DrawPart(int Index, TExtCanvas &Canvas, int SizeIndex) const
@@ -239,6 +280,102 @@ void TDrpModel::AddToPart(TObject *Part, TModelElement *Element)
       rule->AddPoint(static_cast<TModelPoint *>(Element));
   } else if (auto *part = dynamic_cast<TModelPart *>(Part)) {
     part->AddElement(Element);
+  }
+}
+
+std::vector<TPartLink> TDrpModel::PartLinksOf(const TModelElement *Element) const
+{
+  std::vector<TPartLink> links;
+  const auto indexOf = [this](const TModelElement *E) { return E ? FPlan->IndexOfElement(E) : -1; };
+  const auto member = [&](const TObject *Holder, int Position) {
+    TPartLink link;
+    link.Part = Holder;
+    link.Position = Position;
+    link.ElementType = Element->GetType();
+    link.ElementIndex = indexOf(Element);
+    links.push_back(link);
+  };
+  for (int i = 0; i < FParts->GetCount(); ++i) {
+    const TModelPart *part = FParts->GetPart(i);
+    if (const TCustomElementList *list = part->SubList(Element->GetType())) {
+      const int at = list->IndexOf(Element);
+      if (at >= 0)
+        member(part, at);
+    }
+    for (int n = 0; n < part->Notches.GetCount(); ++n) {
+      const TModelNotch *notch = part->Notches.GetNotch(n);
+      if (notch->GetElement() != Element && notch->GetPoint() != Element)
+        continue;
+      auto copy = std::unique_ptr<TModelNotch>(static_cast<TModelNotch *>(notch->Clone().release()));
+      copy->SetElement(nullptr);
+      copy->SetPoint(nullptr);
+      TPartLink link;
+      link.Part = part;
+      link.Kind = TPartLink::Notch;
+      link.Position = n;
+      link.Copy = std::move(copy);
+      link.ElementType = notch->GetElement() ? notch->GetElement()->GetType() : 0;
+      link.ElementIndex = indexOf(notch->GetElement());
+      link.PointIndex = indexOf(notch->GetPoint());
+      links.push_back(link);
+    }
+    for (auto [kind, mirror] : {std::pair{TPartLink::MirrorPoint1, part->GetMirrorPoint1()},
+                                std::pair{TPartLink::MirrorPoint2, part->GetMirrorPoint2()}})
+      if (mirror == Element) {
+        TPartLink link;
+        link.Part = part;
+        link.Kind = kind;
+        link.ElementType = etPoint;
+        link.ElementIndex = indexOf(Element);
+        links.push_back(link);
+      }
+  }
+  if (Element->GetType() == etPoint)
+    for (TSizeRule *r : FSizeRules->RulesWithPoint(static_cast<const TModelPoint *>(Element)))
+      member(r, r->IndexOfPoint(static_cast<const TModelPoint *>(Element)));
+  return links;
+}
+
+void TDrpModel::RestorePartLink(const TPartLink &Link)
+{
+  auto *holder = const_cast<TObject *>(Link.Part);
+  const auto element = [this](int Type, int Index) {
+    return Index < 0 ? nullptr : FPlan->ElementByTypeAndIndex(uint8_t(Type), Index);
+  };
+  if (auto *rule = dynamic_cast<TSizeRule *>(holder)) {
+    auto *point = static_cast<TModelPoint *>(element(etPoint, Link.ElementIndex));
+    rule->AddPoint(point);
+    rule->MovePoint(rule->IndexOfPoint(point), std::clamp(Link.Position, 0, rule->PointCount() - 1));
+    return;
+  }
+  auto *part = dynamic_cast<TModelPart *>(holder);
+  if (!part)
+    return;
+  switch (Link.Kind) {
+  case TPartLink::Member: {
+    TModelElement *e = element(Link.ElementType, Link.ElementIndex);
+    part->AddElement(e);
+    TCustomElementList *list = part->SubList(Link.ElementType);
+    list->Move(list->IndexOf(e), std::clamp(Link.Position, 0, list->GetCount() - 1));
+    break;
+  }
+  case TPartLink::Notch: {
+    std::unique_ptr<TModelElement> notch = Link.Copy->Clone();
+    auto *n = static_cast<TModelNotch *>(notch.get());
+    n->SetElement(static_cast<TConnectPointElement *>(element(Link.ElementType, Link.ElementIndex)));
+    n->SetPoint(static_cast<TModelPoint *>(element(etPoint, Link.PointIndex)));
+    part->Notches.InsertOwned(std::move(notch), std::clamp(Link.Position, 0, part->Notches.GetCount()));
+    break;
+  }
+  // A mirror point chosen since the element went stays: the user's later choice wins.
+  case TPartLink::MirrorPoint1:
+    if (!part->GetMirrorPoint1())
+      part->SetMirrorPoint1(static_cast<TModelPoint *>(element(etPoint, Link.ElementIndex)));
+    break;
+  case TPartLink::MirrorPoint2:
+    if (!part->GetMirrorPoint2())
+      part->SetMirrorPoint2(static_cast<TModelPoint *>(element(etPoint, Link.ElementIndex)));
+    break;
   }
 }
 

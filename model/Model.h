@@ -63,16 +63,17 @@ public:
   const QString &GetShortName() const { return FShortName; }
   void SetShortName(const QString &Value);
   Extended GetWorkAreaWidth() const { return FWorkAreaWidth; }
-  void SetWorkAreaWidth(Extended Value) { FWorkAreaWidth = Value; }
+  // Stored fields: a new value marks the document changed.
+  void SetWorkAreaWidth(Extended Value);
   Extended GetWorkAreaHeight() const { return FWorkAreaHeight; }
-  void SetWorkAreaHeight(Extended Value) { FWorkAreaHeight = Value; }
+  void SetWorkAreaHeight(Extended Value);
   Extended GetMargin() const override { return FMargin; }
   void SetMargin(Extended Value) { FMargin = Value; }
   bool GetAutoCalculate() const override { return FAutoCalculate; }
   void SetAutoCalculate(bool Value) { FAutoCalculate = Value; }
   // The description's bytes (rich text), kept and stored verbatim.
   const QByteArray &GetDescription() const { return FDescription; }
-  void SetDescription(const QByteArray &Value) { FDescription = Value; }
+  void SetDescription(const QByteArray &Value);
   int32_t GetFileVersion() const { return FFileVersion; }
   void SetFileVersion(int32_t Value) { FFileVersion = Value; }
 
@@ -93,6 +94,17 @@ public:
 
   // The part's shift on the parts page.
   bool SetPartPosition(int Index, Extended X, Extended Y);
+  // What a part's thumbnail shows of it: its name, the pieces to cut straight and opposite, and
+  // the pieces of it placed on markers, over all its sizes. The part list's index error for an
+  // index out of range.
+  struct TPartInfo {
+    QString Name;
+    int StraightCount = 0;
+    int OppositeCount = 0;
+    int PlacedStraight = 0;
+    int PlacedOpposite = 0;
+  };
+  TPartInfo GetPartInfo(int Index) const;
   // The part with all its elements, its points and its mirror image, at the size (-1 = base).
   void DrawPart(int Index, TExtCanvas &Canvas, int SizeIndex) const;
   void DrawMarker(int Index, TExtCanvas &Canvas) const;
@@ -116,6 +128,10 @@ public:
   // of a deletion gives the element back to.
   std::vector<TObject *> PartsContaining(const TModelElement *Element) const override;
   void AddToPart(TObject *Part, TModelElement *Element) override;
+  // Its place in every part and rule holding it, the notches on it or measured from it, and the
+  // mirror points it is.
+  std::vector<TPartLink> PartLinksOf(const TModelElement *Element) const override;
+  void RestorePartLink(const TPartLink &Link) override;
 
   // ---- IPartsDocument ----
   std::vector<TModelElement *> GetSelectedElements() const override;

@@ -1,3 +1,6 @@
+// Bezier and spline curves, the elements whose shape is more than their end points. Both work out
+// their per-size shape from their points; a spline keeps its working B-spline per size only while
+// it is connected and so hears of its points' moves.
 #include "ModelCurves.h"
 
 #include "BSplines.h"

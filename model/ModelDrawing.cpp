@@ -29,7 +29,7 @@ void TModelPoint::Draw(TExtCanvas &Canvas, const TDrawParams &Params, int SizeIn
   Canvas.Ellipse(p.X - r, p.Y - r, p.X + r, p.Y + r);
   const TModelPointList *list = GetPointList();
   if (list && list->GetShowNames())
-    Canvas.TextOut(p.X + 4 * Canvas.Scale, p.Y + 4 * Canvas.Scale, GetName());
+    Canvas.TextOutKept(p.X + 4 * Canvas.Scale, p.Y + 4 * Canvas.Scale, GetName());
 }
 
 void TModelLine::Draw(TExtCanvas &Canvas, const TDrawParams &Params, int SizeIndex) const

@@ -1,3 +1,6 @@
+// What every element kind shares (naming, selection, hanging on points) and the owning lists with
+// their case-folded name index, so ModelPoints, ModelLines and ModelCurves add only what is
+// peculiar to their kind.
 #include "ModelElements.h"
 
 #include "ModelPoints.h"

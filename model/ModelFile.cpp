@@ -1,3 +1,6 @@
+// Where a whole model file is put together from the section codecs of ModelStreams.cpp and taken
+// apart again. A file is decoded into an image first and applied only when all of it read cleanly,
+// so a damaged file never leaves a half-loaded document.
 #include "ModelFile.h"
 
 #include "MarkerPieces.h"

@@ -1,3 +1,5 @@
+// The link between a part and the generic contour search of Graphs.cpp: it only chooses which of
+// the part's elements take part, in a fixed order, so the same part always gives the same contour.
 #include "ModelGraph.h"
 
 #include "ModelParts.h"

@@ -1,3 +1,5 @@
+// Lines, polylines and notches. The end fitting of a polyline lives here because a polyline, unlike
+// a line, must reshape its own vertices when an end point sits elsewhere in another size.
 #include "ModelLines.h"
 
 #include "ModelPoints.h"

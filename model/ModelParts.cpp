@@ -1,3 +1,6 @@
+// Parts at work: their element sub-lists, their per-size instances and the contour rebuild that
+// turns a part's elements into outlines for the markers. A part only refers to plan elements, so
+// it must let go of them whenever the plan drops one.
 #include "ModelParts.h"
 
 #include "LwGraphics.h"
@@ -759,6 +762,22 @@ void TModelPartList::SizeDeleting(int Index)
   for (int i = 0; i < GetCount(); ++i)
     GetPart(i)->GetSizes()->Delete(Index);
   Notify(CodeInstancesChanged, TNotifyArg::Nil());
+}
+
+void TModelPartList::SizeDeleted(int Index)
+{
+  const int deleted = Index + 1;
+  int i = 0;
+  for (int scanned = 0; scanned < MaxSizePartScan && i < GetCount(); ++scanned) {
+    TModelPart *part = GetPart(i);
+    if (part->GetSizeNumber() == deleted) {
+      Delete(i);
+      continue;
+    }
+    if (part->GetSizeNumber() > deleted)
+      part->SetSizeNumber(part->GetSizeNumber() - 1);
+    ++i;
+  }
 }
 
 void TModelPartList::SizeRenamed(int Index, TModelSize *Size)

@@ -254,6 +254,10 @@ public:
   void SetText4(const QString &AValue) { FText4 = AValue; }
   int GetTag() const { return FTag; }
   void SetTag(int AValue) { FTag = AValue; }
+  // The size the part belongs to: 0 a base part, otherwise 1 + the size's index. The model file
+  // has no place for it, so every loaded part is a base part; copies start as base parts too.
+  int GetSizeNumber() const { return FSizeNumber; }
+  void SetSizeNumber(int AValue) { FSizeNumber = AValue; }
 
   // The plan elements of the contour in walking order; empty when the part has none.
   const TContourElements &GetContour() const { return FContour; }
@@ -290,6 +294,7 @@ private:
   std::unique_ptr<TModelPartSizeList> FSizes;
   QString FText2, FText3, FText4;
   int FTag = 0;
+  int FSizeNumber = 0;
 };
 
 class TModelPartGroup : public TModelObject {
@@ -368,7 +373,10 @@ public:
   // ---- per-size instances ----
   void SizeAdded(TModelSize *Size, int SizeCount) override;
   void SizeDeleting(int Index) override;
-  void SizeDeleted(int) override {}
+  // The parts of the deleted size go (at most MaxSizePartScan are looked at); parts of later
+  // sizes follow their size down.
+  void SizeDeleted(int Index) override;
+  static constexpr int MaxSizePartScan = 10001;
   void SizeRenamed(int Index, TModelSize *Size) override;
   void LevelSizeEntries(const TModelSizeList &Sizes) override;
 

@@ -1,3 +1,6 @@
+// The drawing plan's bookkeeping: every change to an element list passes through here to be
+// recorded for undo, mirrored into the parts and reported to the plan page, so the lists stay
+// ignorant of undo, parts and views. Edits of many elements at once are in PlanOperations.cpp.
 #include "ModelPlan.h"
 
 #include "LwGraphics.h"
@@ -201,7 +204,7 @@ TModelPlan::TModelPlan(IPlanDocument *AModel) : FModel(AModel)
   FMeasures = std::make_unique<TModelMeasureList>(this);
   FMeasures->OnChanged = [this] { Modified(); };
   FMeasures->OnGetSizeCount = [this] { return SizeCount(); };
-  FFormulas = std::make_unique<TPlanFormulaSet>();
+  SetFormulas(nullptr);
 }
 
 TModelPlan::~TModelPlan()
@@ -275,9 +278,20 @@ void TModelPlan::ListChanged(int Type, int Code, const TNotifyArg &Arg)
   }
 }
 
+void TPlanFormulaSet::SetLines(const QStringList &ALines)
+{
+  if (ALines == FLines)
+    return;
+  FLines = ALines;
+  FModified = true;
+  if (OnChange)
+    OnChange();
+}
+
 void TModelPlan::SetFormulas(std::unique_ptr<TPlanFormulaSet> AFormulas)
 {
   FFormulas = AFormulas ? std::move(AFormulas) : std::make_unique<TPlanFormulaSet>();
+  FFormulas->OnChange = [this] { Modified(); };
 }
 
 TModelElementList *TModelPlan::ListOfType(int Type) const
@@ -307,7 +321,7 @@ bool TModelPlan::GetModified() const
   for (int type = etPoint; type <= etText; ++type)
     if (ListOfType(type)->GetModified())
       return true;
-  return FMeasures->GetModified();
+  return FMeasures->GetModified() || FFormulas->GetModified();
 }
 
 void TModelPlan::SetModified(bool AValue)
@@ -318,6 +332,7 @@ void TModelPlan::SetModified(bool AValue)
   for (int type = etPoint; type <= etText; ++type)
     ListOfType(type)->SetModified(false);
   FMeasures->SetModified(false);
+  FFormulas->SetModified(false);
 }
 
 int TModelPlan::SizeCount() const

@@ -15,6 +15,7 @@
 #include "ModelSizes.h"
 #include "ModelTexts.h"
 #include "UndoRedo.h"
+#include "UndoRedoDrp.h"
 
 #include <QString>
 #include <QStringList>
@@ -44,9 +45,24 @@ public:
   // The parts holding the element, in part order.
   virtual std::vector<TObject *> PartsContaining(const TModelElement *Element) const = 0;
   virtual void AddToPart(TObject *Part, TModelElement *Element) = 0;
+  // What the parts keep of the element, in the order RestorePartLink puts it back; both work on
+  // the plan as it is while the element is in its list. A holder with a Member link takes the
+  // element back through that link instead of AddToPart.
+  virtual std::vector<TPartLink> PartLinksOf(const TModelElement *) const { return {}; }
+  virtual void RestorePartLink(const TPartLink &) {}
 
 protected:
   ~IPlanDocument() = default;
+};
+
+// A formula line that the last run could not apply, and why: a line that is no formula, a
+// function no kind knows, a name in an argument that names nothing (the argument counts 0), or a
+// failure while it ran (the engine's message).
+struct TFormulaError {
+  enum TKind { NotAFormula, UnknownFunction, UnknownName, Failed };
+  int Line; // from 0, in the formula lines
+  TKind Kind;
+  QString Detail; // the function's or the argument's name, or the failure's message
 };
 
 // The formula set a plan owns. The formula engine derives its formula set from this; until one
@@ -54,12 +70,23 @@ protected:
 class TPlanFormulaSet : public TObject {
 public:
   const QStringList &GetLines() const { return FLines; }
-  void SetLines(const QStringList &ALines) { FLines = ALines; }
+  // Other lines than the set has mark it modified and fire OnChange.
+  void SetLines(const QStringList &ALines);
+  bool GetModified() const { return FModified; }
+  void SetModified(bool AValue) { FModified = AValue; }
   // Runs every formula for the size (-1 = the base size).
   virtual void SetCalcSize(int) {}
+  // The lines the last run could not apply, in line order, each once.
+  const std::vector<TFormulaError> &GetErrors() const { return FErrors; }
+
+  std::function<void()> OnChange;
+
+protected:
+  std::vector<TFormulaError> FErrors;
 
 private:
   QStringList FLines;
+  bool FModified = false;
 };
 
 // The selected elements in the order they were selected, with the first selected element of

@@ -1,3 +1,6 @@
+// Points and their per-size offsets. Everything else hangs on points, so a point keeps the elements
+// attached to it (which forget it when it goes) and caches its per-size positions for the many
+// reads of a redraw.
 #include "ModelPoints.h"
 
 #include "ModelSizes.h"

@@ -1,3 +1,5 @@
+// Size rules and their application. Rules hold raw references to points and measures, so the list
+// offers the forget calls the document makes before either leaves the plan.
 #include "ModelSizeRules.h"
 
 #include "Model.h"
@@ -66,6 +68,17 @@ void TSizeRule::AddPoint(TModelPoint *Point)
 {
   if (AppendOnce(FPoints, FPointSet, Point))
     SetModified(true);
+}
+
+void TSizeRule::MovePoint(int CurIndex, int NewIndex)
+{
+  TModelPoint *point = GetPoint(CurIndex);
+  GetPoint(NewIndex);
+  if (CurIndex == NewIndex)
+    return;
+  FPoints.erase(FPoints.begin() + CurIndex);
+  FPoints.insert(FPoints.begin() + NewIndex, point);
+  SetModified(true);
 }
 
 void TSizeRule::AddMeasure(TModelMeasure *Measure)

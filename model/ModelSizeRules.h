@@ -42,6 +42,8 @@ public:
   // rule modified.
   void AddPoint(TModelPoint *Point);
   void AddMeasure(TModelMeasure *Measure);
+  // A named point to another place among the points (an undo puts it back where it was).
+  void MovePoint(int CurIndex, int NewIndex);
   // Raise the getters' index errors.
   void RemovePoint(int Index);
   void RemoveMeasure(int Index);

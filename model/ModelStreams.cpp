@@ -1,3 +1,6 @@
+// The section codecs shared by the model and palette files. Reading is split from applying on
+// purpose: every count, index and number is checked while decoding, so building the model objects
+// afterwards cannot fail halfway through a damaged file.
 #include "ModelStreams.h"
 
 #include "Cp1251.h"

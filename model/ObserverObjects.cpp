@@ -1,3 +1,5 @@
+// The observer plumbing every model subject and list is built on: batching of notifications and
+// delivery over a snapshot of the observers, so a frame may detach itself while being told.
 #include "ObserverObjects.h"
 
 #include "Exception.h"

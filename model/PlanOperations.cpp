@@ -1,6 +1,10 @@
+// Edits that change many plan elements at once, each left as one undo step that keeps geometry
+// before and after rather than an offset, because a refitted polyline cannot be undone by moving
+// its points back. The drawing tools and the model dialogs call these.
 #include "PlanOperations.h"
 
 #include "LwGraphics.h"
+#include "uModelMeasures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,7 +47,8 @@ template <typename T> void AddOnce(std::vector<T *> &List, std::unordered_set<co
 // ---- TUnReDoGeometry ----
 
 TUnReDoGeometry::TUnReDoGeometry(TModelPlan *APlan, const std::vector<TModelPoint *> &Points,
-                                 const std::vector<TConnectPointElement *> &Others)
+                                 const std::vector<TConnectPointElement *> &Others,
+                                 const std::vector<TModelText *> &Texts)
     : TPlanAction(APlan)
 {
   std::vector<TModelPolyline *> polylines;
@@ -67,6 +72,8 @@ TUnReDoGeometry::TUnReDoGeometry(TModelPlan *APlan, const std::vector<TModelPoin
     FBefore.Polylines.emplace_back(p->GetIndex(), p->GetVertices());
   for (TModelCurve *c : curves)
     FBefore.Beziers.push_back({c->GetIndex(), c->GetCtrl1(), c->GetCtrl2()});
+  for (TModelText *t : Texts)
+    FBefore.Texts.push_back({t->GetIndex(), t->GetX(), t->GetY(), t->GetAngle()});
 }
 
 TPlanGeometry TUnReDoGeometry::Read() const
@@ -81,6 +88,10 @@ TPlanGeometry TUnReDoGeometry::Read() const
     const TModelCurve *curve = plan->GetBeziers()->GetCurve(c.Index);
     c.Ctrl1 = curve->GetCtrl1();
     c.Ctrl2 = curve->GetCtrl2();
+  }
+  for (TPlanGeometry::TText &t : g.Texts) {
+    const TModelText *text = plan->GetTexts()->GetText(t.Index);
+    t = {t.Index, text->GetX(), text->GetY(), text->GetAngle()};
   }
   return g;
 }
@@ -98,6 +109,12 @@ void TUnReDoGeometry::Apply(const TPlanGeometry &G) const
   }
   for (const TPlanGeometry::TCurve &c : G.Beziers)
     plan->GetBeziers()->GetCurve(c.Index)->SetCtrlPoints(c.Ctrl1, c.Ctrl2);
+  for (const TPlanGeometry::TText &t : G.Texts) {
+    TModelText *text = plan->GetTexts()->GetText(t.Index);
+    text->SetX(t.X);
+    text->SetY(t.Y);
+    text->SetAngle(t.Angle);
+  }
   plan->Modified();
 }
 
@@ -130,6 +147,86 @@ void TUnReDoPartMembership::Redo()
 void TUnReDoPartMembership::PartGone(const TObject *Part)
 {
   std::erase_if(FEntries, [Part](const TEntry &e) { return e.Part == Part; });
+}
+
+// ---- TUnReDoAppendedData ----
+
+TUnReDoAppendedData::TUnReDoAppendedData(TModelPlan *APlan)
+    : TPlanAction(APlan), FGroupCount(APlan->GetMeasures()->GetGroups()->GetCount()),
+      FMeasureCount(APlan->GetMeasures()->Count()), FLinesBefore(APlan->GetFormulas()->GetLines())
+{
+}
+
+void TUnReDoAppendedData::TakeAfter()
+{
+  FLinesAfter = GetPlan()->GetFormulas()->GetLines();
+  TakeAppended();
+}
+
+bool TUnReDoAppendedData::Empty() const
+{
+  return FGroups.empty() && FMeasures.empty() && FLinesBefore == FLinesAfter;
+}
+
+void TUnReDoAppendedData::TakeAppended()
+{
+  const TModelMeasureList &measures = *GetPlan()->GetMeasures();
+  const TMeasureGroupList &groups = *measures.GetGroups();
+  FGroups.clear();
+  for (int i = FGroupCount; i < groups.GetCount(); ++i) {
+    const TMeasureGroup *g = groups.Get(i);
+    FGroups.push_back({g->GetName(), g->GetDescription(), g->GetFlag()});
+  }
+  FMeasures.clear();
+  for (int i = FMeasureCount; i < measures.Count(); ++i) {
+    const TModelMeasure *m = measures.Get(i);
+    auto copy = std::make_shared<TModelMeasure>();
+    copy->SetName(m->GetName());
+    copy->SetTag(m->GetTag());
+    copy->SetValue(m->GetValue());
+    copy->SetLineSlot(m->GetLineSlot());
+    copy->SetPointSlot(m->GetPointSlot());
+    copy->SetCurveSlot(m->GetCurveSlot());
+    copy->SetStoredSlots(m->GetStoredSlots());
+    copy->SetFullName(m->GetFullName());
+    copy->SetText1(m->GetText1());
+    copy->SetText2(m->GetText2());
+    std::vector<Extended> values;
+    for (int k = 0; k < m->GetSizes()->GetCount(); ++k)
+      values.push_back(m->GetSizes()->Get(k)->GetValue());
+    FMeasures.push_back({copy, m->GetGroup() ? m->GetGroup()->GetName() : QString(), values});
+  }
+}
+
+void TUnReDoAppendedData::Undo()
+{
+  TakeAppended();
+  TModelMeasureList &measures = *GetPlan()->GetMeasures();
+  while (measures.Count() > FMeasureCount)
+    measures.Delete(measures.Count() - 1);
+  TMeasureGroupList &groups = *measures.GetGroups();
+  while (groups.GetCount() > FGroupCount)
+    groups.Delete(groups.GetCount() - 1);
+  GetPlan()->GetFormulas()->SetLines(FLinesBefore);
+}
+
+void TUnReDoAppendedData::Redo()
+{
+  TModelMeasureList &measures = *GetPlan()->GetMeasures();
+  TMeasureGroupList &groups = *measures.GetGroups();
+  for (const TGroupCopy &g : FGroups) {
+    TMeasureGroup *group = groups.Get(groups.AddGroup(g.Name));
+    group->SetFlag(g.Flag);
+    group->SetDescription(g.Description);
+  }
+  for (const TMeasureCopy &m : FMeasures) {
+    m.Template->SetGroup(m.Group.isNull() ? nullptr : groups.FindByName(m.Group));
+    TModelMeasure *added = measures.Get(measures.Add(*m.Template));
+    m.Template->SetGroup(nullptr);
+    for (int k = 0; k < int(m.SizeValues.size()) && k < added->GetSizes()->GetCount(); ++k)
+      added->GetSizes()->Get(k)->SetValue(m.SizeValues[size_t(k)]);
+  }
+  GetPlan()->GetFormulas()->SetLines(FLinesAfter);
 }
 
 // ---- TUnReDoSplineNodeInsert ----
@@ -174,6 +271,15 @@ std::vector<TModelPoint *> SelectionPoints(TModelPlan &Plan)
   return points.Items();
 }
 
+std::vector<TModelText *> SelectionTexts(TModelPlan &Plan)
+{
+  std::vector<TModelText *> texts;
+  for (TModelElement *e : Plan.GetSelection()->Items())
+    if (e->GetType() == etText)
+      texts.push_back(static_cast<TModelText *>(e));
+  return texts;
+}
+
 void MoveSelection(TModelPlan &Plan, Extended DX, Extended DY)
 {
   const std::vector<TModelPoint *> points = SelectionPoints(Plan);
@@ -198,16 +304,39 @@ void MoveSelection(TModelPlan &Plan, Extended DX, Extended DY)
     poly->SetVertices(vertices);
     poly->SetModified(true);
   }
-  for (TModelElement *e : Plan.GetSelection()->Items())
-    if (e->GetType() == etText)
-      TModelPlan::MoveElementBy(e, DX, DY);
+  for (TModelText *t : SelectionTexts(Plan))
+    TModelPlan::MoveElementBy(t, DX, DY);
 }
 
 void RecordMoveUndo(TModelPlan &Plan, TExtPoint2D Start)
 {
-  TUnReDoGeometry action(&Plan, SelectionPoints(Plan));
+  TUnReDoGeometry action(&Plan, SelectionPoints(Plan), {}, SelectionTexts(Plan));
+  if (action.GetBefore().Empty())
+    return;
   action.SetStart(Start);
   Plan.RecordAction(action);
+}
+
+void PlaceSelectionAt(TModelPlan &Plan, TExtPoint2D At)
+{
+  std::vector<TExtPoint2D> corners;
+  for (const TModelPoint *p : SelectionPoints(Plan))
+    corners.push_back(p->GetPos());
+  for (TModelElement *e : Plan.GetSelection()->Items())
+    if (e->GetType() == etPolyline)
+      for (const TExtPoint2D &v : static_cast<TModelPolyline *>(e)->GetVertices())
+        corners.push_back(v);
+  for (const TModelText *t : SelectionTexts(Plan))
+    corners.push_back(ExtPoint2D(t->GetX(), t->GetY()));
+  if (corners.empty())
+    return;
+  TExtPoint2D topLeft = corners.front();
+  for (const TExtPoint2D &c : corners)
+    topLeft = ExtPoint2D(std::min(topLeft.X, c.X), std::min(topLeft.Y, c.Y));
+  if (topLeft.X == At.X && topLeft.Y == At.Y)
+    return;
+  RecordMoveUndo(Plan, At);
+  MoveSelection(Plan, At.X - topLeft.X, At.Y - topLeft.Y);
 }
 
 // ---- rotation ----
@@ -220,6 +349,7 @@ struct TRotation {
   std::vector<TModelPolyline *> Polylines; // selected ones and those hanging on turned points
   std::vector<TModelCurve *> Curves;       // selected ones
   std::vector<TModelLine *> Lines;         // selected ones (for the preview)
+  std::vector<TModelText *> Texts;         // selected ones
 
   explicit TRotation(TModelPlan &Plan)
   {
@@ -244,7 +374,10 @@ struct TRotation {
           AddOnce(Polylines, seenPolylines, static_cast<TModelPolyline *>(e));
         break;
       }
-      default: // splines turn through their nodes only; texts have no anchor to turn here
+      case etText:
+        Texts.push_back(static_cast<TModelText *>(e));
+        break;
+      default: // splines turn through their nodes only
         break;
       }
     }
@@ -260,11 +393,11 @@ struct TRotation {
 void RotateSelection(TModelPlan &Plan, TExtPoint2D Centre, Extended Angle)
 {
   const TRotation r(Plan);
-  if (r.Points.Items().empty() && r.Polylines.empty() && r.Curves.empty())
+  if (r.Points.Items().empty() && r.Polylines.empty() && r.Curves.empty() && r.Texts.empty())
     return;
   std::vector<TConnectPointElement *> others(r.Polylines.begin(), r.Polylines.end());
   others.insert(others.end(), r.Curves.begin(), r.Curves.end());
-  TUnReDoGeometry action(&Plan, r.Points.Items(), others);
+  TUnReDoGeometry action(&Plan, r.Points.Items(), others, r.Texts);
   const Extended a = Radians(Angle);
   auto turn = [&](TExtPoint2D P) { return RotatePtFromPt(P, Centre, a); };
   for (TModelPoint *p : r.Points.Items()) {
@@ -280,6 +413,8 @@ void RotateSelection(TModelPlan &Plan, TExtPoint2D Centre, Extended Angle)
   }
   for (TModelCurve *c : r.Curves)
     c->SetCtrlPoints(turn(c->GetCtrl1()), turn(c->GetCtrl2()));
+  for (TModelText *t : r.Texts)
+    t->RotateAbout(Centre, Angle);
   action.TakeAfter();
   Plan.RecordAction(action);
   Plan.Modified();
@@ -312,6 +447,11 @@ void RotateSelectionPreview(TModelPlan &Plan, TExtCanvas &Canvas, TExtPoint2D Ce
     for (int k = 0; k < 4; ++k)
       m[k] = turn(ctrl[size_t(k)]);
     Canvas.Bezier(m[0].X, m[0].Y, m[1].X, m[1].Y, m[2].X, m[2].Y, m[3].X, m[3].Y);
+  }
+  for (TModelText *t : r.Texts) {
+    const std::unique_ptr<TModelElement> turned = t->Clone();
+    static_cast<TModelText &>(*turned).RotateAbout(Centre, Angle);
+    turned->Draw(Canvas, TDrawParams(), -1);
   }
 }
 

@@ -14,9 +14,10 @@
 #include "UndoRedoDrp.h"
 
 class TExtCanvas;
+class TModelMeasure;
 
-// Positions of points, vertices of polylines and control points of Bezier curves, each element
-// by its index in its plan list.
+// Positions of points, vertices of polylines, control points of Bezier curves and the anchors
+// and angles of texts, each element by its index in its plan list.
 struct TPlanGeometry {
   std::vector<std::pair<int, TExtPoint2D>> Points;
   std::vector<std::pair<int, TPointsArray>> Polylines;
@@ -25,15 +26,22 @@ struct TPlanGeometry {
     TExtPoint2D Ctrl1, Ctrl2;
   };
   std::vector<TCurve> Beziers;
+  struct TText {
+    int Index;
+    Extended X, Y, Angle;
+  };
+  std::vector<TText> Texts;
+  bool Empty() const { return Points.empty() && Polylines.empty() && Beziers.empty() && Texts.empty(); }
 };
 
 // The geometry of a set of elements before and after an edit.
 class TUnReDoGeometry : public TPlanAction {
 public:
   // Records the present geometry of the points and of every polyline and Bezier curve hanging on
-  // them, plus the given polylines and curves.
+  // them, plus the given polylines and curves, and the given texts.
   TUnReDoGeometry(TModelPlan *APlan, const std::vector<TModelPoint *> &Points,
-                  const std::vector<TConnectPointElement *> &Others = {});
+                  const std::vector<TConnectPointElement *> &Others = {},
+                  const std::vector<TModelText *> &Texts = {});
 
   // Where the edit began (the start of a drag); kept for the caller.
   TExtPoint2D GetStart() const { return FStart; }
@@ -80,6 +88,43 @@ private:
   std::vector<TEntry> FEntries;
 };
 
+// Measure groups, measures and formula lines that an edit appended (a paste from the palette):
+// undo takes the groups and measures off the end again and puts the formula lines back; redo
+// appends copies of them as they were when they were taken off.
+class TUnReDoAppendedData : public TPlanAction {
+public:
+  // Takes the counts and the formula lines as they are before the edit.
+  explicit TUnReDoAppendedData(TModelPlan *APlan);
+  // Takes what the edit appended and the formula lines it left.
+  void TakeAfter();
+  bool Empty() const;
+
+  void Undo() override;
+  void Redo() override;
+  std::unique_ptr<TUndoRedoAction> Clone() const override { return std::make_unique<TUnReDoAppendedData>(*this); }
+
+private:
+  void TakeAppended();
+
+  struct TGroupCopy {
+    QString Name, Description;
+    bool Flag;
+  };
+  struct TMeasureCopy {
+    std::shared_ptr<TModelMeasure> Template; // without a group: that is found by name
+    QString Group;
+    std::vector<Extended> SizeValues;
+  };
+  int FGroupCount, FMeasureCount;
+  QStringList FLinesBefore, FLinesAfter;
+  std::vector<TGroupCopy> FGroups;
+  std::vector<TMeasureCopy> FMeasures;
+};
+
+// Moves the selection so that the top left corner of its bounds is At, as one move of the undo
+// history (a paste placed where the user clicked).
+void PlaceSelectionAt(TModelPlan &Plan, TExtPoint2D At);
+
 // A node inserted into a spline.
 class TUnReDoSplineNodeInsert : public TPlanAction {
 public:
@@ -101,16 +146,20 @@ private:
 // The points a selection moves: selected points, the end points of selected lines, polylines and
 // Bezier curves, the nodes of selected splines; each once, in selection order.
 std::vector<TModelPoint *> SelectionPoints(TModelPlan &Plan);
+// The selected texts in selection order.
+std::vector<TModelText *> SelectionTexts(TModelPlan &Plan);
 
 // Moves every point of the selection by (DX, DY) through its setter, so polylines and curves
 // hanging on the points follow; a polyline whose both ends move is moved whole.
 void MoveSelection(TModelPlan &Plan, Extended DX, Extended DY);
-// Records the undo step of a move about to be made from Start; the caller moves afterwards.
+// Records the undo step of a move about to be made from Start; the caller moves afterwards. A
+// selection with nothing to move records nothing, so the redo history stays.
 void RecordMoveUndo(TModelPlan &Plan, TExtPoint2D Start);
 
 // Rotates the selection about Centre by Angle degrees (counter-clockwise on the plan's axes as
 // RotatePtFromPt turns): points are written directly; polylines hanging on a rotated point turn
-// whole; a selected curve also turns its control points. One undo step; the plan is modified.
+// whole; a selected curve also turns its control points; a selected text turns its anchor about
+// Centre and adds Angle to its own angle. One undo step; the plan is modified.
 void RotateSelection(TModelPlan &Plan, TExtPoint2D Centre, Extended Angle);
 // Draws the selection as RotateSelection would leave it, changing nothing.
 void RotateSelectionPreview(TModelPlan &Plan, TExtCanvas &Canvas, TExtPoint2D Centre, Extended Angle);

@@ -1,3 +1,6 @@
+// The outline geometry behind laying and pushing marker pieces. A push asks many times how far a
+// piece may travel before it touches another, so the contact search sorts the moving outline's
+// edges into buckets across the direction instead of testing every pair.
 #include "PolyNest.h"
 
 #include "MarkerPieces.h"

@@ -1,3 +1,5 @@
+// The closed outline that the contour search, part instances and marker pieces share, kept to
+// plain vertex work (bounds, transforms, point test, area) so each user adds only its own meaning.
 #include "Polygon.h"
 
 #include "Exception.h"

@@ -1,3 +1,5 @@
+// The undo actions of a drawing plan. They find elements again by type and index rather than by
+// pointer, because an element an action names may have been deleted and made again since.
 #include "UndoRedoDrp.h"
 
 #include "ModelPlan.h"
@@ -23,7 +25,7 @@ void TUnReDoMove::MoveAll(Extended DX, Extended DY)
 TUnReDoPointAddDel::TUnReDoPointAddDel(const TUnReDoPointAddDel &Source)
     : TPlanAction(Source), FIsAdd(Source.FIsAdd), FType(Source.FType), FIndex(Source.FIndex),
       FElement(Source.FElement ? Source.FElement->Clone() : nullptr), FPointIndexes(Source.FPointIndexes),
-      FParts(Source.FParts)
+      FParts(Source.FParts), FPartLinks(Source.FPartLinks)
 {
 }
 
@@ -41,16 +43,26 @@ void TUnReDoPointAddDel::SetElement(const TModelElement &Element)
     for (const TModelPoint *p : {connected.GetFirstPoint(), connected.GetSecondPoint()})
       FPointIndexes.push_back(p ? plan->IndexOfElement(p) : -1);
   }
+  TakeParts(Element);
+}
+
+void TUnReDoPointAddDel::TakeParts(const TModelElement &Element)
+{
   FParts.clear();
-  if (IPlanDocument *model = plan->GetModel())
+  FPartLinks.clear();
+  if (IPlanDocument *model = GetPlan()->GetModel()) {
     for (const TObject *part : model->PartsContaining(&Element))
       FParts.push_back(part);
+    FPartLinks = model->PartLinksOf(&Element);
+  }
 }
 
 void TUnReDoPointAddDel::Delete()
 {
   TModelElementList *list = GetPlan()->ListOfType(FType);
-  list->ClaimDeleted(list->GetItemChecked(FIndex), &FElement);
+  TModelElement *element = list->GetItemChecked(FIndex);
+  TakeParts(*element);
+  list->ClaimDeleted(element, &FElement);
   list->Delete(FIndex);
 }
 
@@ -72,9 +84,14 @@ void TUnReDoPointAddDel::Reinsert()
     connected->SetSecondPoint(point(FPointIndexes.size() > 1 ? FPointIndexes[1] : -1));
   }
   TModelElement *stored = plan->ListOfType(FType)->InsertOwned(std::move(FElement), FIndex);
-  if (IPlanDocument *model = plan->GetModel())
+  if (IPlanDocument *model = plan->GetModel()) {
     for (const TObject *part : FParts)
-      model->AddToPart(const_cast<TObject *>(part), stored);
+      if (std::none_of(FPartLinks.begin(), FPartLinks.end(),
+                       [part](const TPartLink &L) { return L.Kind == TPartLink::Member && L.Part == part; }))
+        model->AddToPart(const_cast<TObject *>(part), stored);
+    for (const TPartLink &link : FPartLinks)
+      model->RestorePartLink(link);
+  }
 }
 
 void TUnReDoPointAddDel::Undo()
@@ -102,6 +119,7 @@ void TUnReDoPointAddDel::SizeDeleted(int Index)
 void TUnReDoPointAddDel::PartGone(const TObject *Part)
 {
   FParts.erase(std::remove(FParts.begin(), FParts.end(), Part), FParts.end());
+  std::erase_if(FPartLinks, [Part](const TPartLink &L) { return L.Part == Part; });
 }
 
 // ---- TUnReDoElementMove ----

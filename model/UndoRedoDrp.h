@@ -11,7 +11,25 @@
 #include <memory>
 #include <vector>
 
+class TModelNotch;
 class TModelPlan;
+
+// What a part (or a size rule) keeps of a plan element: its place among the holder's elements, a
+// notch on the element or measured from it, or the element as one of the part's mirror points.
+// Plain data that outlives the element, so an undo record can give it back; elements go by type
+// code and plan index.
+struct TPartLink {
+  enum TKind { Member, Notch, MirrorPoint1, MirrorPoint2 };
+  const TObject *Part = nullptr;
+  TKind Kind = Member;
+  // Member: the element's place in the holder's list of its kind; Notch: the notch's place in the
+  // part's notch list.
+  int Position = -1;
+  // A notch: a copy without references, and what it referred to (-1 for nothing). Otherwise
+  // ElementType and ElementIndex name the element itself.
+  std::shared_ptr<const TModelNotch> Copy;
+  int ElementType = 0, ElementIndex = -1, PointIndex = -1;
+};
 
 class TPlanAction : public TUndoRedoAction {
 public:
@@ -62,6 +80,7 @@ public:
   int GetIndex() const { return FIndex; }
   const std::vector<int> &GetPointIndexes() const { return FPointIndexes; }
   const std::vector<const TObject *> &GetParts() const { return FParts; }
+  const std::vector<TPartLink> &GetPartLinks() const { return FPartLinks; }
 
   void Undo() override;
   void Redo() override;
@@ -75,6 +94,9 @@ public:
 private:
   void Delete();
   void Reinsert();
+  // Which parts hold the element and what else they keep of it, taken each time it leaves its
+  // list: it may have joined a part, or gained a notch, since it was recorded.
+  void TakeParts(const TModelElement &Element);
 
   bool FIsAdd;
   int FType = etNone;
@@ -83,6 +105,7 @@ private:
   // Spline: its nodes; other connected kinds: first and second point (-1 for none).
   std::vector<int> FPointIndexes;
   std::vector<const TObject *> FParts;
+  std::vector<TPartLink> FPartLinks;
 };
 
 // An element moved within its list from BeforeIndex to AfterIndex.

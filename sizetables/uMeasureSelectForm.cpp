@@ -3,6 +3,7 @@
 #include "uMeasureSelectForm.h"
 
 #include "MessageService.h"
+#include "dm_Translate.h"
 #include "uSizeTables.h"
 #include "uSizeTablesUi.h"
 
@@ -10,7 +11,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfrmMeasureSelect::TfrmMeasureSelect(QWidget *Parent) : QDialog(Parent)
+DRP_REGISTER_FORM(TfrmMeasureSelect);
+
+TfrmMeasureSelect::TfrmMeasureSelect(QWidget *Parent) : TfrmCustomForm(Parent)
 {
   setObjectName(QStringLiteral("frmMeasureSelect"));
   setWindowTitle(QStringLiteral("Избор на Измерение"));

@@ -4,6 +4,8 @@
 // dialog, shown in its designed texts.
 #pragma once
 
+#include "uCustomForm.h"
+
 #include <QDialog>
 
 class QPushButton;
@@ -11,7 +13,7 @@ class TMeasure;
 class TMeasureList;
 class TVirtualListView;
 
-class TfrmMeasureSelect : public QDialog {
+class TfrmMeasureSelect : public TfrmCustomForm {
   Q_OBJECT
 
 public:

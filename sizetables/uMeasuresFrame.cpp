@@ -325,6 +325,7 @@ void TfamMeasures::Append()
   if (FUpdating || !FList)
     return;
   tblMeasures.Append();
+  dbgMeasures->GoToFirstColumn();
   dbgMeasures->setFocus();
 }
 

@@ -1,8 +1,10 @@
 // The editor works on the table itself, not a copy, through the catalogue's table operations,
 // so a table is square after every step and there is nothing to merge back when it closes.
 #include "uSizeTableEditForm.h"
+#include "TextTranslation.h"
 
 #include "MessageService.h"
+#include "dm_Translate.h"
 #include "uMeasureSelectForm.h"
 #include "uSizeTables.h"
 #include "uSizeTablesUi.h"
@@ -30,7 +32,9 @@ QWidget *MakeListPanel(QWidget *Parent, QLabel *Title, QToolBar *Bar, QWidget *L
 
 } // namespace
 
-TfrmSizeTableEdit::TfrmSizeTableEdit(QWidget *Parent) : QDialog(Parent)
+DRP_REGISTER_FORM(TfrmSizeTableEdit);
+
+TfrmSizeTableEdit::TfrmSizeTableEdit(QWidget *Parent) : TfrmCustomForm(Parent)
 {
   setObjectName(QStringLiteral("frmSizeTableEdit"));
   setWindowTitle(QStringLiteral("Редакция на таблица"));
@@ -167,7 +171,7 @@ void TfrmSizeTableEdit::SizeAppend()
     return;
   tvSizes->EndEditNode();
   auto size = std::make_unique<TTableSize>();
-  size->SetName(QStringLiteral("Нов размер"));
+  size->SetName(TranslateText(QStringLiteral("Нов размер")));
   FTable->AddSize(std::move(size));
   const int last = FTable->GetSizes()->GetCount() - 1;
   tvSizes->GetList()->SetCount(last + 1);

@@ -5,6 +5,8 @@
 // A plain dialog, shown in its designed texts.
 #pragma once
 
+#include "uCustomForm.h"
+
 #include <QDialog>
 
 class QAction;
@@ -13,7 +15,7 @@ class TMeasureList;
 class TSizeTable;
 class TVirtualListView;
 
-class TfrmSizeTableEdit : public QDialog {
+class TfrmSizeTableEdit : public TfrmCustomForm {
   Q_OBJECT
 
 public:

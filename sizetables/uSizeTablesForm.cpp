@@ -17,6 +17,7 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -241,6 +242,15 @@ void TfrmSizeTables::closeEvent(QCloseEvent *Event)
   }
   Event->accept();
   QDialog::reject();
+}
+
+void TfrmSizeTables::keyPressEvent(QKeyEvent *Event)
+{
+  if (Event->key() == Qt::Key_Escape && Event->modifiers() == Qt::NoModifier && !isModal()) {
+    Event->accept();
+    return;
+  }
+  TfrmCustomForm::keyPressEvent(Event);
 }
 
 void TfrmSizeTables::reject()

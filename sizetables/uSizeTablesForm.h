@@ -68,6 +68,9 @@ public:
 protected:
   void showEvent(QShowEvent *Event) override;
   void closeEvent(QCloseEvent *Event) override;
+  // Escape that no edit took (a cell editor or a grid row in edit cancels its own) closes the window
+  // only as a dialog: as the measures program's main window it would end the program on a stray key.
+  void keyPressEvent(QKeyEvent *Event) override;
 
 private:
   void BindFrames();

@@ -2,6 +2,7 @@
 // table, dialog or row, so it cannot drift from what will be saved, and a failed rebuild leaves
 // it empty rather than showing rows of another table.
 #include "uSizeTablesFrame.h"
+#include "TextTranslation.h"
 
 #include "MessageService.h"
 #include "MsgUtil.h"
@@ -493,7 +494,7 @@ void TfamSizeTables::NewTable()
     return;
   tvTables->EndEditNode();
   auto table = std::make_unique<TSizeTable>();
-  table->SetName(QStringLiteral("Нова таблица"));
+  table->SetName(TranslateText(QStringLiteral("Нова таблица")));
   FTables->Add(std::move(table));
   const int last = FTables->GetCount() - 1;
   tvTables->GetList()->SetCount(last + 1);

@@ -308,26 +308,26 @@ void TzmtCustomMemTable::InternalOpen()
   }
   CreateFieldsFromDefs();
   BindFields();
+  SetupFields();
   FAutoIncCell = -1;
   for (int i = 0; i < defs.GetCount() && FAutoIncCell < 0; ++i)
     if (defs.GetItems(i).DataType == ftAutoInc)
       FAutoIncCell = i;
   try {
     CreateIndexes();
-    TzmtIndex *current = FIndexes[0].get();
+    TzmtIndex *current = FIndexes.GetRowOrderIndex();
     if (!FIndexName.isEmpty()) {
       current = FindIndex(FIndexName);
       if (!current)
         throw EMemTableError(QString("Index '%1' not found").arg(FIndexName));
-    } else if (!FIndexFieldNames.isEmpty()) {
-      for (const auto &index : FIndexes)
-        if (!index->RowOrder && index->FieldNames.compare(FIndexFieldNames, Qt::CaseInsensitive) == 0)
-          current = index.get();
+    } else if (TzmtIndex *byFields = FIndexes.GetByFieldNames(FIndexFieldNames)) {
+      current = byFields;
     }
     FCurIndex = current;
     FRecNo = -1;
     FInsertPos = -1;
     LoadPersistentFile();
+    LoadPendingFormData();
     if (GetFiltered())
       ParseFilter(GetFilter(), GetFilterOptions());
     FillMasterKey();
@@ -552,6 +552,11 @@ void TzmtCustomMemTable::SetFieldData(TField *Field, const QVariant &Value)
   if (!exempt && (FReadOnly || Field->GetReadOnly()))
     throw EMemTableError(QString("Field %1 is read only").arg(Field->GetDisplayName()));
   TDataSet::SetFieldData(Field, Value);
+  // A key or a filter value is compared, never stored: only record values are packed.
+  if ((state == dsEdit || state == dsInsert) && (GetFieldFlags(Field) & mtffCompressed)) {
+    QVariant &cell = (*ActiveCells())[size_t(Field->GetCellIndex())];
+    cell = Pack(Field, cell);
+  }
 }
 
 namespace {
@@ -618,6 +623,8 @@ void TzmtCustomMemTable::InternalPost()
   TzmtCommon::TLock lock(*FCommon);
   TRecordBuffer &buf = ActiveBuffer();
   buf.Cells.resize(size_t(GetCellCount()));
+  // Values that went in without a field write (defaults, master values) are packed here.
+  PackCells(buf.Cells);
   if (GetState() == dsEdit) {
     TzmtRecord *rec = StoredRecordOf(buf);
     if (!rec)
@@ -665,8 +672,8 @@ void TzmtCustomMemTable::PostEdit(TzmtRecord *Rec, const std::vector<QVariant> &
         continue;
       if (!table->MaintainsIndex(index.get()))
         table->MarkUnordered(index.get());
-      else if (table->KeyChanged(*index, Rec->Cells, Cells))
-        moves.push_back({table, index.get()});
+      else if (index->IsFiltered || table->KeyChanged(*index, Rec->Cells, Cells))
+        moves.push_back({table, index.get()}); // a filtered index may take or drop the record
     }
   const TzmtCommon &common = *FCommon;
   if (common.FEnableVersioning &&
@@ -687,6 +694,12 @@ void TzmtCustomMemTable::PostEdit(TzmtRecord *Rec, const std::vector<QVariant> &
   Rec->Cells = Cells;
   FCommon->Touch();
   for (const TMove &m : moves) {
+    if (!m.Table->IndexAccepts(*m.Index, Rec)) {
+      if (m.Index == m.Table->FCurIndex)
+        m.Table->FRecNo = std::min(m.Table->FRecNo, m.Index->GetCount());
+      m.Table->InvalidateView();
+      continue;
+    }
     try {
       const int pos = m.Table->InsertPosition(*m.Index, Rec, false, false);
       m.Index->References.Insert(pos, Rec);

@@ -10,7 +10,9 @@
 // delta handler, copies records from any dataset and saves itself through a stream format. The
 // code: zmtMemTable.cpp (store, cursor, editing, bookmarks), zmtMemTableIndex.cpp (indexes,
 // searching), zmtMemTableFilter.cpp (visibility), zmtMemTableShare.cpp (sharing, versions),
-// zmtMemTableData.cpp (copying, persistence).
+// zmtMemTableData.cpp (copying, persistence), zmtMemTableFields.cpp (field flags and compressed
+// values, record events of the formats, the blob stream), zmtMemTableFormats.cpp (comma text,
+// all data, data kept with the window).
 //
 // Records hold typed cells, not a byte layout: nothing ever stores the layout, so only its rules
 // (field limit, out-of-line fields, auto-increment) are kept.
@@ -20,6 +22,7 @@
 #include "DatasetFilter.h"
 
 #include <QCollator>
+#include <QHash>
 #include <QIODevice>
 #include <QRecursiveMutex>
 #include <functional>
@@ -80,6 +83,22 @@ struct TzmtRecord {
 
 class TzmtCustomMemTable;
 class TzmtCustomDeltaHandler;
+
+// The value of a compressed field as the record keeps it: the bytes OnCompressField made of it.
+struct TzmtPackedValue {
+  QByteArray Bytes;
+  bool operator==(const TzmtPackedValue &) const = default;
+};
+Q_DECLARE_METATYPE(TzmtPackedValue)
+inline bool IsPackedValue(const QVariant &Value)
+{
+  return Value.metaType() == QMetaType::fromType<TzmtPackedValue>();
+}
+
+// How a field keeps its value: apart from the record's fixed part, and through OnCompressField /
+// OnDecompressField. OnSetupField may change what the table's rules chose.
+enum TzmtFieldFlag : unsigned { mtffOutOfLine = 1, mtffCompressed = 2 };
+using TzmtFieldFlags = unsigned;
 
 // Options of CopyFromDataSet.
 enum TzmtCopyOption : unsigned { mtcpStructure = 1, mtcpProperties = 2, mtcpAppend = 4 };
@@ -171,6 +190,42 @@ public:
 
   int GetCount() const { return References.GetCount(); }
   bool Maintained() const { return !(Options & mtcoNonMaintained); }
+};
+
+// A table's index set: the row-order index, made with the set and never removed, and the indexes
+// added to it. Names are keys: look-up by name and by field string both ignore letter case and
+// compare the whole text. Iterating gives the row-order index first, then the others in the order
+// they were added.
+class TzmtIndexes {
+public:
+  static inline const QString RowOrderName = QStringLiteral("__MT__ROWORDER");
+
+  TzmtIndexes();
+  TzmtIndexes(const TzmtIndexes &) = delete;
+  TzmtIndexes &operator=(const TzmtIndexes &) = delete;
+
+  TzmtIndex *GetRowOrderIndex() const { return FItems.front().get(); }
+  // The row-order index included.
+  int GetCount() const { return int(FItems.size()); }
+  TzmtIndex *GetIndex(int Index) const { return FItems.at(size_t(Index)).get(); }
+  // nullptr when there is none.
+  TzmtIndex *Get(const QString &Name) const;
+  // The first index made from this field string; the empty text names the row-order index.
+  TzmtIndex *GetByFieldNames(const QString &FieldNames) const;
+  // Raises EMemTableError "Index %s already exists." for a name in use.
+  TzmtIndex *Add(std::unique_ptr<TzmtIndex> Index);
+  // Takes an index out of the set and hands it over; the row-order index stays (nullptr).
+  std::unique_ptr<TzmtIndex> Take(TzmtIndex *Index);
+  // Every index but the row-order one goes; that one is emptied.
+  void Clear();
+
+  auto begin() const { return FItems.cbegin(); }
+  auto end() const { return FItems.cend(); }
+
+private:
+  static QString Key(const QString &Name) { return Name.toCaseFolded(); }
+  std::vector<std::unique_ptr<TzmtIndex>> FItems;
+  QHash<QString, TzmtIndex *> FByName;
 };
 
 // The shared record store.
@@ -270,6 +325,42 @@ public:
   void LoadFromStream(TzmtCustomMemTable &Table, QIODevice &Device) override;
 };
 
+// The records as comma-separated text (quoted where a value needs it, lines ended by CR LF): a
+// first line of field names, then one line per record; a null value is an empty field, a blob
+// its bytes in Base64. Loading fills the table's fields of the names in the first line (a table
+// without fields takes them as string fields); a text that a field refuses names the line.
+class TzmtCommaTextStreamFormat : public TzmtCustomStreamFormat {
+public:
+  void SaveToStream(TzmtCustomMemTable &Table, QIODevice &Device) override;
+  void LoadFromStream(TzmtCustomMemTable &Table, QIODevice &Device) override;
+};
+
+// The value of a blob field of the table's current record as a stream. Reading gives the value's
+// bytes; opening for writing alone starts from nothing. What was written becomes the field's value
+// when the stream is closed (or destroyed), which needs the table in edit or insert state.
+class TzmtBlobStream : public QIODevice {
+public:
+  TzmtBlobStream(TField *Field, QIODevice::OpenMode Mode);
+  ~TzmtBlobStream() override;
+
+  bool isSequential() const override { return false; }
+  qint64 size() const override { return FData.size(); }
+  bool seek(qint64 Pos) override;
+  void close() override;
+  // Cuts the value at the current position.
+  void Truncate();
+
+protected:
+  qint64 readData(char *Data, qint64 MaxSize) override;
+  qint64 writeData(const char *Data, qint64 Size) override;
+
+private:
+  void Commit();
+  TField *FField;
+  QByteArray FData;
+  bool FModified = false;
+};
+
 // Resolves a table's changes since versioning began: Resolve walks the stored records and calls
 // the operation of each one's net change. The base operations do nothing.
 class TzmtCustomDeltaHandler {
@@ -338,6 +429,20 @@ public:
   int GetSortID() const { return (GetLocaleID() >> 16) & 0xF; }
   void SetSortID(int Value);
 
+  // How a field keeps its value in the open table (cell order): the rules above, as
+  // OnSetupField left them.
+  TzmtFieldFlags GetFieldFlags(const TField *Field) const;
+  // Called for every data field as the table opens: may change the field's flags.
+  std::function<void(TzmtCustomMemTable *Sender, TField *Field, TzmtFieldFlags &Flags)> OnSetupField;
+  // Called for every field once the table has made its fields: may set their display properties.
+  std::function<void(TzmtCustomMemTable *Sender, TField *Field)> OnSetupFieldProperties;
+  // The bytes of a compressed field's value (its text in UTF-8, or its bytes) on their way into the
+  // record and back out (identity when unassigned).
+  std::function<void(TzmtCustomMemTable *Sender, TField *Field, const QByteArray &In, QByteArray &Out)>
+      OnCompressField, OnDecompressField;
+  // The value of a cell as its field gives it: a compressed value unpacked.
+  QVariant CellValue(int Cell, const QVariant &Value) const;
+
   TzmtProgressCodes GetProgressFlags() const { return FProgressFlags; }
   void SetProgressFlags(TzmtProgressCodes Value) { FProgressFlags = Value; }
   std::function<void(TzmtCustomMemTable *Sender, int Percent, TzmtProgressCode Code)> OnProgress;
@@ -350,8 +455,14 @@ public:
   // Indexes
   TIndexDefs &GetIndexDefs() { return FIndexDefs; }
   void AddIndex(const QString &Name, const QString &Fields, TIndexOptions Options = 0);
+  // An index that holds only the records OnFilterIndex accepts (every record while it is
+  // unassigned); kept up to date like the others.
+  void AddFilteredIndex(const QString &Name, const QString &Fields, TIndexOptions Options = 0);
+  // Asked with the record readable through the fields.
+  std::function<void(TzmtCustomMemTable *Sender, TzmtIndex *Index, bool &Accept)> OnFilterIndex;
   void DeleteIndex(const QString &Name);
-  TzmtIndex *FindIndex(const QString &Name) const;
+  TzmtIndex *FindIndex(const QString &Name) const { return FIndexes.Get(Name); }
+  const TzmtIndexes &GetIndexes() const { return FIndexes; }
   TzmtIndex *GetCurrentIndex() const { return FCurIndex; }
   QString GetIndexName() const;
   void SetIndexName(const QString &Value);
@@ -452,6 +563,9 @@ public:
   // Without a format the default format serves; with neither: "No format specified.".
   void SaveToStream(QIODevice &Device, const TFormat &Format = nullptr);
   void LoadFromStream(QIODevice &Device, const TFormat &Format = nullptr);
+  // The same, but the records read replace those of an open table (once every one was read and
+  // checked: a damaged stream leaves the records as they were).
+  void ReplaceFromStream(QIODevice &Device, const TFormat &Format);
   // Replaces the file whole or not at all: written beside it and renamed over it.
   void SaveToFile(const QString &FileName, const TFormat &Format = nullptr);
   void LoadFromFile(const QString &FileName, const TFormat &Format = nullptr);
@@ -470,6 +584,45 @@ public:
   // Blob values pass through these on their way to and from a stream (identity unassigned).
   std::function<void(TzmtCustomMemTable *Sender, TField *Field, const QByteArray &In, QByteArray &Out)>
       OnCompressBlobStream, OnDecompressBlobStream;
+  // Records on their way to and from a stream format: a record is saved (kept) only when the
+  // record event accepts it, with the record readable through the fields; each value first
+  // passes through the field event.
+  std::function<void(TzmtCustomMemTable *Sender, bool &Accept)> OnSaveRecord, OnLoadRecord;
+  std::function<void(TzmtCustomMemTable *Sender, TField *Field, QVariant &Value)> OnSaveField, OnLoadField;
+  // For stream formats: Out is the record to save as the events leave it (values unpacked, in
+  // cell order); false when OnSaveRecord refuses it.
+  bool RecordToSave(const std::vector<QVariant> &Cells, std::vector<QVariant> &Out);
+  // For stream formats: a record read, in cell order, as the events leave it; false when
+  // OnLoadRecord refuses it.
+  bool RecordToLoad(std::vector<QVariant> &Cells);
+  // The blob of a blob value as a format writes it and back, through the two blob events.
+  QByteArray CompressBlob(TField *Field, const QByteArray &Value);
+  QByteArray DecompressBlob(TField *Field, const QByteArray &Value);
+
+  // The whole table as text through CommaTextFormat, and as bytes through AllDataFormat; setting
+  // either replaces the records. Without the format: "No format specified.".
+  TFormat GetCommaTextFormat() const { return FCommaTextFormat; }
+  void SetCommaTextFormat(const TFormat &Value) { FCommaTextFormat = Value; }
+  QString GetCommaText();
+  void SetCommaText(const QString &Value);
+  TFormat GetAllDataFormat() const { return FAllDataFormat; }
+  void SetAllDataFormat(const TFormat &Value) { FAllDataFormat = Value; }
+  QByteArray GetAllData();
+  void SetAllData(const QByteArray &Value);
+
+  // The table's data kept with its window's state: a window that saves its state stores
+  // GetFormData() (the table's "Data"), and gives it back to SetFormData when it is made again.
+  // With StoreDataOnForm off, or without FormFormat, there is nothing to keep (an empty array),
+  // and an empty array restores nothing. A table that was open is opened again on restoring only
+  // when DesignActivation is on.
+  bool GetStoreDataOnForm() const { return FStoreDataOnForm; }
+  void SetStoreDataOnForm(bool Value) { FStoreDataOnForm = Value; }
+  TFormat GetFormFormat() const { return FFormFormat; }
+  void SetFormFormat(const TFormat &Value) { FFormFormat = Value; }
+  bool GetDesignActivation() const { return FDesignActivation; }
+  void SetDesignActivation(bool Value) { FDesignActivation = Value; }
+  QByteArray GetFormData();
+  void SetFormData(const QByteArray &Value);
 
   // Comparisons as indexes and searches use them (exposed for the filter and for tests).
   int CompareFieldValues(const TzmtFieldListItem &Item, const QVariant &A, const QVariant &B,
@@ -497,6 +650,7 @@ protected:
   void InternalCancelKey() override;
   void BeforeCloseCursor() override;
   void SetFieldData(TField *Field, const QVariant &Value) override;
+  bool GetFieldData(const TField *Field, QVariant &Value) const override;
   void DoOnNewRecord() override;
 
 private:
@@ -504,7 +658,15 @@ private:
   friend class TzmtMasterDataLink;
   friend class TzmtCustomDeltaHandler;
   friend class TzmtBinaryStreamFormat;
+  friend class TzmtCommaTextStreamFormat;
   void Progress(int Percent, TzmtProgressCode Code);
+  // Field flags of the open table, and packing the values of compressed fields.
+  void SetupFields();
+  QVariant Pack(const TField *Field, const QVariant &Value) const;
+  QVariant Unpack(const TField *Field, const QVariant &Value) const;
+  void PackCells(std::vector<QVariant> &Cells) const;
+  const TField *FieldOfCell(int Cell) const;
+  bool IndexAccepts(TzmtIndex &Index, TzmtRecord *Rec);
   void CheckFieldDefs();
   void FillBuffer(TRecordBuffer &Buf, TzmtRecord *Rec, int Pos);
   TzmtRecord *StoredRecordOf(const TRecordBuffer &Buf) const;
@@ -572,6 +734,8 @@ private:
   void SaveFileWithBackup(const QString &FileName, const TFormat &Format, const QString &BackupName);
   bool PersistenceSet() const;
   void LoadPersistentFile();
+  // Data kept with the window that waits for the table to open.
+  void LoadPendingFormData();
   int LocateRecord(const QString &KeyFields, const QVariant &KeyValues, TLocateOptions Options);
   TzmtIndex *IndexForKeys(const TzmtFieldList &Keys, TLocateOptions Options);
 
@@ -581,9 +745,12 @@ private:
   int32_t FAutoIncMinValue = 0;
   int FAutoIncCell = -1;
   TzmtProgressCodes FProgressFlags = 0;
+  std::vector<TzmtFieldFlags> FCellFlags;
+  // Indexes made by AddFilteredIndex, by name, so they are filtered again when the table reopens.
+  QStringList FFilteredIndexNames;
 
   TIndexDefs FIndexDefs;
-  std::vector<std::unique_ptr<TzmtIndex>> FIndexes; // [0] is the row-order index
+  TzmtIndexes FIndexes;
   TzmtIndex *FCurIndex = nullptr;
   QString FIndexName;
   QString FIndexFieldNames;
@@ -625,6 +792,13 @@ private:
   int FSaveLimit = -1;
   bool FSavedCompletely = true;
   TFormat FDefaultFormat;
+  TFormat FCommaTextFormat;
+  TFormat FAllDataFormat;
+  TFormat FFormFormat;
+  bool FStoreDataOnForm = false;
+  bool FReplaceOnLoad = false;
+  QByteArray FPendingFormData;
+  bool FDesignActivation = true;
   bool FPersistent = false;
   QString FPersistentFile;
   TFormat FPersistentFormat;

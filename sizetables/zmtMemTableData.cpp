@@ -174,23 +174,31 @@ void TzmtBinaryStreamFormat::SaveToStream(TzmtCustomMemTable &Table, QIODevice &
   }
   // The records in row order, without deleted versions.
   std::vector<TzmtRecord *> records;
-  if (Table.FCurIndex && !Table.FIndexes.empty() && Table.FIndexes[0]->Ordered)
-    records = Table.FIndexes[0]->References.ToVector();
+  if (Table.FCurIndex && Table.FIndexes.GetRowOrderIndex()->Ordered)
+    records = Table.FIndexes.GetRowOrderIndex()->References.ToVector();
   else
     Table.AddStoredRecordsTo(records);
   records.erase(std::remove_if(records.begin(), records.end(),
                                [](const TzmtRecord *r) { return r->UpdateStatus == usDeleted; }),
                 records.end());
+  // The records that the save events let through, as they leave them.
   const int limit = Table.FSaveLimit;
-  const size_t count = limit >= 0 ? std::min(records.size(), size_t(limit)) : records.size();
-  Table.FSavedCompletely = count == records.size();
+  std::vector<std::vector<QVariant>> rows;
+  size_t taken = 0;
+  for (; taken < records.size() && (limit < 0 || rows.size() < size_t(limit)); ++taken) {
+    std::vector<QVariant> row;
+    if (Table.RecordToSave(records[taken]->Cells, row))
+      rows.push_back(std::move(row));
+  }
+  Table.FSavedCompletely = taken == records.size();
+  const size_t count = rows.size();
   w.Put<uint32_t>(uint32_t(count));
   for (size_t r = 0; r < count; ++r) {
     if (r % 100 == 0)
       Table.Progress(int(r * 100 / std::max<size_t>(count, 1)), mtpcSave);
-    const TzmtRecord *rec = records[r];
+    const std::vector<QVariant> &row = rows[r];
     for (int i = 0; i < defs.GetCount(); ++i) {
-      const QVariant &v = size_t(i) < rec->Cells.size() ? rec->Cells[size_t(i)] : QVariant();
+      const QVariant &v = size_t(i) < row.size() ? row[size_t(i)] : QVariant();
       w.Put<uint8_t>(v.isValid() ? 1 : 0);
       if (!v.isValid())
         continue;
@@ -220,16 +228,10 @@ void TzmtBinaryStreamFormat::SaveToStream(TzmtCustomMemTable &Table, QIODevice &
       case vkDateTime:
         w.Put<int64_t>(v.toDateTime().toMSecsSinceEpoch());
         break;
-      case vkBytes: {
-        QByteArray out = v.toByteArray();
-        if (IsBlobFieldType(type) && Table.OnCompressBlobStream) {
-          QByteArray packed;
-          Table.OnCompressBlobStream(&Table, Table.FindField(defs.GetItems(i).Name), out, packed);
-          out = packed;
-        }
-        w.PutBlock(out);
+      case vkBytes:
+        w.PutBlock(IsBlobFieldType(type) ? Table.CompressBlob(Table.FindField(defs.GetItems(i).Name), v.toByteArray())
+                                         : v.toByteArray());
         break;
-      }
       case vkNone:
         break;
       }
@@ -347,11 +349,8 @@ void TzmtBinaryStreamFormat::LoadFromStream(TzmtCustomMemTable &Table, QIODevice
     std::vector<QVariant> c(size_t(Table.GetCellCount()));
     for (const auto &[from, to] : map) {
       QVariant v = rows[n][size_t(from)];
-      if (v.isValid() && IsBlobFieldType(to->GetDataType()) && Table.OnDecompressBlobStream) {
-        QByteArray unpacked;
-        Table.OnDecompressBlobStream(&Table, to, v.toByteArray(), unpacked);
-        v = unpacked;
-      }
+      if (v.isValid() && IsBlobFieldType(to->GetDataType()) && to->GetValueKind() == vkBytes)
+        v = Table.DecompressBlob(to, v.toByteArray());
       try {
         c[size_t(to->GetCellIndex())] = to->Canonical(v);
       } catch (const EDatabaseError &e) {
@@ -359,7 +358,8 @@ void TzmtBinaryStreamFormat::LoadFromStream(TzmtCustomMemTable &Table, QIODevice
             QString("Record %1 doesn't fit the table: %2").arg(n + 1).arg(ExceptionMessage(e)));
       }
     }
-    cells.push_back(std::move(c));
+    if (Table.RecordToLoad(c))
+      cells.push_back(std::move(c));
   }
   Table.AddLoadedRecords(cells);
 }
@@ -376,12 +376,16 @@ void TzmtCustomMemTable::AddStoredRecordsTo(std::vector<TzmtRecord *> &Refs) con
 
 void TzmtCustomMemTable::AddLoadedRecords(const std::vector<std::vector<QVariant>> &Rows)
 {
+  if (std::exchange(FReplaceOnLoad, false) && GetActive())
+    EmptyTable();
   {
     TzmtCommon::TLock lock(*FCommon);
     for (size_t i = 0; i < Rows.size(); ++i) {
       if (i % 100 == 0)
         Progress(int(i * 100 / std::max<size_t>(Rows.size(), 1)), mtpcLoad);
-      TzmtRecord *rec = FCommon->StoreRecord(Rows[i]);
+      std::vector<QVariant> cells = Rows[i];
+      PackCells(cells);
+      TzmtRecord *rec = FCommon->StoreRecord(cells);
       rec->TransactionLevel = FCommon->FTransactionLevel;
       if (FCommon->FEnableVersioning)
         rec->UpdateStatus = usInserted;
@@ -433,6 +437,18 @@ void TzmtCustomMemTable::LoadFromStream(QIODevice &Device, const TFormat &Format
   if (OnLoad)
     OnLoad(this);
   format->LoadFromStream(*this, Device);
+}
+
+void TzmtCustomMemTable::ReplaceFromStream(QIODevice &Device, const TFormat &Format)
+{
+  FReplaceOnLoad = true;
+  try {
+    LoadFromStream(Device, Format);
+  } catch (...) {
+    FReplaceOnLoad = false;
+    throw;
+  }
+  FReplaceOnLoad = false;
 }
 
 void TzmtCustomMemTable::SaveToFile(const QString &FileName, const TFormat &Format)

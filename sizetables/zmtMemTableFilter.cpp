@@ -386,8 +386,9 @@ QVariant TzmtCustomMemTable::Evaluate(const TFilterNode &Node)
     if (Node.Op != TFilterOp::None)
       throw EMemTableFilterError(QString("Unknown operator (%1)").arg(int(Node.Op)));
     const std::vector<QVariant> *cells = ActiveCells();
-    return cells && Node.Cell >= 0 && size_t(Node.Cell) < cells->size() ? (*cells)[size_t(Node.Cell)]
-                                                                        : QVariant();
+    return cells && Node.Cell >= 0 && size_t(Node.Cell) < cells->size()
+               ? CellValue(Node.Cell, (*cells)[size_t(Node.Cell)])
+               : QVariant();
   }
   case TFilterNodeKind::Constant:
     return Node.Value;

@@ -151,6 +151,66 @@ int TzmtRefList::IndexOf(const TzmtRecord *Rec) const
 }
 
 // ---------------------------------------------------------------------------------------------
+// TzmtIndexes
+
+TzmtIndexes::TzmtIndexes()
+{
+  auto rowOrder = std::make_unique<TzmtIndex>();
+  rowOrder->Name = RowOrderName;
+  rowOrder->RowOrder = true;
+  rowOrder->Internal = true;
+  rowOrder->Type = 0;
+  rowOrder->Ordered = true;
+  FByName.insert(Key(RowOrderName), rowOrder.get());
+  FItems.push_back(std::move(rowOrder));
+}
+
+TzmtIndex *TzmtIndexes::Get(const QString &Name) const
+{
+  return FByName.value(Key(Name), nullptr);
+}
+
+TzmtIndex *TzmtIndexes::GetByFieldNames(const QString &FieldNames) const
+{
+  for (const auto &index : FItems)
+    if (index->FieldNames.compare(FieldNames, Qt::CaseInsensitive) == 0)
+      return index.get();
+  return nullptr;
+}
+
+TzmtIndex *TzmtIndexes::Add(std::unique_ptr<TzmtIndex> Index)
+{
+  const QString key = Key(Index->Name);
+  if (FByName.contains(key))
+    throw EMemTableError(QString("Index %1 already exists.").arg(Index->Name));
+  TzmtIndex *added = Index.get();
+  FByName.insert(key, added);
+  FItems.push_back(std::move(Index));
+  return added;
+}
+
+std::unique_ptr<TzmtIndex> TzmtIndexes::Take(TzmtIndex *Index)
+{
+  for (size_t i = 1; i < FItems.size(); ++i)
+    if (FItems[i].get() == Index) {
+      std::unique_ptr<TzmtIndex> taken = std::move(FItems[i]);
+      FItems.erase(FItems.begin() + std::ptrdiff_t(i));
+      FByName.remove(Key(taken->Name));
+      return taken;
+    }
+  return nullptr;
+}
+
+void TzmtIndexes::Clear()
+{
+  FItems.resize(1);
+  FByName.clear();
+  FByName.insert(Key(RowOrderName), FItems.front().get());
+  FItems.front()->References.Clear();
+  FItems.front()->Ordered = true;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Key field lists
 
 void TzmtFieldList::Build(TzmtCustomMemTable *Table, const QString &FieldNames,
@@ -230,6 +290,8 @@ int TzmtCustomMemTable::CompareFieldValues(const TzmtFieldListItem &Item, const 
                                            const QVariant &B, TzmtMemTableCompareOptions Options,
                                            bool &FullMatch) const
 {
+  if (IsPackedValue(A) || IsPackedValue(B))
+    return CompareFieldValues(Item, Unpack(Item.Field, A), Unpack(Item.Field, B), Options, FullMatch);
   FullMatch = true;
   if (OnCompareFields) {
     int result = 0;
@@ -375,19 +437,14 @@ TzmtMemTableCompareOptions CompareOptionsOf(TIndexOptions Options)
 
 void TzmtCustomMemTable::CreateIndexes()
 {
-  FIndexes.clear();
-  auto rowOrder = std::make_unique<TzmtIndex>();
-  rowOrder->Name = QStringLiteral("__MT__ROWORDER");
-  rowOrder->RowOrder = true;
-  rowOrder->Internal = true;
-  rowOrder->Type = 0;
-  FIndexes.push_back(std::move(rowOrder));
-  FCurIndex = FIndexes[0].get();
+  FIndexes.Clear();
+  FCurIndex = FIndexes.GetRowOrderIndex();
   for (int i = 0; i < FIndexDefs.GetCount(); ++i) {
     const TIndexDef &def = FIndexDefs.GetItems(i);
     if (def.Fields.trimmed().isEmpty())
       throw EMemTableError("Missing Name or FieldNames in IndexDef!");
-    FIndexes.push_back(MakeIndex(def.Name, def.Fields, CompareOptionsOf(def.Options), false));
+    FIndexes.Add(MakeIndex(def.Name, def.Fields, CompareOptionsOf(def.Options), false))->IsFiltered =
+        FFilteredIndexNames.contains(def.Name, Qt::CaseInsensitive);
   }
   for (const auto &index : FIndexes)
     RebuildIndex(index.get());
@@ -395,7 +452,7 @@ void TzmtCustomMemTable::CreateIndexes()
 
 void TzmtCustomMemTable::DropIndexes()
 {
-  FIndexes.clear();
+  FIndexes.Clear();
   FCurIndex = nullptr;
   InvalidateView();
 }
@@ -406,7 +463,7 @@ void TzmtCustomMemTable::RebuildIndex(TzmtIndex *Index)
   refs.reserve(FCommon->FRecords.size());
   const bool withDeleted = FStatusFilter & (1u << usDeleted);
   for (const auto &rec : FCommon->FRecords)
-    if (rec && (rec->UpdateStatus != usDeleted || withDeleted))
+    if (rec && (rec->UpdateStatus != usDeleted || withDeleted) && IndexAccepts(*Index, rec.get()))
       refs.push_back(rec.get());
   Index->References.Clear();
   Index->Ordered = false;
@@ -465,14 +522,6 @@ void TzmtCustomMemTable::SetEnableIndexes(bool Value)
 // ---------------------------------------------------------------------------------------------
 // Selecting, adding and deleting
 
-TzmtIndex *TzmtCustomMemTable::FindIndex(const QString &Name) const
-{
-  for (const auto &index : FIndexes)
-    if (index->Name.compare(Name, Qt::CaseInsensitive) == 0)
-      return index.get();
-  return nullptr;
-}
-
 QString TzmtCustomMemTable::GetIndexName() const
 {
   if (FCurIndex)
@@ -494,7 +543,7 @@ void TzmtCustomMemTable::SetIndexName(const QString &Value)
     FIndexFieldNames.clear();
     return;
   }
-  TzmtIndex *index = Value.isEmpty() ? FIndexes[0].get() : FindIndex(Value);
+  TzmtIndex *index = Value.isEmpty() ? FIndexes.GetRowOrderIndex() : FindIndex(Value);
   if (!index)
     throw EMemTableError(QString("Index '%1' not found").arg(Value));
   FIndexName = Value;
@@ -509,13 +558,7 @@ void TzmtCustomMemTable::SetIndexFieldNames(const QString &Value)
     FIndexName.clear();
     return;
   }
-  TzmtIndex *index = nullptr;
-  if (Value.isEmpty())
-    index = FIndexes[0].get();
-  else
-    for (const auto &i : FIndexes)
-      if (!i->RowOrder && i->FieldNames.compare(Value, Qt::CaseInsensitive) == 0)
-        index = i.get();
+  TzmtIndex *index = FIndexes.GetByFieldNames(Value);
   if (!index)
     return;
   FIndexFieldNames = Value;
@@ -556,34 +599,57 @@ void TzmtCustomMemTable::AddIndex(const QString &Name, const QString &Fields, TI
 {
   if (Fields.trimmed().isEmpty())
     throw EMemTableError("Missing Name or FieldNames in IndexDef!");
+  if (FIndexes.Get(Name) || FIndexDefs.IndexOf(Name) >= 0)
+    throw EMemTableError(QString("Index %1 already exists.").arg(Name));
   FIndexDefs.Add(Name, Fields, Options);
   if (!GetActive())
     return;
   try {
     auto index = MakeIndex(Name, Fields, CompareOptionsOf(Options), false);
+    index->IsFiltered = FFilteredIndexNames.contains(Name, Qt::CaseInsensitive);
     RebuildIndex(index.get());
-    FIndexes.push_back(std::move(index));
+    FIndexes.Add(std::move(index));
   } catch (...) {
     FIndexDefs.Delete(FIndexDefs.GetCount() - 1);
     throw;
   }
 }
 
+void TzmtCustomMemTable::AddFilteredIndex(const QString &Name, const QString &Fields, TIndexOptions Options)
+{
+  FFilteredIndexNames.append(Name);
+  try {
+    AddIndex(Name, Fields, Options);
+  } catch (...) {
+    FFilteredIndexNames.removeLast();
+    throw;
+  }
+}
+
+bool TzmtCustomMemTable::IndexAccepts(TzmtIndex &Index, TzmtRecord *Rec)
+{
+  if (!Index.IsFiltered || !OnFilterIndex)
+    return true;
+  bool accept = true;
+  TTempState state(*this, dsFilter, &Rec->Cells);
+  OnFilterIndex(this, &Index, accept);
+  return accept;
+}
+
 void TzmtCustomMemTable::DeleteIndex(const QString &Name)
 {
-  if (Name.compare(QLatin1String("__MT__ROWORDER"), Qt::CaseInsensitive) == 0)
+  if (Name.compare(TzmtIndexes::RowOrderName, Qt::CaseInsensitive) == 0)
     throw EMemTableError("The row-order index can't be deleted.");
   const int def = FIndexDefs.IndexOf(Name);
   if (def >= 0)
     FIndexDefs.Delete(def);
-  for (size_t i = 1; i < FIndexes.size(); ++i) {
-    if (FIndexes[i]->Name.compare(Name, Qt::CaseInsensitive) != 0)
-      continue;
-    if (FIndexes[i].get() == FCurIndex)
-      SwitchIndex(FIndexes[0].get());
-    FIndexes.erase(FIndexes.begin() + std::ptrdiff_t(i));
+  FFilteredIndexNames.removeIf([&](const QString &n) { return n.compare(Name, Qt::CaseInsensitive) == 0; });
+  TzmtIndex *index = FIndexes.Get(Name);
+  if (!index)
     return;
-  }
+  if (index == FCurIndex)
+    SwitchIndex(FIndexes.GetRowOrderIndex());
+  FIndexes.Take(index);
 }
 
 void TzmtCustomMemTable::Sort()
@@ -597,16 +663,9 @@ void TzmtCustomMemTable::SortOn(const QString &FieldNames, TzmtMemTableCompareOp
   static const QString sortName = QStringLiteral("__MT__SORT");
   auto index = MakeIndex(sortName, FieldNames, Options, true);
   RebuildIndex(index.get());
-  TzmtIndex *made = index.get();
-  TzmtIndex *old = FindIndex(sortName);
-  FIndexes.push_back(std::move(index));
-  SwitchIndex(made);
-  if (old)
-    for (size_t i = 1; i < FIndexes.size(); ++i)
-      if (FIndexes[i].get() == old) {
-        FIndexes.erase(FIndexes.begin() + std::ptrdiff_t(i));
-        break;
-      }
+  // The old sort order stays alive until the cursor has moved to the new one.
+  const std::unique_ptr<TzmtIndex> old = FIndexes.Take(FindIndex(sortName));
+  SwitchIndex(FIndexes.Add(std::move(index)));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -675,6 +734,8 @@ template <class TAction> void TzmtCustomMemTable::ForMaintainedIndexes(TAction A
 void TzmtCustomMemTable::AddToIndexes(TzmtRecord *Rec, bool Posting, bool Append)
 {
   ForMaintainedIndexes([&](TzmtIndex &Index, bool IsCurrent) {
+    if (!IndexAccepts(Index, Rec))
+      return;
     const int pos = InsertPosition(Index, Rec, Posting && IsCurrent, Append);
     Index.References.Insert(pos, Rec);
     if (IsCurrent) {
@@ -802,8 +863,7 @@ TzmtIndex *TzmtCustomMemTable::IndexForKeys(const TzmtFieldList &Keys, TLocateOp
   }
   auto index = MakeIndex(QStringLiteral("__MT__AUTO_") + names.join(';'), fields.join(';'), 0, true);
   RebuildIndex(index.get());
-  found = index.get();
-  FIndexes.push_back(std::move(index));
+  found = FIndexes.Add(std::move(index));
   return found;
 }
 
@@ -897,6 +957,6 @@ QVariant TzmtCustomMemTable::Lookup(const QString &KeyFields, const QVariant &Ke
   FillBuffer(buf, FCurIndex->References.At(pos), pos);
   QVariantList out;
   for (TField *field : GetFieldList(ResultFields))
-    out << buf.Cells[size_t(field->GetCellIndex())];
+    out << CellValue(field->GetCellIndex(), buf.Cells[size_t(field->GetCellIndex())]);
   return out.size() == 1 ? out[0] : QVariant(out);
 }

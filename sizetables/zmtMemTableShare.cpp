@@ -268,7 +268,7 @@ QVariant TzmtCustomDeltaHandler::CellOf(const TzmtRecord *Rec, const QString &Fi
     return QVariant();
   const TField *field = FDataSet->FieldByName(FieldName);
   const size_t cell = size_t(field->GetCellIndex());
-  return cell < Rec->Cells.size() ? Rec->Cells[cell] : QVariant();
+  return cell < Rec->Cells.size() ? FDataSet->CellValue(int(cell), Rec->Cells[cell]) : QVariant();
 }
 
 QVariant TzmtCustomDeltaHandler::GetValue(const QString &FieldName) const

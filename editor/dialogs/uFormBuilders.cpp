@@ -1,10 +1,14 @@
-// The form builders (see uFormBuilders.h).
+// The small builders the editor's dialogs are put together with in code, so every caption, number
+// box and button row carries its component name and looks alike, and the translation table finds it.
 #include "dialogs/uFormBuilders.h"
 
+#include "Cp1251.h"
 #include "LwExtEdit.h"
+#include "dm_Translate.h"
 #include "Settings_Frm.h"
 
 #include <QDialog>
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -18,6 +22,18 @@ QLabel *Caption(QWidget *Owner, const char *Name, const QString &Text, QWidget *
   if (Buddy)
     label->setBuddy(Buddy);
   return label;
+}
+
+QStringList FontFamilyNames()
+{
+  QStringList families;
+  for (QString family : QFontDatabase::families()) {
+    if (const qsizetype foundry = family.indexOf(QStringLiteral(" [")); foundry > 0)
+      family.truncate(foundry);
+    families.append(family);
+  }
+  families.removeDuplicates();
+  return families;
 }
 
 TLwExtEdit *NumberBox(QWidget *Owner, const char *Name, int Precision, const QString &Unit)
@@ -56,4 +72,35 @@ void FillList(QListWidget *List, const QStringList &Texts, int Index)
   List->clear();
   List->addItems(Texts);
   List->setCurrentRow(Index >= 0 && Index < List->count() ? Index : -1);
+}
+
+TFileTextMessages::TFileTextMessages(QObject *Owner) : QObject(Owner)
+{
+  setObjectName(QStringLiteral("FileTextMessages"));
+  strConst = new TStrConst(this, QStringLiteral("strConst"));
+  strConst->SetItems({QStringLiteral("Знакът „%s“ не може да се запише във файла. Използвайте кирилица, латиница, "
+                                     "цифри и обичайните знаци."),
+                      QStringLiteral("Текстът е дълъг %d знака, а файлът побира най-много %d.")});
+}
+
+DRP_REGISTER_FORM(TFileTextMessages);
+
+bool FileTextRefused(QWidget *Field, const QString &Text, int MaxChars)
+{
+  const qsizetype bad = Cp1251FirstUnencodable(Text);
+  if (bad < 0 && Text.size() <= MaxChars)
+    return false;
+  TFileTextMessages messages;
+  if (dmTranslate)
+    dmTranslate->TranslateForm(&messages);
+  if (bad >= 0) {
+    // A character outside the basic plane is two units: both are shown.
+    const int length = Text[bad].isHighSurrogate() && bad + 1 < Text.size() ? 2 : 1;
+    MessageDlg(messages.strConst->FmtStr(0, {Text.mid(bad, length)}), mtError, mbOK);
+  } else {
+    MessageDlg(messages.strConst->FmtStr(1, {int(Text.size()), MaxChars}), mtError, mbOK);
+  }
+  if (Field)
+    Field->setFocus();
+  return true;
 }

@@ -1,4 +1,5 @@
-// The control bar, its layout per page and its configuration dialog (see uControlBar.h).
+// The main window's tool-bar bands: laid out in rows, dragged by their grips and remembered per page
+// in the settings file, so each page comes back with the bands the user left on it.
 #include "mainwindow/uControlBar.h"
 
 #include "IniFile.h"
@@ -136,9 +137,13 @@ void TControlBar::ArrangeBands()
       }
       top += rows[r].Height;
     }
-    int x = row < rows.size() ? std::max(asked.x(), rows[row].Right) : asked.x();
-    if (row < rows.size() && x + w > width && rows[row].Right > 0) {
-      row = rows.size();
+    // A band that does not fit in its row goes on to the next row with room; a new row is
+    // opened only when every row below is full.
+    int x = asked.x();
+    for (; row < rows.size(); ++row) {
+      x = std::max(asked.x(), rows[row].Right);
+      if (x + w <= width || rows[row].Right == 0)
+        break;
       x = asked.x();
     }
     if (row == rows.size())

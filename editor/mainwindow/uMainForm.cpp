@@ -1,4 +1,6 @@
-// The main window's widgets, its creation work and its destruction work (see uMainForm.h).
+// The main window's making and unmaking. The constructor only builds widgets and the start-up work
+// waits for FormCreate, so a bare window can be made to check the translation table against; the
+// actions and the palette are in uMainFormActions.cpp and uMainFormPalette.cpp.
 #include "mainwindow/uMainForm.h"
 
 #include "AppPaths.h"
@@ -18,11 +20,14 @@
 #include "mainwindow/uSplashForm.h"
 
 #include "ModelFile.h"
+#include "tools/ActionIcons.h"
 #include "tools/ToolCursors.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,6 +47,11 @@ DRP_REGISTER_FORM(TfrmDraperonDesigner1);
 
 TfrmDraperonDesigner1 *frmDraperonDesigner1 = nullptr;
 
+namespace {
+// A band button whose tooltip is its own text, not its caption.
+const char OwnTipProperty[] = "drpOwnTip";
+} // namespace
+
 TfrmDraperonDesigner1::TfrmDraperonDesigner1(QWidget *Parent) : TfrmCustomMainForm(Parent)
 {
   setObjectName(QStringLiteral("frmDraperonDesigner1"));
@@ -49,7 +59,8 @@ TfrmDraperonDesigner1::TfrmDraperonDesigner1(QWidget *Parent) : TfrmCustomMainFo
   strConst = new TStrConst(this, QStringLiteral("strConst"));
   strConst->SetItems({QStringLiteral("Променен"), QString(), QString(), QString(), QString(),
                       QStringLiteral("Конфигуриране"), QString(),
-                      QStringLiteral("Желаете ли да запазите промените в %s%s")});
+                      QStringLiteral("Желаете ли да запазите промените в %s%s"),
+                      QStringLiteral("Настройката %s не е допустима стойност; използва се %s")});
   BuildActions();
   BuildMenus();
   auto *central = new QWidget(this);
@@ -63,6 +74,10 @@ TfrmDraperonDesigner1::TfrmDraperonDesigner1(QWidget *Parent) : TfrmCustomMainFo
   layout->addWidget(pcMain, 1);
   setCentralWidget(central);
   BuildStatusBar();
+  // The menus are off the window, so the window itself carries the keys of its actions.
+  for (QAction *action : findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly))
+    if (!action->shortcut().isEmpty() && action->shortcutContext() == Qt::WindowShortcut)
+      addAction(action);
   ConnectActions();
   ConnectDescription();
   OnKeyDown = [this](QObject *Sender, int &Key, Qt::KeyboardModifiers Shift) { KeyDown(Sender, Key, Shift); };
@@ -73,6 +88,7 @@ TfrmDraperonDesigner1::TfrmDraperonDesigner1(QWidget *Parent) : TfrmCustomMainFo
 
 TfrmDraperonDesigner1::~TfrmDraperonDesigner1()
 {
+  SetBadSettingHandler(nullptr);
   FDestroying = true;
   if (FCreated)
     FormDestroy();
@@ -109,23 +125,16 @@ QAction *TfrmDraperonDesigner1::NewAction(const char *Name, const QString &Capti
 
 void TfrmDraperonDesigner1::BuildActions()
 {
-  QStyle *s = style();
   aNew = NewAction("aNew", QStringLiteral("Нов"), QKeySequence(QStringLiteral("Ctrl+N")));
-  aNew->setIcon(s->standardIcon(QStyle::SP_FileIcon));
   aOpen = NewAction("aOpen", QStringLiteral("Отвори"), QKeySequence(QStringLiteral("Ctrl+O")));
-  aOpen->setIcon(s->standardIcon(QStyle::SP_DialogOpenButton));
   aSave = NewAction("aSave", QStringLiteral("Запази"), QKeySequence(QStringLiteral("Ctrl+S")));
-  aSave->setIcon(s->standardIcon(QStyle::SP_DialogSaveButton));
   aSaveAs = NewAction("aSaveAs", QStringLiteral("Запази като..."));
   aSaveAll =
       NewAction("aSaveAll", QStringLiteral("Запази всички"), QKeySequence(QStringLiteral("Ctrl+Shift+S")));
-  aSaveAll->setIcon(s->standardIcon(QStyle::SP_DriveFDIcon));
   aClose = NewAction("aClose", QStringLiteral("Затвори"));
   aCloseAll = NewAction("aCloseAll", QStringLiteral("Затвори всички"));
   aExit = NewAction("aExit", QStringLiteral("&Изход"));
-  aExit->setIcon(s->standardIcon(QStyle::SP_DialogCloseButton));
   aPrint = NewAction("aPrint", QStringLiteral("Печат"), QKeySequence(QStringLiteral("Ctrl+P")));
-  aPrint->setIcon(s->standardIcon(QStyle::SP_FileDialogDetailedView));
   aVarsPrint = NewAction("aVarsPrint", QStringLiteral("Печат на измеренията"));
   aImport = NewAction("aImport", QStringLiteral("Импортиране от файл"));
   aExport = NewAction("aExport", QStringLiteral("Експортиране във файл"));
@@ -163,7 +172,6 @@ void TfrmDraperonDesigner1::BuildActions()
   aZoomOut = NewAction("aZoomOut", QStringLiteral("Смали"));
   aTestGen = NewAction("aTestGen", QStringLiteral("Тест генератор"));
   aHelp = NewAction("aHelp", QStringLiteral("Помощна информация"));
-  aHelp->setIcon(s->standardIcon(QStyle::SP_DialogHelpButton));
   aAbout = NewAction("aAbout", QStringLiteral("За програмата"));
   aDraperonUpdates = NewAction("aDraperonUpdates", QStringLiteral("Подобрения"));
   aTervanicInternet = NewAction("aTervanicInternet", QStringLiteral("Draperon в Интернет"));
@@ -171,6 +179,52 @@ void TfrmDraperonDesigner1::BuildActions()
   aItalic = NewAction("aItalic", QStringLiteral("Наклонен"), QKeySequence(QStringLiteral("Ctrl+I")));
   aUnderline = NewAction("aUnderline", QStringLiteral("Подчертан"), QKeySequence(QStringLiteral("Ctrl+U")));
   aFormulasCancel = NewAction("aFormulasCancel", QStringLiteral("Отказ на промени"));
+  const std::pair<QAction *, const char *> icons[] = {
+      {aNew, "new"},
+      {aOpen, "open"},
+      {aSave, "save"},
+      {aSaveAs, "save-as"},
+      {aSaveAll, "save-all"},
+      {aClose, "close"},
+      {aCloseAll, "close-all"},
+      {aExit, "exit"},
+      {aPrint, "print"},
+      {aVarsPrint, "print-measures"},
+      {aImport, "import"},
+      {aExport, "export"},
+      {actModelName, "model-name"},
+      {actModelPlan, "plan"},
+      {actModelParts, "parts"},
+      {actModelSizes, "sizes"},
+      {actModelPlatna, "markers"},
+      {actModelDescription, "description"},
+      {actModelSimulation, "simulation"},
+      {aWorkArea, "work-area"},
+      {aAutoSize, "work-area-auto"},
+      {aAutoCalc, "auto-calc"},
+      {aLockMove, "lock"},
+      {aSizes, "sizes"},
+      {actGrowRules, "grow-rules"},
+      {actGrowRulesDef, "grow-rules"},
+      {aPaletteCfg, "palette"},
+      {aCtrlBarConfig, "settings"},
+      {actSettings, "settings"},
+      {aSettingsFormat, "work-area"},
+      {aPrintSet, "print"},
+      {aZoomIn, "zoom-in"},
+      {aZoomOut, "zoom-out"},
+      {aTestGen, "auto-calc"},
+      {aHelp, "help"},
+      {aAbout, "about"},
+      {aDraperonUpdates, "web"},
+      {aTervanicInternet, "web"},
+      {aBold, "bold"},
+      {aItalic, "italic"},
+      {aUnderline, "underline"},
+      {aFormulasCancel, "undo"},
+  };
+  for (const auto &[action, icon] : icons)
+    action->setIcon(ActionIcon(QString::fromLatin1(icon)));
   // The format keys act only while the description editor has the focus.
   for (QAction *style : {aBold, aItalic, aUnderline})
     style->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -188,9 +242,12 @@ QAction *TfrmDraperonDesigner1::MenuEntry(QMenu *Menu, const char *Name, const Q
 
 void TfrmDraperonDesigner1::BuildMenus()
 {
+  // The main menu is shown once, as the buttons of the band tbMenu; the menu bar itself only
+  // holds the menus.
   mMain = new QMenuBar(this);
   mMain->setObjectName(QStringLiteral("mMain"));
-  setMenuBar(mMain);
+  mMain->setNativeMenuBar(false);
+  mMain->hide();
   auto menu = [this](QWidget *Parent, const char *Name, const QString &Title) {
     auto *m = new QMenu(Title, Parent);
     m->setObjectName(QString::fromLatin1(Name));
@@ -312,15 +369,22 @@ void TfrmDraperonDesigner1::BuildControlBar()
     auto *b = new QToolBar(this);
     b->setObjectName(QString::fromLatin1(Name));
     b->setToolTip(Hint);
-    b->setIconSize(QSize(16, 16));
-    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    b->setIconSize(QSize(20, 20));
+    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
     return b;
   };
-  auto button = [this](QToolBar *Bar, const char *Name, const QString &Caption, bool Checkable) {
+  // A button shows its icon; its caption is its tooltip (SyncButtonTips keeps them together).
+  auto button = [this](QToolBar *Bar, const char *Name, const QString &Caption, bool Checkable,
+                       const char *Icon = nullptr) {
     auto *b = Named(new QToolButton(Bar), Name);
     b->setText(Caption);
+    b->setToolTip(Caption);
     b->setCheckable(Checkable);
     b->setAutoRaise(true);
+    if (Icon)
+      b->setIcon(ActionIcon(QString::fromLatin1(Icon)));
+    b->setToolButtonStyle(Bar->toolButtonStyle());
+    b->setIconSize(Bar->iconSize());
     Bar->addWidget(b);
     return b;
   };
@@ -336,26 +400,16 @@ void TfrmDraperonDesigner1::BuildControlBar()
                         QStringLiteral("22"), QStringLiteral("24"), QStringLiteral("36"),
                         QStringLiteral("42")});
   tbarRichEdit->addWidget(cbFontSize);
-  tbBold = button(tbarRichEdit, "tbBold", QStringLiteral("B"), true);
-  QFont bold = tbBold->font();
-  bold.setBold(true);
-  tbBold->setFont(bold);
-  tbItalic = button(tbarRichEdit, "tbItalic", QStringLiteral("I"), true);
-  QFont italic = tbItalic->font();
-  italic.setItalic(true);
-  tbItalic->setFont(italic);
-  tbUnderline = button(tbarRichEdit, "tbUnderline", QStringLiteral("U"), true);
-  QFont underline = tbUnderline->font();
-  underline.setUnderline(true);
-  tbUnderline->setFont(underline);
-  tbLeft = button(tbarRichEdit, "tbLeft", QStringLiteral("Ляво"), true);
-  tbCenter = button(tbarRichEdit, "tbCenter", QStringLiteral("Център"), true);
-  tbRight = button(tbarRichEdit, "tbRight", QStringLiteral("Дясно"), true);
+  tbBold = button(tbarRichEdit, "tbBold", QStringLiteral("B"), true, "bold");
+  tbItalic = button(tbarRichEdit, "tbItalic", QStringLiteral("I"), true, "italic");
+  tbUnderline = button(tbarRichEdit, "tbUnderline", QStringLiteral("U"), true, "underline");
+  tbLeft = button(tbarRichEdit, "tbLeft", QStringLiteral("Ляво"), true, "align-left");
+  tbCenter = button(tbarRichEdit, "tbCenter", QStringLiteral("Център"), true, "align-center");
+  tbRight = button(tbarRichEdit, "tbRight", QStringLiteral("Дясно"), true, "align-right");
 
   tbMenu = bar("tbMenu", QStringLiteral("Меню бутони"));
 
   tbButtons = bar("tbButtons", QStringLiteral("Файл бутони"));
-  tbButtons->setToolButtonStyle(Qt::ToolButtonIconOnly);
   tbButtons->addActions({aNew, aOpen, aSave, aSaveAll, aExit, aPrint, aHelp});
 
   tbFormat = bar("tbFormat", QStringLiteral("Формат"));
@@ -372,26 +426,31 @@ void TfrmDraperonDesigner1::BuildControlBar()
   tbFormat->addActions({aZoomIn, aZoomOut});
 
   ToolBar2 = bar("ToolBar2", QStringLiteral("Части - бутони"));
-  btnClearPartOfs = button(ToolBar2, "btnClearPartOfs", QStringLiteral("Нулиране на отместване"), false);
-  btnPartDelete = button(ToolBar2, "btnPartDelete", QStringLiteral("Изтриване на част"), false);
+  btnClearPartOfs =
+      button(ToolBar2, "btnClearPartOfs", QStringLiteral("Нулиране на отместване"), false, "clear-offset");
+  btnPartDelete =
+      button(ToolBar2, "btnPartDelete", QStringLiteral("Изтриване на част"), false, "delete-part");
 
   famCompPalette1 = Named(new QWidget(this), "famCompPalette1");
   famCompPalette1->setToolTip(QStringLiteral("Палитра с компоненти"));
   famCompPalette1->setMinimumSize(120, 24);
 
   tbModel = bar("tbModel", QStringLiteral("Модел"));
-  tbPlan = button(tbModel, "tbPlan", QStringLiteral("Чертеж"), true);
-  tbParts = button(tbModel, "tbParts", QStringLiteral("Части"), true);
-  tbSizes = button(tbModel, "tbSizes", QStringLiteral("Размери"), true);
-  tbPlatna = button(tbModel, "tbPlatna", QStringLiteral("Платна"), true);
-  tbDescription = button(tbModel, "tbDescription", QStringLiteral("Описание"), true);
-  tbSimulation = button(tbModel, "tbSimulation", QStringLiteral("Симулация"), true);
+  // The page buttons are the only ones that show their captions.
+  tbModel->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  tbPlan = button(tbModel, "tbPlan", QStringLiteral("Чертеж"), true, "plan");
+  tbParts = button(tbModel, "tbParts", QStringLiteral("Части"), true, "parts");
+  tbSizes = button(tbModel, "tbSizes", QStringLiteral("Размери"), true, "sizes");
+  tbPlatna = button(tbModel, "tbPlatna", QStringLiteral("Платна"), true, "markers");
+  tbDescription = button(tbModel, "tbDescription", QStringLiteral("Описание"), true, "description");
+  tbSimulation = button(tbModel, "tbSimulation", QStringLiteral("Симулация"), true, "simulation");
 
   tbUndoRedo = bar("tbUndoRedo", QString());
-  tbUndo = button(tbUndoRedo, "tbUndo", QStringLiteral("Върни"), false);
-  tbRedo = button(tbUndoRedo, "tbRedo", QStringLiteral("Направи"), false);
-  tbApplyFormulas = button(tbUndoRedo, "tbApplyFormulas", QStringLiteral("Enter"), true);
+  tbUndo = button(tbUndoRedo, "tbUndo", QStringLiteral("Върни"), false, "undo");
+  tbRedo = button(tbUndoRedo, "tbRedo", QStringLiteral("Направи"), false, "redo");
+  tbApplyFormulas = button(tbUndoRedo, "tbApplyFormulas", QStringLiteral("Enter"), true, "apply-formulas");
   tbApplyFormulas->setToolTip(QStringLiteral("Приложи формулите с Enter"));
+  tbApplyFormulas->setProperty(OwnTipProperty, true);
   tbUndoRedo->addActions({aLockMove, aAutoCalc, aAutoSize});
 
   for (QWidget *band : std::initializer_list<QWidget *>{tbarRichEdit, tbMenu, tbButtons, tbFormat, ToolBar2,
@@ -416,6 +475,13 @@ void TfrmDraperonDesigner1::BuildControlBar()
   connect(cbMain, &QWidget::customContextMenuRequested, this,
           [this](const QPoint &Pos) { pmControlBar->popup(cbMain->mapToGlobal(Pos)); });
   RebuildMenuButtons();
+}
+
+void TfrmDraperonDesigner1::SyncButtonTips()
+{
+  for (QToolButton *button : cbMain->findChildren<QToolButton *>())
+    if (!button->defaultAction() && !button->menu() && !button->property(OwnTipProperty).toBool())
+      button->setToolTip(button->text());
 }
 
 void TfrmDraperonDesigner1::RebuildMenuButtons()
@@ -498,6 +564,10 @@ void TfrmDraperonDesigner1::FormCreate()
   if (FCreated)
     return;
   frmDraperonDesigner1 = this;
+  // A bad format setting falls back to its default; the user learns which key it was.
+  SetBadSettingHandler([this](const QString &Key, const QString &Text, const QString &Default) {
+    FPanels[2]->setText(strConst->FmtStr(8, {Key + '=' + Text, Default}));
+  });
   // 1. The collection of models, attached to the file manager; no frame is attached.
   FModelFiles = std::make_unique<TDrpModelFiles>();
   FModelFiles->SetFileManager(&fmMain);
@@ -507,7 +577,9 @@ void TfrmDraperonDesigner1::FormCreate()
   fmMain.OnBeforeIndexChange = [this](TObject *) { Guarded([this] { BeforeIndexChange(); }); };
   fmMain.OnFileIndexChange = [this](TObject *) { Guarded([this] { FileIndexChange(); }); };
   fmMain.OnFileDataChanged = [this](TObject *, uint16_t Code) {
-    Guarded([this, Code] { FileDataChanged(Code); });
+    FDataChangeCode = Code;
+    if (FDataChangeSteps.Admit())
+      Guarded([this, Code] { FileDataChanged(Code); });
   };
   fmMain.OnFileClose = [this](TObject *, int FileIdx, int &CloseAction) { FileClose(FileIdx, CloseAction); };
   // 2. The four page frames, each placed on its sheet, with their menu entries.
@@ -537,6 +609,13 @@ void TfrmDraperonDesigner1::FormCreate()
   FFirstShow = true;
   FSkipWelcome = false;
   OnShowHelpTopic = [](const QString &Topic) {
+    // Without a help file the user learns where it was looked for, rather than seeing nothing.
+    const QString file = HelpFileName(QStringLiteral("DraperonDesigner.chm"));
+    if (!QFileInfo::exists(file)) {
+      MessageDlg(QStringLiteral("Няма помощен файл. Търсен е тук:\n%1").arg(QDir::toNativeSeparators(file)),
+                 mtInformation, mbOK);
+      return;
+    }
     if (IsHtmlHelpLoaded())
       HtmlHelp(nullptr, Topic, HH_DISPLAY_TOPIC, 0);
   };
@@ -546,8 +625,8 @@ void TfrmDraperonDesigner1::FormCreate()
   // 9. No document yet: everything bound to a model is disabled.
   FileIndexChange();
   // 10. The description's tool bar.
-  cbFonts->addItems(QFontDatabase::families());
-  cbFonts->setCurrentText(reDescription->document()->defaultFont().family());
+  cbFonts->addItems(FontFamilyNames());
+  ShowFontFamily(reDescription->document()->defaultFont().family());
   cbFontSize->setCurrentText(QString::number(int(reDescription->currentFont().pointSize())));
   cbFormat->setCurrentIndex(int(std::lround(double(GetMonitorFormat()))) - 1);
   // 11. The tools menu.

@@ -19,6 +19,7 @@
 #include "Extended.h"
 #include "LwFileManager.h"
 #include "ObserverObjects.h"
+#include "StepCoalescer.h"
 #include "palette/Palette.h"
 #include "uCustomForm.h"
 #include "mainwindow/uMainPages.h"
@@ -201,6 +202,8 @@ public:
   // bytes stay as they were.
   void StoreDescription();
   void DescriptionSelectionChanged();
+  // The description font box shows this family, listed or not.
+  void ShowFontFamily(const QString &Family);
   // Saving: the description first, then the file manager's save; failures are reported.
   bool SaveCurrent();
   bool SaveAll();
@@ -227,6 +230,8 @@ private:
   void BindMenuEntry(const QString &Entry, TMainPageFrame *Frame, const QString &ActionName);
   void BindButton(QToolButton *Button, TMainPageFrame *Frame, const QString &ActionName);
   void RebuildMenuButtons();
+  // Icon-only band buttons name themselves in their tooltips: after a translation too.
+  void SyncButtonTips();
   void ConnectActions();
   void ConnectDescription();
   void EnableAfterDataChange();
@@ -251,6 +256,11 @@ private:
   std::array<std::unique_ptr<TMainPageFrame>, 4> FFrames;
   TMainPageFrame *FAttachedFrame = nullptr;
   TDrpModel *FObservedModel = nullptr;
+  // The model reports every element a step changes: past the first few of a step, the window
+  // follows once when the step is over (asking whether a model is modified looks at all of it).
+  TStepCoalescer FModifiedSteps{[this] { Guarded([this] { UpdateModifiedState(); }); }};
+  uint16_t FDataChangeCode = 0;
+  TStepCoalescer FDataChangeSteps{[this] { Guarded([this] { FileDataChanged(FDataChangeCode); }); }};
   TDrpModel *FDescriptionModel = nullptr;
   bool FLoadingDescription = false;
   // Whether the editor's text changed since it was loaded (unedited bytes are kept as they were).

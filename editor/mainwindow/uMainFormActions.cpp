@@ -2,6 +2,7 @@
 // the rules that enable them, the drawing format and zoom, help topics, the tools-menu caption,
 // the language marks and the description editor (see uMainForm.h).
 #include "mainwindow/uMainForm.h"
+#include "tools/ActionIcons.h"
 
 #include "AppPaths.h"
 #include "HtmlHlp.h"
@@ -55,6 +56,8 @@ struct TBinding {
   const char *Entry;
   TMainPage Page;
   const char *Action;
+  // The picture the action shows in the menu, when the page gave it none.
+  const char *Icon = nullptr;
 };
 const TBinding MenuBindings[] = {
     {"mPointEdit", TMainPage::Plan, "aPointEdit"},
@@ -63,44 +66,44 @@ const TBinding MenuBindings[] = {
     {"mCurveEdit", TMainPage::Plan, "aCurveEdit"},
     {"mSplineEdit", TMainPage::Plan, "aSplineEdit"},
     {"mTextEdit", TMainPage::Plan, "aTextEdit"},
-    {"mElementsDelete", TMainPage::Plan, "aDeleteElements"},
-    {"mSelectAll", TMainPage::Plan, "aSellectAll"},
+    {"mElementsDelete", TMainPage::Plan, "aDeleteElements", "delete"},
+    {"mSelectAll", TMainPage::Plan, "aSellectAll", "work-area"},
     {"mMoveSel", TMainPage::Plan, "aMoveSel"},
     {"mElementsRotate", TMainPage::Plan, "aRotate"},
     {"mMirror", TMainPage::Plan, "aMirror"},
     {"mPointInsert", TMainPage::Plan, "aPointInsert"},
     {"mPolyLineCombine", TMainPage::Plan, "aCombinePolyLn"},
-    {"mAppendSelInSizeRule", TMainPage::Plan, "actAddToSizeRule"},
-    {"mAppendSelInPart", TMainPage::Plan, "aAppendSelInPart"},
+    {"mAppendSelInSizeRule", TMainPage::Plan, "actAddToSizeRule", "grow-rules"},
+    {"mAppendSelInPart", TMainPage::Plan, "aAppendSelInPart", "part-add"},
     {"mTabletActive", TMainPage::Plan, "aTablet"},
-    {"mAddToPalete", TMainPage::Plan, "aAddToPalete"},
-    {"mPaletteList", TMainPage::Plan, "aPalette"},
-    {"mUndo", TMainPage::Plan, "aUndo"},
-    {"mRedo", TMainPage::Plan, "aRedo"},
+    {"mAddToPalete", TMainPage::Plan, "aAddToPalete", "palette"},
+    {"mPaletteList", TMainPage::Plan, "aPalette", "palette"},
+    {"mUndo", TMainPage::Plan, "aUndo", "undo"},
+    {"mRedo", TMainPage::Plan, "aRedo", "redo"},
     {"mPointsShow", TMainPage::Plan, "aPointsShow"},
-    {"mFormulaNew", TMainPage::Plan, "aAddFormula"},
-    {"mFormulasApply", TMainPage::Plan, "actFormulasApply"},
-    {"mFormulasCancel", TMainPage::Plan, "actFormulasCancel"},
-    {"mAddMeasure", TMainPage::Plan, "aVarAppend"},
-    {"mEditMeasure", TMainPage::Plan, "aVarEdit"},
-    {"mDeleteMeasure", TMainPage::Plan, "aVarDelete"},
-    {"mEditMeasureGroups", TMainPage::Plan, "actPrintMeasures"},
-    {"mPartAppend", TMainPage::Parts, "actAppend"},
-    {"mClonePart", TMainPage::Parts, "actClonePart"},
-    {"mPartEdit", TMainPage::Parts, "actEdit"},
-    {"mPartDelete", TMainPage::Parts, "actDelete"},
+    {"mFormulaNew", TMainPage::Plan, "aAddFormula", "auto-calc"},
+    {"mFormulasApply", TMainPage::Plan, "actFormulasApply", "apply-formulas"},
+    {"mFormulasCancel", TMainPage::Plan, "actFormulasCancel", "undo"},
+    {"mAddMeasure", TMainPage::Plan, "aVarAppend", "sizes"},
+    {"mEditMeasure", TMainPage::Plan, "aVarEdit", "sizes"},
+    {"mDeleteMeasure", TMainPage::Plan, "aVarDelete", "delete"},
+    {"mEditMeasureGroups", TMainPage::Plan, "actPrintMeasures", "print-measures"},
+    {"mPartAppend", TMainPage::Parts, "actAppend", "part-add"},
+    {"mClonePart", TMainPage::Parts, "actClonePart", "clone"},
+    {"mPartEdit", TMainPage::Parts, "actEdit", "part-edit"},
+    {"mPartDelete", TMainPage::Parts, "actDelete", "delete-part"},
     {"miPartListVisible", TMainPage::Parts, "actPartListVisible"},
     {"miPartElementsVisible", TMainPage::Parts, "actElementListsVisible"},
-    {"mClearOfs", TMainPage::Parts, "actOfsClear"},
+    {"mClearOfs", TMainPage::Parts, "actOfsClear", "clear-offset"},
     {"mAutoSew", TMainPage::Parts, "actAutoSew"},
-    {"mPartsGroups", TMainPage::Parts, "actGroups"},
-    {"mSizeAppend", TMainPage::Sizes, "actAppend"},
-    {"mSizeEdit", TMainPage::Sizes, "actEdit"},
-    {"mSizeDelete", TMainPage::Sizes, "actDelete"},
-    {"mSizeTables", TMainPage::Sizes, "actSizeTables"},
-    {"mAddMarker", TMainPage::Markers, "actAdd"},
-    {"mEditMarker", TMainPage::Markers, "actEdit"},
-    {"mDeleteMarker", TMainPage::Markers, "actDelete"},
+    {"mPartsGroups", TMainPage::Parts, "actGroups", "groups"},
+    {"mSizeAppend", TMainPage::Sizes, "actAppend", "new"},
+    {"mSizeEdit", TMainPage::Sizes, "actEdit", "settings"},
+    {"mSizeDelete", TMainPage::Sizes, "actDelete", "delete"},
+    {"mSizeTables", TMainPage::Sizes, "actSizeTables", "sizes"},
+    {"mAddMarker", TMainPage::Markers, "actAdd", "markers"},
+    {"mEditMarker", TMainPage::Markers, "actEdit", "settings"},
+    {"mDeleteMarker", TMainPage::Markers, "actDelete", "delete"},
 };
 
 // Help pages by help context.
@@ -150,16 +153,23 @@ void TfrmDraperonDesigner1::BindMenuEntry(const QString &Entry, TMainPageFrame *
 
 void TfrmDraperonDesigner1::BindButton(QToolButton *Button, TMainPageFrame *Frame, const QString &ActionName)
 {
-  if (QAction *action = Frame ? Frame->Action(ActionName) : nullptr)
+  if (QAction *action = Frame ? Frame->Action(ActionName) : nullptr) {
+    // The button keeps its picture: the page's action takes it when it has none of its own.
+    if (action->icon().isNull())
+      action->setIcon(Button->icon());
     Button->setDefaultAction(action);
-  else
+  } else
     Button->setEnabled(false);
 }
 
 void TfrmDraperonDesigner1::BindFrameActions()
 {
-  for (const TBinding &b : MenuBindings)
+  for (const TBinding &b : MenuBindings) {
     BindMenuEntry(QString::fromLatin1(b.Entry), GetFrame(b.Page), QString::fromLatin1(b.Action));
+    QAction *action = GetFrame(b.Page) ? GetFrame(b.Page)->Action(QString::fromLatin1(b.Action)) : nullptr;
+    if (action && b.Icon && action->icon().isNull())
+      action->setIcon(ActionIcon(QString::fromLatin1(b.Icon)));
+  }
   BindButton(tbUndo, GetFrame(TMainPage::Plan), QStringLiteral("aUndo"));
   BindButton(tbRedo, GetFrame(TMainPage::Plan), QStringLiteral("aRedo"));
   BindButton(btnPartDelete, GetFrame(TMainPage::Parts), QStringLiteral("actDelete"));
@@ -335,6 +345,7 @@ void TfrmDraperonDesigner1::EnableAfterDataChange()
                      aVarsPrint, aTestGen, actGrowRules, actGrowRulesDef, aZoomIn, aZoomOut})
     a->setEnabled(open);
   cbFormat->setEnabled(open);
+  tbApplyFormulas->setEnabled(open);
   for (const char *name : {"actAppend", "actGroups"})
     SetFrameAction(TMainPage::Parts, name, open);
   for (const char *name :
@@ -480,7 +491,7 @@ void TfrmDraperonDesigner1::RefreshLanguageMarks()
   const int language = module ? module->GetLanguage() : -1;
   aEnglish->setChecked(language == 1);
   aBulgarian->setChecked(language == 0);
-  aGerman->setChecked(false);
+  aGerman->setChecked(language == 2);
 }
 
 void TfrmDraperonDesigner1::RefreshToolsCaption()
@@ -494,6 +505,7 @@ void TfrmDraperonDesigner1::RefreshToolsCaption()
 void TfrmDraperonDesigner1::AfterTranslate()
 {
   RebuildMenuButtons();
+  SyncButtonTips();
   // The element-list panels of the pages name their active tab in the new language.
   for (TfamElementLists *lists : findChildren<TfamElementLists *>())
     lists->pcElementsChange();
@@ -633,6 +645,14 @@ void TfrmDraperonDesigner1::SetDescriptionControlsEnabled(bool Enabled)
     a->setEnabled(Enabled);
 }
 
+void TfrmDraperonDesigner1::ShowFontFamily(const QString &Family)
+{
+  // A family the description names but the system lacks is shown by its name all the same.
+  if (cbFonts->findText(Family) < 0)
+    cbFonts->addItem(Family);
+  cbFonts->setCurrentText(Family);
+}
+
 void TfrmDraperonDesigner1::DescriptionSelectionChanged()
 {
   const QTextCharFormat format = reDescription->currentCharFormat();
@@ -640,8 +660,7 @@ void TfrmDraperonDesigner1::DescriptionSelectionChanged()
   tbItalic->setChecked(format.fontItalic());
   tbUnderline->setChecked(format.fontUnderline());
   const QStringList families = format.fontFamilies().toStringList();
-  cbFonts->setCurrentText(families.isEmpty() ? reDescription->document()->defaultFont().family()
-                                             : families.front());
+  ShowFontFamily(families.isEmpty() ? reDescription->document()->defaultFont().family() : families.front());
   const double size = format.fontPointSize() > 0 ? format.fontPointSize()
                                                  : reDescription->document()->defaultFont().pointSizeF();
   const int entry = cbFontSize->findText(QString::number(int(std::lround(size))));

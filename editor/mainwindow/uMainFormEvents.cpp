@@ -97,7 +97,8 @@ void TfrmDraperonDesigner1::UpdateModifiedState()
 
 void TfrmDraperonDesigner1::Update(IModelSubject *, int, const TNotifyArg &)
 {
-  UpdateModifiedState();
+  if (FModifiedSteps.Admit())
+    UpdateModifiedState();
 }
 
 void TfrmDraperonDesigner1::ObserveModel(TDrpModel *Model)

@@ -1,4 +1,5 @@
-// The main window's local-socket messages (see uMainFormMessages.h).
+// The local-socket server through which other processes reach a running designer. Each message is
+// handed on as a queued call, so a dialog it opens never runs inside the socket's handler.
 #include "mainwindow/uMainFormMessages.h"
 
 #include "mainwindow/uMainForm.h"

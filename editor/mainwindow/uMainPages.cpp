@@ -1,4 +1,5 @@
-// The page frames of the main window (see uMainPages.h).
+// The one place that knows the page frame classes, wrapping each so the main window asks a page
+// only for what it has; compile-time checks make sure every real page can be hosted.
 #include "mainwindow/uMainPages.h"
 
 #include "tools/ElementOperations.h"

@@ -1,4 +1,5 @@
-// The first-run language dialog (see uSelectLanguageForm.h).
+// The first-run language question. It is a plain dialog with texts of its own in three languages,
+// because it runs before the translation module exists.
 #include "mainwindow/uSelectLanguageForm.h"
 
 #include "MessageService.h"

@@ -1,4 +1,5 @@
-// The splash window (see uSplashForm.h).
+// The start-up splash window. It draws a picture of its own when no Splash.bmp lies beside the
+// program, so a fresh build still shows one, and stays untranslated as it comes first.
 #include "mainwindow/uSplashForm.h"
 
 #include "AppPaths.h"

@@ -1,5 +1,8 @@
-// The designer's start-up and shut-down (see uStartUp.h).
+// The designer's program object: it makes the forms in start-up order and frees them in reverse,
+// and its application's notify is the last net that keeps an exception from crossing the event loop.
 #include "mainwindow/uStartUp.h"
+
+#include "WidgetMap.h"
 
 #include "Exception.h"
 #include "HtmlHlp.h"
@@ -16,7 +19,11 @@
 #include "dialogs/sizes/uSizesForm.h"
 #include "mainwindow/uSplashForm.h"
 #include "dialogs/elements/uTextsForm.h"
+#include "dialogs/parts/uPartsGroupsForm.h"
 #include "mainwindow/uWelcomeScreenForm.h"
+#include "pages/plan/uFormuliShCut.h"
+#include "palette/uPaletteForm.h"
+#include "palette/uPalettePage.h"
 
 #include <QPointer>
 
@@ -26,8 +33,8 @@ namespace {
 TfrmSizeTables *frmSizeTables = nullptr;
 TfrmTexts *frmTexts = nullptr;
 
-// A dialog of the start-up: its class name and how it is made (nullptr: a class this program does
-// not have yet, whose step is still counted).
+// A dialog of the start-up: its class name and how it is made. Create answers the form the program
+// then owns, or nullptr for one that something else owns.
 struct TStartUpForm {
   const char *Name;
   std::function<QWidget *(QWidget *Parent)> Create;
@@ -47,9 +54,18 @@ std::vector<TStartUpForm> StartUpForms()
   return {
       {"TfrmFormula", Kept(frmFormula)},
       {"TfrmModelName", Kept(frmModelName)},
-      {"TfrmFormuliShCut", nullptr},
+      // The plan page made its pop-up with the main window; that one is the program's.
+      {"TfrmFormuliShCut",
+       [](QWidget *Parent) -> QWidget * {
+         if (auto *made = Parent->findChild<TfrmFormuliShCut *>()) {
+           frmFormuliShCut = made;
+           QObject::connect(made, &QObject::destroyed, [] { frmFormuliShCut = nullptr; });
+           return nullptr;
+         }
+         return Kept(frmFormuliShCut)(Parent);
+       }},
       {"TfrmWorkArea", Kept(frmWorkArea)},
-      {"TfrmPartsGroups", nullptr},
+      {"TfrmPartsGroups", Kept(frmPartsGroups)},
       {"TfrmVarsGroups", Kept(frmVarsGroups)},
       {"TfrmPlatno", Kept(frmPlatno)},
       {"TfrmMoveSel", Kept(frmMoveSel)},
@@ -63,8 +79,8 @@ std::vector<TStartUpForm> StartUpForms()
        }},
       {"TfrmTexts", Kept(frmTexts)},
       {"TfrmWelcomeScreen", Kept(frmWelcomeScreen)},
-      {"TfrmPalette", nullptr},
-      {"TfrmPalettePage", nullptr},
+      {"TfrmPalette", Kept(frmPalette)},
+      {"TfrmPalettePage", Kept(frmPalettePage)},
   };
 }
 
@@ -149,8 +165,7 @@ void TDraperonProgram::Start()
   StepSplash();
   // 7. The dialogs kept for the whole run.
   for (const TStartUpForm &form : StartUpForms()) {
-    if (form.Create) {
-      QWidget *made = form.Create(FMainForm);
+    if (QWidget *made = form.Create(FMainForm)) {
       made->hide();
       FForms.push_back(made);
     }
@@ -177,6 +192,7 @@ int RunDraperonDesigner(QApplication &Application)
     options.ServerName = DefaultMessageServerName();
     TDraperonProgram program(std::move(options));
     program.Start();
+    StartWidgetMap();
     result = Application.exec();
   }
   UnloadHtmlHelp();

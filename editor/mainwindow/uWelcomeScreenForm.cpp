@@ -1,4 +1,5 @@
-// The welcome screen (see uWelcomeScreenForm.h).
+// The welcome screen, made once and rerun on every welcome message; it only returns the choice
+// (new, open, recent or demo model) and leaves opening it to the main window.
 #include "mainwindow/uWelcomeScreenForm.h"
 
 #include "AppPaths.h"

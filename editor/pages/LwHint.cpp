@@ -1,4 +1,5 @@
-// The tag-shaped hint window (see LwHint.h).
+// The tag-shaped hint of the plan page and its lists; the shape is cut with a window region, so it
+// needs no transparency from the window system.
 #include "pages/LwHint.h"
 
 #include <QFontMetrics>

@@ -1,4 +1,5 @@
-// The frame bases (see uEditorFrame.h).
+// The frame bases and the error display behind GuardUi: no exception may cross Qt's event loop, so
+// the frames' handlers end here, and a message box that itself fails is swallowed.
 #include "pages/uEditorFrame.h"
 
 #include "MessageService.h"

@@ -1,7 +1,9 @@
-// The list frames (see uListFrames.h).
+// The list frames every page shows beside its drawing. A frame that meets a notice it cannot follow
+// rebuilds its tree from the list, since a row for an element that is gone is worse than a redraw.
 #include "pages/uListFrames.h"
 
 #include "ModelElements.h"
+#include "ModelPlan.h"
 #include "ModelPoints.h"
 #include "dm_Translate.h"
 #include "uModelMeasures.h"
@@ -353,18 +355,24 @@ void TfamNotchList::Update(IModelSubject *, int Code, const TNotifyArg &Arg)
   const int count = FSubject ? FSubject->GetCount() : 0;
   const int rows = FModel->rowCount();
   if (!Arg.IsBatchEnd()) {
+    // The rebuild that is on its way shows this change too.
+    if (FRowSteps.Pending() && Code >= 2 && Code <= 5)
+      return;
     // Rows added and deleted one at a time keep the selection of the others in place.
     if (Code == 2 && count == rows + 1) {
       auto *element = Arg.As<TModelElement>();
       const int index = element ? FSubject->IndexOf(element) : -1;
       if (index >= 0) {
+        if (!FRowSteps.Admit())
+          return;
         FModel->InsertRow(index);
         SyncSelected(element);
         return;
       }
     }
     if (Code == 4 && Arg.IsIndex() && count == rows - 1 && Arg.Index >= 0 && Arg.Index < rows) {
-      FModel->RemoveRow(Arg.Index);
+      if (FRowSteps.Admit())
+        FModel->RemoveRow(Arg.Index);
       return;
     }
     if (Code == 3 && count == rows)
@@ -378,8 +386,18 @@ void TfamNotchList::Update(IModelSubject *, int Code, const TNotifyArg &Arg)
       return;
     }
   }
+  FRowSteps.Settled();
   FModel->SetRowCount(count);
   SyncAllSelected();
+}
+
+void TfamNotchList::Rebuild()
+{
+  GuardUi([this] {
+    TFlagGuard updating(FUpdating);
+    FModel->SetRowCount(FSubject ? FSubject->GetCount() : 0);
+    SyncAllSelected();
+  });
 }
 
 void TfamNotchList::SyncSelected(TModelElement *Element)
@@ -434,11 +452,23 @@ void TfamNotchList::lbElementsChange()
   for (const QItemSelectionRange &range : lbElements->selectionModel()->selection())
     for (int row = std::max(range.top(), 0); row <= range.bottom() && row < rows; ++row)
       selected[size_t(row)] = 1;
-  for (int row = 0; row < rows && FSubject; ++row) {
-    TModelElement *element = ElementOf(row);
-    if (element && element->GetSelected() != bool(selected[size_t(row)]))
-      element->SetSelected(selected[size_t(row)]);
+  // The plan tells of the whole change once, not once per row.
+  TModelPlan *plan = dynamic_cast<TModelPlan *>(FSubject->GetOwner());
+  if (plan)
+    plan->LockSelectionNotify();
+  try {
+    for (int row = 0; row < rows && FSubject; ++row) {
+      TModelElement *element = ElementOf(row);
+      if (element && element->GetSelected() != bool(selected[size_t(row)]))
+        element->SetSelected(selected[size_t(row)]);
+    }
+  } catch (...) {
+    if (plan)
+      plan->UnlockSelectionNotify();
+    throw;
   }
+  if (plan)
+    plan->UnlockSelectionNotify();
 }
 
 QString TfamNotchList::lbElementsGetText(const QModelIndex &Node) const

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "ObserverObjects.h"
+#include "StepCoalescer.h"
 #include "pages/uEditorFrame.h"
 
 #include <QAbstractItemModel>
@@ -179,10 +180,15 @@ private:
   // Every node takes the Selected state of its element.
   void SyncAllSelected();
   void SyncSelected(TModelElement *Element);
+  // Rows and selection from the list as it is now.
+  void Rebuild();
 
   TElementListModel *FModel;
   TCustomElementList *FSubject = nullptr;
   bool FUpdating = false;
+  // Rows added or deleted one at a time follow one at a time only for the first few of a step;
+  // after those the tree is rebuilt once when the step is over.
+  TStepCoalescer FRowSteps{[this] { Rebuild(); }, 64};
   int FDragIndex = -1;
 };
 

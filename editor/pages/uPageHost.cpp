@@ -1,4 +1,5 @@
-// What the drawing pages share in reaching their host (see uPageHost.h).
+// Host calls the two drawing pages share. The check for an empty selection sits here, so the plan
+// and parts pages refuse it with the same message before asking their host.
 #include "pages/uPageHost.h"
 
 #include "MessageService.h"

@@ -1,3 +1,5 @@
+// The element palette and its file. An item keeps its elements in a plan of its own, stored with
+// the model file's section codecs, so palette items and model files cannot drift apart.
 #include "palette/Palette.h"
 
 #include "AtomicSave.h"
@@ -8,6 +10,7 @@
 #include "ModelPoints.h"
 #include "ModelStreams.h"
 #include "ModelTexts.h"
+#include "PlanOperations.h"
 #include "uModelMeasures.h"
 
 #include <QBuffer>
@@ -299,6 +302,9 @@ void MergeMeasures(const TModelMeasureList &From, TModelMeasureList &To)
 void TPalette::InsertIntoPlan(const TPaletteItem &Item, TModelPlan &Plan)
 {
   const TModelPlan &from = *Item.GetPlan();
+  // All of a paste is one undo step, its measures and formula lines too.
+  TUndoGroup group(*Plan.GetUndoManager());
+  TUnReDoAppendedData appended(&Plan);
   TSelectionLock lock(Plan);
   Plan.ClearSelection();
   TModelPointList &points = *Plan.GetPoints();
@@ -359,6 +365,9 @@ void TPalette::InsertIntoPlan(const TPaletteItem &Item, TModelPlan &Plan)
                          QStringLiteral("\r\n") + lines.join(QStringLiteral("\r\n"));
     Plan.GetFormulas()->SetLines(text.split(QStringLiteral("\r\n")));
   }
+  appended.TakeAfter();
+  if (!appended.Empty())
+    Plan.RecordAction(appended);
 }
 
 std::unique_ptr<TPaletteItem> NewPaletteItemFromSelection(TModelPlan &Plan)

@@ -169,7 +169,7 @@ public:
   // Pastes the item into the plan: new points at the item's points (named as there unless the
   // plan has that name), its lines, polylines, Bezier curves and splines on those points, its
   // texts, the groups and measures whose names the plan lacks, and its formula text after the
-  // plan's. Everything pasted is selected, nothing else.
+  // plan's. Everything pasted is selected, nothing else. One undo step takes all of it back.
   static void InsertIntoPlan(const TPaletteItem &Item, TModelPlan &Plan);
 
 private:

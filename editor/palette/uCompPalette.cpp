@@ -1,4 +1,5 @@
-// The element palette's tool bar (see uCompPalette.h).
+// The palette tool bar in the main window's control bar. It only remembers which item is chosen;
+// pasting it is left to the plan pages, which release the palette afterwards.
 #include "palette/uCompPalette.h"
 
 #include "MsgUtil.h"
@@ -56,6 +57,8 @@ TfamCompPalette::TfamCompPalette(QWidget *Parent) : TfamCustom(Parent)
   ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
   ToolBar1->setIconSize(QSize(ButtonSize, ButtonSize));
   PageScroller1->setWidget(ToolBar1);
+  // One row of buttons high, so the band takes no more of the bar than its buttons need.
+  PageScroller1->setFixedHeight(ButtonSize + 8);
   row->addWidget(PageScroller1, 1);
 
   connect(sbNone, &QToolButton::clicked, this, [this] { NoneClicked(); });
@@ -78,6 +81,8 @@ void TfamCompPalette::RefreshPalette(const TPalette *Palette)
         FImages.push_back(Palette->GetImage(i));
     }
   }
+  // A palette without pages shows no empty tab row.
+  tcElCompPalette->setVisible(tcElCompPalette->count() > 0);
   Rebuild();
 }
 

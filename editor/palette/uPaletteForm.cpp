@@ -1,7 +1,9 @@
-// The palette manager (see uPaletteForm.h).
+// The palette manager for pages and components. A page that still holds components cannot be
+// deleted, so no item is ever left without a page.
 #include "palette/uPaletteForm.h"
 
 #include "MessageService.h"
+#include "dialogs/uFormBuilders.h"
 #include "MsgUtil.h"
 #include "palette/Palette.h"
 #include "Settings_Frm.h"
@@ -18,6 +20,8 @@
 #include <QVBoxLayout>
 
 DRP_REGISTER_FORM(TfrmPalette);
+
+TfrmPalette *frmPalette = nullptr;
 
 namespace {
 enum { msgAll, msgDeletePage, msgPageHasItems, msgDeleteItem };
@@ -51,12 +55,14 @@ TfrmPalette::TfrmPalette(QWidget *Parent) : TfrmCustomForm(Parent)
   auto *pageButtons = new QVBoxLayout;
   for (QAction *a : {aPageNew, aPageEdit, aPageDelete, aPageUp, aPageDn}) {
     auto *b = new QPushButton(this);
+    b->setObjectName(QStringLiteral("btn") + a->objectName());
     BindButton(b, a);
     pageButtons->addWidget(b);
   }
   pageButtons->addStretch();
   auto *compButtons = new QVBoxLayout;
   auto *del = new QPushButton(this);
+  del->setObjectName(QStringLiteral("btn") + aCompDelete->objectName());
   BindButton(del, aCompDelete);
   compButtons->addWidget(del);
   compButtons->addStretch();
@@ -225,7 +231,8 @@ void TfrmPalette::CompDeleteExecute()
 
 bool ShowPaletteManager(TPalette &Palette)
 {
-  TfrmPalette form;
+  std::unique_ptr<TfrmPalette> local;
+  TfrmPalette &form = KeptOrLocal(frmPalette, local);
   form.SetPalette(&Palette);
   return ExecuteModal(form) == QDialog::Accepted;
 }

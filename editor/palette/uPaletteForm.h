@@ -57,3 +57,6 @@ private:
 
 // True on OK.
 bool ShowPaletteManager(TPalette &Palette);
+
+// Made at start-up and kept for the whole run (nullptr before and after).
+extern TfrmPalette *frmPalette;

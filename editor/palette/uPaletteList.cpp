@@ -1,4 +1,5 @@
-// The component list (see uPaletteList.h).
+// The searchable list of all palette items, for pasting an item by name without hunting through the
+// tool bar's pages.
 #include "palette/uPaletteList.h"
 
 #include "MessageService.h"

@@ -1,7 +1,9 @@
-// The palette page dialog (see uPalettePage.h).
+// The page name dialog of the palette manager. It refuses a name another page has or one the
+// palette file could not store, so the file always reads back the pages it was given.
 #include "palette/uPalettePage.h"
 
 #include "MessageService.h"
+#include "dialogs/uFormBuilders.h"
 #include "MsgUtil.h"
 #include "palette/Palette.h"
 #include "Settings_Frm.h"
@@ -16,6 +18,8 @@
 #include <QVBoxLayout>
 
 DRP_REGISTER_FORM(TfrmPalettePage);
+
+TfrmPalettePage *frmPalettePage = nullptr;
 
 namespace {
 enum { msgNewPage, msgEditPage, msgNameExists };
@@ -103,7 +107,8 @@ bool TfrmPalettePage::eventFilter(QObject *Watched, QEvent *Event)
 
 TPalettePage *ExecutePalettePage(TPalettePages &Pages, TPalettePage *Page)
 {
-  TfrmPalettePage form;
+  std::unique_ptr<TfrmPalettePage> local;
+  TfrmPalettePage &form = KeptOrLocal(frmPalettePage, local);
   form.SetPage(&Pages, Page);
   if (TdmTranslate *module = FindTranslateModule())
     module->TranslateForm(&form);

@@ -43,3 +43,6 @@ private:
 
 // The page added or edited, nullptr when cancelled.
 TPalettePage *ExecutePalettePage(TPalettePages &Pages, TPalettePage *Page);
+
+// Made at start-up and kept for the whole run (nullptr before and after).
+extern TfrmPalettePage *frmPalettePage;

@@ -1,4 +1,5 @@
-// The palette's picture chooser (see uPictureSelect.h).
+// The picture chooser of the save-to-palette dialog. A picture added from a file joins the palette
+// at once, so it is kept even when the chooser is then cancelled.
 #include "palette/uPictureSelect.h"
 
 #include "MessageService.h"

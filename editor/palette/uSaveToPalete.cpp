@@ -1,4 +1,5 @@
-// The save-to-palette dialog (see uSaveToPalete.h).
+// The dialog that turns the plan's selection into a new palette item. The item is built before the
+// dialog shows and dropped on cancel, so the palette changes only on OK.
 #include "palette/uSaveToPalete.h"
 
 #include "MessageService.h"

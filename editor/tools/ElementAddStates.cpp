@@ -1,3 +1,6 @@
+// The drawing-tool states that create elements. They share TStateAddOp's way of taking a start
+// point (the one under the cursor, or a new one that cuts what it falls on), so every tool joins
+// new elements to the plan alike.
 #include "tools/ElementAddStates.h"
 
 #include "BSplines.h"
@@ -159,7 +162,7 @@ void TStateLineAddOp::MouseDown(const TToolMouse &M)
     return;
   }
   if (isNew)
-    ViewPort()->LogicalPaint();
+    ViewPort()->RequestLogicalPaint();
   FEnd = M.Pos();
   Draw();
 }

@@ -1,3 +1,6 @@
+// The drawing-tool controller and the states that create nothing (idle, selecting, moving, handle
+// editing, zooming). The controller tells every state of each element about to be deleted, so no
+// state ever acts on an element that is gone.
 #include "tools/ElementOperations.h"
 
 #include "tools/ElementAddStates.h"
@@ -12,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 // ---- TSelectionIndices ----
 
@@ -417,7 +421,7 @@ void TStateElementMoveOp::MouseMove(const TToolMouse &M)
   FLast = p;
   FMoved = true;
   GetController()->ExtendWorkArea(p.X, p.Y);
-  ViewPort()->LogicalPaint();
+  ViewPort()->RequestLogicalPaint();
 }
 
 void TStateElementMoveOp::MouseUp(const TToolMouse &)
@@ -457,7 +461,7 @@ void TStateBezierEditOp::MouseMove(const TToolMouse &M)
     FCurve->SetCtrl2(moved);
   FLast = p;
   FChanged = true;
-  ViewPort()->LogicalPaint();
+  ViewPort()->RequestLogicalPaint();
 }
 
 void TStateBezierEditOp::MouseUp(const TToolMouse &)
@@ -805,11 +809,20 @@ void TElementOpController::PasteAndMove(const std::function<void()> &Insert, TOb
                                         int LogY, Extended FmtX, Extended FmtY)
 {
   Cancel();
-  if (Insert)
+  const TToolMouse m{Sender, Button, Shift, X, Y, LogX, LogY, FmtX - FOffsetX, FmtY - FOffsetY};
+  if (Insert) {
+    TModelPlan *plan = GetPlan();
+    // The paste lands where the user clicked, and undoes as one step with its placing.
+    std::optional<TUndoGroup> group;
+    const TUndoRedoAction *last = plan ? plan->GetUndoManager()->GetCurrent() : nullptr;
+    if (plan)
+      group.emplace(*plan->GetUndoManager());
     Insert();
+    if (plan && plan->GetUndoManager()->GetCurrent() != last)
+      PlaceSelectionAt(*plan, ExtPoint2D(std::max<Extended>(m.FmtX, 0), std::max<Extended>(m.FmtY, 0)));
+  }
   if (!Ready())
     return;
-  const TToolMouse m{Sender, Button, Shift, X, Y, LogX, LogY, FmtX - FOffsetX, FmtY - FOffsetY};
   Guarded([&] { FElementMoveOp->MoveSelectionFrom(m); });
 }
 
@@ -999,7 +1012,7 @@ void TStatePartAreaMove::MouseMove(const TToolMouse &M)
   part->SetOffsetX(part->GetOffsetX() + PixToCm(M.X - FLast.x(), scale));
   part->SetOffsetY(part->GetOffsetY() + PixToCm(M.Y - FLast.y(), scale));
   FLast = QPoint(M.X, M.Y);
-  ViewPort()->LogicalPaint();
+  ViewPort()->RequestLogicalPaint();
 }
 
 void TStatePartAreaMove::MouseUp(const TToolMouse &)

@@ -1,3 +1,5 @@
+// The overlay the drawing tools paint on. Tools replace its shapes rather than draw and erase, so a
+// repaint of the plan beneath can never leave a rubber band half erased.
 #include "tools/ToolOverlay.h"
 
 #include "LwCadSys.h"

@@ -88,9 +88,15 @@ void TLwFile::Open()
   QFile file(FFileName);
   if (!file.open(QIODevice::ReadOnly))
     throw Exception(OpenError(FFileName, file.errorString()));
-  {
+  try {
     const QScopedValueRollback loading(FLoading, true);
     LoadFromStream(file);
+  } catch (const EAbort &) {
+    throw;
+  } catch (const std::exception &e) {
+    // The user learns which file could not be read, and why.
+    throw Exception(QStringLiteral("Файлът \"%1\" не може да бъде отворен:\n%2")
+                        .arg(QDir::toNativeSeparators(FFileName), ExceptionMessage(e)));
   }
   // Loading is no change by the user: the document stays unmodified.
   DoChange(2);

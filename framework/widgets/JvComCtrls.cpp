@@ -1,16 +1,48 @@
 // The tabless page control: hiding the tab bar and placing the pages.
 #include "JvComCtrls.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QStyleOptionTabWidgetFrame>
 #include <QTabBar>
 
+namespace {
+// The tab widget lays its page stack out at the style's contents rectangle whenever it lays out;
+// this style answers with the page control's own rectangle, so both agree and a layout pass
+// leaves the pages where they are. Two rectangles taking turns would resize the pages on every
+// pass, and a page that asks for a new layout when resized would keep the program busy for ever.
+class TPageControlStyle : public QProxyStyle {
+public:
+  explicit TPageControlStyle(TJvPageControl *Control) : QProxyStyle(BaseStyleName()), FControl(Control)
+  {
+    setParent(Control);
+  }
+  QRect subElementRect(SubElement Element, const QStyleOption *Option, const QWidget *Widget) const override
+  {
+    if (Element == SE_TabWidgetTabContents && Widget && Widget == FControl)
+      return FControl->DisplayRect();
+    return QProxyStyle::subElementRect(Element, Option, Widget);
+  }
+
+private:
+  static QString BaseStyleName()
+  {
+    const QStyle *app = QApplication::style();
+    return app ? app->name() : QString();
+  }
+  QPointer<TJvPageControl> FControl;
+};
+} // namespace
+
 TJvPageControl::TJvPageControl(QWidget *Parent) : QTabWidget(Parent)
 {
   FStack = findChild<QStackedWidget *>(QString(), Qt::FindDirectChildrenOnly);
+  setStyle(new TPageControlStyle(this));
 }
 
 void TJvPageControl::SetClientBorderWidth(int Value)

@@ -6,6 +6,8 @@
 // so a caret keeps its distance from the end of the text.
 #include "LwExtEdit.h"
 
+#include "TextTranslation.h"
+
 #include "MsgUtil.h"
 #include "NumberText.h"
 #include "Rounding.h"
@@ -223,8 +225,9 @@ void TLwCustomExtendedEdit::RefreshText()
 {
   if (!FFocused) {
     const QString group = FThousandSep ? QLocale().groupSeparator() : QString();
+    // The unit is written in Bulgarian and shown in the chosen language.
     setText(FormatFixed(FValue, FPrecision, DecimalMark(), group).value_or(ZeroText()) + QLatin1Char(' ') +
-            FCurrencyStr);
+            TranslateText(FCurrencyStr));
     return;
   }
   const std::optional<QString> text = FormatFixed(FValue, FPrecision, DecimalMark());

@@ -1,6 +1,7 @@
 // The file manager with its menus and recent files. File names are compared as the file system
 // does (case matters here), by their canonical paths when the files exist.
 #include "LwFileManager.h"
+#include "TextTranslation.h"
 
 #include "FileDialogService.h"
 #include "IniFile.h"
@@ -67,7 +68,7 @@ void FillMenu(QMenu *Menu, const QStringList &Captions, const QString &Prefix, c
     return action;
   };
   if (Captions.isEmpty())
-    add(QStringLiteral("Празно"), EmptyName, 0)->setEnabled(false);
+    add(TranslateText(QStringLiteral("Празно")), EmptyName, 0)->setEnabled(false);
   for (int i = 0; i < Captions.size(); ++i) {
     QAction *entry = add(Captions[i], Prefix + QString::number(i), i);
     if (Checked) {
@@ -181,7 +182,7 @@ QString TLwFileManager::Filter(bool AllFiles) const
     filter += description + QStringLiteral("|*.") + extension + u'|';
   }
   if (AllFiles)
-    filter += QStringLiteral("Всички файлове(*.*)|*.*|");
+    filter += TranslateText(QStringLiteral("Всички файлове(*.*)|*.*|"));
   return filter;
 }
 
@@ -356,8 +357,8 @@ void TLwFileManager::LoadRecent()
   const TIniFile ini(FIniFileName);
   if (!ini.GetExists())
     return;
-  // The keys present are walked rather than 0..Count-1, so a damaged Count cannot run for ever;
-  // the list is cut to MaxRecent.
+  // The keys present are walked rather than 0..Count-1, so a damaged Count cannot run for ever.
+  // MaxRecent cuts only the menu: lowering it once must not lose the older entries.
   const int count = ini.ReadInteger(RecentSection, QStringLiteral("Count"), 0);
   std::map<int, QString> items;
   for (const QString &key : ini.ReadSection(RecentSection)) {
@@ -369,12 +370,9 @@ void TLwFileManager::LoadRecent()
       items.emplace(i, ini.ReadString(RecentSection, key, QString()));
   }
   FRecent.clear();
-  for (const auto &[i, name] : items) {
-    if (FMaxRecent > 0 && FRecent.size() >= FMaxRecent)
-      break;
+  for (const auto &[i, name] : items)
     if (!name.isEmpty() && QFileInfo::exists(name))
       FRecent.append(name);
-  }
   RebuildReopenMenu();
   if (OnRecentChange)
     OnRecentChange(this);
@@ -418,6 +416,13 @@ void TLwFileManager::RebuildOpenedMenu()
   QStringList names;
   for (int i = 0; i < GetCount(); ++i)
     names << GetFile(i)->GetFileName();
+  // A document reports every element it changes; the menu is made again only when it would
+  // show something else.
+  if (FOpenedShown && names == FOpenedNames && FIndex == FOpenedIndex && FOpenedShown == FMenuOpened)
+    return;
+  FOpenedShown = FMenuOpened;
+  FOpenedNames = names;
+  FOpenedIndex = FIndex;
   FillMenu(FMenuOpened, names, QStringLiteral("mLwOpenedFile"), QStringLiteral("mLwOpenedFile0"), FIndex,
            [this](int Tag) { SetIndex(Tag); });
 }

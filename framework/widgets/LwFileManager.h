@@ -91,6 +91,10 @@ private:
   std::vector<TLwCustomFiles *> FFilesList;
   int FIndex = -1;
   bool FChangePending = false;
+  // What the menu of open documents was last made with.
+  QPointer<QMenu> FOpenedShown;
+  QStringList FOpenedNames;
+  int FOpenedIndex = -1;
   QString FNewFileName;
   int FNewCounter = 1;
   QStringList FRecent;

@@ -4,6 +4,7 @@
 
 #include "AppPaths.h"
 #include "MessageService.h"
+#include "TextTranslation.h"
 #include "uCustomForm.h"
 #include "uDraperonSettings.h"
 
@@ -14,6 +15,7 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -22,12 +24,16 @@
 #include <QMetaProperty>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QStringDecoder>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QToolButton>
+#include <algorithm>
 #include <map>
+#include <set>
 #include <typeinfo>
 #include <unordered_map>
 
@@ -50,6 +56,7 @@ const char *const DialogStringNames[] = {
 
 // The module whose resource strings the message boxes show.
 TdmTranslate *ProviderOwner = nullptr;
+TdmTranslate *TextTranslatorOwner = nullptr;
 
 // The table is a few hundred kilobytes; anything far beyond is not a translation table.
 constexpr qint64 MaxTableBytes = 64 * 1024 * 1024;
@@ -456,6 +463,10 @@ TdmTranslate::~TdmTranslate()
     SetMsgDlgTextProvider(nullptr);
     ProviderOwner = nullptr;
   }
+  if (TextTranslatorOwner == this) {
+    SetTextTranslator(nullptr);
+    TextTranslatorOwner = nullptr;
+  }
   if (dmTranslate == this)
     dmTranslate = nullptr;
 }
@@ -474,6 +485,8 @@ void TdmTranslate::DataModuleCreate()
   LoadTable();
   ApplyLanguageFilter();
   RegisterDialogStrings();
+  SetTextTranslator([this](const QString &Bulgarian) { return TranslateText(Bulgarian); });
+  TextTranslatorOwner = this;
 }
 
 void TdmTranslate::LoadTable()
@@ -499,6 +512,83 @@ void TdmTranslate::ApplyLanguageFilter()
   cdsTranslate.SetFilter(
       QStringLiteral("%1%2=%3").arg(LanguageColumn(), QStringLiteral("Translated")).arg(1));
   cdsTranslate.SetFiltered(true);
+  FillTexts();
+}
+
+void TdmTranslate::FillTexts()
+{
+  FTexts.clear();
+  FTextPieces.clear();
+  FTextPatterns.clear();
+  if (!cdsTranslate.GetActive())
+    return;
+  const int formField = cdsTranslate.FieldIndex(QStringLiteral("Form"));
+  const int bgField = cdsTranslate.FieldIndex(QStringLiteral("Bg"));
+  const int textField = cdsTranslate.FieldIndex(LanguageColumn());
+  for (int row = 0; row < cdsTranslate.RecordCount(); ++row) {
+    if (!cdsTranslate.Accepts(row) || cdsTranslate.Value(row, formField) != QLatin1String("T"))
+      continue;
+    const QString bulgarian = cdsTranslate.Value(row, bgField);
+    const QString text = cdsTranslate.Value(row, textField);
+    if (bulgarian.isEmpty() || text.isEmpty() || bulgarian == text)
+      continue;
+    FTexts.emplace(bulgarian, text);
+    // A text with places for names and numbers (%1, %s) matches whatever fills them.
+    static const QRegularExpression place(QStringLiteral("%(\\d|s)"));
+    if (bulgarian.contains(place)) {
+      QString pattern = QStringLiteral("^");
+      QStringList order;
+      qsizetype at = 0;
+      for (const QRegularExpressionMatch &m : place.globalMatch(bulgarian)) {
+        pattern +=
+            QRegularExpression::escape(bulgarian.mid(at, m.capturedStart() - at)) + QStringLiteral("(.*?)");
+        order.append(m.captured(0));
+        at = m.capturedEnd();
+      }
+      pattern += QRegularExpression::escape(bulgarian.mid(at)) + QStringLiteral("$");
+      FTextPatterns.push_back(
+          {QRegularExpression(pattern, QRegularExpression::DotMatchesEverythingOption), order, text});
+      continue;
+    }
+    // Short pieces (a letter, a unit) are matched only whole: inside longer texts they would hit
+    // words by chance.
+    if (bulgarian.trimmed().size() >= 4)
+      FTextPieces.emplace_back(bulgarian, text);
+  }
+  // The longest piece first, so a piece inside a longer one never breaks it.
+  std::stable_sort(FTextPieces.begin(), FTextPieces.end(),
+                   [](const auto &A, const auto &B) { return A.first.size() > B.first.size(); });
+}
+
+QString TdmTranslate::TranslateText(const QString &Bulgarian) const
+{
+  if (const auto it = FTexts.find(Bulgarian); it != FTexts.end())
+    return it->second;
+  // A text whose places were filled: the translated text with the same fillings, themselves
+  // translated where they can be (a file's name stays, a reason is translated).
+  for (const TTextPattern &p : FTextPatterns) {
+    const QRegularExpressionMatch m = p.Pattern.match(Bulgarian);
+    if (!m.hasMatch())
+      continue;
+    QString text = p.Text;
+    for (int i = 0; i < p.Places.size(); ++i) {
+      const QString filling = TranslateText(m.captured(i + 1));
+      if (p.Places[i] == QLatin1String("%s")) {
+        const qsizetype at = text.indexOf(QLatin1String("%s"));
+        if (at >= 0)
+          text.replace(at, 2, filling);
+      } else
+        text.replace(p.Places[i], filling);
+    }
+    return text;
+  }
+  // A message put together from pieces and names: each known piece in it is translated.
+  QString text = Bulgarian;
+  for (const auto &[piece, translated] : FTextPieces) {
+    if (text.contains(piece))
+      text.replace(piece, translated);
+  }
+  return text;
 }
 
 void TdmTranslate::SetLanguage(TLanguageIndex Index)
@@ -734,6 +824,7 @@ QStringList TranslationTableProblems(const TTranslationTable &Table, const TdmTr
 {
   QStringList problems;
   std::map<QString, std::unique_ptr<QObject>> forms;
+  std::set<QString> texts;
   const int formField = Table.FieldIndex(QStringLiteral("Form"));
   const int controlField = Table.FieldIndex(QStringLiteral("Control"));
   const int propertyField = Table.FieldIndex(QStringLiteral("Property"));
@@ -746,6 +837,14 @@ QStringList TranslationTableProblems(const TTranslationTable &Table, const TdmTr
     if (form == QLatin1String("R")) {
       if (!Module.IsResourceStringRegistered(property))
         problems.append(where + QStringLiteral(": no such resource string"));
+      continue;
+    }
+    if (form == QLatin1String("T")) {
+      const QString bulgarian = Table.Value(row, QStringLiteral("Bg"));
+      if (bulgarian.isEmpty())
+        problems.append(where + QStringLiteral(": a text row without its Bulgarian text"));
+      else if (!texts.insert(bulgarian).second)
+        problems.append(where + QStringLiteral(": the text \"%1\" has another row").arg(bulgarian));
       continue;
     }
     auto it = forms.find(form);
@@ -765,4 +864,121 @@ QStringList TranslationTableProblems(const TTranslationTable &Table, const TdmTr
       problems.append(where + QStringLiteral(": ") + problem);
   }
   return problems;
+}
+
+// ---- completeness ----
+
+namespace {
+
+// Whether a text differs between languages: it holds Cyrillic or a Latin word of three letters
+// or more. Names that are the same in every language (the languages' own names, the program's
+// name, a font) are no such text.
+bool NeedsTranslation(const QString &Text)
+{
+  static const QStringList same = {QStringLiteral("English"),   QStringLiteral("Deutsch"),
+                                   QStringLiteral("Български"), QStringLiteral("Draperon Designer 2"),
+                                   QStringLiteral("Draperon"),  QStringLiteral("Arial")};
+  if (same.contains(Text.trimmed()) || Text.contains(QLatin1Char('@')) ||
+      Text.startsWith(QStringLiteral("www.")))
+    return false;
+  int latinRun = 0;
+  for (const QChar c : Text) {
+    if (c.unicode() >= 0x400 && c.unicode() <= 0x4FF)
+      return true;
+    latinRun = (c.isLetter() && c.unicode() < 0x250) ? latinRun + 1 : 0;
+    if (latinRun >= 3)
+      return true;
+  }
+  return false;
+}
+
+} // namespace
+
+QStringList UntranslatedTexts(const TTranslationTable &Table, QObject *Form)
+{
+  std::set<std::pair<QString, QString>> rows;
+  const QString className = ComponentClassName(Form);
+  for (int row = 0; row < Table.RecordCount(); ++row)
+    if (Table.Value(row, QStringLiteral("Form")) == className)
+      rows.emplace(Table.Value(row, QStringLiteral("Control")).toLower(),
+                   Table.Value(row, QStringLiteral("Property")).toLower());
+  QStringList missing;
+  auto check = [&](QObject *Component, const QString &Property, const QString &Text) {
+    if (!NeedsTranslation(Text))
+      return;
+    const QString control = Component == Form ? QString() : Component->objectName();
+    if (Component != Form && control.isEmpty()) {
+      missing.append(
+          QStringLiteral("%1.(unnamed %2).%3: %4")
+              .arg(className, QString::fromLatin1(Component->metaObject()->className()), Property, Text));
+      return;
+    }
+    if (!rows.count({control.toLower(), Property.toLower()}))
+      missing.append(QStringLiteral("%1.%2.%3: %4").arg(className, control, Property, Text));
+  };
+  auto visit = [&](QObject *C) {
+    // The pages of a tab widget are captioned by their tabs.
+    if (auto *tabs = qobject_cast<QTabWidget *>(C)) {
+      for (int i = 0; i < tabs->count(); ++i) {
+        QWidget *page = tabs->widget(i);
+        const bool byPage = !page->objectName().isEmpty() &&
+                            rows.count({page->objectName().toLower(), QStringLiteral("caption")});
+        if (!byPage)
+          check(tabs, QStringLiteral("Tabs[%1]").arg(i), tabs->tabText(i));
+      }
+      return true;
+    }
+    if (auto *action = qobject_cast<QAction *>(C)) {
+      if (!action->isSeparator() && !action->menu())
+        check(C, QStringLiteral("Caption"), action->text());
+      return true;
+    }
+    if (auto *menu = qobject_cast<QMenu *>(C)) {
+      check(C, QStringLiteral("Caption"), menu->title());
+      return true;
+    }
+    auto *widget = qobject_cast<QWidget *>(C);
+    // A tool bar's button shows its action, and a menu button its menu: each is checked on its own.
+    if (auto *tool = qobject_cast<QToolButton *>(C); tool && (tool->defaultAction() || tool->menu()))
+      return true;
+    if (auto *button = qobject_cast<QAbstractButton *>(C))
+      check(C, QStringLiteral("Caption"), button->text());
+    else if (auto *label = qobject_cast<QLabel *>(C))
+      check(C, QStringLiteral("Caption"), label->text());
+    else if (auto *box = qobject_cast<QGroupBox *>(C))
+      check(C, QStringLiteral("Caption"), box->title());
+    else if (auto *combo = qobject_cast<QComboBox *>(C)) {
+      // A list of fonts names them as the system does.
+      static const QStringList fonts = QFontDatabase::families();
+      auto isFont = [](const QString &Item) {
+        return std::any_of(fonts.begin(), fonts.end(), [&](const QString &F) {
+          return F == Item || F.startsWith(Item + QStringLiteral(" ["));
+        });
+      };
+      for (int i = 0; i < combo->count(); ++i)
+        if (!isFont(combo->itemText(i)))
+          check(C, QStringLiteral("Items[%1]").arg(i), combo->itemText(i));
+    } else if (auto *list = qobject_cast<QListWidget *>(C)) {
+      for (int i = 0; i < list->count(); ++i)
+        check(C, QStringLiteral("Items[%1]").arg(i), list->item(i)->text());
+    } else if (!widget) {
+      // A message list: its texts are items of its list property.
+      const QMetaProperty items = FindMetaProperty(C, QStringLiteral("Items"), QMetaType::QStringList);
+      if (items.isValid()) {
+        const QStringList texts = items.read(C).toStringList();
+        for (int i = 0; i < texts.size(); ++i)
+          check(C, QStringLiteral("Items[%1]").arg(i), texts[i]);
+      }
+    }
+    if (widget && !widget->toolTip().isEmpty()) {
+      const auto *button = qobject_cast<QAbstractButton *>(C);
+      if (!button || button->toolTip() != button->text())
+        check(C, QStringLiteral("Hint"), widget->toolTip());
+    }
+    return true;
+  };
+  if (auto *widget = qobject_cast<QWidget *>(Form); widget && IsFormOrFrame(widget) && widget->isWindow())
+    check(Form, QStringLiteral("Caption"), widget->windowTitle());
+  WalkOwned(Form, visit);
+  return missing;
 }

@@ -9,6 +9,9 @@
 // (uCustomForm.h) find it by that name and translate themselves each time they are shown, and a
 // language switch re-translates every visible form.
 //
+// Texts the code shows outside any form are rows whose Form is the letter "T", found by their
+// Bulgarian text (TranslateText).
+//
 // Forms and frames are matched by C++ class name and their components by objectName; a row's
 // Property names the original's property (Caption, Hint, Items[n] ...), which reaches the Qt
 // property that stands for it (windowTitle, text, toolTip, a list item ...), or a Qt property of
@@ -21,12 +24,15 @@
 
 #include <QCoreApplication>
 #include <QObject>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 // Language index: 0 Bg, 1 En, 2 De, 3 Fr, 4 It, 5 Gr, 6 Tu.
@@ -143,6 +149,12 @@ public:
   QString GetResourceText(const QString &Name) const;
   bool IsResourceStringRegistered(const QString &Name) const;
 
+  // A text the code shows outside any form, in the current language: the table's rows whose Form
+  // is "T" give, by their Bulgarian text, the text of each language. A text put together from
+  // such pieces and names has each piece translated. The module installs this as the program's
+  // text translator (TextTranslation.h) while it lives.
+  QString TranslateText(const QString &Bulgarian) const;
+
   const TTranslationTable &GetTable() const { return cdsTranslate; }
   QString GetTableError() const { return FTableError; }
 
@@ -155,11 +167,20 @@ private:
     QString Text;
   };
   int ResourceIndex(const QString &Name) const;
+  void FillTexts();
 
   bool FCreated = false;
   TLanguageIndex FLanguage = 0;
   QString FTableError;
   std::vector<TResourceString> FResourceStrings;
+  struct TTextPattern {
+    QRegularExpression Pattern;
+    QStringList Places;
+    QString Text;
+  };
+  std::unordered_map<QString, QString> FTexts;
+  std::vector<TTextPattern> FTextPatterns;
+  std::vector<std::pair<QString, QString>> FTextPieces;
 };
 
 // The module the start-up made (nullptr before and after).
@@ -201,4 +222,8 @@ std::unique_ptr<QObject> CreateRegisteredForm(const QString &ClassName);
 // Every row of Table that names a form class not registered, a component the form does not own,
 // a property it does not have or a resource string Module has not registered; one line each,
 // "line 12: TfrmPoint.btnOk.Caption: no such component".
+// The texts a form or frame (Form, usually a fresh instance) shows that the table has no row
+// for, each as "Class.Control.Property: text"; a component without a name, which no row can
+// reach, as "Class.(unnamed ...)". Its own forms and frames are checked on their own.
+QStringList UntranslatedTexts(const TTranslationTable &Table, QObject *Form);
 QStringList TranslationTableProblems(const TTranslationTable &Table, const TdmTranslate &Module);

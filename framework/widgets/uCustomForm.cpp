@@ -7,6 +7,10 @@
 #include "dm_Translate.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QScreen>
+#include <algorithm>
 
 namespace {
 
@@ -64,6 +68,25 @@ void TranslateBeforeShow(ICustomForm &Hooks)
   }
 }
 
+void FitTitle(QWidget *Form)
+{
+  if (!qobject_cast<QDialog *>(Form) || !Form->isWindow())
+    return;
+  QString title = Form->windowTitle();
+  const QString program = QGuiApplication::applicationDisplayName();
+  if (!program.isEmpty() && !title.isEmpty() && title != program)
+    title += QStringLiteral(" - ") + program;
+  QFont font = QApplication::font();
+  font.setBold(true);
+  // The icon and the window buttons of a title bar take about this much beside the text.
+  constexpr int TitleBarRest = 120;
+  int width = QFontMetrics(font).horizontalAdvance(title) + TitleBarRest;
+  if (const QScreen *screen = Form->screen())
+    width = std::min(width, screen->availableGeometry().width() * 9 / 10);
+  if (width > Form->minimumWidth() && width <= Form->maximumWidth())
+    Form->setMinimumWidth(width);
+}
+
 QObject *MakeKeyPreview(QWidget *Form, const TFormKeyEvent *Handler)
 {
   return QApplication::instance() ? new TKeyPreview(Form, Handler) : nullptr;
@@ -78,6 +101,17 @@ void ReleaseControls(QWidget *Form)
   }
   for (QObject *child : Form->findChildren<QObject *>())
     QObject::disconnect(child, nullptr, Form, nullptr);
+}
+
+void KeepNameBoxesNarrow(QWidget *Form)
+{
+  // About thirty characters: a name of the usual length shows whole, a longer one is elided.
+  constexpr int UsualNameLength = 30;
+  for (QComboBox *box : Form->findChildren<QComboBox *>())
+    if (box->sizeAdjustPolicy() != QComboBox::AdjustToMinimumContentsLengthWithIcon) {
+      box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+      box->setMinimumContentsLength(UsualNameLength);
+    }
 }
 
 } // namespace CustomFormDetail

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <functional>
+#include <type_traits>
 
 class QWidget;
 
@@ -33,6 +34,9 @@ namespace CustomFormDetail {
 // The shared bodies of TCustomFormOf, kept out of the template.
 void TranslateForm(QWidget *Form, ICustomForm &Hooks);
 void TranslateBeforeShow(ICustomForm &Hooks);
+// A dialog is made at least as wide as its title needs in the window's title bar (the title and,
+// as the platform shows it, the program's name), so the title is never cut.
+void FitTitle(QWidget *Form);
 // An application event filter that hands the key presses meant for Form's widgets to Handler
 // before they arrive; owned by the caller.
 QObject *MakeKeyPreview(QWidget *Form, const TFormKeyEvent *Handler);
@@ -40,6 +44,9 @@ QObject *MakeKeyPreview(QWidget *Form, const TFormKeyEvent *Handler);
 // box losing the focus rewrites its text and fires OnChange; a list emits its selection signal):
 // the form that bound those handlers has already been destroyed by then.
 void ReleaseControls(QWidget *Form);
+// A dialog's lists of names keep the width of a usual name: a very long one is elided, not
+// allowed to widen the dialog past the screen.
+void KeepNameBoxesNarrow(QWidget *Form);
 } // namespace CustomFormDetail
 
 template <class TBase> class TCustomFormOf : public TBase, public ICustomForm {
@@ -69,8 +76,12 @@ public:
   // The show step: translation first, so the form's own showEvent sees the translated texts.
   void setVisible(bool Visible) override
   {
-    if (Visible && !this->isVisible())
+    if (Visible && !this->isVisible()) {
       CustomFormDetail::TranslateBeforeShow(*this);
+      if constexpr (std::is_base_of_v<QDialog, TBase>)
+        CustomFormDetail::KeepNameBoxesNarrow(this);
+      CustomFormDetail::FitTitle(this);
+    }
     TBase::setVisible(Visible);
   }
 

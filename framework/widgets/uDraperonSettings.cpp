@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QPrinterInfo>
 #include <QScreen>
+#include <QSet>
 #include <memory>
 #include <variant>
 
@@ -81,11 +82,32 @@ QString ReadFormatKey(const char *Section, const char *Key, const char *Default)
   return ini.ReadString(QLatin1String(Section), QLatin1String(Key), QLatin1String(Default));
 }
 
+TBadSettingHandler &BadSettingHandler()
+{
+  static TBadSettingHandler handler;
+  return handler;
+}
+
+void ReportBadSetting(const char *Key, const QString &Text, const char *Default)
+{
+  static QSet<QString> logged;
+  const QString key = QLatin1String(Key);
+  if (!logged.contains(key + '=' + Text)) {
+    logged.insert(key + '=' + Text);
+    qWarning("Settings: %s=%s is not a sound value; %s is used instead", Key, qUtf8Printable(Text), Default);
+  }
+  if (BadSettingHandler())
+    BadSettingHandler()(key, Text, QLatin1String(Default));
+}
+
 Extended ReadFormat(const char *Key, const char *Default)
 {
   Extended value = 0;
-  if (!IniStrToFloat(ReadFormatKey(FormatSettingsNames::FormatSection, Key, Default), value) || value <= 0)
+  const QString text = ReadFormatKey(FormatSettingsNames::FormatSection, Key, Default);
+  if (!IniStrToFloat(text, value) || value <= 0) {
+    ReportBadSetting(Key, text, Default);
     IniStrToFloat(QLatin1String(Default), value);
+  }
   return value;
 }
 
@@ -143,6 +165,11 @@ QString SettingsFileName()
   return AppPaths::ProgramFile(QStringLiteral(".ini"));
 }
 
+void SetBadSettingHandler(TBadSettingHandler Handler)
+{
+  BadSettingHandler() = std::move(Handler);
+}
+
 void SetSettingsDialog(std::function<bool(TDraperonSettings &)> Dialog)
 {
   SettingsDialog() = std::move(Dialog);
@@ -165,8 +192,10 @@ int GetMonitorPpi()
   int32_t ppi = 0;
   const QString text = ini.ReadString(QLatin1String(FormatSection), QLatin1String(PpiMonitor),
                                       QLatin1String(DefaultPpiMonitor));
-  if (!IniStrToInt(text, ppi) || ppi <= 0)
+  if (!IniStrToInt(text, ppi) || ppi <= 0) {
+    ReportBadSetting(PpiMonitor, text, DefaultPpiMonitor);
     return Fallback;
+  }
   return ppi;
 }
 

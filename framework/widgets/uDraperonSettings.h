@@ -98,8 +98,11 @@ void SetSettingsDialog(std::function<bool(TDraperonSettings &)> Dialog);
 
 // Format settings, read from the file on every call. A value that does not convert, or that is 0
 // or less, gives the default: the screen's pixels per inch then read as 96, the scale divisors
-// as 5, 1 and 5.
+// as 5, 1 and 5. Such a value is also reported: in the log (once for each key and text) and to
+// the handler (on every read), so the program still starts and the user learns which key is bad.
 int GetMonitorPpi();
+using TBadSettingHandler = std::function<void(const QString &Key, const QString &Text, const QString &Default)>;
+void SetBadSettingHandler(TBadSettingHandler Handler);
 Extended GetMonitorFormat();
 Extended GetPrinterFormat();
 Extended GetExportFormat();

@@ -4,12 +4,12 @@
 
 #include "JvComCtrls.h"
 #include "LwExtEdit.h"
-#include "MessageService.h"
 #include "MsgUtil.h"
 #include "dm_Translate.h"
 #include "uDraperonSettings.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -30,12 +30,10 @@ namespace {
   return std::unique_ptr<QObject>(new TfrmDraperonSettings(*GetDraperonSettings()));
 });
 
-enum TMessage { msgRange = TfrmDraperonSettings::NodeCount };
-
 // The nodes that have a page of their own.
 enum TNode { nodeCommon, nodePlan };
 
-// Ranges of the numbers: a list of recent files, pen widths and pick tolerances in pixels.
+// Sound ranges of the numbers: a list of recent files, pen widths and pick tolerances in pixels.
 constexpr int MaxRecentFiles = 99;
 constexpr int MaxPenWidth = 20;
 constexpr int MaxSense = 50;
@@ -105,7 +103,6 @@ TfrmDraperonSettings::TfrmDraperonSettings(TDraperonSettings &Settings, QWidget 
       QStringLiteral("Симулация на модела"),
       QStringLiteral("Изчертаване на модела"),
       QStringLiteral("Печат на описание, измерения"),
-      QStringLiteral("Моля въведете цяло число от %d до %d!"),
   });
 
   FNodes = new QStringListModel(this);
@@ -191,7 +188,7 @@ QWidget *TfrmDraperonSettings::BuildCommonPage()
   FChecks.push_back({chbWelcomeShow, &S::WelcomeShow});
   FChecks.push_back({chbKeepLastOp, &S::KeepLastOperation});
   FChecks.push_back({chbContinueOp, &S::ContinueOperation});
-  FNumbers.push_back({edtRecentMaxCount, &S::MaxRecent, 1, MaxRecentFiles, nodeCommon});
+  FNumbers.push_back({edtRecentMaxCount, &S::MaxRecent, 1, MaxRecentFiles});
   return page;
 }
 
@@ -273,8 +270,8 @@ QWidget *TfrmDraperonSettings::BuildPlanPage()
   };
   for (const auto &[group, color, width, sense] : fields) {
     FColors.push_back({group->Color, color});
-    FNumbers.push_back({group->Width, width, 1, MaxPenWidth, nodePlan});
-    FNumbers.push_back({group->Sense, sense, 1, MaxSense, nodePlan});
+    FNumbers.push_back({group->Width, width, 1, MaxPenWidth});
+    FNumbers.push_back({group->Sense, sense, 1, MaxSense});
   }
   return page;
 }
@@ -319,10 +316,12 @@ void TfrmDraperonSettings::LoadControls()
   for (const TCheckField &f : FChecks)
     f.Box->setChecked(FSettings.*f.Field);
   for (const TNumberField &f : FNumbers) {
-    // A value too large to show (only a hand-edited file holds one) shows as 0 and is then refused.
+    // A value too large for the box (only a hand-edited file holds one) shows as the nearest
+    // sound one, which closing then stores.
     try {
       f.Box->SetValue(FSettings.*f.Field);
     } catch (const LwExtEditError &) {
+      f.Box->SetValue(std::clamp(FSettings.*f.Field, f.Min, f.Max));
     }
   }
   for (const TColorField &f : FColors)
@@ -336,31 +335,18 @@ void TfrmDraperonSettings::StoreControls()
 {
   for (const TCheckField &f : FChecks)
     FSettings.*f.Field = f.Box->isChecked();
-  for (const TNumberField &f : FNumbers)
-    FSettings.*f.Field = f.Box->GetAsInteger();
+  for (const TNumberField &f : FNumbers) {
+    const int32_t value = std::clamp(f.Box->GetAsInteger(), f.Min, f.Max);
+    f.Box->SetValue(value);
+    FSettings.*f.Field = value;
+  }
   for (const TColorField &f : FColors)
     FSettings.*f.Field = f.Box->GetSelected();
   FSettings.XPMenuStyle = chbXPMenu->isChecked();
 }
 
-bool TfrmDraperonSettings::CheckControls()
-{
-  for (const TNumberField &f : FNumbers) {
-    const int32_t value = f.Box->GetAsInteger();
-    if (value >= f.Min && value <= f.Max)
-      continue;
-    SelectNode(f.Node);
-    MessageDlg(Msg->FmtStr(msgRange, {f.Min, f.Max}), mtInformation, mbOK);
-    f.Box->setFocus();
-    return false;
-  }
-  return true;
-}
-
 void TfrmDraperonSettings::done(int)
 {
-  if (!CheckControls())
-    return;
   StoreControls();
   TfrmCustomForm::done(QDialog::Accepted);
 }

@@ -2,7 +2,8 @@
 // (a tabless page control, JvComCtrls.h); the pages edit the fields of TDraperonSettings
 // (uDraperonSettings.h). There is no cancel: closing the dialog in any way stores every control
 // into the settings object and ends with OK, so TDraperonSettings::Edit then saves the INI file.
-// A number outside its range keeps the dialog open with the focus on that number.
+// A number outside its sound range (a hand-edited file may hold one) is stored as the nearest
+// sound value, which its box then shows; the dialog never refuses to close.
 //
 // The start-up hands ShowSettingsDialog to SetSettingsDialog, which keeps the settings unit free
 // of widgets.
@@ -91,7 +92,7 @@ public:
 
   // Node captions follow the translated messages.
   void AfterTranslate() override;
-  // Every end of the dialog stores the controls and ends with OK, unless a number is out of range.
+  // Every end of the dialog stores the controls and ends with OK.
   void done(int Result) override;
 
 protected:
@@ -103,7 +104,6 @@ private:
     int32_t TDraperonSettings::*Field;
     int Min;
     int Max;
-    int Node;
   };
   struct TColorField {
     TColorBox *Box;
@@ -120,9 +120,8 @@ private:
                            const QString &ColorCaption);
   TLwExtEdit *NumberBox(const QString &Name);
   void LoadControls();
+  // Numbers are clamped into their ranges, and their boxes show what was stored.
   void StoreControls();
-  // The first number out of range: reported, its page shown and focused. False when there is one.
-  bool CheckControls();
 
   TDraperonSettings &FSettings;
   QStringListModel *FNodes;

@@ -1,3 +1,5 @@
+// Finding the companion files beside the program, with the DRAPERON_HOME override for tests and a
+// fallback to the user's configuration folder when the program's folder cannot be written.
 #include "AppPaths.h"
 
 #include <QCoreApplication>

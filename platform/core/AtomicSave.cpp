@@ -1,3 +1,5 @@
+// The one writer of whole files, over QSaveFile so a failed write leaves the old file as it was;
+// TAtomicSaveFault lets tests make it fail at a chosen point.
 #include "AtomicSave.h"
 
 #include "Exception.h"

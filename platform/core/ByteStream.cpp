@@ -1,4 +1,5 @@
-// The bounded byte reader and writer (ByteStream.h).
+// The bounded reader and writer every binary format shares. The bounds checks sit in this one
+// place, so each format's reader can trust a count before it allocates.
 #include "ByteStream.h"
 
 #include "Exception.h"

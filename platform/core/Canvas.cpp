@@ -368,6 +368,23 @@ inline bool TCanvas::DirectPen() const
   return FImage && FPen.GetWidth() <= 1 && (FPen.GetStyle() == psSolid || FPen.GetStyle() == psInsideFrame);
 }
 
+// A pen two pixels wide, as a selected element is drawn (by the thousand after a select-all):
+// two one-pixel lines side by side, or an outline inside another.
+inline bool TCanvas::DirectPen2() const
+{
+  return FImage && FPen.GetWidth() == 2 && FPen.GetMode() == pmCopy &&
+         (FPen.GetStyle() == psSolid || FPen.GetStyle() == psInsideFrame);
+}
+
+void TCanvas::DirectLine2(TPoint From, TPoint To, const TRect &Box)
+{
+  DirectLine(From, To, Box);
+  const bool flat = std::abs(int64_t(To.X) - From.X) >= std::abs(int64_t(To.Y) - From.Y);
+  const TPoint step = flat ? TPoint{0, 1} : TPoint{1, 0};
+  DirectLine(TPoint{int32_t(Clamp(int64_t(From.X) + step.X)), int32_t(Clamp(int64_t(From.Y) + step.Y))},
+             TPoint{int32_t(Clamp(int64_t(To.X) + step.X)), int32_t(Clamp(int64_t(To.Y) + step.Y))}, Box);
+}
+
 inline bool TCanvas::DirectBrush() const
 {
   return FImage && (FBrush.GetStyle() == bsSolid || FBrush.GetStyle() == bsClear);
@@ -486,6 +503,10 @@ void TCanvas::LineTo(int X, int Y)
     DirectLine(from, FPenPos, DirectBox());
     return;
   }
+  if (DirectPen2() && BeginDirect()) {
+    DirectLine2(from, FPenPos, DirectBox());
+    return;
+  }
   if (QPainter *p = PainterFor(true))
     p->drawLine(QtPoint(from), QtPoint(FPenPos));
 }
@@ -498,6 +519,12 @@ void TCanvas::Polyline(const TPoint *Points, int Count)
     const TRect box = DirectBox();
     for (int i = 0; i + 1 < Count; ++i)
       DirectLine(Points[i], Points[i + 1], box);
+    return;
+  }
+  if (DirectPen2() && BeginDirect()) {
+    const TRect box = DirectBox();
+    for (int i = 0; i + 1 < Count; ++i)
+      DirectLine2(Points[i], Points[i + 1], box);
     return;
   }
   QPolygon polygon(Count);
@@ -672,10 +699,15 @@ void TCanvas::Ellipse(int X1, int Y1, int X2, int Y2)
   TShapeBox b;
   if (!ShapeBox(X1, Y1, X2, Y2, b))
     return;
-  if ((!b.Pen || DirectPen()) && DirectBrush() && BeginDirect())
+  if ((!b.Pen || DirectPen()) && DirectBrush() && BeginDirect()) {
     DirectEllipse(b.L, b.T, b.W, b.H, b.Pen, b.Brush);
-  else if (QPainter *p = PainterFor(true))
+  } else if (b.Pen && DirectPen2() && DirectBrush() && BeginDirect()) {
+    DirectEllipse(b.L, b.T, b.W, b.H, true, b.Brush);
+    if (b.W > 2 && b.H > 2)
+      DirectEllipse(b.L + 1, b.T + 1, b.W - 2, b.H - 2, true, false);
+  } else if (QPainter *p = PainterFor(true)) {
     p->drawEllipse(b.Qt);
+  }
 }
 
 void TCanvas::Rectangle(int X1, int Y1, int X2, int Y2)
@@ -758,6 +790,142 @@ void TCanvas::TextOut(int X, int Y, const QString &Text)
     p->restore();
   }
   FPenPos = TPoint{int32_t(Clamp(int64_t(X) + TextWidth(Text))), Y};
+}
+
+const TCanvas::TKeptText &TCanvas::KeptText(const QString &Text)
+{
+  if (FKeptFontVersion != FFont.Version()) {
+    // Colour changes come by the thousand (selected points); only another face or size counts.
+    FKeptFontVersion = FFont.Version();
+    const QString key = FFont.QtFont().key();
+    if (key != FKeptFontKey) {
+      FKeptFontKey = key;
+      FKeptTexts.clear();
+      FKeptOrder.clear();
+      FKeptNext = 0;
+    }
+  }
+  const QChar *key = Text.constData();
+  if (FKeptNext < FKeptOrder.size() && FKeptOrder[FKeptNext].first == key)
+    return *FKeptOrder[FKeptNext++].second;
+  if (!FKeptOrder.empty() && FKeptOrder.front().first == key) {
+    FKeptNext = 1;
+    return *FKeptOrder.front().second;
+  }
+  // Out of the last order: found or made, and the order follows.
+  auto remember = [this, key](const TKeptText &Kept) -> const TKeptText & {
+    if (FKeptNext >= 2 * FKeptTexts.size() + 16)
+      FKeptNext = 0;
+    if (FKeptNext < FKeptOrder.size())
+      FKeptOrder[FKeptNext] = {key, &Kept};
+    else
+      FKeptOrder.emplace_back(key, &Kept);
+    ++FKeptNext;
+    return Kept;
+  };
+  auto kept = FKeptTexts.find(key);
+  if (kept != FKeptTexts.end())
+    return remember(kept->second);
+  // A bound on what is kept; a model has far fewer names.
+  if (FKeptTexts.size() >= 100000) {
+    FKeptTexts.clear();
+    FKeptOrder.clear();
+    FKeptNext = 0;
+  }
+  TKeptText entry;
+  entry.Text = Text;
+  entry.Layout = QStaticText(Text);
+  entry.Layout.setTextFormat(Qt::PlainText);
+  entry.Layout.prepare(QTransform(), FFont.QtFont());
+  // The coverage, drawn as the painter draws TextOut (top-left at the point), with room for
+  // glyphs that reach out of their advance.
+  const QFont font = FFont.QtFont();
+  const QFontMetrics metrics(font);
+  constexpr int Margin = 3;
+  const int width = metrics.horizontalAdvance(Text) + 2 * Margin, height = metrics.height() + 2 * Margin;
+  if (width > 0 && height > 0 && width < 4096 && height < 1024) {
+    // Black on white on the same kind of image, so the coverage is what the painter gives there.
+    QImage mask(width, height, QImage::Format_RGB32);
+    mask.fill(Qt::white);
+    {
+      QPainter p(&mask);
+      p.setFont(font);
+      p.setPen(Qt::black);
+      p.drawText(QPoint(Margin, Margin + metrics.ascent()), Text);
+    }
+    for (int y = 0; y < height; ++y) {
+      const auto *row = reinterpret_cast<const uint32_t *>(mask.constScanLine(y));
+      for (int x = 0; x < width; ++x)
+        // Coverage too faint to see is left out.
+        if (const int cover = 255 - qGreen(row[x]); cover > 12)
+          entry.Cover.push_back({int16_t(x - Margin), int16_t(y - Margin), uint8_t(cover)});
+    }
+    entry.Left = int16_t(-Margin);
+    entry.Top = int16_t(-Margin);
+    entry.Right = int16_t(width - Margin);
+    entry.Bottom = int16_t(height - Margin);
+    entry.HasCover = true;
+  }
+  return remember(FKeptTexts.emplace(key, std::move(entry)).first->second);
+}
+
+void TCanvas::DirectText(int X, int Y, const TKeptText &Kept)
+{
+  const TRect box = DirectBox();
+  const uint32_t c = ColorToPixel(FFont.GetColor());
+  const uint32_t crb = c & 0xFF00FFu, cg = c & 0x00FF00u;
+  // Coverage a of 256 over the pixel, two channels at a time.
+  auto blend = [&](uint32_t &D, uint32_t Alpha) {
+    const uint32_t a = Alpha + (Alpha >> 7), b = 256 - a;
+    const uint32_t rb = ((crb * a + (D & 0xFF00FFu) * b) >> 8) & 0xFF00FFu;
+    const uint32_t g = ((cg * a + (D & 0x00FF00u) * b) >> 8) & 0x00FF00u;
+    D = 0xFF000000u | rb | g;
+  };
+  const int64_t x0 = int64_t(X), y0 = int64_t(Y);
+  if (x0 + Kept.Left >= box.Left && x0 + Kept.Right <= box.Right && y0 + Kept.Top >= box.Top &&
+      y0 + Kept.Bottom <= box.Bottom) {
+    uint32_t *origin = FBits + y0 * FStride + x0;
+    for (const TKeptText::TCover &k : Kept.Cover)
+      blend(origin[int64_t(k.DY) * FStride + k.DX], k.Alpha);
+    return;
+  }
+  for (const TKeptText::TCover &k : Kept.Cover) {
+    const int64_t x = x0 + k.DX, y = y0 + k.DY;
+    if (x >= box.Left && x < box.Right && y >= box.Top && y < box.Bottom)
+      blend(FBits[y * FStride + x], k.Alpha);
+  }
+}
+
+void TCanvas::TextOutKept(int X, int Y, const QString &Text)
+{
+  if (FFont.GetOrientation() != 0) {
+    TextOut(X, Y, Text);
+    return;
+  }
+  if (Text.isEmpty())
+    return;
+  // Straight into an image of opaque pixels: no painter and no layout per call.
+  if (FImage && FImage->format() == QImage::Format_RGB32 && BeginDirect()) {
+    const TKeptText &kept = KeptText(Text);
+    if (kept.HasCover) {
+      DirectText(X, Y, kept);
+      return;
+    }
+  }
+  QPainter *p = FPainter ? FPainter.get() : Painter();
+  if (!p)
+    return;
+  p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+  if (FAppliedFont != FFont.Version()) {
+    p->setFont(FFont.QtFont());
+    FAppliedFont = FFont.Version();
+  }
+  if (FAppliedPen != TextPen || FTextPenColor != FFont.GetColor()) {
+    p->setPen(ColorToQColor(FFont.GetColor()));
+    FAppliedPen = TextPen;
+    FTextPenColor = FFont.GetColor();
+  }
+  p->drawStaticText(QPointF(Clamp(X), Clamp(Y)), KeptText(Text).Layout);
 }
 
 int TCanvas::TextWidth(const QString &Text)

@@ -20,11 +20,13 @@
 #include <QImage>
 #include <QRect>
 #include <QRegion>
+#include <QStaticText>
 #include <QString>
 
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class QPainter;
@@ -244,6 +246,9 @@ public:
   void PaintRgn(const QRegion &Region);
   // (X, Y) is the top-left of the text; the background is the brush unless it is clear.
   void TextOut(int X, int Y, const QString &Text);
+  // As TextOut, for text drawn again and again (point names): its layout is made once and kept
+  // with the canvas. The pen position stays where it was.
+  void TextOutKept(int X, int Y, const QString &Text);
   int TextWidth(const QString &Text);
   int TextHeight(const QString &Text);
 
@@ -266,6 +271,8 @@ private:
   void ApplyBrush();
   bool DirectPen() const;
   bool DirectBrush() const;
+  bool DirectPen2() const;
+  void DirectLine2(TPoint From, TPoint To, const TRect &Box);
   TRect DirectBox() const;
   uint32_t PenPixel();
   uint32_t BrushPixel();
@@ -293,6 +300,36 @@ private:
   // The pen's and brush's pixels, worked out once per change.
   uint32_t FPenPixel = 0, FPenPixelVersion = 0;
   uint32_t FBrushPixel = 0, FBrushPixelVersion = 0;
+  // What TextOutKept keeps of a text: its layout for the painter and, on an image of opaque
+  // pixels, the pixels it covers (offset from the text's top-left, coverage 1..255) to blend in
+  // directly.
+  struct TKeptText {
+    // Held, so its characters stay where the key says they are.
+    QString Text;
+    QStaticText Layout;
+    struct TCover {
+      int16_t DX, DY;
+      uint8_t Alpha;
+    };
+    std::vector<TCover> Cover;
+    int16_t Left = 0, Top = 0, Right = 0, Bottom = 0;
+    bool HasCover = false;
+  };
+  const TKeptText &KeptText(const QString &Text);
+  void DirectText(int X, int Y, const TKeptText &Kept);
+  // Keyed by where the text's characters are: a name drawn again is the same shared string, and
+  // finding it costs no hashing of its characters.
+  std::unordered_map<const QChar *, TKeptText> FKeptTexts;
+  // The kept texts in the order the last repaint asked for them: a repaint asks again in the
+  // same order, and a walk along this finds each without a search.
+  std::vector<std::pair<const QChar *, const TKeptText *>> FKeptOrder;
+  size_t FKeptNext = 0;
+  // The font the kept texts were made in.
+  QString FKeptFontKey;
+  uint32_t FKeptFontVersion = 0;
+  // The text colour TextOutKept left the painter's pen in (FAppliedPen is TextPen then).
+  TColor FTextPenColor = 0;
+  static constexpr uint32_t TextPen = 0xFFFFFFFFu;
   // Scratch room for flattened curves.
   std::vector<TPoint> FFlat;
   // The last few small ellipses (marks of points come in one or two sizes by the thousand): their

@@ -350,8 +350,12 @@ void TField::SetValue(const QVariant &Value)
 QVariant TField::GetOldValue() const
 {
   if (FDataSet && FDataSet->GetState() == dsEdit) {
-    const auto &saved = FDataSet->SavedCells();
-    return FCellIndex >= 0 && size_t(FCellIndex) < saved.size() ? saved[size_t(FCellIndex)] : QVariant();
+    // Read through the dataset, which may keep a value in a form of its own.
+    auto &saved = const_cast<std::vector<QVariant> &>(FDataSet->SavedCells());
+    const TDataSet::TTempState old(*FDataSet, dsOldValue, &saved);
+    QVariant v;
+    FDataSet->GetFieldData(this, v);
+    return v;
   }
   if (FDataSet && FDataSet->GetState() == dsInsert)
     return QVariant();

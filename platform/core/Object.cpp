@@ -1,3 +1,5 @@
+// Class names for the system's objects, taken from the compiler's type information, so no class has
+// to spell out its own name for observers and messages.
 #include "Object.h"
 
 #include <cxxabi.h>

@@ -9,6 +9,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 
+#include <algorithm>
+
 // ---------------------------------------------------------------------------------------------
 // Model
 
@@ -351,6 +353,28 @@ void TDBGrid::SyncCurrent()
   selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
   FSyncing = false;
   scrollTo(target);
+}
+
+void TDBGrid::GoToFirstColumn()
+{
+  const int row = FModel->CurrentRow();
+  if (row < 0 || row >= FModel->rowCount() || FModel->columnCount() == 0)
+    return;
+  const QModelIndex target = FModel->index(row, 0);
+  FSyncing = true;
+  selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
+  FSyncing = false;
+  scrollTo(target);
+}
+
+QModelIndex TDBGrid::moveCursor(CursorAction Action, Qt::KeyboardModifiers Modifiers)
+{
+  const QModelIndex current = currentIndex();
+  if ((Action != MoveNext && Action != MovePrevious) || !current.isValid())
+    return QTableView::moveCursor(Action, Modifiers);
+  const int columns = FModel->columnCount();
+  const int step = Action == MoveNext ? 1 : -1;
+  return FModel->index(current.row(), std::clamp(current.column() + step, 0, columns - 1));
 }
 
 void TDBGrid::currentChanged(const QModelIndex &Current, const QModelIndex &Previous)

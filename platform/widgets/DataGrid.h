@@ -123,8 +123,14 @@ public:
   // Where errors are shown; unassigned, the message service shows them as error boxes.
   std::function<void(const QString &Message)> OnError;
 
+  // The current cell to the first column of the dataset's current row (a new row begins there).
+  void GoToFirstColumn();
+
 protected:
   void currentChanged(const QModelIndex &Current, const QModelIndex &Previous) override;
+  // Tab and Shift+Tab go along the current row and never to another one: a name typed, Tab and an
+  // abbreviation typed all land in the same record.
+  QModelIndex moveCursor(CursorAction Action, Qt::KeyboardModifiers Modifiers) override;
   void keyPressEvent(QKeyEvent *Event) override;
   void focusOutEvent(QFocusEvent *Event) override;
 

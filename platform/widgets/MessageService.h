@@ -6,6 +6,8 @@
 // system relies on (a close question answered 6 saves, 7 discards).
 #pragma once
 
+#include "TextTranslation.h"
+
 #include <QString>
 #include <deque>
 #include <functional>
@@ -73,13 +75,14 @@ TMessageService *SetMessageService(TMessageService *Service);
 void SetMsgDlgTextProvider(std::function<QString(const QString &Name)> Provider);
 QString MsgDlgText(const QString &Name);
 
+// The message is shown in the chosen language (TextTranslation.h).
 inline int MessageDlg(const QString &Msg, TMsgDlgType Type, TMsgDlgButtons Buttons, int HelpCtx = 0)
 {
-  return MessageService().MessageDlg(Msg, Type, Buttons, HelpCtx);
+  return MessageService().MessageDlg(TranslateText(Msg), Type, Buttons, HelpCtx);
 }
 inline void ShowMessage(const QString &Msg)
 {
-  MessageService().ShowMessage(Msg);
+  MessageService().ShowMessage(TranslateText(Msg));
 }
 inline int ExecuteModal(QDialog &Dialog)
 {

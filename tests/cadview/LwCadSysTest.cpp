@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -231,6 +232,39 @@ TEST(FormatControl, ZoomKeepsTheTopLeftModelPointInPlace)
   // Until the sheet would leave the window's edge: then it goes back to it.
   c.SetFormat(1);
   EXPECT_EQ(c.GetLogicalLeft(), 0);
+}
+
+// Ctrl + wheel zooms about the cursor: the drawing point under it stays there, forward shows more
+// detail and back less; the plain wheel scrolls and keeps the zoom.
+TEST(FormatControl, CtrlWheelZoomsAboutTheCursorAndThePlainWheelScrolls)
+{
+  TLwViewPort2D c;
+  SetClientSize(c, 400, 300);
+  c.SetFormatBounds(200, 200, 0.1L);
+  const QPoint at(250, 120);
+  auto wheel = [&](int Delta, Qt::KeyboardModifiers Modifiers) {
+    QWheelEvent e(QPointF(at), c.viewport()->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, Delta), Qt::NoButton,
+                  Modifiers, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(c.viewport(), &e);
+  };
+  struct TCase {
+    int Delta;
+    bool CloserIn;
+  };
+  for (const TCase &k : {TCase{120, true}, TCase{120, true}, TCase{-240, false}}) {
+    const TExtPoint2D under = c.ScreenToFormat(at.x(), at.y());
+    const Extended format = c.GetFormat();
+    wheel(k.Delta, Qt::ControlModifier);
+    EXPECT_EQ(c.GetFormat() < format, k.CloserIn) << k.Delta;
+    // Within a pixel at the new zoom.
+    EXPECT_NEAR(double(c.ScreenToFormat(at.x(), at.y()).X), double(under.X), double(c.GetFormat()) * 1.5);
+    EXPECT_NEAR(double(c.ScreenToFormat(at.x(), at.y()).Y), double(under.Y), double(c.GetFormat()) * 1.5);
+  }
+  const Extended format = c.GetFormat();
+  const int top = c.GetLogicalTop();
+  wheel(-120, Qt::NoModifier);
+  EXPECT_EQ(c.GetFormat(), format);
+  EXPECT_LT(c.GetLogicalTop(), top);
 }
 
 TEST(ViewPort, PaintLockStopsRepaintsAndUnlockingDoesNotRepaint)

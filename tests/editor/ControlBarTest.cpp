@@ -9,10 +9,14 @@
 
 #include <QFileInfo>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -128,3 +132,77 @@ TEST_F(ControlBarFixture, ThePaletteBandReachesTheEndOfItsRowWhenMoved)
 }
 
 } // namespace
+
+// Bands that all ask for the first place fill a row until it is full and go on in the next row
+// that has room: a narrow band after a wide one still fits beside the first row's bands.
+TEST(ControlBarRows, BandsWrapOnlyWhenARowIsFull)
+{
+  QWidget window;
+  window.resize(400, 300);
+  auto &bar = *new TControlBar(&window);
+  bar.setGeometry(0, 0, 400, 0);
+  window.show();
+  // A band that asks for its size, as a tool bar does.
+  struct TBand : QWidget {
+    QSize Size;
+    QSize sizeHint() const override { return Size; }
+  };
+  auto band = [&bar](int Width) {
+    auto *b = new TBand;
+    b->Size = QSize(Width, 24);
+    bar.AddBand(b);
+    b->show();
+    return b;
+  };
+  struct TCase {
+    std::vector<int> Widths;
+    std::vector<int> Rows; // the row of each band
+  };
+  const TCase cases[] = {
+      {{100, 100, 100}, {0, 0, 0}},
+      {{200, 250, 100}, {0, 1, 0}},
+      {{300, 300, 300, 50}, {0, 1, 2, 0}},
+      // Too wide for the first row, the third band joins the second instead of opening a third.
+      {{300, 200, 150}, {0, 1, 1}},
+      // A band wider than the bar has a row of its own and does not push the others out.
+      {{500, 100, 100}, {0, 1, 1}},
+  };
+  for (const TCase &c : cases) {
+    for (QWidget *old : bar.Bands())
+      old->hide();
+    std::vector<QWidget *> bands;
+    for (int width : c.Widths)
+      bands.push_back(band(width));
+    bar.ArrangeBands();
+    std::vector<int> rows;
+    for (QWidget *b : bands)
+      rows.push_back(b->geometry().top() / 28);
+    EXPECT_EQ(rows, c.Rows);
+    const int used = *std::max_element(c.Rows.begin(), c.Rows.end()) + 1;
+    EXPECT_EQ(bar.height(), used * 28);
+  }
+}
+
+// At 1600 pixels the main window's bands, all at their first place, take two rows; the main menu
+// is shown once, as the menu band, and its keys still reach the window.
+TEST_F(ControlBarFixture, TheDefaultLayoutTakesTwoRowsAndTheMenuIsShownOnce)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  w.resize(1600, 1000);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  // Two rows of bands, each as high as its tallest band.
+  int tallest = 0;
+  for (QWidget *band : w.cbMain->Bands())
+    if (BandVisible(band))
+      tallest = std::max(tallest, band->height());
+  EXPECT_LE(w.cbMain->height(), 2 * (tallest + 4));
+  EXPECT_FALSE(w.mMain->isVisible());
+  EXPECT_NE(w.menuBar(), w.mMain);
+  int menuButtons = 0;
+  for (QToolButton *button : w.tbMenu->findChildren<QToolButton *>())
+    menuButtons += button->objectName().startsWith(QStringLiteral("tbMenu_")) && button->menu();
+  EXPECT_EQ(menuButtons, w.mMain->actions().size());
+  EXPECT_TRUE(w.actions().contains(w.aNew));
+  EXPECT_TRUE(w.actions().contains(w.aSave));
+}

@@ -435,6 +435,53 @@ TEST_F(ElementDialogFixture, ANewTextStartsWithThePromptAndCancelAddsNothing)
   EXPECT_EQ(double(text.GetY()), 6);
 }
 
+// What the model file cannot keep whole is refused where it is typed, with a message that says
+// why, and the dialog stays open: a character Windows-1251 lacks ("ő" here: a letter that needs
+// no font fallback to show), and a text or name longer than the file's 255 characters.
+TEST_F(ElementDialogFixture, TextTheFileCannotKeepIsRefusedAtEntry)
+{
+  const QString tooLong = QString(300, QLatin1Char('a'));
+  const QString badChar = QStringLiteral("Знакът „ő“ не може да се запише във файла. Използвайте кирилица, "
+                                         "латиница, цифри и обичайните знаци.");
+  const QString longText = QStringLiteral("Текстът е дълъг 300 знака, а файлът побира най-много 255.");
+  struct TCase {
+    const char *Name;
+    std::function<bool()> Open; // runs the dialog; whether it was accepted
+    std::function<void(QDialog &)> Fill;
+    QString Message;
+  };
+  TModelText text;
+  const std::vector<TCase> cases = {
+      {"text with a foreign character", [&] { return NewTextDialog(text); },
+       [](QDialog &D) { Field<QPlainTextEdit>(D, "mText")->setPlainText(QStringLiteral("Гръб ő")); }, badChar},
+      {"text too long", [&] { return NewTextDialog(text); },
+       [&](QDialog &D) { Field<QPlainTextEdit>(D, "mText")->setPlainText(tooLong); }, longText},
+      {"text name too long", [&] { return NewTextDialog(text); },
+       [&](QDialog &D) { Field<QLineEdit>(D, "edtName")->setText(tooLong); }, longText},
+      {"point name too long", [&] { return EditElementDialog(A); },
+       [&](QDialog &D) { Field<QLineEdit>(D, "edtName")->setText(tooLong); }, longText},
+      {"line name with a foreign character", [&] { return EditElementDialog(AB); },
+       [](QDialog &D) { Field<QLineEdit>(D, "edtLineName")->setText(QStringLiteral("Lő")); }, badChar},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    Messages.Shown.clear();
+    bool stayedOpen = false;
+    Answer([&](QDialog &D) {
+      c.Fill(D);
+      Click(D, "btnOk");
+      stayedOpen = D.result() != QDialog::Accepted;
+      Click(D, "btnCancel");
+    });
+    EXPECT_FALSE(c.Open());
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(Messages.Shown.size(), 1u);
+    EXPECT_EQ(Messages.Shown[0].Msg, c.Message);
+    EXPECT_EQ(Messages.Shown[0].Type, mtError);
+  }
+  EXPECT_EQ(A->GetName(), QStringLiteral("A"));
+}
+
 TEST_F(ElementDialogFixture, TheTextDialogPreviewsTheChosenFontAndStoresEveryField)
 {
   TModelText source;

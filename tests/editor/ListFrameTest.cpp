@@ -109,23 +109,23 @@ TEST_F(ListFrameFixture, ThreePointsSelectedUnderTheLockGiveOneUpdateAndThreeSel
   EXPECT_EQ(TreeSelection(), (std::vector<int>{0, 2, 4}));
 }
 
-TEST_F(ListFrameFixture, RowsSelectedInTheTreeSelectThePointsWithOneEventEach)
+TEST_F(ListFrameFixture, RowsSelectedInTheTreeSelectThePointsWithOneEventForEachChange)
 {
+  // However many rows a click selects or clears, the plan tells of it once, as a bulk change.
   QWidget *viewport = Frame.lbElements->viewport();
   QTest::mouseClick(viewport, Qt::LeftButton, {}, RowCentre(1));
   EXPECT_EQ(PlanSelection(), (std::vector<int>{1}));
+  EXPECT_EQ(Events, (std::vector<TModelElement *>{nullptr}));
+  Events.clear();
   QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, RowCentre(3));
   EXPECT_EQ(PlanSelection(), (std::vector<int>{1, 2, 3}));
-  ASSERT_EQ(Events.size(), 3u);
-  EXPECT_EQ(Events[0], Plan.GetPoints()->GetPoint(1));
-  EXPECT_EQ(Events[1], Plan.GetPoints()->GetPoint(2));
-  EXPECT_EQ(Events[2], Plan.GetPoints()->GetPoint(3));
+  EXPECT_EQ(Events, (std::vector<TModelElement *>{nullptr}));
   EXPECT_EQ(Plan.SelectedCount(), 3);
   // A plain click on another row leaves only that one.
   Events.clear();
   QTest::mouseClick(viewport, Qt::LeftButton, {}, RowCentre(0));
   EXPECT_EQ(PlanSelection(), (std::vector<int>{0}));
-  EXPECT_EQ(Events.size(), 4u);
+  EXPECT_EQ(Events, (std::vector<TModelElement *>{nullptr}));
   EXPECT_EQ(TreeSelection(), (std::vector<int>{0}));
 }
 

@@ -396,6 +396,45 @@ TEST_F(MainWindowPagesFixture, ClosingTheWindowWithADocumentOpenOnEveryPageLetsE
   Window.reset();
 }
 
+// ---- a program at rest ----
+
+// Counts the layout requests and paints that reach any widget.
+class TBusyCounter : public QObject {
+public:
+  int Layouts = 0, Paints = 0;
+  bool eventFilter(QObject *, QEvent *Event) override
+  {
+    Layouts += Event->type() == QEvent::LayoutRequest;
+    Paints += Event->type() == QEvent::Paint || Event->type() == QEvent::UpdateRequest;
+    return false;
+  }
+};
+
+TEST_F(MainWindowPagesFixture, AShownWindowWithAModelNeitherLaysOutNorPaintsOnceTheQueueHasSettled)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  w.resize(1200, 760);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  OpenPattern();
+  auto settle = [] {
+    for (int i = 0; i < 10; ++i) {
+      QCoreApplication::sendPostedEvents();
+      QApplication::processEvents();
+    }
+  };
+  for (QAction *page : {w.actModelParts, w.actModelSizes, w.actModelPlatna, w.actModelPlan}) {
+    page->trigger();
+    settle();
+    TBusyCounter counter;
+    qApp->installEventFilter(&counter);
+    settle();
+    qApp->removeEventFilter(&counter);
+    EXPECT_EQ(counter.Layouts, 0) << page->objectName().toStdString();
+    EXPECT_EQ(counter.Paints, 0) << page->objectName().toStdString();
+  }
+}
+
 // ---- the artefacts ----
 
 TEST_F(MainWindowPagesFixture, GrabsOfEveryPageWithAPatternOpen)

@@ -16,7 +16,9 @@
 #include "LwToolsMenu.h"
 #include "XPMenu.h"
 #include "dm_Translate.h"
+#include "mainwindow/uControlBar.h"
 #include "mainwindow/uMainFormMessages.h"
+#include "pages/description/uDescriptionRtf.h"
 #include "pages/uListFrames.h"
 #include "dialogs/model/uModelDialogs.h"
 #include "uModelMeasures.h"
@@ -145,6 +147,20 @@ TEST_F(MainWindowFixture, SwitchingPagesDetachesTheOldFrameBeforeAttachingTheNew
   w.actModelPlatna->trigger();
   EXPECT_TRUE(Page(Pg::Markers).Calls.empty());
   EXPECT_EQ(Page(Pg::Markers).Attached, model);
+}
+
+// A format setting that is not a number: the window still comes up, on the default scale, and
+// says which key was bad.
+TEST_F(MainWindowFixture, ABadFormatSettingIsNamedInTheStatusBar)
+{
+  QFile ini(Home.filePath(QStringLiteral("DraperonD.ini")));
+  ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+  ini.write("[FORMAT-SETTINGS]\r\nFormat_Monitor=abc\r\n");
+  ini.close();
+  TfrmDraperonDesigner1 &w = Make();
+  EXPECT_EQ(w.StatusPanel(2)->text(),
+            QStringLiteral("Настройката Format_Monitor=abc не е допустима стойност; използва се 5"));
+  EXPECT_EQ(GetMonitorFormat(), 5);
 }
 
 // ---- file-manager events ----
@@ -321,16 +337,17 @@ TEST_F(MainWindowFixture, TheLanguageMessageSwitchesTheLanguageAndItsCheckMarks)
   struct TCase {
     int Code;
     TLanguageIndex Language;
-    bool English, Bulgarian;
+    bool English, Bulgarian, German;
   };
-  for (const TCase &c : {TCase{1010, 1, true, false}, TCase{999, 0, false, true},
-                         TCase{1020, 2, false, false}, TCase{1000, 0, false, true}}) {
+  // Exactly the chosen language is ticked, German too.
+  for (const TCase &c : {TCase{1010, 1, true, false, false}, TCase{999, 0, false, true, false},
+                         TCase{1020, 2, false, false, true}, TCase{1000, 0, false, true, false}}) {
     SCOPED_TRACE(c.Code);
     EXPECT_EQ(w.DispatchMessage(TfrmDraperonDesigner1::WM_LANGUAGE, c.Code, {}), 1);
     EXPECT_EQ(module->GetLanguage(), c.Language);
     EXPECT_EQ(w.aEnglish->isChecked(), c.English);
     EXPECT_EQ(w.aBulgarian->isChecked(), c.Bulgarian);
-    EXPECT_FALSE(w.aGerman->isChecked());
+    EXPECT_EQ(w.aGerman->isChecked(), c.German);
   }
   // The language actions send the message themselves.
   w.aEnglish->trigger();
@@ -581,6 +598,51 @@ TEST_F(MainWindowFixture, F1OpensTheTopicOfTheFocusedControlsHelpContext)
   EXPECT_EQ(TfrmDraperonDesigner1::HelpTopic(400200),
             Home.filePath(QStringLiteral("Help/DraperonDesigner.chm")) +
                 QStringLiteral("::/html\\createline.htm"));
+}
+
+// Without a help file the user is told where it was looked for, instead of seeing nothing.
+TEST_F(MainWindowFixture, HelpWithoutAHelpFileSaysWhereItLooked)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  w.aHelp->trigger();
+  ASSERT_EQ(Messages.Shown.size(), 1u);
+  EXPECT_TRUE(Messages.Shown[0].Msg.contains(
+      QDir::toNativeSeparators(Home.filePath(QStringLiteral("Help/DraperonDesigner.chm")))))
+      << Messages.Shown[0].Msg.toStdString();
+  EXPECT_EQ(Messages.Shown[0].Type, mtInformation);
+}
+
+// The window's look: every action has a picture; the band buttons show pictures with their
+// captions as tooltips, only the page buttons show their captions too; the button that makes
+// Enter apply formulas is off without a model; the font list names families as users know them.
+TEST_F(MainWindowFixture, ActionsHavePicturesAndButtonsNameThemselves)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  for (QAction *action : w.findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly)) {
+    // The languages are named in their own words; the tool bars' menu entries are placeholders.
+    if (action->text().isEmpty() || action->isSeparator() || action->menu() ||
+        w.mLanguage->actions().contains(action) || action->objectName().startsWith(QLatin1Char('m')))
+      continue;
+    EXPECT_FALSE(action->icon().isNull()) << action->objectName().toStdString();
+  }
+  for (QToolButton *button : w.cbMain->findChildren<QToolButton *>()) {
+    if (button->menu() || button->objectName().isEmpty() || qobject_cast<QToolBar *>(button->parentWidget()) == nullptr)
+      continue;
+    SCOPED_TRACE(button->objectName().toStdString());
+    const bool page = button->parentWidget() == w.tbModel;
+    if (!w.tbarRichEdit->isAncestorOf(button) || !button->icon().isNull()) {
+      EXPECT_FALSE(button->icon().isNull());
+      EXPECT_EQ(button->toolButtonStyle(), page ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+      EXPECT_FALSE(button->toolTip().isEmpty());
+    }
+  }
+  EXPECT_FALSE(w.tbApplyFormulas->isEnabled());
+  NewModel();
+  EXPECT_TRUE(w.tbApplyFormulas->isEnabled());
+  for (int i = 0; i < w.cbFonts->count(); ++i)
+    EXPECT_FALSE(w.cbFonts->itemText(i).contains(QStringLiteral(" ["))) << w.cbFonts->itemText(i).toStdString();
+  // The description's own font is shown, whether the system lists it or not.
+  EXPECT_EQ(w.cbFonts->currentText(), QString::fromLatin1(DescriptionRtf::DefaultFontFamily));
 }
 
 TEST_F(MainWindowFixture, DeleteInThePlanViewRunsThePlanPagesDelete)

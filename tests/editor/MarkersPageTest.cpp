@@ -699,6 +699,43 @@ TEST_F(MarkersPageFixture, KeysTurnTheSelectedPieceWithinTheirLimits)
   EXPECT_EQ(double(piece->GetAngle()), 0.0);
 }
 
+// A turn near the fabric's edge pushes the piece back onto the fabric; turning it back returns it to
+// where it was. After a move the record is forgotten.
+TEST_F(MarkersPageFixture, ATurnKeepsThePieceOnTheFabricAndTurningBackReturnsIt)
+{
+  TMarkerPieceList *m = AddMarker("A");
+  Page.AttachModel(Doc.Document.get());
+  TMarkerPiece *piece = LayPiece(1);
+  ASSERT_NE(piece, nullptr);
+  m->SetSelected(piece);
+  piece->SetAngle(0);
+  // Against the fabric's far corner, where a turned piece would stick out.
+  piece->SetPosition(1e6, 1e6);
+  const Extended x = piece->GetOffsetX(), y = piece->GetOffsetY();
+  auto inside = [&] {
+    const TExtRect2D b = piece->GetBounds();
+    const Extended e = 1e-9L;
+    return b.Left >= -e && b.Top >= -e && b.Right <= m->GetMaxLength() + e && b.Bottom <= m->GetWidth() + e;
+  };
+  ASSERT_TRUE(inside());
+  for (int key : {Qt::Key_F, Qt::Key_F}) {
+    QTest::keyClick(Page.waPlatna, key);
+    EXPECT_TRUE(inside()) << double(piece->GetAngle());
+  }
+  for (int key : {Qt::Key_A, Qt::Key_A})
+    QTest::keyClick(Page.waPlatna, key);
+  EXPECT_EQ(double(piece->GetAngle()), 0.0);
+  EXPECT_EQ(double(piece->GetOffsetX()), double(x));
+  EXPECT_EQ(double(piece->GetOffsetY()), double(y));
+  // Turned, moved, turned back: the piece stays where it was moved to, on the fabric.
+  QTest::keyClick(Page.waPlatna, Qt::Key_F);
+  piece->SetPosition(piece->GetOffsetX() - 1, piece->GetOffsetY());
+  const Extended movedX = piece->GetOffsetX();
+  QTest::keyClick(Page.waPlatna, Qt::Key_A);
+  EXPECT_TRUE(inside());
+  EXPECT_LE(double(piece->GetOffsetX()), double(movedX));
+}
+
 TEST_F(MarkersPageFixture, DeleteAndDoubleClickDeleteTheSelectedPieceAfterResettingTheStates)
 {
   TMarkerPieceList *m = AddMarker("A");

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -123,6 +124,46 @@ TEST_F(ModelDialogFixture, TheModelNameDialogStartsInTheNameAndEscapeCancels)
   };
   EXPECT_FALSE(EditModelName(*Doc));
   EXPECT_EQ(Doc->GetModelName(), QStringLiteral("Рокля"));
+}
+
+// A model name or a group name the file cannot keep whole is refused with the reason, and the
+// dialog stays open; the model keeps its name.
+TEST_F(ModelDialogFixture, NamesTheFileCannotKeepAreRefusedInTheModelAndGroupDialogs)
+{
+  Doc->SetModelName(QStringLiteral("Рокля"));
+  TMeasureGroup &group = *Measures.GetGroups()->Get(0);
+  struct TCase {
+    const char *Field;
+    QString Text;
+    std::function<bool()> Open;
+    QString Message;
+  };
+  const QString longText = QStringLiteral("Текстът е дълъг 300 знака, а файлът побира най-много 255.");
+  const std::vector<TCase> cases = {
+      {"edtModelName", QString(300, QLatin1Char('a')), [&] { return EditModelName(*Doc); }, longText},
+      {"edtModelShortName", QStringLiteral("ő"), [&] { return EditModelName(*Doc); },
+       QStringLiteral("Знакът „ő“ не може да се запише във файла. Използвайте кирилица, латиница, цифри и "
+                      "обичайните знаци.")},
+      {"edtName", QString(300, QLatin1Char('b')), [&] { return EditMeasureGroup(group); }, longText},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Field);
+    Messages.Shown.clear();
+    bool stayedOpen = false;
+    Messages.OnDialog = [&](QDialog &D) {
+      Field<QLineEdit>(D, c.Field)->setText(c.Text);
+      Click(D, "btnOk");
+      stayedOpen = D.result() != QDialog::Accepted;
+      Click(D, "btnCancel");
+      return D.result();
+    };
+    EXPECT_FALSE(c.Open());
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(Messages.Shown.size(), 1u);
+    EXPECT_EQ(Messages.Shown[0].Msg, c.Message);
+  }
+  EXPECT_EQ(Doc->GetModelName(), QStringLiteral("Рокля"));
+  EXPECT_EQ(group.GetName(), QStringLiteral("Основни"));
 }
 
 // ---- measure ----
@@ -314,6 +355,18 @@ TEST_F(ModelDialogFixture, TheRotatePreviewFollowsTheTrackBar)
   EXPECT_FALSE(frmRotate->isVisible());
   EXPECT_NEAR(double(B->GetX()), 10, 1e-9);
   EXPECT_NEAR(std::abs(double(B->GetY()) - 10), 20, 1e-9);
+  delete frmRotate;
+}
+
+// A point named at great length leaves the rotate dialog the width of a usual one: the name is
+// elided and the buttons stay on screen.
+TEST_F(ModelDialogFixture, ALongPointNameKeepsTheRotateDialogNarrow)
+{
+  A->SetName(QString(300, QLatin1Char('W')));
+  ShowRotateDialog(Plan);
+  ASSERT_NE(frmRotate, nullptr);
+  EXPECT_LT(frmRotate->width(), 700);
+  EXPECT_LE(Field<QPushButton>(*frmRotate, "btnOk")->geometry().right(), frmRotate->width());
   delete frmRotate;
 }
 

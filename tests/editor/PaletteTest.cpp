@@ -174,6 +174,38 @@ TEST(Palette, PastingAddsFreshElementsOnFreshPoints)
   EXPECT_EQ(plan.GetMeasures()->Count(), 2);
 }
 
+// Everything a paste adds, measures, groups and formula lines too, goes with one undo and comes
+// back with one redo; nothing of it is left in the plan (and so in the file) after the undo.
+TEST(Palette, APasteIsOneUndoStepThatTakesAllOfItBack)
+{
+  TPalette palette;
+  palette.GetPages()->AddPage("Main");
+  const TPaletteItem *item = AddSampleItem(palette, 0);
+  TModelPlan plan;
+  plan.GetPoints()->AddPoint(TModelPoint(50, 50, "A"));
+  plan.GetFormulas()->SetLines({"X=Point[0;0]"});
+  const auto state = [&plan] {
+    QStringList s = plan.GetFormulas()->GetLines();
+    s << QString::number(plan.GetMeasures()->Count()) << QString::number(plan.GetMeasures()->GetGroups()->GetCount());
+    for (int type = etPoint; type <= etText; ++type)
+      s << QString::number(plan.ListOfType(type)->GetCount());
+    return s;
+  };
+  const QStringList before = state();
+  TPalette::InsertIntoPlan(*item, plan);
+  const QStringList after = state();
+  ASSERT_NE(after, before);
+  plan.Undo();
+  EXPECT_EQ(state(), before);
+  EXPECT_FALSE(plan.GetUndoManager()->CanUndo() && plan.GetPoints()->GetCount() == 1 &&
+               plan.GetMeasures()->Count() > 0);
+  plan.Redo();
+  EXPECT_EQ(state(), after);
+  EXPECT_EQ(plan.GetMeasures()->Get(0)->GetGroup(), plan.GetMeasures()->GetGroups()->Get(0));
+  plan.Undo();
+  EXPECT_EQ(state(), before);
+}
+
 TEST(Palette, ItemFromSelectionTakesEndPointsByName)
 {
   TModelPlan plan;

@@ -14,9 +14,11 @@
 #include <QFocusEvent>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -250,18 +252,22 @@ TEST_F(PlanListsFixture, CtrlShiftSpaceShowsTheLinesHintAndAKeyHidesIt)
   EXPECT_FALSE(Lists->GetHint()->isVisible());
 }
 
+// The narrow panel shows every tab whole; the wide one has room for formulas beside that.
 TEST_F(PlanListsFixture, PanelWidthsByCtrlDownAndTheButton)
 {
-  EXPECT_EQ(Lists->width(), 200);
+  const int tabs = Lists->pcElements->tabBar()->sizeHint().width();
+  const int narrow = Lists->width();
+  EXPECT_GE(narrow, std::max(200, tabs));
   EXPECT_EQ(Lists->sbExpand->text(), QStringLiteral("<"));
   Key(Qt::Key_Down, Qt::ControlModifier);
-  EXPECT_EQ(Lists->width(), 500);
+  const int wide = Lists->width();
+  EXPECT_GE(wide, std::max(500, narrow + 200));
   EXPECT_EQ(Lists->sbExpand->text(), QStringLiteral(">"));
   // Ctrl+Shift+Down is the editor's own.
   Key(Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier);
-  EXPECT_EQ(Lists->width(), 500);
+  EXPECT_EQ(Lists->width(), wide);
   QTest::mouseClick(Lists->sbExpand, Qt::LeftButton);
-  EXPECT_EQ(Lists->width(), 200);
+  EXPECT_EQ(Lists->width(), narrow);
   EXPECT_EQ(Lists->sbExpand->text(), QStringLiteral("<"));
 }
 

@@ -19,8 +19,9 @@
 #include "TestSupport.h"
 #include "ToolsTestFrame.h"
 #include "pages/plan/uElementsFrame.h"
-#include "uModelMeasures.h"
+#include "pages/parts/uPartsFrame.h"
 #include "pages/plan/uPlanElementListsFrame.h"
+#include "uModelMeasures.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,6 +37,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 
 namespace {
@@ -290,10 +292,13 @@ TEST_F(PlanPageFixture, DeletionAsksFirstAndUndoes)
   EXPECT_EQ(messages.Shown[0].Buttons, TMsgDlgButtons(mbYes | mbNo));
   EXPECT_EQ(Plan().GetPoints()->GetCount(), 3);
 
+  // The formula editor in sight: its word lists follow once the step is over.
+  Page->famPlanElementLists->pcElements->setCurrentWidget(Page->famPlanElementLists->tsFormulas);
   messages.Answers = {mrYes};
   Page->aDeleteElements->trigger();
   EXPECT_EQ(Plan().GetPoints()->GetCount(), 2);
   EXPECT_EQ(Plan().GetLines()->GetCount(), 0) << "the line on the deleted point goes with it";
+  QApplication::processEvents();
   const QStringList points =
       Page->famPlanElementLists->mFormulas->GetSyntaxColoring().GetWordLists().GetItem(0)->GetWords();
   EXPECT_EQ(points.size(), 2) << "the word lists follow";
@@ -431,6 +436,47 @@ TEST_F(PlanPageFixture, ArrowKeysMoveByPixelLengthsEachUndoneAlone)
     EXPECT_EQ(double(PosOf(0).X), xs[i]) << i;
     EXPECT_EQ(double(PosOf(0).Y), ys[i]) << i;
   }
+}
+
+// An arrow key with nothing selected moves nothing and records nothing: what can be redone stays.
+TEST_F(PlanPageFixture, AnArrowKeyWithNothingSelectedKeepsTheRedoHistory)
+{
+  Attach();
+  Doc.Point(50, 50);
+  Page->aUndo->trigger();
+  ASSERT_TRUE(Plan().GetUndoManager()->CanRedo());
+  Plan().ClearSelection();
+  QTest::keyClick(Page->WorkArea, Qt::Key_Right);
+  EXPECT_TRUE(Plan().GetUndoManager()->CanRedo());
+  Page->aRedo->trigger();
+  EXPECT_EQ(Plan().GetPoints()->GetCount(), 1);
+}
+
+// Applying formulas says in the status bar which lines failed and why the first did, marks them in
+// the editor with their reasons, and makes the model modified; once mended, the status says all
+// applied and the marks are gone. An edit of the text takes the marks away.
+TEST_F(PlanPageFixture, FormulaFailuresShowInTheStatusBarAndTheEditor)
+{
+  Attach();
+  Doc.Point(1, 1)->SetName("A");
+  Plan().GetPoints()->SetStoredName(0, "A");
+  Doc.Document->SetModified(false);
+  TSourceEdit *editor = Page->famPlanElementLists->mFormulas;
+  editor->SetText(QStringLiteral("A=Point[2;3]\r\nB = Point[ 10 + ; 5 ]]\r\nA=Piont[1;1]\r\ngarbage"));
+  Page->actFormulasApply->trigger();
+  EXPECT_TRUE(Doc.Document->GetModified());
+  EXPECT_EQ(double(PosOf(0).X), 2.0);
+  EXPECT_EQ(Host.Status, QStringLiteral("Неприложени формули на редове 2, 3, 4. Ред 2: непознато име „5]“"));
+  const std::map<int, QString> marked = editor->GetMarkedLines();
+  EXPECT_EQ(marked, (std::map<int, QString>{{2, QStringLiteral("непознато име „5]“")},
+                                            {3, QStringLiteral("непозната функция „Piont“")},
+                                            {4, QStringLiteral("не е формула")}}));
+  editor->SetText(QStringLiteral("A=Point[4;3]\r\n"));
+  EXPECT_TRUE(editor->GetMarkedLines().empty());
+  Page->actFormulasApply->trigger();
+  EXPECT_EQ(Host.Status, QStringLiteral("Формулите са приложени."));
+  EXPECT_TRUE(editor->GetMarkedLines().empty());
+  EXPECT_EQ(double(PosOf(0).X), 4.0);
 }
 
 TEST_F(PlanPageFixture, StatusShowsTheFormatPosition)
@@ -691,6 +737,32 @@ TEST_F(PlanPageFixture, AppendSelectionToANewOrChosenPart)
   EXPECT_EQ(Host.ShownPart, -2);
 }
 
+// A part made from the plan can be seen and laid: its page holds the selection with a margin and
+// is never smaller than a part made on the parts page; it is cut once; the plan lets go of the
+// selection, so the part shows in its own colours.
+TEST_F(PlanPageFixture, APartMadeFromThePlanHasAPageACountAndNoSelection)
+{
+  Attach();
+  struct TCase {
+    Extended X, Y;
+    Extended Width, Height;
+  };
+  for (const TCase &c : {TCase{5, 5, TfamParts::NewPartPageWidth, TfamParts::NewPartPageHeight},
+                         TCase{120, 90, 125, 95}}) {
+    const int point = Plan().GetPoints()->GetCount();
+    Doc.Line(Doc.Point(2, 3), Doc.Point(c.X, c.Y));
+    SelectOnly(etLine, Plan().GetLines()->GetCount() - 1);
+    Host.ChosenPart = -1;
+    Page->aAppendSelInPart->trigger();
+    TModelPart *part = Doc.Parts.GetPart(Doc.Parts.GetCount() - 1);
+    EXPECT_EQ(part->GetPageWidth(), c.Width) << double(c.X);
+    EXPECT_EQ(part->GetPageHeight(), c.Height) << double(c.Y);
+    EXPECT_EQ(part->GetStraightCount(), 1);
+    EXPECT_EQ(Plan().GetSelection()->Count(), 0);
+    EXPECT_GE(Plan().GetPoints()->GetCount(), point + 2);
+  }
+}
+
 TEST_F(PlanPageFixture, FormulasLoadAddAndApply)
 {
   Plan().GetFormulas()->SetLines({QStringLiteral("A = 1")});
@@ -745,6 +817,8 @@ TEST_F(PlanPageFixture, MeasureDeletionAsksWithTheName)
 // Whether anything but the white sheet lies within 3 pixels of a format position.
 bool InkNear(const TLwViewPort2D &View, TExtPoint2D P)
 {
+  // A repaint asked for is made at the next paint event.
+  QApplication::processEvents();
   const QImage image = View.ScreenImage();
   const TPoint s = View.FormatToScreen(P);
   for (int dx = -3; dx <= 3; ++dx)
@@ -824,6 +898,8 @@ TEST_F(PlanPageFixture, WordListsHoldPointLineBezierAndMeasureNames)
   Plan().GetMeasures()->Add(m);
   Attach();
   TWordLists &lists = Page->famPlanElementLists->mFormulas->GetSyntaxColoring().GetWordLists();
+  EXPECT_TRUE(lists.GetItem(0)->GetWords().isEmpty()) << "built when the editor is shown, not before";
+  Page->famPlanElementLists->pcElements->setCurrentWidget(Page->famPlanElementLists->tsFormulas);
   EXPECT_EQ(lists.GetItem(0)->GetWords(), QStringList({"A", "B"}));
   EXPECT_EQ(lists.GetItem(1)->GetWords(), QStringList({"AB"}));
   EXPECT_EQ(lists.GetItem(2)->GetWords(), QStringList({"BC1"}));

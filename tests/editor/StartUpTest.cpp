@@ -14,6 +14,10 @@
 #include "mainwindow/uSplashForm.h"
 #include "mainwindow/uStartUp.h"
 #include "mainwindow/uWelcomeScreenForm.h"
+#include "dialogs/parts/uPartsGroupsForm.h"
+#include "pages/plan/uFormuliShCut.h"
+#include "palette/uPaletteForm.h"
+#include "palette/uPalettePage.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -148,8 +152,33 @@ TEST_F(StartUpFixture, ALaterStartAsksNoLanguageAndTheLanguageIsWrittenBackAtThe
   Program = std::make_unique<TDraperonProgram>(TStartUpOptions{});
   Program->Start();
   EXPECT_EQ(GetDraperonSettings()->Language, QStringLiteral("DE"));
+  // Every start-up dialog is made now and kept, not made on first use; the formula pop-up is the
+  // plan page's own.
+  const std::vector<QWidget *> &made = Program->GetForms();
+  for (QWidget *form : std::initializer_list<QWidget *>{frmPartsGroups, frmPalette, frmPalettePage}) {
+    ASSERT_NE(form, nullptr);
+    EXPECT_NE(std::find(made.begin(), made.end(), form), made.end()) << form->objectName().toStdString();
+    EXPECT_FALSE(form->isVisible());
+  }
+  ASSERT_NE(frmFormuliShCut, nullptr);
+  QObject *owner = frmFormuliShCut->parent();
+  while (owner && owner != Program->GetMainForm())
+    owner = owner->parent();
+  EXPECT_NE(owner, nullptr);
+  EXPECT_EQ(made.size(), 14u);
+  // A dialog opened later is the kept one.
+  QDialog *opened = nullptr;
+  Messages.OnDialog = [&](QDialog &D) -> int {
+    opened = &D;
+    return QDialog::Rejected;
+  };
+  ShowPartsGroups(nullptr, Program->GetMainForm());
+  EXPECT_EQ(opened, frmPartsGroups);
   // The translation module writes its own spelling of the code back.
   Program.reset();
+  EXPECT_EQ(frmPartsGroups, nullptr);
+  EXPECT_EQ(frmPalette, nullptr);
+  EXPECT_EQ(frmFormuliShCut, nullptr);
   EXPECT_EQ(Ini().ReadString(QStringLiteral("COMMON-SETTINGS"), QStringLiteral("Language"), QString()),
             QStringLiteral("De"));
 }

@@ -592,14 +592,46 @@ TEST_F(ToolsController, PastePressDragsThePastedSelectionWhateverLiesUnderIt)
             p->SetSelected(true);
         },
         m.Sender, mbLeft, m.Shift, m.X, m.Y, m.LogX, m.LogY, m.FmtX, m.FmtY);
+    // The paste lands with its top left corner where the press was, and the drag takes it on.
+    ExpectAt(pasted[0], c.X, c.Y);
     Move(c.X + 10, c.Y + 5);
     Release(c.X + 10, c.Y + 5);
-    ExpectAt(pasted[0], 110, 105);
-    ExpectAt(pasted[1], 130, 105);
+    ExpectAt(pasted[0], c.X + 10, c.Y + 5);
+    ExpectAt(pasted[1], c.X + 30, c.Y + 5);
     ExpectAt(old, 30, 30);
     EXPECT_FALSE(old->GetSelected());
     EXPECT_TRUE(Idle());
   }
+}
+
+// A paste placed by a click is one undo step: one undo takes every pasted element away, one
+// redo brings them back where they were placed.
+TEST_F(ToolsController, APasteAndItsPlacingAreOneUndoStep)
+{
+  Doc.Point(5, 5);
+  const int before = Doc.Plan.GetPoints()->GetCount();
+  std::vector<TModelPoint *> pasted;
+  const TToolMouse m = At(150, 150, {ssLeft});
+  Controller->PasteAndMove(
+      [&] {
+        TUndoGroup group(*Doc.Plan.GetUndoManager());
+        Doc.Plan.ClearSelection();
+        pasted = {Doc.Point(100, 100), Doc.Point(120, 90)};
+        Doc.Line(pasted[0], pasted[1])->SetSelected(true);
+        for (TModelPoint *p : pasted)
+          p->SetSelected(true);
+      },
+      m.Sender, mbLeft, m.Shift, m.X, m.Y, m.LogX, m.LogY, m.FmtX, m.FmtY);
+  Release(150, 150);
+  ExpectAt(pasted[0], 150, 160);
+  ExpectAt(pasted[1], 170, 150);
+  Controller->Undo();
+  EXPECT_EQ(Doc.Plan.GetPoints()->GetCount(), before);
+  EXPECT_EQ(Doc.Plan.GetLines()->GetCount(), 0);
+  Controller->Redo();
+  ASSERT_EQ(Doc.Plan.GetPoints()->GetCount(), before + 2);
+  ExpectAt(Doc.Plan.GetPoints()->GetPoint(before), 150, 160);
+  ExpectAt(Doc.Plan.GetPoints()->GetPoint(before + 1), 170, 150);
 }
 
 // ---- cursors ----

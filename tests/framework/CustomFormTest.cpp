@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
@@ -304,3 +305,26 @@ TEST(CustomFormKeys, KeyPreviewSeesKeysBeforeTheControl)
 }
 
 } // namespace
+
+// A dialog is made as wide as its title needs beside the program's name in the title bar; one
+// that is wide enough keeps its width, and the main window is left as it is.
+TEST(CustomFormTitle, ADialogIsAsWideAsItsTitle)
+{
+  const QString program = QGuiApplication::applicationDisplayName();
+  QGuiApplication::setApplicationDisplayName(QStringLiteral("Draperon Designer 2"));
+  TfrmCustomForm form;
+  form.setWindowTitle(QStringLiteral("Редакция на размерно правило за маркираните точки"));
+  form.resize(120, 80);
+  form.show();
+  QFont bold = QApplication::font();
+  bold.setBold(true);
+  EXPECT_GE(form.width(),
+            QFontMetrics(bold).horizontalAdvance(form.windowTitle() + QStringLiteral(" - Draperon Designer 2")));
+  form.hide();
+  TfrmCustomForm wide;
+  wide.setWindowTitle(QStringLiteral("A"));
+  wide.resize(600, 80);
+  wide.show();
+  EXPECT_EQ(wide.width(), 600);
+  QGuiApplication::setApplicationDisplayName(program);
+}

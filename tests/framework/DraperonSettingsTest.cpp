@@ -183,27 +183,45 @@ TEST_F(SettingsTest, EditSavesOnlyWhenTheDialogEndsWithOk)
   SetSettingsDialog(nullptr);
 }
 
+// Collects what the settings report as bad while it lives: "key=text->default".
+struct TReported {
+  QStringList Items;
+  TReported()
+  {
+    SetBadSettingHandler([this](const QString &Key, const QString &Text, const QString &Default) {
+      Items << Key + '=' + Text + "->" + Default;
+    });
+  }
+  ~TReported() { SetBadSettingHandler(nullptr); }
+};
+
+// A value that falls back to its default is reported with its key, so the program starts and the
+// user learns which key is bad.
 TEST_F(SettingsTest, MonitorPpi)
 {
   const int screen = qRound(QGuiApplication::primaryScreen()->logicalDotsPerInch());
   struct TCase {
     const char *File;
     int Ppi;
+    const char *Reported;
   };
   const TCase cases[] = {
-      {"", screen},
-      {"[FORMAT-SETTINGS]\nMonitorAutoPpi=TRUE\nPpi_Monitor=120\n", screen},
-      {"[FORMAT-SETTINGS]\nMonitorAutoPpi=true\nPpi_Monitor=120\n", 120},
-      {"[FORMAT-SETTINGS]\nMonitorAutoPpi=FALSE\n", 96},
-      {"[FORMAT-SETTINGS]\nMonitorAutoPpi=FALSE\nPpi_Monitor=0\n", 96},
-      {"[FORMAT-SETTINGS]\nMonitorAutoPpi=FALSE\nPpi_Monitor=-72\n", 96},
-      {"[FORMAT-SETTINGS]\nMonitorAutoPpi=FALSE\nPpi_Monitor=96.5\n", 96},
-      {"[FORMAT-SETTINGS]\nMonitorAutoPpi=FALSE\nPpi_Monitor=lots\n", 96},
-      {"[FORMAT-SETTINGS]\nMonitorAutoPpi=FALSE\nPpi_Monitor=144\n", 144},
+      {"", screen, ""},
+      {"[FORMAT-SETTINGS]\nMonitorAutoPpi=TRUE\nPpi_Monitor=120\n", screen, ""},
+      {"[FORMAT-SETTINGS]\nMonitorAutoPpi=true\nPpi_Monitor=120\n", 120, ""},
+      {"[FORMAT-SETTINGS]\nMonitorAutoPpi=FALSE\n", 96, ""},
+      {"[FORMAT-SETTINGS]\nMonitorAutoPpi=FALSE\nPpi_Monitor=0\n", 96, "Ppi_Monitor=0->96"},
+      {"[FORMAT-SETTINGS]\nMonitorAutoPpi=FALSE\nPpi_Monitor=-72\n", 96, "Ppi_Monitor=-72->96"},
+      {"[FORMAT-SETTINGS]\nMonitorAutoPpi=FALSE\nPpi_Monitor=96.5\n", 96, "Ppi_Monitor=96.5->96"},
+      {"[FORMAT-SETTINGS]\nMonitorAutoPpi=FALSE\nPpi_Monitor=lots\n", 96, "Ppi_Monitor=lots->96"},
+      {"[FORMAT-SETTINGS]\nMonitorAutoPpi=FALSE\nPpi_Monitor=144\n", 144, ""},
   };
+  TReported reported;
   for (const TCase &c : cases) {
+    reported.Items.clear();
     Write(c.File);
     EXPECT_EQ(GetMonitorPpi(), c.Ppi) << c.File;
+    EXPECT_EQ(reported.Items.join(' '), QString::fromLatin1(c.Reported)) << c.File;
   }
 }
 
@@ -212,17 +230,22 @@ TEST_F(SettingsTest, FormatDivisors)
   struct TCase {
     const char *File;
     Extended Monitor, Printer, Export;
+    const char *Reported;
   };
   const TCase cases[] = {
-      {"", 5, 1, 5},
-      {"[FORMAT-SETTINGS]\nFormat_Monitor=7\nFormat_Printer=2,5\nFormat_Export=0.5\n", 7, 2.5L, 0.5L},
-      {"[FORMAT-SETTINGS]\nFormat_Monitor=x\nFormat_Printer=0\nFormat_Export=-2\n", 5, 1, 5},
+      {"", 5, 1, 5, ""},
+      {"[FORMAT-SETTINGS]\nFormat_Monitor=7\nFormat_Printer=2,5\nFormat_Export=0.5\n", 7, 2.5L, 0.5L, ""},
+      {"[FORMAT-SETTINGS]\nFormat_Monitor=x\nFormat_Printer=0\nFormat_Export=-2\n", 5, 1, 5,
+       "Format_Monitor=x->5 Format_Printer=0->1 Format_Export=-2->5"},
   };
+  TReported reported;
   for (const TCase &c : cases) {
+    reported.Items.clear();
     Write(c.File);
     EXPECT_EQ(GetMonitorFormat(), c.Monitor) << c.File;
     EXPECT_EQ(GetPrinterFormat(), c.Printer) << c.File;
     EXPECT_EQ(GetExportFormat(), c.Export) << c.File;
+    EXPECT_EQ(reported.Items.join(' '), QString::fromLatin1(c.Reported)) << c.File;
   }
 }
 

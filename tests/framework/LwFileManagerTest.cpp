@@ -265,11 +265,13 @@ TEST_F(FileManagerTest, OpeningAMissingOrUnreadableFileReportsItAndChangesNothin
     EXPECT_EQ(e.Message(), "Cannot open file \"" + missing + "\". No such file or directory");
   }
   Loader->FailLoad = true;
+  const QString bad = MakeFile("bad.drp");
   try {
-    Manager.OpenFile(MakeFile("bad.drp"));
+    Manager.OpenFile(bad);
     FAIL() << "no exception";
   } catch (const Exception &e) {
-    EXPECT_EQ(e.Message(), "Неразпознат или повреден файл");
+    EXPECT_EQ(e.Message(), "Файлът \"" + QDir::toNativeSeparators(bad) +
+                               "\" не може да бъде отворен:\nНеразпознат или повреден файл");
   }
   EXPECT_EQ(Manager.GetCount(), 1);
   EXPECT_EQ(Manager.GetIndex(), 0);
@@ -308,7 +310,8 @@ TEST_F(FileManagerTest, SavingWithNoLoaderForTheDocumentIsAnError)
     manager.OpenFile(a);
     FAIL() << "a file no loader reads must not open as an empty document";
   } catch (const Exception &e) {
-    EXPECT_EQ(e.Message(), "No save-loader accepts \"" + a + "\"!");
+    EXPECT_EQ(e.Message(), "Файлът \"" + QDir::toNativeSeparators(a) +
+                               "\" не може да бъде отворен:\nNo save-loader accepts \"" + a + "\"!");
   }
 
   manager.NewFile();
@@ -471,7 +474,8 @@ TEST_F(FileManagerTest, SaveRecentSkipsVanishedFilesAndLoadRecentReadsBack)
   EXPECT_EQ(other.GetRecent(), QStringList({f0, f2}));
 }
 
-TEST_F(FileManagerTest, TheRecentCountReadFromTheFileIsCapped)
+// MaxRecent cuts the menu, never the list: lowering it once loses no older entry.
+TEST_F(FileManagerTest, TheRecentCountReadFromTheFileIsCappedAndMaxRecentOnlyCutsTheMenu)
 {
   const QString ini = Dir.path() + "/DraperonD.ini";
   QStringList files;
@@ -489,7 +493,14 @@ TEST_F(FileManagerTest, TheRecentCountReadFromTheFileIsCapped)
   Manager.SetIniFileName(ini);
   Manager.SetMaxRecent(10);
   Manager.LoadRecent();
-  EXPECT_EQ(Manager.GetRecent(), files.mid(0, 10));
+  EXPECT_EQ(Manager.GetRecent(), files);
+  EXPECT_EQ(Reopen.actions().size(), 10);
+  Manager.SetMaxRecent(3);
+  Manager.SaveRecent();
+  Manager.LoadRecent();
+  EXPECT_EQ(Manager.GetRecent(), files);
+  EXPECT_EQ(Reopen.actions().size(), 3);
+  EXPECT_EQ(Reopen.actions()[2]->text(), files[2]);
 
   // Count still bounds what is read.
   TIniFile w(ini);

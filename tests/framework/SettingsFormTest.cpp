@@ -1,6 +1,6 @@
 // The program settings dialog driven as a person would: every control set and read back, the tree
-// choosing the pages, closing by the title bar accepting and saving, numbers out of range keeping
-// the dialog open, and the dialog's texts in English from the shipped translation table.
+// choosing the pages, closing by the title bar accepting and saving, numbers out of range clamped
+// as the dialog closes, and the dialog's texts in English from the shipped translation table.
 #include "Colors.h"
 #include "IniFile.h"
 #include "JvComCtrls.h"
@@ -228,45 +228,42 @@ TEST_F(SettingsFormTest, TheControlsShowTheSettings)
   EXPECT_TRUE(s.KeepLastOperation);
 }
 
-TEST_F(SettingsFormTest, ANumberOutOfRangeKeepsTheDialogOpenOnIt)
+// Numbers outside their sound ranges never keep the dialog open: closing stores the nearest sound
+// value, and the box shows it. A file may hold such a value too.
+TEST_F(SettingsFormTest, NumbersOutOfRangeAreClampedAndTheDialogAlwaysCloses)
 {
+  WriteIni("[COMMON-SETTINGS]\r\nMaxRecent=150\r\n");
   TDraperonSettings s;
+  s.LoadFromIni();
+  ASSERT_EQ(s.MaxRecent, 150);
+  TfrmDraperonSettings *shown = nullptr;
   Messages.OnDialog = [&](QDialog &Dialog) {
     auto &form = dynamic_cast<TfrmDraperonSettings &>(Dialog);
+    shown = &form;
     ShowActive(Dialog);
-    form.edtRecentMaxCount->setFocus();
-    QTest::keyClick(form.edtRecentMaxCount, Qt::Key_Delete);
-    EXPECT_EQ(form.edtRecentMaxCount->GetValue(), 0);
+    EXPECT_EQ(form.edtRecentMaxCount->GetAsInteger(), 150);
     form.SelectNode(1);
     TypeInto(form.Lines.Sense, "99");
-
+    form.Points.Width->setFocus();
+    QTest::keyClick(form.Points.Width, Qt::Key_Delete);
+    EXPECT_EQ(form.Points.Width->GetValue(), 0);
     Dialog.close();
-    EXPECT_TRUE(Dialog.isVisible());
-    EXPECT_EQ(form.SelectedNode(), 0);
-    EXPECT_TRUE(form.edtRecentMaxCount->hasFocus());
-    EXPECT_EQ(s.MaxRecent, 10);
-    TypeInto(form.edtRecentMaxCount, "12");
-
-    Click(form.btnClose);
-    EXPECT_TRUE(Dialog.isVisible());
-    EXPECT_EQ(form.pcSettings->currentWidget(), form.tsPlan);
-    EXPECT_TRUE(form.Lines.Sense->hasFocus());
-    EXPECT_EQ(s.LineSense, 2);
-    TypeInto(form.Lines.Sense, "4");
-    QTest::keyClick(&form, Qt::Key_Escape);
     EXPECT_FALSE(Dialog.isVisible());
+    EXPECT_EQ(form.edtRecentMaxCount->GetAsInteger(), 99);
+    EXPECT_EQ(form.Lines.Sense->GetAsInteger(), 50);
+    EXPECT_EQ(form.Points.Width->GetAsInteger(), 1);
     return Dialog.result();
   };
   EXPECT_TRUE(s.Edit());
-  ASSERT_EQ(Messages.Shown.size(), 2u);
-  EXPECT_EQ(Messages.Shown[0].Msg, "Моля въведете цяло число от 1 до 99!");
-  EXPECT_EQ(Messages.Shown[0].Type, mtInformation);
-  EXPECT_EQ(Messages.Shown[1].Msg, "Моля въведете цяло число от 1 до 50!");
-  EXPECT_EQ(s.MaxRecent, 12);
-  EXPECT_EQ(s.LineSense, 4);
+  EXPECT_NE(shown, nullptr);
+  EXPECT_TRUE(Messages.Shown.empty());
+  EXPECT_EQ(s.MaxRecent, 99);
+  EXPECT_EQ(s.LineSense, 50);
+  EXPECT_EQ(s.PointWidth, 1);
   TDraperonSettings read;
   read.LoadFromIni();
-  EXPECT_EQ(read.MaxRecent, 12);
+  EXPECT_EQ(read.MaxRecent, 99);
+  EXPECT_EQ(read.LineSense, 50);
 }
 
 TEST_F(SettingsFormTest, TheShippedTableTranslatesTheDialog)

@@ -6,10 +6,19 @@
 #include "dm_Translate.h"
 #include "uDraperonSettings.h"
 
+#include "MessageService.h"
+#include "TextTranslation.h"
+
 #include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -92,6 +101,186 @@ TEST_F(TranslateShippedTable, MessageBoxCaptionsInEachShippedLanguage)
     EXPECT_EQ(Module->GetResourceText("Consts.SMsgDlgCancel"), QString::fromUtf8(c.Cancel));
     EXPECT_EQ(Module->GetResourceText("Consts.SMsgDlgConfirm"), QString::fromUtf8(c.Confirm));
   }
+}
+
+// Every form and frame, made as the program makes it, shows only texts the table has a row for:
+// so each of them follows the chosen language.
+TEST_F(TranslateShippedTable, EveryTextAFormShowsHasARow)
+{
+  GetDraperonSettings()->Language = QStringLiteral("Bg");
+  Module.reset(TdmTranslate::Create());
+  ASSERT_TRUE(Module->GetTable().GetActive());
+  QStringList missing;
+  for (const QString &name : RegisteredFormClasses()) {
+    // The stand-ins the framework's own tests register are no forms of the programs.
+    if (name.contains(QStringLiteral("TranslateProbe")))
+      continue;
+    std::unique_ptr<QObject> form = CreateRegisteredForm(name);
+    ASSERT_TRUE(form) << name.toStdString();
+    missing += UntranslatedTexts(Module->GetTable(), form.get());
+  }
+  EXPECT_TRUE(missing.isEmpty()) << missing.join(QLatin1Char('\n')).toStdString();
+}
+
+// Sources outside the forms: every Bulgarian text the code holds (a message, a default name, a
+// unit, a list entry) is in the table, so it can be shown in the chosen language.
+QStringList CyrillicLiterals(const QString &Source)
+{
+  QStringList texts;
+  const QString cyrillic = QStringLiteral("[\\x{0400}-\\x{04FF}]");
+  qsizetype i = 0;
+  QString pending;
+  bool joining = false;
+  while (i < Source.size()) {
+    const QChar c = Source[i];
+    if (Source.mid(i, 2) == QLatin1String("//")) {
+      i = Source.indexOf(QLatin1Char('\n'), i);
+      if (i < 0)
+        break;
+      continue;
+    }
+    if (Source.mid(i, 2) == QLatin1String("/*")) {
+      const qsizetype end = Source.indexOf(QLatin1String("*/"), i + 2);
+      i = end < 0 ? Source.size() : end + 2;
+      continue;
+    }
+    if (c == QLatin1Char('\'')) {
+      qsizetype j = i + 1;
+      while (j < Source.size() && Source[j] != QLatin1Char('\''))
+        j += Source[j] == QLatin1Char('\\') ? 2 : 1;
+      i = j + 1;
+      continue;
+    }
+    if (c == QLatin1Char('"')) {
+      QString text;
+      qsizetype j = i + 1;
+      for (; j < Source.size() && Source[j] != QLatin1Char('"'); ++j) {
+        if (Source[j] == QLatin1Char('\\') && j + 1 < Source.size()) {
+          const QChar e = Source[++j];
+          text += e == QLatin1Char('n')   ? QChar(u'\n')
+                  : e == QLatin1Char('r') ? QChar(u'\r')
+                  : e == QLatin1Char('t') ? QChar(u'\t')
+                                          : e;
+        } else
+          text += Source[j];
+      }
+      i = j + 1;
+      // Literals that follow each other are one text.
+      pending = joining ? pending + text : text;
+      qsizetype k = i;
+      while (k < Source.size() && Source[k].isSpace())
+        ++k;
+      joining = k < Source.size() && Source[k] == QLatin1Char('"');
+      if (!joining && pending.contains(QRegularExpression(cyrillic)))
+        texts.append(pending);
+      continue;
+    }
+    ++i;
+  }
+  return texts;
+}
+
+// The formula language's own words (its functions and the placeholders of its templates) are
+// typed as they are in every language.
+bool OnlyFormulaWords(QString Text)
+{
+  static const QStringList words = [] {
+    QStringList w = {"ТочкаПоЪглополувяща",
+                     "ТочкаПоПерпендикуляр",
+                     "ПерпендикулярнаЛиния",
+                     "КриваНаРазстояние",
+                     "ТочкаНаПресичане",
+                     "ПраваИОкръжност",
+                     "ДвеОкръжности",
+                     "УспореднаПрава",
+                     "ТочкаПоПрава",
+                     "СредаНаПрава",
+                     "КриваИПрава",
+                     "БезиеТочка",
+                     "Разстояние",
+                     "Измерение",
+                     "Точка",
+                     "Права",
+                     "Крива",
+                     "_Т",
+                     "_И",
+                     "_Л",
+                     "_П",
+                     "_К"};
+    // The longest first, so a word inside a longer one does not break it.
+    std::stable_sort(w.begin(), w.end(),
+                     [](const QString &A, const QString &B) { return A.size() > B.size(); });
+    return w;
+  }();
+  for (const QString &word : words)
+    Text.remove(word);
+  return !Text.contains(QRegularExpression(QStringLiteral("[\\x{0400}-\\x{04FF}]")));
+}
+
+TEST_F(TranslateShippedTable, EveryBulgarianTextOfTheCodeHasARow)
+{
+  GetDraperonSettings()->Language = QStringLiteral("Bg");
+  Module.reset(TdmTranslate::Create());
+  const TTranslationTable &table = Module->GetTable();
+  ASSERT_TRUE(table.GetActive());
+  std::set<QString> bulgarian;
+  for (int row = 0; row < table.RecordCount(); ++row)
+    bulgarian.insert(table.Value(row, QStringLiteral("Bg")));
+  const QDir root(QDir::cleanPath(QStringLiteral(DRP_TEST_DATA "/../../..")));
+  QStringList missing;
+  for (const char *folder :
+       {"editor", "sizetables", "measures", "framework", "controls", "model", "platform", "cadview"}) {
+    QDirIterator files(root.filePath(QString::fromLatin1(folder)),
+                       {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+      const QString path = files.next();
+      QFile file(path);
+      ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+      for (const QString &text : CyrillicLiterals(QString::fromUtf8(file.readAll())))
+        if (!bulgarian.count(text) && !OnlyFormulaWords(text))
+          missing.append(root.relativeFilePath(path) + QStringLiteral(": ") + text);
+    }
+  }
+  EXPECT_TRUE(missing.isEmpty()) << missing.join(QLatin1Char('\n')).toStdString();
+}
+
+// A text the code shows goes through the table by its Bulgarian text, also inside a message put
+// together from pieces; without a row it stays as it is.
+TEST_F(TranslateShippedTable, MessagesOfTheCodeInEachShippedLanguage)
+{
+  struct TCase {
+    const char *Language;
+    const char *NoSelection;
+    const char *EmptyField;
+    const char *DamagedFile;
+  };
+  const TCase cases[] = {{"Bg", "Няма маркирани елементи!", "Полето Group не може да бъде празно!",
+                          "Файлът \"/tmp/a.drp\" не може да бъде отворен:\nНеразпознат или повреден файл"},
+                         {"En", "No elements are selected!", "The field Group must not be empty!",
+                          "The file \"/tmp/a.drp\" cannot be opened:\nUnrecognised or damaged file"},
+                         {"De", "Keine Elemente markiert!", "Das Feld Group darf nicht leer sein!",
+                          "Die Datei \"/tmp/a.drp\" kann nicht geöffnet werden:\nUnbekannte oder beschädigte Datei"}};
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Language);
+    GetDraperonSettings()->Language = c.Language;
+    Module.reset(TdmTranslate::Create());
+    TScriptedMessageService messages;
+    MessageDlg(QStringLiteral("Няма маркирани елементи!"), mtError, mbOK);
+    MessageDlg(QStringLiteral("Полето ") + QStringLiteral("Group") +
+                   QStringLiteral(" не може да бъде празно!"),
+               mtError, mbOK);
+    ASSERT_EQ(messages.Shown.size(), 2u);
+    EXPECT_EQ(messages.Shown[0].Msg, QString::fromUtf8(c.NoSelection));
+    EXPECT_EQ(messages.Shown[1].Msg, QString::fromUtf8(c.EmptyField));
+    EXPECT_EQ(TranslateText(QStringLiteral("Без ред в таблицата")), QStringLiteral("Без ред в таблицата"));
+    // A text with places keeps what filled them, and translates a filling that has a row.
+    EXPECT_EQ(TranslateText(QStringLiteral("Файлът \"/tmp/a.drp\" не може да бъде отворен:\nНеразпознат или "
+                                           "повреден файл")),
+              QString::fromUtf8(c.DamagedFile));
+  }
+  Module.reset();
+  EXPECT_EQ(TranslateText(QStringLiteral("Нов маркер")), QStringLiteral("Нов маркер"));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // as replaying, and model documents made, read and closed through the file manager.
 #include "LwFileManager.h"
 #include "Model.h"
+#include "ModelFile.h"
 #include "ModelTexts.h"
 #include "ThrownMessage.h"
 #include "UndoRedoDrp.h"
@@ -141,6 +142,35 @@ TEST(Document, EveryOwnedPartAnswersTheModifiedQuestionAndSavingClearsThemAll)
   EXPECT_TRUE(f.Doc->GetModified());
 }
 
+// Every stored field that changes makes the model modified and raises a change; the same value
+// again does neither, and saving clears it.
+TEST(Document, FormulaLinesDescriptionAndWorkAreaAreChanges)
+{
+  const std::vector<std::pair<const char *, std::function<void(TDrpModel &, int)>>> edits = {
+      {"formula lines",
+       [](TDrpModel &M, int V) { M.GetPlan()->GetFormulas()->SetLines({QStringLiteral("A=Point[%1;0]").arg(V)}); }},
+      {"description", [](TDrpModel &M, int V) { M.SetDescription(QByteArray::number(V)); }},
+      {"work area width", [](TDrpModel &M, int V) { M.SetWorkAreaWidth(V); }},
+      {"work area height", [](TDrpModel &M, int V) { M.SetWorkAreaHeight(V); }},
+  };
+  for (const auto &[name, edit] : edits) {
+    SCOPED_TRACE(name);
+    auto doc = NewModel();
+    edit(*doc, 1);
+    doc->SetModified(false);
+    int changes = 0;
+    doc->OnChange = [&](TObject *, uint16_t) { ++changes; };
+    edit(*doc, 1);
+    EXPECT_FALSE(doc->GetModified());
+    EXPECT_EQ(changes, 0);
+    edit(*doc, 2);
+    EXPECT_TRUE(doc->GetModified());
+    EXPECT_GE(changes, 1);
+    doc->SetModified(false);
+    EXPECT_FALSE(doc->GetModified());
+  }
+}
+
 TEST(Document, AddingASizeGivesEveryPointMeasureTextAndPartOneMoreEntry)
 {
   TModelFixture f;
@@ -242,6 +272,142 @@ TEST(Document, ADeletedPointLeavesEveryPartAndRuleAndUndoPutsItBack)
   f.Plan.DeleteSelected();
   EXPECT_EQ(r1->PointCount(), 0);
   EXPECT_EQ(r2->PointCount(), 0);
+}
+
+// A part of a size goes with that size; undoing a point deletion recorded while that part held
+// the point puts the point back into the parts that are left.
+TEST(Document, APartOfADeletedSizeLeavesTheUndoHistoryBehind)
+{
+  TModelFixture f;
+  TModelSizeList *sizes = f.Doc->GetSizes();
+  for (const char *name : {"38", "40"})
+    sizes->AddSize(QString::fromLatin1(name));
+  TModelPart *base = f.AddPart({f.A, f.B});
+  TModelPart *of38 = f.AddPart({f.B});
+  of38->SetSizeNumber(1);
+  TModelPart *of40 = f.AddPart({f.B});
+  of40->SetSizeNumber(2);
+  f.Plan.GetPoints()->Delete(f.Plan.IndexOfElement(f.B));
+
+  sizes->Delete(0);
+  ASSERT_EQ(f.Doc->GetParts()->GetCount(), 2);
+  EXPECT_EQ(f.Doc->GetParts()->GetPart(1), of40);
+  EXPECT_EQ(of40->GetSizeNumber(), 1);
+
+  f.Doc->Undo();
+  TModelPoint *b = f.Plan.FindPointByName(QStringLiteral("B"));
+  ASSERT_NE(b, nullptr);
+  EXPECT_TRUE(base->ContainsElement(b));
+  EXPECT_TRUE(of40->ContainsElement(b));
+  EXPECT_EQ(b->GetSizeCount(), 1);
+}
+
+TEST(Document, PartInfoIsWhatTheThumbnailShows)
+{
+  TModelFixture f;
+  f.Doc->GetSizes()->AddSize(QStringLiteral("38"));
+  f.Doc->GetSizes()->AddSize(QStringLiteral("40"));
+  TModelPart *part = f.AddPart({f.A});
+  part->SetName(QStringLiteral("Гръб"));
+  part->SetOppositeCount(1);
+  f.Doc->GetParts()->RebuildContours();
+  TMarkerPieceList *marker = f.AddMarker();
+  marker->AddPiece(part->GetSizes()->GetPartSize(0), false);
+  marker->AddPiece(part->GetSizes()->GetPartSize(1), false);
+  marker->AddPiece(part->GetSizes()->GetPartSize(1), true);
+
+  const TDrpModel::TPartInfo info = f.Doc->GetPartInfo(0);
+  EXPECT_EQ(info.Name, QStringLiteral("Гръб"));
+  EXPECT_EQ(info.StraightCount, 2);
+  EXPECT_EQ(info.OppositeCount, 1);
+  EXPECT_EQ(info.PlacedStraight, 2);
+  EXPECT_EQ(info.PlacedOpposite, 1);
+  for (int bad : {-1, 1})
+    EXPECT_EQ(ThrownMessage([&] { f.Doc->GetPartInfo(bad); }),
+              QStringLiteral("Part index out of bounds: %1").arg(bad));
+}
+
+// Undoing a deletion gives back all that parts and rules kept of the elements: the notches on
+// them or measured from them, the mirror points, and each element's place among the part's and
+// the rule's elements. Redo takes it all away again. The file shows every one of them.
+TEST(Document, UndoingADeletionGivesBackNotchesMirrorPointsAndPlaces)
+{
+  TModelFixture f;
+  TModelPoint *d = f.AddPoint(4, 1, "D");
+  auto *ab = static_cast<TModelLine *>(f.Plan.GetLines()->AddClone(TModelLine(f.A, f.B)));
+  auto *cd = static_cast<TModelLine *>(f.Plan.GetLines()->AddClone(TModelLine(f.C, d)));
+  f.AddRule("Rule1", {f.C, f.B, f.A});
+  TModelPart *part = f.AddPart({f.C, f.B, f.A, d, cd, ab});
+  part->SetIsMirror(true);
+  part->SetMirrorPoint1(f.B);
+  part->SetMirrorPoint2(d);
+  TModelNotch notch;
+  for (auto [element, point, distance] : {std::tuple{cd, f.C, 1.5L}, std::tuple{ab, f.A, 0.5L},
+                                          std::tuple{cd, f.B, 2.0L}, std::tuple{ab, f.B, 0.25L}}) {
+    notch.SetElement(element);
+    notch.SetPoint(point);
+    notch.SetDistance(distance);
+    part->Notches.AddClone(notch);
+  }
+  const QByteArray before = ModelFileBytes(*f.Doc);
+  for (const std::function<void()> &remove : std::initializer_list<std::function<void()>>{
+           [&] { f.Plan.GetPoints()->Delete(f.Plan.IndexOfElement(f.B)); },
+           [&] {
+             f.Plan.ClearSelection();
+             f.Plan.GetLines()->GetLine(0)->SetSelected(true);
+             f.Plan.GetPoints()->GetPoint(3)->SetSelected(true);
+             f.Plan.DeleteSelected();
+           },
+           [&] {
+             f.Plan.SelectAll();
+             f.Plan.DeleteSelected();
+           }}) {
+    remove();
+    const QByteArray after = ModelFileBytes(*f.Doc);
+    ASSERT_NE(after, before);
+    f.Doc->Undo();
+    EXPECT_EQ(ModelFileBytes(*f.Doc), before);
+    EXPECT_TRUE(f.Doc->GetParts()->GetPart(0)->GetMirrorPoint1());
+    f.Doc->Redo();
+    EXPECT_EQ(ModelFileBytes(*f.Doc), after);
+    f.Doc->Undo();
+    EXPECT_EQ(ModelFileBytes(*f.Doc), before);
+  }
+}
+
+// A mirror point chosen after the old one was deleted stays when the deletion is undone and redone:
+// the later choice is the user's work too.
+TEST(Document, UndoingADeletionKeepsAMirrorPointChosenSince)
+{
+  TModelFixture f;
+  TModelPart *part = f.AddPart({f.A, f.B, f.C});
+  part->SetIsMirror(true);
+  part->SetMirrorPoint1(f.B);
+  f.Plan.GetPoints()->Delete(f.Plan.IndexOfElement(f.B));
+  part->SetMirrorPoint1(f.C);
+  f.Doc->Undo();
+  EXPECT_EQ(part->GetMirrorPoint1(), f.C);
+  f.Doc->Redo();
+  EXPECT_EQ(part->GetMirrorPoint1(), f.C);
+}
+
+// An element added, then given to a part and notched, and the addition undone: redo gives back
+// the element with its place in the part and its notch.
+TEST(Document, RedoingAnAdditionGivesBackWhatThePartGainedSince)
+{
+  TModelFixture f;
+  TModelPart *part = f.AddPart({f.A, f.B});
+  auto *ab = static_cast<TModelLine *>(f.Plan.GetLines()->AddClone(TModelLine(f.A, f.B)));
+  part->AddElement(ab);
+  TModelNotch notch;
+  notch.SetElement(ab);
+  notch.SetPoint(f.A);
+  part->Notches.AddClone(notch);
+  const QByteArray withLine = ModelFileBytes(*f.Doc);
+  f.Doc->Undo();
+  EXPECT_EQ(part->Notches.GetCount(), 0);
+  f.Doc->Redo();
+  EXPECT_EQ(ModelFileBytes(*f.Doc), withLine);
 }
 
 TEST(Document, AnUndoRecordForgetsARuleThatWasDeleted)

@@ -99,8 +99,9 @@ TEST(Formulas, ANumberResultNeedsAMeasure)
   doc.NamedPoint("B", 3, 4);
   TModelPoint *m = doc.NamedPoint("M", 1, 1);
   TModelMeasure *other = doc.Measure("X", 9);
+  doc.Formulas->SetLines({"M=Len2Points[A;B]", "N=Len2Points[A;B]"});
   doc.Plan.SetModified(false);
-  doc.Run({"M=Len2Points[A;B]", "N=Len2Points[A;B]"});
+  doc.Plan.SetCalcSize(-1);
   ExpectPoint(m->GetPos(), 1, 1);
   ExpectPoint(a->GetPos(), 0, 0);
   EXPECT_EQ(other->GetValue(), 9);
@@ -494,3 +495,42 @@ TEST(Formulas, InstallingKeepsTheLinesAndHappensOnce)
 }
 
 } // namespace
+
+// Lines the run could not apply are reported with their line and why; the good lines around them
+// still run, and a blank line is no error. A later run with the lines mended reports nothing.
+TEST(Formulas, FailingLinesAreReportedWithTheirReason)
+{
+  TFormulaDocument doc;
+  TModelPoint *a = doc.NamedPoint("A", 0, 0);
+  doc.NamedPoint("P8", 1, 1);
+  TModelPoint *c = doc.NamedPoint("C", 2, 2);
+  TModelPoint *d = doc.NamedPoint("D", 3, 3);
+  TModelPoint *e = doc.NamedPoint("E", 0, 0);
+  doc.Run({"A=Point[1;2]", "P8 = Point[ 10 + ; 5 ]]", "C=Piont[7;7]", "garbage", "D=Point[1/0; sqrt(-1)]", "",
+           "E=Point[3;4]", "A=Point[Z9;2]", "C=Point[1/0;1]"});
+  struct TExpected {
+    int Line;
+    TFormulaError::TKind Kind;
+    const char *Detail;
+  };
+  const TExpected expected[] = {{1, TFormulaError::UnknownName, "5]"},
+                                {2, TFormulaError::UnknownFunction, "Piont"},
+                                {3, TFormulaError::NotAFormula, ""},
+                                {4, TFormulaError::UnknownName, "sqrt"},
+                                {7, TFormulaError::UnknownName, "Z9"},
+                                {8, TFormulaError::Failed, "Floating point division by zero"}};
+  const std::vector<TFormulaError> &errors = doc.Formulas->GetErrors();
+  ASSERT_EQ(errors.size(), std::size(expected));
+  for (size_t i = 0; i < errors.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(errors[i].Line, expected[i].Line);
+    EXPECT_EQ(errors[i].Kind, expected[i].Kind);
+    EXPECT_EQ(errors[i].Detail, QString::fromUtf8(expected[i].Detail));
+  }
+  ExpectPoint(e->GetPos(), 3, 4);
+  ExpectPoint(c->GetPos(), 2, 2);
+  ExpectPoint(d->GetPos(), 3, 3);
+  (void)a;
+  doc.Run({"A=Point[1;2]", "", "E=Point[3;4]"});
+  EXPECT_TRUE(doc.Formulas->GetErrors().empty());
+}

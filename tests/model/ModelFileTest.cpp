@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -119,6 +120,19 @@ TEST(ModelFile, RichModelReadsBackEqualAndWritesTheSameBytes)
   EXPECT_EQ(p->GetSizeCount(), 3);
   EXPECT_EQ(p->GetDX(2), 0.5L);
   EXPECT_EQ(p->GetX(2), 0.5L);
+}
+
+// The file has no place for a part's size number: a part of a size writes the same bytes as a
+// base part, and every part is read back as a base part.
+TEST(ModelFile, APartsSizeNumberIsNotKeptAndReadsBackAsABasePart)
+{
+  const auto model = RichModel();
+  const QByteArray base = ModelFileBytes(*model);
+  model->GetParts()->GetPart(0)->SetSizeNumber(2);
+  EXPECT_EQ(ModelFileBytes(*model), base);
+  const auto back = Loaded(base);
+  for (int i = 0; i < back->GetParts()->GetCount(); ++i)
+    EXPECT_EQ(back->GetParts()->GetPart(i)->GetSizeNumber(), 0);
 }
 
 TEST(ModelFile, SizeRuleRecordAtItsOffsets)
@@ -248,7 +262,9 @@ TEST(ModelFile, AFailedSaveKeepsTheOldFileAndAFailedOpenAddsNothing)
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write(damaged);
   f.close();
-  EXPECT_EQ(ThrownMessage([&] { fm.Manager.OpenFile(bad); }), Corrupt);
+  // The message names the file and gives the reason.
+  EXPECT_EQ(ThrownMessage([&] { fm.Manager.OpenFile(bad); }),
+            "Файлът \"" + QDir::toNativeSeparators(bad) + "\" не може да бъде отворен:\n" + Corrupt);
   EXPECT_EQ(fm.Manager.GetCount(), 1);
   EXPECT_EQ(fm.Manager.GetCurrentFile(), model);
 }

@@ -360,6 +360,53 @@ TEST(Parts, InstancesFollowTheSizes)
   EXPECT_EQ(ThrownMessage([&] { later->GetSizes()->GetPartSize(2); }), "Part size index out of bounds: 2");
 }
 
+// Deleting size i takes the parts of size number i + 1 with it and moves later sizes' parts down;
+// base parts (0) stay whatever goes.
+TEST(Parts, DeletingASizeDeletesItsPartsAndRenumbersTheLaterOnes)
+{
+  TPartsDoc doc;
+  for (const char *name : {"38", "40", "42"})
+    doc.Sizes.AddSize(name);
+  const std::pair<const char *, int> parts[] = {{"base", 0}, {"a38", 1}, {"a40", 2},
+                                                {"a42", 3}, {"b38", 1}, {"b42", 3}};
+  for (const auto &[name, number] : parts)
+    doc.NewPart({}, name)->SetSizeNumber(number);
+  std::vector<int> codes;
+  struct TObserver : IModelObserver {
+    std::vector<int> &Codes;
+    explicit TObserver(std::vector<int> &C) : Codes(C) {}
+    void Update(IModelSubject *, int Code, const TNotifyArg &) override { Codes.push_back(Code); }
+    void SetSubject(IModelSubject *, const QString &) override {}
+  } observer(codes);
+  doc.Parts.Attach(&observer);
+
+  doc.Sizes.Delete(0);
+  std::vector<std::pair<QString, int>> left;
+  for (int i = 0; i < doc.Parts.GetCount(); ++i)
+    left.emplace_back(doc.Parts.GetPart(i)->GetName(), doc.Parts.GetPart(i)->GetSizeNumber());
+  EXPECT_EQ(left, (std::vector<std::pair<QString, int>>{{"base", 0}, {"a40", 1}, {"a42", 2}, {"b42", 2}}));
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), TModelPartList::CodeDeleted), 2);
+  for (int i = 0; i < doc.Parts.GetCount(); ++i)
+    EXPECT_EQ(doc.Parts.GetPart(i)->GetSizes()->GetCount(), 2);
+
+  // The last size: its parts go, the base part stays.
+  doc.Sizes.Delete(1);
+  ASSERT_EQ(doc.Parts.GetCount(), 2);
+  EXPECT_EQ(doc.Parts.GetPart(1)->GetSizeNumber(), 1);
+  doc.Parts.Detach(&observer);
+}
+
+TEST(Parts, ASizeDeletionLooksAtNoMorePartsThanTheScanLimit)
+{
+  TPartsDoc doc;
+  doc.Sizes.AddSize("38");
+  const int count = TModelPartList::MaxSizePartScan + 2;
+  for (int i = 0; i < count; ++i)
+    doc.NewPart({})->SetSizeNumber(1);
+  doc.Sizes.Delete(0);
+  EXPECT_EQ(doc.Parts.GetCount(), 2);
+}
+
 // ---- copying ----
 
 TEST(Parts, AddCopyAndClone)
@@ -385,6 +432,7 @@ TEST(Parts, AddCopyAndClone)
   source.SetIsMirror(true);
   source.SetPageWidth(30);
   source.SetPageHeight(40);
+  source.SetSizeNumber(1);
   source.AddElement(a);
   source.AddElement(ab);
   TModelNotch notch;
@@ -405,6 +453,7 @@ TEST(Parts, AddCopyAndClone)
   EXPECT_EQ(copy->Notches.GetNotch(0)->GetElement(), ab);
   EXPECT_EQ(copy->GetSizes()->GetCount(), 1);
   EXPECT_EQ(copy->GetPartList(), &doc.Parts);
+  EXPECT_EQ(copy->GetSizeNumber(), 0) << "a copy starts as a base part";
 
   const std::unique_ptr<TModelPart> clone = copy->Clone();
   EXPECT_EQ(clone->GetName(), "Гръб");
@@ -566,11 +615,12 @@ TEST(Parts, RectangleSelectionWithThePartOffset)
 
 // ---- drawing ----
 
-int BluePixels(const QImage &Image)
+// Blue pixels right of and below Corner (the point names are blue too: they lie elsewhere).
+int BluePixels(const QImage &Image, QPoint Corner = QPoint(0, 0))
 {
   int n = 0;
-  for (int y = 0; y < Image.height(); ++y)
-    for (int x = 0; x < Image.width(); ++x)
+  for (int y = Corner.y(); y < Image.height(); ++y)
+    for (int x = Corner.x(); x < Image.width(); ++x)
       n += Image.pixel(x, y) == qRgb(0, 0, 255);
   return n;
 }
@@ -604,7 +654,8 @@ TEST(Parts, MirrorImageIsDrawnOnlyForARealAxis)
     canvas.Scale = 1;
     EXPECT_NO_THROW(DrawModelPart(*part, canvas, -1, true, true, IdentityTransf2D));
     bitmap.GetCanvas()->EndPaint();
-    const int blue = BluePixels(bitmap.Image());
+    // Where the mirrored line would run, away from the names.
+    const int blue = BluePixels(bitmap.Image(), QPoint(50, 25));
     if (c.Drawn) {
       // The line at x = 20 mirrors to x = 60.
       EXPECT_GT(blue, 30);

@@ -3,6 +3,7 @@
 // for undo restoring the plan exactly and redo giving the edit again.
 #include "LwGraphics.h"
 #include "ModelParts.h"
+#include "ModelTexts.h"
 #include "PlanOperations.h"
 #include "TestSupport.h"
 
@@ -81,6 +82,16 @@ struct TPlanOpDoc : IPlanDocument, IPartsDocument {
     c.SetName(Name);
     return static_cast<TModelCurve *>(Plan.GetBeziers()->AddClone(c));
   }
+  TModelText *Text(Extended X, Extended Y, Extended Angle = 0)
+  {
+    TModelText t;
+    t.SetText("Front");
+    t.SetHeight(2);
+    t.SetX(X);
+    t.SetY(Y);
+    t.SetAngle(Angle);
+    return Plan.GetTexts()->AddText(t);
+  }
   TModelPart *Part(std::initializer_list<TModelElement *> Elements)
   {
     TModelPart temp;
@@ -147,6 +158,10 @@ QString PlanState(TPlanOpDoc &Doc)
       line += " " + Idx(n);
     s << line;
   }
+  for (int i = 0; i < plan.GetTexts()->GetCount(); ++i) {
+    const TModelText *t = plan.GetTexts()->GetText(i);
+    s << "T " + t->GetName() + " " + Pt(ExtPoint2D(t->GetX(), t->GetY())) + " " + Num(t->GetAngle());
+  }
   for (int i = 0; i < Doc.Parts.GetCount(); ++i) {
     const TModelPart *part = Doc.Parts.GetPart(i);
     QString line = "part";
@@ -159,6 +174,23 @@ QString PlanState(TPlanOpDoc &Doc)
   }
   return s.join('\n');
 }
+
+// A white square bitmap and a canvas on it at the given scale, for drawing a preview on.
+struct TPreviewSheet {
+  TBitmap Bitmap;
+  TExtCanvas Canvas;
+  TPreviewSheet(int Size, Extended Scale) : Bitmap(Size, Size), Canvas(Bitmap.GetCanvas())
+  {
+    Bitmap.GetCanvas()->GetBrush()->SetColor(clWhite);
+    Bitmap.GetCanvas()->FillRect(TRect{0, 0, Size, Size});
+    Canvas.Scale = Scale;
+  }
+  TBitmap &Finish()
+  {
+    Bitmap.GetCanvas()->EndPaint();
+    return Bitmap;
+  }
+};
 
 // Runs the edit as one undo step and checks that undo gives the plan as it was and redo the plan
 // as the edit left it.
@@ -212,6 +244,45 @@ TEST(PlanOperations, MoveMovesEachPointOnceAndUndoesExactly)
   EXPECT_EQ(curve->GetCtrl2().X, 8);
 }
 
+// A text moves with the selection whichever way the move comes (a drag, an arrow key, the move
+// dialog: all record the move first), and undo and redo take it back and forth with the points.
+TEST(PlanOperations, MovingASelectionWithATextUndoesTheText)
+{
+  TPlanOpDoc doc;
+  TModelPoint *a = doc.Point(1, 1);
+  TModelText *text = doc.Text(10, 12, 30);
+  for (std::initializer_list<TModelElement *> selection :
+       {std::initializer_list<TModelElement *>{a, text}, std::initializer_list<TModelElement *>{text}}) {
+    doc.Select(selection);
+    ClearHistory(doc);
+    ExpectOneUndoStep(doc, [&] {
+      RecordMoveUndo(doc.Plan, ExtPoint2D(0, 0));
+      MoveSelection(doc.Plan, 2, -3);
+    });
+    doc.Plan.Redo();
+    EXPECT_EQ(text->GetX(), 12);
+    EXPECT_EQ(text->GetY(), 9);
+    doc.Plan.Undo();
+  }
+}
+
+// A move of nothing (an arrow key with an empty selection) is no step: the redo history stays.
+TEST(PlanOperations, MovingNothingRecordsNothing)
+{
+  TPlanOpDoc doc;
+  doc.Point(1, 1);
+  doc.Point(2, 2);
+  doc.Plan.Undo();
+  doc.Plan.ClearSelection();
+  const int steps = doc.Steps();
+  RecordMoveUndo(doc.Plan, ExtPoint2D(0, 0));
+  MoveSelection(doc.Plan, 1, 1);
+  EXPECT_EQ(doc.Steps(), steps);
+  ASSERT_TRUE(doc.Plan.GetUndoManager()->CanRedo());
+  doc.Plan.Redo();
+  EXPECT_EQ(doc.Plan.GetPoints()->GetCount(), 2);
+}
+
 // The end of a polyline whose other end stands where it stood: no chord to scale by, so the
 // polyline is translated (no division by zero).
 TEST(PlanOperations, FollowWithTheFixedEndOnTheOldPositionTranslates)
@@ -259,6 +330,46 @@ TEST(PlanOperations, RotateTurnsHangingPolylinesUpdatesSizesAndIsOneStep)
   expectAt(curve->GetCtrl1(), c1.X, c1.Y);
 }
 
+// A selected text turns its anchor about the centre and adds the angle to its own, alone or with
+// points, as one undo step.
+TEST(PlanOperations, RotateTurnsTexts)
+{
+  TPlanOpDoc doc;
+  TModelPoint *a = doc.Point(10, 0);
+  TModelText *text = doc.Text(20, 0, 15);
+  const TExtPoint2D turned =
+      RotatePtFromPt(ExtPoint2D(20, 0), ExtPoint2D(0, 0), std::numbers::pi_v<Extended> / 2);
+  for (std::initializer_list<TModelElement *> selection :
+       {std::initializer_list<TModelElement *>{a, text}, std::initializer_list<TModelElement *>{text}}) {
+    doc.Select(selection);
+    ClearHistory(doc);
+    ExpectOneUndoStep(doc, [&] { RotateSelection(doc.Plan, ExtPoint2D(0, 0), 90); });
+    EXPECT_EQ(doc.Steps(), 1);
+    doc.Plan.Redo();
+    EXPECT_NEAR(double(text->GetX()), double(turned.X), 1e-12);
+    EXPECT_NEAR(double(text->GetY()), double(turned.Y), 1e-12);
+    EXPECT_EQ(text->GetAngle(), 105);
+    doc.Plan.Undo();
+  }
+}
+
+TEST(PlanOperations, RotatePreviewDrawsATurnedText)
+{
+  TPlanOpDoc doc;
+  doc.Select({doc.Text(5, 5)});
+  ClearHistory(doc);
+  const QString before = PlanState(doc);
+  TPreviewSheet sheet(60, 0.25L);
+  RotateSelectionPreview(doc.Plan, sheet.Canvas, ExtPoint2D(0, 0), 0);
+  TBitmap &bitmap = sheet.Finish();
+  EXPECT_EQ(PlanState(doc), before);
+  int dark = 0;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 60; ++x)
+      dark += bitmap.Image().pixel(x, y) != qRgb(255, 255, 255);
+  EXPECT_GT(dark, 0);
+}
+
 TEST(PlanOperations, RotatePreviewDrawsAndChangesNothing)
 {
   TPlanOpDoc doc;
@@ -266,13 +377,9 @@ TEST(PlanOperations, RotatePreviewDrawsAndChangesNothing)
   doc.Select({doc.Line(a, b)});
   ClearHistory(doc);
   const QString before = PlanState(doc);
-  TBitmap bitmap(50, 50);
-  bitmap.GetCanvas()->GetBrush()->SetColor(clWhite);
-  bitmap.GetCanvas()->FillRect(TRect{0, 0, 50, 50});
-  TExtCanvas canvas(bitmap.GetCanvas());
-  canvas.Scale = 1;
-  RotateSelectionPreview(doc.Plan, canvas, ExtPoint2D(25, 25), 90);
-  bitmap.GetCanvas()->EndPaint();
+  TPreviewSheet sheet(50, 1);
+  RotateSelectionPreview(doc.Plan, sheet.Canvas, ExtPoint2D(25, 25), 90);
+  TBitmap &bitmap = sheet.Finish();
   EXPECT_EQ(PlanState(doc), before);
   EXPECT_EQ(doc.Steps(), 0);
   // The line turned upright below the centre (the turned end truncates to the pixel left of it).

@@ -151,6 +151,36 @@ TEST_F(MeasuresFrame, ANewRowTypedAndLeftJoinsTheCatalogue)
   EXPECT_EQ(Frame->edtInfo->toPlainText(), "През лопатките");
 }
 
+// Add puts the cursor in the name of the new row wherever it stood before, and a name typed
+// straight away, Tab and an abbreviation typed all land in the new measure: no other is touched.
+TEST_F(MeasuresFrame, AddThenTypingNameTabAbbreviationFillsTheNewRowOnly)
+{
+  for (int column : {1, 0}) {
+    SCOPED_TRACE(column);
+    const int before = MeasureCount();
+    Grid().GoTo(0, column);
+    Frame->actAppend->trigger();
+    ASSERT_EQ(Frame->dbgMeasures->currentIndex(), Grid().Model()->index(before, 0));
+    // Keys go where the focus is, as a keyboard's do: the first one opens the cell editor.
+    const auto type = [](const QString &Text, Qt::Key End) {
+      for (QChar c : Text)
+        QTest::keyClicks(QApplication::focusWidget(), QString(c));
+      QTest::keyClick(QApplication::focusWidget(), End);
+      QCoreApplication::processEvents();
+    };
+    type(QStringLiteral("Bust girth %1").arg(column), Qt::Key_Tab);
+    EXPECT_EQ(Frame->dbgMeasures->currentIndex(), Grid().Model()->index(before, 1));
+    type(QStringLiteral("B%1").arg(column), Qt::Key_Tab);
+    EXPECT_EQ(Frame->dbgMeasures->currentIndex().row(), before);
+    Grid().GoTo(1, 0);
+    ASSERT_EQ(MeasureCount(), before + 1);
+    EXPECT_EQ(Measure(0)->GetName(), "Обиколка на гърдите");
+    EXPECT_EQ(Measure(0)->GetAbbreviation(), "Ог");
+    EXPECT_EQ(Measure(before)->GetName(), QStringLiteral("Bust girth %1").arg(column));
+    EXPECT_EQ(Measure(before)->GetAbbreviation(), QStringLiteral("B%1").arg(column));
+  }
+}
+
 TEST_F(MeasuresFrame, CancellingARowEditShowsWhatTheMeasureHolds)
 {
   Grid().TypeAt(2, 0, "Ханш");

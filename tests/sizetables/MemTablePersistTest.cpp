@@ -14,47 +14,6 @@ auto Binary()
   return std::make_shared<TzmtBinaryStreamFormat>();
 }
 
-// One field of each kind, with nulls, Bulgarian text and a blob.
-std::unique_ptr<TzmtMemTable> EveryKind()
-{
-  auto t = std::make_unique<TzmtMemTable>();
-  auto &defs = t->GetFieldDefs();
-  defs.Add("Name", ftString, 40, true);
-  defs.Add("Count", ftInteger);
-  defs.Add("Big", ftLargeint);
-  defs.Add("Flag", ftBoolean);
-  defs.Add("Size", ftFloat);
-  defs.Add("Day", ftDate);
-  defs.Add("At", ftTime);
-  defs.Add("When", ftDateTime);
-  defs.Add("Picture", ftBlob);
-  defs.Add("Note", ftMemo);
-  t->CreateTable();
-  t->Open();
-  const QVariant null;
-  AppendValues(
-      *t, {
-              {QString::fromUtf8("Обиколка на талията"), 3, qlonglong(1) << 40, true, 70.25,
-               QDate(2020, 2, 29), QTime(13, 45, 10, 5), QDateTime(QDate(2021, 3, 4), QTime(5, 6, 7)),
-               QByteArray("\x00\x01\xff", 3), "memo"},
-              {"Hip", null, null, null, null, null, null, null, null, null},
-              {"", -7, qlonglong(-1), false, -0.1, QDate(1899, 12, 30), QTime(0, 0), null, QByteArray(), ""},
-          });
-  return t;
-}
-
-std::vector<std::vector<QVariant>> Cells(TzmtMemTable &T)
-{
-  std::vector<std::vector<QVariant>> out;
-  for (T.First(); !T.GetEof(); T.Next()) {
-    std::vector<QVariant> row;
-    for (int i = 0; i < T.GetFieldCount(); ++i)
-      row.push_back(T.GetFields(i)->GetValue());
-    out.push_back(row);
-  }
-  return out;
-}
-
 QByteArray ReadFile(const QString &Name)
 {
   QFile f(Name);

@@ -299,8 +299,12 @@ TEST_F(SizeTablesWindow, TheCloseQuestionSavesDiscardsOrKeepsTheWindow)
       EXPECT_EQ(Values().Cell(0, 3), "97.00");
     }
   }
-  // Escape asks the same; an unchanged catalogue closes without a question.
+  // As the designer's dialog, Escape asks the same; an unchanged catalogue closes without a
+  // question.
   Open();
+  Form->hide();
+  Form->setModal(true);
+  Form->show();
   Messages.Shown.clear();
   QTest::keyClick(Form.get(), Qt::Key_Escape);
   EXPECT_FALSE(Form->isVisible());
@@ -323,6 +327,34 @@ TEST_F(SizeTablesWindow, ClosingAsksAboutAMeasureStillBeingTyped)
   const std::unique_ptr<TSizeTables> saved = Home.ReadBack();
   ASSERT_EQ(saved->GetMeasures()->GetCount(), 5);
   EXPECT_EQ(saved->GetMeasures()->Items(4)->GetAbbreviation(), "Шг");
+}
+
+// As the measures program's main window, Escape never closes the window (nor asks about saving):
+// it cancels the edit in progress and nothing more, wherever the focus is.
+TEST_F(SizeTablesWindow, EscapeCancelsTheEditAndNeverClosesTheMainWindow)
+{
+  Home.WriteSample();
+  Open();
+  ShowMeasuresPage();
+  Measures().TypeAt(1, 0, "Талия");
+  ASSERT_TRUE(Catalogue()->GetModified());
+  // A cell editor open: Escape takes back what it holds.
+  Measures().GoTo(2, 0);
+  QTest::keyClick(Form->famMeasures1->dbgMeasures, Qt::Key_F2);
+  QWidget *editor = QApplication::focusWidget();
+  ASSERT_NE(editor, Form->famMeasures1->dbgMeasures);
+  TypeText(editor, "X");
+  QTest::keyClick(editor, Qt::Key_Escape);
+  EXPECT_EQ(Catalogue()->GetMeasures()->Items(2)->GetName(), "Обиколка на ханша");
+  for (QWidget *target : {static_cast<QWidget *>(Form->famMeasures1->dbgMeasures),
+                          static_cast<QWidget *>(Form->famMeasures1->edtInfo), static_cast<QWidget *>(Form.get())}) {
+    target->setFocus();
+    QTest::keyClick(target, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Form->isVisible());
+  }
+  EXPECT_TRUE(Messages.Shown.empty());
+  EXPECT_EQ(Catalogue()->GetMeasures()->Items(1)->GetName(), "Талия");
 }
 
 TEST_F(SizeTablesWindow, DeletingAMeasureOfThreeTablesShowsOnTheTablesPage)

@@ -1,4 +1,5 @@
-// The Bezier curve dialog (see uCurvesForm.h).
+// The Bezier curve dialog. It moves the curve to new end points itself but records a change of the
+// control points as one undo step, so it undoes like a drag of a handle.
 #include "dialogs/elements/uCurvesForm.h"
 
 #include "LwExtEdit.h"

@@ -1,4 +1,6 @@
-// What the element dialogs share, and the dispatch by element kind (see uElementDialogs.h).
+// The helpers the six element dialogs share (point choosers, the auto-name look, the checks of name
+// and end points) and the openers that pick a dialog by element kind, so the pages never need to
+// know which dialog class edits which element.
 #include "dialogs/elements/uElementDialogs.h"
 
 #include "Colors.h"
@@ -97,6 +99,8 @@ QString InvalidNameMessage()
 bool NameRefused(const TStrConst &Messages, int Item, QLineEdit *Name)
 {
   const QString name = Name->text();
+  if (FileTextRefused(Name, name))
+    return true;
   QChar bad;
   if (TDrpModel::IsValidName(name, bad))
     return false;

@@ -67,8 +67,9 @@ bool OwnField(const QWidget *Dialog, const QObject *Sender);
 // The message for a name that formulas cannot use, with the name and the offending character as
 // its two arguments; item 0 of the point, line, curve and polyline dialogs.
 QString InvalidNameMessage();
-// Whether the name field holds a name that formulas cannot use. If so, item Item of Messages
-// tells the user which character is wrong, and the field is focused.
+// Whether the name field holds a name that the model file cannot keep whole (FileTextRefused) or
+// that formulas cannot use. If so, the user is told why (for the latter by item Item of
+// Messages, which names the wrong character), and the field is focused.
 bool NameRefused(const TStrConst &Messages, int Item, QLineEdit *Name);
 
 // What the line, curve and polyline dialogs share: a name with its auto-name box and the two end

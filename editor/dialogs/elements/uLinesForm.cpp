@@ -1,4 +1,5 @@
-// The line dialog (see uLinesForm.h).
+// The line dialog. A typed length moves the second end point and is recorded as one undo step, so
+// it undoes like moving that point by hand.
 #include "dialogs/elements/uLinesForm.h"
 
 #include "LwExtEdit.h"

@@ -1,4 +1,5 @@
-// The point dialog (see uPointForm.h).
+// The point dialog. A rename also renames the auto-named lines and curves that end at the point, and
+// a move is recorded, so the dialog leaves the plan as the drawing tools would.
 #include "dialogs/elements/uPointForm.h"
 
 #include "LwExtEdit.h"

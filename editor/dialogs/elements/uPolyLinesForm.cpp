@@ -1,4 +1,5 @@
-// The polyline dialog (see uPolyLinesForm.h).
+// The polyline dialog. An end moved to another point refits the vertices, so the polyline keeps its
+// shape instead of being left with a loose end.
 #include "dialogs/elements/uPolyLinesForm.h"
 
 #include "LwExtEdit.h"

@@ -1,4 +1,5 @@
-// The spline dialog (see uSplineForm.h).
+// The spline dialog: only the name and its auto-name flag change here; the nodes are shown for
+// reference, since they are edited on the plan with the spline tool.
 #include "dialogs/elements/uSplineForm.h"
 
 #include "LwExtEdit.h"
@@ -85,7 +86,7 @@ void TfrmSpline::LoadSpline(TModelSplineCurve *Spline)
 
 void TfrmSpline::OkClick()
 {
-  if (!FSpline)
+  if (!FSpline || FileTextRefused(edtName, edtName->text()))
     return;
   FSpline->SetName(edtName->text());
   FSpline->SetAutoName(cbIsAutoName->isChecked());

@@ -1,4 +1,5 @@
-// The text dialog (see uTextsForm.h).
+// The text dialog, shared by editing a text and by the text tool's new text; both fill it and take
+// it back through LoadText and StoreText, so the two callers cannot drift apart.
 #include "dialogs/elements/uTextsForm.h"
 
 #include "LwExtEdit.h"
@@ -40,7 +41,7 @@ TfrmTexts::TfrmTexts(QWidget *Parent) : TfrmCustomForm(Parent)
   mText->setObjectName(QStringLiteral("mText"));
   cbFonts = new QComboBox(this);
   cbFonts->setObjectName(QStringLiteral("cbFonts"));
-  cbFonts->addItems(QFontDatabase::families());
+  cbFonts->addItems(FontFamilyNames());
   edtPosX = NumberBox(this, "edtPosX");
   edtPosY = NumberBox(this, "edtPosY");
   lblName = Caption(this, "lblName", QStringLiteral("Име"), edtName);
@@ -125,6 +126,9 @@ void TfrmTexts::FontChanged()
 
 void TfrmTexts::OkClick()
 {
+  if (FileTextRefused(edtName, edtName->text()) ||
+      FileTextRefused(mText, JoinTextLines(mText->toPlainText().split(QLatin1Char('\n')))))
+    return;
   accept();
 }
 
@@ -145,6 +149,8 @@ bool EditTextDialog(TModelText *Text, QWidget *Parent)
 bool NewTextDialog(TModelText &Text, QWidget *Parent)
 {
   TfrmTexts form(Parent);
+  // The default text in the chosen language: the form translates itself only when shown.
+  form.Translate();
   Text.SetText(form.strConst->GetStr(0));
   form.LoadText(Text);
   if (ExecuteModal(form) != QDialog::Accepted)

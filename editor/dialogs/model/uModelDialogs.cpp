@@ -161,7 +161,8 @@ bool TfrmMeasure::CheckFilled(QWidget *Field, const QString &Text, const QLabel 
 void TfrmMeasure::OkClick()
 {
   if (!CheckFilled(edtIzmer, edtIzmer->text(), lblIzmer) || !CheckFilled(edtDesk, edtDesk->text(), lblDesk) ||
-      !CheckFilled(cbGroups, cbGroups->currentText(), lblGroups))
+      !CheckFilled(cbGroups, cbGroups->currentText(), lblGroups) || FileTextRefused(edtIzmer, edtIzmer->text()) ||
+      FileTextRefused(edtDesk, edtDesk->text()) || FileTextRefused(cbGroups, cbGroups->currentText()))
     return;
   accept();
 }
@@ -265,7 +266,11 @@ TfrmModelName::TfrmModelName(QWidget *Parent) : TfrmCustomForm(Parent)
   form->addRow(lblModelShortName, edtModelShortName);
   layout->addLayout(form);
   layout->addLayout(DialogButtons(this, btnOk, btnCancel));
-  connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+  connect(btnOk, &QPushButton::clicked, this, [this] {
+    if (!FileTextRefused(edtModelName, edtModelName->text()) &&
+        !FileTextRefused(edtModelShortName, edtModelShortName->text()))
+      accept();
+  });
   resize(380, 120);
 }
 

@@ -473,7 +473,10 @@ TfrmMeasureGroup::TfrmMeasureGroup(QWidget *Parent) : TfrmCustomForm(Parent)
   layout->addWidget(lblName);
   layout->addWidget(edtName);
   layout->addLayout(DialogButtons(this, btnOk, btnCancel));
-  connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+  connect(btnOk, &QPushButton::clicked, this, [this] {
+    if (!FileTextRefused(edtName, edtName->text()))
+      accept();
+  });
 }
 
 bool EditMeasureGroup(TMeasureGroup &Group)

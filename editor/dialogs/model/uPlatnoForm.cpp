@@ -1,4 +1,5 @@
-// The marker dialog (see uPlatnoForm.h).
+// The marker dialog, made once at start-up and reused for every marker edit; name, length and width
+// are written back only on OK, so a cancelled edit leaves the marker untouched.
 #include "dialogs/model/uPlatnoForm.h"
 
 #include "Cp1251.h"

@@ -1,4 +1,6 @@
-// The part dialog (see PartForm.h).
+// The part dialog, shared by the parts page (add, edit, clone) and the plan page (a part from the
+// selection). Texts are checked against the model file's code page before anything is written
+// back, so a refused text leaves the part as it was.
 #include "dialogs/parts/PartForm.h"
 
 #include "Colors.h"
@@ -199,7 +201,8 @@ void TfrmPart::OkClick()
   if (!FPart)
     return;
   if (!CheckText(edtName->text(), edtName) || !CheckText(cbGroups->currentText(), cbGroups) ||
-      !CheckText(mDesc->toPlainText(), mDesc))
+      !CheckText(mDesc->toPlainText(), mDesc) || FileTextRefused(edtName, edtName->text()) ||
+      FileTextRefused(cbGroups, cbGroups->currentText()))
     return;
   Apply();
   accept();

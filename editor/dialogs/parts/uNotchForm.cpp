@@ -1,4 +1,5 @@
-// The notch dialog (see uNotchForm.h).
+// The notch dialog. Only name, distance and flip are written back, so the rest is shown disabled
+// rather than offered and then silently ignored.
 #include "dialogs/parts/uNotchForm.h"
 
 #include "Cp1251.h"
@@ -6,6 +7,7 @@
 #include "MessageService.h"
 #include "ModelParts.h"
 #include "ModelPoints.h"
+#include "ModelStreams.h"
 #include "MsgUtil.h"
 #include "dialogs/uFormBuilders.h"
 #include "dm_Translate.h"
@@ -125,6 +127,8 @@ void TfrmNotch::OkClick()
     edtName->setFocus();
     return;
   }
+  if (FileTextRefused(edtName, name, FileTextLimit::NotchName))
+    return;
   FNotch->SetName(name);
   FNotch->SetDistance(edtLength->GetValue());
   FNotch->SetFlag(chbFlipped->isChecked());

@@ -1,4 +1,5 @@
-// The part choice dialog (see uPartSelectForm.h).
+// The part chooser the plan page asks when its selection is to go into a part, an existing one or a
+// new one, so the page itself never lists parts.
 #include "dialogs/parts/uPartSelectForm.h"
 
 #include "MessageService.h"

@@ -1,7 +1,9 @@
-// The part groups dialog (see uPartsGroupsForm.h).
+// The part groups dialog of the parts page. Deleting goes through the document's group list, which
+// settles the parts that used the group first, so no part is left pointing at a group that is gone.
 #include "dialogs/parts/uPartsGroupsForm.h"
 
 #include "MessageService.h"
+#include "dialogs/uFormBuilders.h"
 #include "Model.h"
 #include "dm_Translate.h"
 #include "pages/uEditorFrame.h"
@@ -12,6 +14,8 @@
 #include <QVBoxLayout>
 
 DRP_REGISTER_FORM(TfrmPartsGroups);
+
+TfrmPartsGroups *frmPartsGroups = nullptr;
 
 TfrmPartsGroups::TfrmPartsGroups(QWidget *Parent) : TfrmCustomForm(Parent)
 {
@@ -61,7 +65,10 @@ void TfrmPartsGroups::btnDeleteClick()
 
 void ShowPartsGroups(TDrpModel *Model, QWidget *Parent)
 {
-  TfrmPartsGroups form(Parent);
+  std::unique_ptr<TfrmPartsGroups> local;
+  TfrmPartsGroups &form = KeptOrLocal(frmPartsGroups, local, Parent);
   form.LoadGroups(Model);
   ExecuteModal(form);
+  // A kept form must not hold on to the model until its next use.
+  form.LoadGroups(nullptr);
 }

@@ -28,3 +28,6 @@ public:
 private:
   TDrpModel *FModel = nullptr;
 };
+
+// Made at start-up and kept for the whole run (nullptr before and after).
+extern TfrmPartsGroups *frmPartsGroups;

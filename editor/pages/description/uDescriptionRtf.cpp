@@ -1,4 +1,5 @@
-// The description's RTF reader and writer (see uDescriptionRtf.h).
+// The description's RTF reader and writer. Only what the description editor can show is read, and
+// the main window writes back only an edited text, so a description nobody touched keeps its bytes.
 #include "pages/description/uDescriptionRtf.h"
 
 #include "Cp1251.h"

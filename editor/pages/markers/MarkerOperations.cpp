@@ -1,4 +1,5 @@
-// The marker sheet's mouse states (see MarkerOperations.h).
+// The mouse states of the marker sheet. A state holds a piece only while a gesture lasts, and the
+// page resets the states before anything can free that piece, so none is left with a dead one.
 #include "pages/markers/MarkerOperations.h"
 
 #include "Canvas.h"

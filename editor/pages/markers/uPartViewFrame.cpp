@@ -1,4 +1,5 @@
-// The part strip (see uPartViewFrame.h).
+// The strip of part thumbnails above the marker sheet. It rebuilds from the part list's notices
+// rather than patching, since a size added, deleted or renamed alters every thumbnail at once.
 #include "pages/markers/uPartViewFrame.h"
 
 #include "ModelParts.h"

@@ -1,4 +1,5 @@
-// One thumbnail of the part strip (see uPartViewPartFrame.h).
+// One part's thumbnail in the strip. It watches only the per-size instance it shows, so a piece
+// placed on or taken off a marker updates its counts without the strip rebuilding.
 #include "pages/markers/uPartViewPartFrame.h"
 
 #include "Canvas.h"

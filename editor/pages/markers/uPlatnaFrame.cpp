@@ -1,5 +1,7 @@
-// The markers page (see uPlatnaFrame.h).
+// The markers page, bringing the marker list, the part strip and the sheet together; it observes
+// the document's markers and reaches the main window only through its page host.
 #include "pages/markers/uPlatnaFrame.h"
+#include "TextTranslation.h"
 
 #include "LwExtEdit.h"
 #include "LwRulers.h"
@@ -29,6 +31,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <utility>
 
 DRP_REGISTER_FORM(TfamPlatna);
@@ -341,6 +344,8 @@ void TfamPlatna::DetachModel()
 
 void TfamPlatna::ReleaseMarker()
 {
+  FTurnedPiece = nullptr;
+  FTurns.clear();
   FOperations->SetMarker(nullptr);
   TMarkerPieceList *marker = FMarker;
   FMarker = nullptr;
@@ -521,7 +526,7 @@ void TfamPlatna::actAddExecute()
   if (!EnsureAttached())
     return;
   auto marker = std::make_unique<TMarkerPieceList>();
-  marker->SetName(QStringLiteral("Нов маркер"));
+  marker->SetName(TranslateText(QStringLiteral("Нов маркер")));
   marker->SetWidth(GetDraperonSettings()->MarkerWidth);
   marker->SetMaxLength(GetDraperonSettings()->MarkerLength);
   if (!EditMarker(*marker))
@@ -644,11 +649,36 @@ void TfamPlatna::waPlatnaDblClick()
   Repaint();
 }
 
+void TfamPlatna::TurnPiece(TMarkerPiece &Piece, Extended Delta)
+{
+  Extended angle = Piece.GetAngle() + Delta;
+  if (angle < 0)
+    angle += 360;
+  if (angle > 360)
+    angle -= 360;
+  // The record holds only while nothing but turns moved the piece.
+  if (FTurnedPiece != &Piece || Piece.GetOffsetX() != FTurnedAt.X || Piece.GetOffsetY() != FTurnedAt.Y)
+    FTurns.clear();
+  FTurnedPiece = &Piece;
+  if (!FTurns.empty() && std::fmod(FTurns.back().Angle - angle + 720, 360) == 0) {
+    const TTurn back = FTurns.back();
+    FTurns.pop_back();
+    Piece.SetAngle(angle);
+    Piece.SetPosition(back.X, back.Y);
+  } else {
+    FTurns.push_back(TTurn{Piece.GetAngle(), Piece.GetOffsetX(), Piece.GetOffsetY()});
+    Piece.SetAngle(angle);
+  }
+  FTurnedAt = TExtPoint2D{Piece.GetOffsetX(), Piece.GetOffsetY()};
+}
+
 void TfamPlatna::waPlatnaKeyDown(int &Key, TShiftState)
 {
   if (!FMarker)
     return;
   if (Key == Qt::Key_Delete) {
+    FTurnedPiece = nullptr;
+    FTurns.clear();
     FOperations->Reset();
     FMarker->DeleteSelected();
     Repaint();
@@ -659,20 +689,12 @@ void TfamPlatna::waPlatnaKeyDown(int &Key, TShiftState)
   if (!piece)
     return;
   switch (Key) {
-  case Qt::Key_A: {
-    Extended angle = piece->GetAngle() - 45;
-    if (angle < 0)
-      angle += 360;
-    piece->SetAngle(angle);
+  case Qt::Key_A:
+    TurnPiece(*piece, -45);
     break;
-  }
-  case Qt::Key_F: {
-    Extended angle = piece->GetAngle() + 45;
-    if (angle > 360)
-      angle -= 360;
-    piece->SetAngle(angle);
+  case Qt::Key_F:
+    TurnPiece(*piece, 45);
     break;
-  }
   case Qt::Key_S:
     if (piece->GetRotation() - 1 > -5)
       piece->SetRotation(piece->GetRotation() - 1);

@@ -26,6 +26,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -36,6 +37,7 @@ class TDrpModel;
 class TLwExtEdit;
 class TLwViewPortRuler;
 class TMarkerOperations;
+class TMarkerPiece;
 class TMarkerPieceList;
 class TModelMarkerList;
 class TStrConst;
@@ -156,6 +158,17 @@ private:
   bool EnsureAttached();
   void Modified();
   void Repaint();
+  // Turns the selected piece by Delta degrees (the fabric pushes it back in when it sticks out);
+  // turning it back undoes the push, so the piece returns to where it was.
+  void TurnPiece(TMarkerPiece &Piece, Extended Delta);
+
+  // The places a piece had before each of its turns, while only turns followed.
+  struct TTurn {
+    Extended Angle, X, Y;
+  };
+  const TMarkerPiece *FTurnedPiece = nullptr;
+  TExtPoint2D FTurnedAt{0, 0};
+  std::vector<TTurn> FTurns;
 
   TDrpModel *FModel = nullptr;
   TModelMarkerList *FMarkers = nullptr;

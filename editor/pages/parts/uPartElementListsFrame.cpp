@@ -1,4 +1,5 @@
-// The part's element lists (see uPartElementListsFrame.h).
+// The seven sub-list tabs beside the part editor. They reuse the plan's list frames over the part's
+// non-owning sub-lists, so a part's elements are listed and selected the same way as the plan's.
 #include "pages/parts/uPartElementListsFrame.h"
 
 #include "ModelParts.h"

@@ -1,4 +1,5 @@
-// The parts page (see uPartsFrame.h).
+// The parts page: part tree, part editor and sub-lists, with the parts page's drawing tools. It
+// observes the part list, so parts made elsewhere (from the plan's selection) show at once.
 #include "pages/parts/uPartsFrame.h"
 
 #include "Cp1251.h"
@@ -6,6 +7,7 @@
 #include "Model.h"
 #include "ModelTexts.h"
 #include "MsgUtil.h"
+#include "tools/ActionIcons.h"
 #include "tools/ToolCursors.h"
 #include "dm_Translate.h"
 #include "uDraperonSettings.h"
@@ -31,9 +33,6 @@ DRP_REGISTER_FORM(TfamParts);
 namespace {
 
 enum TMessage { msgNewPart, msgDeletePart, msgPosition, msgDeleteElements };
-
-constexpr Extended NewPartPageWidth = 50;
-constexpr Extended NewPartPageHeight = 75;
 
 } // namespace
 
@@ -175,8 +174,15 @@ TfamParts::TfamParts(QWidget *Parent) : TfamEditor(Parent)
     buttons->addButton(b.Button);
   tbNone->setChecked(true);
   tbParts->addSeparator();
-  for (QAction *a : {actAppend, actEdit, actClonePart, actDelete, actGroups, actOfsClear, actDeleteElements})
-    tbParts->addAction(a);
+  const std::pair<QAction *, const char *> icons[] = {
+      {actAppend, "part-add"}, {actEdit, "part-edit"},       {actClonePart, "clone"},
+      {actDelete, "delete-part"}, {actGroups, "groups"}, {actOfsClear, "clear-offset"},
+      {actDeleteElements, "delete"}};
+  // The page's buttons show pictures; their captions are their tooltips.
+  for (const auto &[action, icon] : icons) {
+    action->setIcon(ActionIcon(QString::fromLatin1(icon)));
+    tbParts->addAction(action);
+  }
 
   // The part list, the view and the element lists side by side.
   splMain = new QSplitter(Qt::Horizontal, this);

@@ -66,6 +66,10 @@ class TfamParts : public TfamEditor,
                   public IModelObserver,
                   public THostedPage<IPartsPageHost> {
 public:
+  // The page of a part made with "Add part": a part made otherwise never gets a smaller one.
+  static constexpr Extended NewPartPageWidth = 50;
+  static constexpr Extended NewPartPageHeight = 75;
+
   explicit TfamParts(QWidget *Parent = nullptr);
   ~TfamParts() override;
 

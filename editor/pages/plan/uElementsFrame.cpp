@@ -1,5 +1,9 @@
-// The plan page (see uElementsFrame.h).
+// The plan page, the editor's main drawing surface: tool bar, view port with rulers, lists and the
+// drawing-tool controller. All it needs of the main window goes through its page host, so the page
+// also works alone on a document.
 #include "pages/plan/uElementsFrame.h"
+
+#include "pages/parts/uPartsFrame.h"
 
 #include "tools/ElementAddStates.h"
 #include "tools/ElementOperations.h"
@@ -168,12 +172,13 @@ TfamElements::TfamElements(QWidget *Parent) : TfamEditor(Parent), FHint(new TLwH
       FResizing = true;
   };
 
+  famPlanElementLists->mFormulas->installEventFilter(this);
   famPlanElementLists->BindFormulaButtons(actFormulasApply, actFormulasCancel);
   famPlanElementLists->OnQueryApplyOnEnter = [this] { return Host().ApplyFormulasOnEnter(); };
   famPlanElementLists->OnElementEdited = [this](int Type) {
     if (Type == etBezier)
       RefreshWordLists();
-    WorkArea->LogicalPaint();
+    WorkArea->RequestLogicalPaint();
   };
   TfamMeasureList *measures = famPlanElementLists->famMeasures;
   measures->BindMenuItem(measures->pmiAddGroup, actAddMeasureGroup);
@@ -311,7 +316,7 @@ void TfamElements::AttachModel(TDrpModel *Model)
   FModel = Model;
   FModelOps = Model ? std::make_unique<TDrpModelOps>(Model) : nullptr;
   FController->SetModel(FModelOps.get());
-  WorkArea->LogicalPaint();
+  WorkArea->RequestLogicalPaint();
   if (!Model)
     return;
   FPlan = Model->GetPlan();
@@ -340,7 +345,7 @@ void TfamElements::DetachModel()
   FPlan = nullptr;
   FController->ShowCursor(CURSOR_ARROW);
   famPlanElementLists->mFormulas->SetText(QString());
-  WorkArea->LogicalPaint();
+  WorkArea->RequestLogicalPaint();
   FController->SetModel(nullptr);
   FController->SetElements(nullptr);
   FModelOps.reset();
@@ -366,7 +371,7 @@ void TfamElements::BindPlan()
   FPlan->OnElementIndexChanged = nullptr;
   FPlan->OnShowNamesChanged = [this](TObject *, bool Value) {
     aPointsShow->setChecked(Value);
-    WorkArea->LogicalPaint();
+    WorkArea->RequestLogicalPaint();
   };
 }
 
@@ -399,7 +404,7 @@ void TfamElements::PlanSelectionChanged(TModelElement *Element)
       WorkArea->SetLogicalBounds(WorkArea->GetLogicalLeft() - dx, WorkArea->GetLogicalTop() - dy,
                                  WorkArea->GetLogicalWidth(), WorkArea->GetLogicalHeight());
   }
-  WorkArea->LogicalPaint();
+  WorkArea->RequestLogicalPaint();
 }
 
 // ---- IElementFrame ----
@@ -425,10 +430,30 @@ void TfamElements::SelectElements(const TSelectionIndices &I)
 
 void TfamElements::RefreshWordLists()
 {
-  if (!FPlan)
+  FWordListsStale = true;
+  // Rebuilt once the step is over, and only for an editor that is shown; one that is not yet
+  // shown gets them when it is.
+  if (FWordListsQueued || !famPlanElementLists->mFormulas->isVisible())
     return;
+  FWordListsQueued = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        FWordListsQueued = false;
+        if (famPlanElementLists->mFormulas->isVisible())
+          GuardUi([this] { EnsureWordLists(); });
+      },
+      Qt::QueuedConnection);
+}
+
+void TfamElements::EnsureWordLists()
+{
+  if (!FWordListsStale || !FPlan)
+    return;
+  FWordListsStale = false;
   auto names = [](const TCustomElementList *List) {
     QStringList n;
+    n.reserve(List->GetCount());
     for (int i = 0; i < List->GetCount(); ++i)
       n << List->GetElement(i)->GetName();
     return n;
@@ -447,17 +472,27 @@ void TfamElements::RefreshWordLists()
   coloring.EndUpdate();
 }
 
+bool TfamElements::eventFilter(QObject *Watched, QEvent *Event)
+{
+  if (Watched == famPlanElementLists->mFormulas && Event->type() == QEvent::Show)
+    GuardUi([this] { EnsureWordLists(); });
+  return TfamEditor::eventFilter(Watched, Event);
+}
+
 void TfamElements::Redraw()
 {
   if (!FModel)
     return;
-  const bool sizesMode = FModel->GetSizesMode();
-  if (sizesMode)
-    FModel->SetSizesMode(false);
+  if (!FModel->GetSizesMode()) {
+    WorkArea->GetGrid()->SetVisible(GetDraperonSettings()->GridShow);
+    WorkArea->RequestLogicalPaint();
+    return;
+  }
+  // The repaint belongs to the span with the offsets off: it is made now.
+  FModel->SetSizesMode(false);
   WorkArea->GetGrid()->SetVisible(GetDraperonSettings()->GridShow);
   WorkArea->LogicalPaint();
-  if (sizesMode)
-    FModel->SetSizesMode(true);
+  FModel->SetSizesMode(true);
 }
 
 void TfamElements::UpdateEditActions()
@@ -559,8 +594,11 @@ void TfamElements::WorkAreaMouseMove(const TToolMouse &M)
 
 void TfamElements::WorkAreaMouseUp(const TToolMouse &M)
 {
-  if (FPlan)
-    FController->MouseUp(WorkArea, M.Button, M.Shift, M.X, M.Y, M.LogX, M.LogY, M.FmtX, M.FmtY);
+  if (!FPlan)
+    return;
+  FController->MouseUp(WorkArea, M.Button, M.Shift, M.X, M.Y, M.LogX, M.LogY, M.FmtX, M.FmtY);
+  // A drag or a control-point edit ends here with a step recorded and only a repaint asked for.
+  UpdateUndoRedo();
 }
 
 void TfamElements::WorkAreaDblClick()
@@ -606,7 +644,7 @@ bool TfamElements::WorkAreaKeyDown(int Key, Qt::KeyboardModifiers Shift)
   RecordMoveUndo(*FPlan, ExtPoint2D(dx, dy));
   MoveSelection(*FPlan, dx, dy);
   UpdateUndoRedo();
-  WorkArea->LogicalPaint();
+  WorkArea->RequestLogicalPaint();
   return true;
 }
 
@@ -707,33 +745,33 @@ bool TfamElements::EditFirstSelected(TElementType Type)
 void TfamElements::aPointEditExecute()
 {
   if (EditFirstSelected(etPoint))
-    WorkArea->LogicalPaint();
+    WorkArea->RequestLogicalPaint();
 }
 
 void TfamElements::aLineEditExecute()
 {
   if (EditFirstSelected(etLine))
-    WorkArea->LogicalPaint();
+    WorkArea->RequestLogicalPaint();
 }
 
 void TfamElements::aCurveEditExecute()
 {
   if (EditFirstSelected(etBezier)) {
     RefreshWordLists();
-    WorkArea->LogicalPaint();
+    WorkArea->RequestLogicalPaint();
   }
 }
 
 void TfamElements::aPolyLineEditExecute()
 {
   if (EditFirstSelected(etPolyline))
-    WorkArea->LogicalPaint();
+    WorkArea->RequestLogicalPaint();
 }
 
 void TfamElements::aSplineEditExecute()
 {
   if (EditFirstSelected(etSpline))
-    WorkArea->LogicalPaint();
+    WorkArea->RequestLogicalPaint();
 }
 
 void TfamElements::aTextEditExecute()
@@ -765,7 +803,7 @@ void TfamElements::aMoveSelExecute()
 {
   if (FPlan && Host().MoveSelection(*FPlan)) {
     UpdateUndoRedo();
-    WorkArea->LogicalPaint();
+    WorkArea->RequestLogicalPaint();
   }
 }
 
@@ -842,11 +880,28 @@ void TfamElements::aAppendSelInPartExecute()
   if (index < 0 || index >= parts->GetCount()) {
     TModelPart part;
     part.SetName(strConst->GetStr(3));
+    // A part with no page shows nothing and is refused by every marker: it gets a page that holds
+    // the selection, and one straight cut.
+    TExtRect2D bounds{0, 0, 0, 0};
+    bool any = false;
+    for (TModelElement *e : FPlan->GetSelection()->Items()) {
+      const TExtRect2D b = e->GetBounds();
+      bounds = any ? TExtRect2D{std::min(bounds.Left, b.Left), std::min(bounds.Top, b.Top),
+                                std::max(bounds.Right, b.Right), std::max(bounds.Bottom, b.Bottom)}
+                   : b;
+      any = true;
+    }
+    constexpr Extended Margin = 5;
+    part.SetPageWidth(std::max(TfamParts::NewPartPageWidth, any ? bounds.Right + Margin : 0));
+    part.SetPageHeight(std::max(TfamParts::NewPartPageHeight, any ? bounds.Bottom + Margin : 0));
+    part.SetStraightCount(1);
     if (!Host().EditNewPart(*FModel, part))
       return;
     index = parts->AddCopy(part);
   }
   parts->GetPart(index)->AppendSelection();
+  // On the parts page the part shows in its own colours, not in the plan's selection colour.
+  FPlan->ClearSelection();
   Host().ShowPart(index);
 }
 
@@ -864,7 +919,7 @@ void TfamElements::aUndoExecute()
   FController->Undo();
   UpdateUndoRedo();
   RefreshWordLists();
-  WorkArea->LogicalPaint();
+  WorkArea->RequestLogicalPaint();
 }
 
 void TfamElements::aRedoExecute()
@@ -875,7 +930,7 @@ void TfamElements::aRedoExecute()
   FController->Redo();
   UpdateUndoRedo();
   RefreshWordLists();
-  WorkArea->LogicalPaint();
+  WorkArea->RequestLogicalPaint();
 }
 
 void TfamElements::aPointsShowExecute()
@@ -899,7 +954,7 @@ void TfamElements::aAddFormulaExecute()
   QStringList shown = famPlanElementLists->EditorLines();
   shown << formula;
   famPlanElementLists->LoadFormulaText(shown);
-  WorkArea->LogicalPaint();
+  WorkArea->RequestLogicalPaint();
   famPlanElementLists->pcElements->setCurrentWidget(famPlanElementLists->tsFormulas);
 }
 
@@ -931,7 +986,8 @@ void TfamElements::actFormulasApplyExecute()
     return;
   TFormulaActionsOff off(actFormulasApply, actFormulasCancel);
   famPlanElementLists->FormulasApply();
-  WorkArea->LogicalPaint();
+  Host().ShowStatus(famPlanElementLists->GetFormulaStatus());
+  WorkArea->RequestLogicalPaint();
 }
 
 void TfamElements::actFormulasCancelExecute()
@@ -950,15 +1006,16 @@ int TfamElements::FocusedGroupIndex() const
   return group ? group->IndexInList() : -1;
 }
 
-TWordList *TfamElements::MeasureWords() const
+TWordList *TfamElements::MeasureWords()
 {
+  EnsureWordLists();
   return famPlanElementLists->mFormulas->GetSyntaxColoring().GetWordLists().GetItem(3);
 }
 
 void TfamElements::aVarAppendExecute()
 {
   if (FPlan && Host().AppendMeasure(*FPlan, FocusedGroupIndex(), MeasureWords()))
-    WorkArea->LogicalPaint();
+    WorkArea->RequestLogicalPaint();
 }
 
 void TfamElements::aVarEditExecute()
@@ -971,7 +1028,7 @@ void TfamElements::aVarEditExecute()
     for (int i = 0; i < list->Count(); ++i)
       if (list->Get(i) == measure) {
         if (Host().EditMeasure(*FPlan, i, MeasureWords()))
-          WorkArea->LogicalPaint();
+          WorkArea->RequestLogicalPaint();
         return;
       }
   } else if (TMeasureGroup *group = tree->GetSelectedGroup()) {
@@ -1002,7 +1059,7 @@ void TfamElements::aVarDeleteExecute()
     return;
   }
   RefreshWordLists();
-  WorkArea->LogicalPaint();
+  WorkArea->RequestLogicalPaint();
 }
 
 void TfamElements::aVarsGroupsEditExecute()

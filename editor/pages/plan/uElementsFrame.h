@@ -149,7 +149,11 @@ public:
   TToolCode GetToolCode() override;
   TCursorNumber GetCursor() override { return FCursor; }
   void SelectElements(const TSelectionIndices &Indices) override;
+  // Marks the formula editor's word lists stale; an editor that is shown has them rebuilt once
+  // the step is over, one that is not when it is shown.
   void RefreshWordLists() override;
+  // The word lists rebuilt now when they are stale.
+  void EnsureWordLists();
   void Redraw() override;
   void UpdateEditActions() override;
   void SelectElement(int PointIndex, bool Exclusive) override;
@@ -181,6 +185,9 @@ public:
   void tabMainPacket(const uint8_t *Packet);
   bool GetTabletLatch() const { return FTabletLatch; }
 
+protected:
+  bool eventFilter(QObject *Watched, QEvent *Event) override;
+
 private:
   void BuildActions();
   QAction *NewAction(const char *Name, const QString &Caption, void (TfamElements::*Handler)(),
@@ -195,7 +202,7 @@ private:
   bool EditFirstSelected(TElementType Type);
   // The measure tree's focused group index, or -1.
   int FocusedGroupIndex() const;
-  TWordList *MeasureWords() const;
+  TWordList *MeasureWords();
 
   void aPointEditExecute();
   void aLineEditExecute();
@@ -243,4 +250,6 @@ private:
   bool FResizing = false;
   // True while no release of the pen is pending.
   bool FTabletLatch = true;
+  bool FWordListsStale = false;
+  bool FWordListsQueued = false;
 };

@@ -1,5 +1,7 @@
-// The formula template pop-up (see uFormuliShCut.h).
+// The formula template pop-up. It never takes the focus, so typing in the formula editor goes on
+// while the editor steers the list.
 #include "pages/plan/uFormuliShCut.h"
+#include "TextTranslation.h"
 
 #include "dm_Translate.h"
 #include "pages/uEditorFrame.h"
@@ -12,6 +14,8 @@
 #include <algorithm>
 
 DRP_REGISTER_FORM(TfrmFormuliShCut);
+
+TfrmFormuliShCut *frmFormuliShCut = nullptr;
 
 QStringList TfrmFormuliShCut::Templates()
 {
@@ -51,7 +55,13 @@ TfrmFormuliShCut::TfrmFormuliShCut(QWidget *Parent) : TfrmCustomForm(Parent)
   layout->setContentsMargins(1, 1, 1, 1);
   lbFormuli = new QListWidget(this);
   lbFormuli->setObjectName(QStringLiteral("lbFormuli"));
-  lbFormuli->addItems(Templates());
+  // In the chosen language, sorted as the user reads them.
+  QStringList entries;
+  for (const QString &entry : Templates())
+    entries.append(TranslateText(entry));
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const QString &A, const QString &B) { return A.compare(B, Qt::CaseInsensitive) < 0; });
+  lbFormuli->addItems(entries);
   lbFormuli->setFocusPolicy(Qt::NoFocus);
   layout->addWidget(lbFormuli);
   resize(420, 180);

@@ -41,3 +41,7 @@ private:
   TfamPlanElementLists *FLists = nullptr;
   bool FShown = false;
 };
+
+// The plan page's pop-up, which the page makes with the main window; the start-up names it here
+// as the program's one (nullptr before and after).
+extern TfrmFormuliShCut *frmFormuliShCut;

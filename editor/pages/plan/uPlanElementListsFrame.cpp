@@ -1,11 +1,16 @@
-// The plan page's list panel and formula editor (see uPlanElementListsFrame.h).
+// The plan page's right-hand panel: element tabs, measure tree and formula editor, whose own keys
+// (templates, usage hints, widening the panel) are caught here before the editor sees them.
 #include "pages/plan/uPlanElementListsFrame.h"
+#include "TextTranslation.h"
 
 #include "pages/LwHint.h"
 #include "ModelPlan.h"
+#include "ModelStreams.h"
+#include "MsgUtil.h"
 #include "SourceEditUnit.h"
 #include "dm_Translate.h"
 #include "dialogs/elements/uElementDialogs.h"
+#include "dialogs/uFormBuilders.h"
 #include "pages/plan/uFormuliShCut.h"
 #include "uModelMeasures.h"
 
@@ -17,9 +22,12 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include <map>
 
@@ -159,9 +167,28 @@ TfamPlanElementLists::TfamPlanElementLists(QWidget *Parent)
           [this] { GuardUi([this] { FCancelAction ? FCancelAction->trigger() : FormulasCancel(); }); });
   btnFormulasApply->setEnabled(false);
   btnFormulasCancel->setEnabled(false);
+  strFormulas = new TStrConst(this, QStringLiteral("strFormulas"));
+  strFormulas->SetItems({QStringLiteral("Формулите са приложени."),
+                         QStringLiteral("Неприложени формули на редове %s. Ред %d: %s"),
+                         QStringLiteral("не е формула"), QStringLiteral("непозната функция „%s“"),
+                         QStringLiteral("непознато име „%s“"), QStringLiteral("грешка: %s")});
 
   pcElements->setCurrentWidget(tsPoints);
-  setFixedWidth(NarrowWidth);
+  setFixedWidth(FittingWidth(false));
+}
+
+int TfamPlanElementLists::FittingWidth(bool Wide) const
+{
+  // The tab bar's own wish is the width of all its tabs; the page frame adds its border.
+  const int tabs = pcElements->tabBar()->sizeHint().width() +
+                   2 * pcElements->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 4;
+  return Wide ? std::max(WideWidth, tabs + NarrowWidth) : std::max(NarrowWidth, tabs);
+}
+
+void TfamPlanElementLists::pcElementsChange()
+{
+  TfamElementLists::pcElementsChange();
+  setFixedWidth(FittingWidth(sbExpand->text() == QStringLiteral(">")));
 }
 
 TfamPlanElementLists::~TfamPlanElementLists()
@@ -244,9 +271,33 @@ void TfamPlanElementLists::FormulasApply()
 {
   if (!FPlan)
     return;
+  const QStringList lines = EditorLines();
+  for (const QString &line : lines)
+    if (FileTextRefused(mFormulas, line, FileTextLimit::Formula)) {
+      FFormulaStatus.clear();
+      return;
+    }
   TFormulaStep step{btnFormulasApply, btnFormulasCancel};
-  FPlan->GetFormulas()->SetLines(EditorLines());
+  FPlan->GetFormulas()->SetLines(lines);
   FPlan->SetCalcSize(-1);
+  ShowFormulaErrors();
+}
+
+void TfamPlanElementLists::ShowFormulaErrors()
+{
+  const std::vector<TFormulaError> &errors = FPlan->GetFormulas()->GetErrors();
+  std::map<int, QString> marked;
+  QStringList lines;
+  for (const TFormulaError &e : errors) {
+    const int item = 2 + int(e.Kind);
+    marked[e.Line + 1] = e.Kind == TFormulaError::NotAFormula ? strFormulas->GetStr(item)
+                                                               : strFormulas->FmtStr(item, {e.Detail});
+    lines << QString::number(e.Line + 1);
+  }
+  mFormulas->SetMarkedLines(marked);
+  FFormulaStatus = errors.empty() ? strFormulas->GetStr(0)
+                                  : strFormulas->FmtStr(1, {lines.join(QStringLiteral(", ")), errors.front().Line + 1,
+                                                            marked.begin()->second});
 }
 
 void TfamPlanElementLists::FormulasCancel()
@@ -267,10 +318,10 @@ void TfamPlanElementLists::sbExpandClick()
 {
   pcElements->hide();
   if (sbExpand->text() != QStringLiteral("<")) {
-    setFixedWidth(NarrowWidth);
+    setFixedWidth(FittingWidth(false));
     sbExpand->setText(QStringLiteral("<"));
   } else {
-    setFixedWidth(WideWidth);
+    setFixedWidth(FittingWidth(true));
     sbExpand->setText(QStringLiteral(">"));
   }
   pcElements->show();
@@ -432,6 +483,8 @@ QString TfamPlanElementLists::FormulaHintText(const QString &Line)
     lines << it->second;
   else
     lines << QStringLiteral("Няма информация или ") << QStringLiteral("грешно изписана функция ! ");
+  for (QString &line : lines)
+    line = TranslateText(line);
   return lines.join(QStringLiteral("\r\n"));
 }
 

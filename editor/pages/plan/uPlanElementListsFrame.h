@@ -20,6 +20,7 @@ class QToolButton;
 class TLwHint;
 class TModelPlan;
 class TSourceEdit;
+class TStrConst;
 class TfrmFormuliShCut;
 
 class TfamPlanElementLists : public TfamElementLists {
@@ -48,10 +49,15 @@ public:
   TSourceEdit *mFormulas;
   QPushButton *btnFormulasApply;
   QPushButton *btnFormulasCancel;
+  TStrConst *strFormulas;
 
-  // The panel's two widths.
+  // The panel's two widths at least: the narrow one is as wide as the tabs need, so every tab can
+  // be seen and reached; the wide one leaves room for the formulas.
   static constexpr int NarrowWidth = 200;
   static constexpr int WideWidth = 500;
+  int FittingWidth(bool Wide) const;
+  // The panel's caption follows its tab; its width follows the tabs' captions (after a translation).
+  void pcElementsChange() override;
 
   TModelPlan *GetPlan() const { return FPlan; }
   // Detaches the lists from the old plan and attaches them to this one (nil: none).
@@ -59,8 +65,12 @@ public:
 
   // The buttons run these actions instead of their own handlers (the plan page's).
   void BindFormulaButtons(QAction *Apply, QAction *Cancel);
-  // The editor's lines into the plan's formulas, which run for the base size.
+  // The editor's lines into the plan's formulas, which run for the base size; the lines the run
+  // could not apply are marked in the editor, each with its reason as the tooltip.
   void FormulasApply();
+  // What the status bar says of the last apply: which lines failed and why the first did, or
+  // that all applied.
+  const QString &GetFormulaStatus() const { return FFormulaStatus; }
   // The plan's formula lines back into the editor.
   void FormulasCancel();
   // The editor's text as lines, and the plan's formulas as the editor's text.
@@ -103,6 +113,7 @@ protected:
 private:
   void ListDblClick(int Type);
   void FormulasChanged();
+  void ShowFormulaErrors();
 
   TModelPlan *FPlan = nullptr;
   TLwHint *FHint;
@@ -110,4 +121,5 @@ private:
   bool FSwallowSpace = false;
   QPointer<QAction> FApplyAction;
   QPointer<QAction> FCancelAction;
+  QString FFormulaStatus;
 };

@@ -1,0 +1,420 @@
+// links: editor Qt6::Test
+// What a pattern maker does, timed with the real pages attached: the main window, shown on the
+// offscreen platform, opens a generated model through its file manager, so the plan page with its
+// view, rulers, element lists and formula editor, and the parts, sizes and markers pages all
+// observe it. The model is a closed chain: half the elements are points on a grid filling the
+// view, the other half the lines between neighbours, graded in 10 sizes of which one is shown
+// besides the base. Each step is timed up to the point where the event queue has settled (the
+// layouts and the paint it caused are done).
+//
+// Steps: add one element with the point tool; select all; select every row of the point list;
+// delete a selection (all, every other element, the middle half), then undo and redo it; move the
+// selection with an arrow key and drag it; repaint with names shown and hidden at 1 and 10 shown
+// sizes; hover over empty space; switch pages; load and save through the file manager; apply the
+// formulas of a 3,000-point model.
+#include "BenchQtMain.h"
+
+#include "AppPaths.h"
+#include "LwCadSys.h"
+#include "MessageService.h"
+#include "Model.h"
+#include "ModelFile.h"
+#include "ModelLines.h"
+#include "ModelPoints.h"
+#include "mainwindow/uMainForm.h"
+#include "pages/plan/uElementsFrame.h"
+#include "pages/plan/uPlanElementListsFrame.h"
+#include "uDraperonSettings.h"
+#include "uModelMeasures.h"
+
+#include <QAction>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+#include <ctime>
+#include <memory>
+
+namespace {
+
+constexpr int SizeCount = 10;
+// The model's work area in cm; the grid of points leaves a margin inside it.
+constexpr Extended AreaSize = 100;
+
+void Settle()
+{
+  for (int i = 0; i < 3; ++i) {
+    QCoreApplication::sendPostedEvents();
+    QApplication::processEvents();
+  }
+}
+
+// A chain model of Elements elements (half points, half lines), saved at Path. With Formulas, a
+// further third of the points are placed by formulas over the others and 100 measures.
+void WriteModel(const QString &Path, int Elements, bool Formulas = false)
+{
+  auto model = TLwFile::Create<TDrpModel>(nullptr, true, Path);
+  model->SetWorkAreaWidth(AreaSize);
+  model->SetWorkAreaHeight(AreaSize);
+  TModelPlan &plan = *model->GetPlan();
+  TModelSizeList &sizes = *model->GetSizes();
+  for (int s = 0; s < SizeCount; ++s)
+    sizes.AddSize(QString::number(36 + 2 * s))->SetShown(true);
+  const int points = Elements / 2;
+  const int columns = int(std::ceil(std::sqrt(double(points))));
+  const Extended step = (AreaSize - 4) / columns;
+  plan.SetLoading(true);
+  for (int i = 0; i < points; ++i) {
+    TModelPoint *p = plan.GetPoints()->AddPoint(
+        TModelPoint(2 + (i % columns) * step, 2 + (i / columns) * step, QStringLiteral("P%1").arg(i + 1)));
+    for (int s = 0; s < SizeCount; ++s) {
+      p->SetDX(s, 0.02L * s * (i % 7));
+      p->SetDY(s, 0.03L * s * (i % 5));
+    }
+  }
+  for (int i = 0; i < points; ++i)
+    plan.GetLines()->AddClone(TModelLine(plan.GetPoints()->GetPoint(i),
+                                         plan.GetPoints()->GetPoint((i + 1) % points),
+                                         QStringLiteral("L%1").arg(i + 1)));
+  plan.SetLoading(false);
+  if (Formulas) {
+    for (int i = 1; i <= 100; ++i) {
+      TModelMeasure m;
+      m.SetName(QStringLiteral("m%1").arg(i));
+      m.SetValue(1 + i % 9);
+      plan.GetMeasures()->Add(m);
+    }
+  }
+  QFile file(Path);
+  file.open(QIODevice::WriteOnly);
+  SaveModelFile(*model, file);
+}
+
+// The formula text of the 3,000-point model: points 2,001..3,000 placed from the first 2,000.
+QStringList FormulaLines(int Points, int Shift)
+{
+  QStringList lines;
+  const int inputs = Points * 2 / 3;
+  for (int k = 0; k < Points - inputs; ++k) {
+    const int result = inputs + 1 + k, a = 1 + (k * 13) % inputs, b = 1 + (k * 29 + 7) % inputs;
+    const int m = 1 + (k + Shift) % 100;
+    if (k % 2 == 0)
+      lines << QStringLiteral("P%1 = Point[P%2 + m%3; P%2 - m%3 / 2]").arg(result).arg(a).arg(m);
+    else
+      lines << QStringLiteral("P%1=PointOnLine[P%2;P%3;m%4;True;True]").arg(result).arg(a).arg(b).arg(m);
+  }
+  return lines;
+}
+
+// The program as the start-up makes it, in a program folder of its own, with a model open.
+class TEditorBench {
+public:
+  explicit TEditorBench(int Elements, bool Formulas = false)
+  {
+    qputenv("DRAPERON_HOME", Home.path().toUtf8());
+    AppPaths::SetProgramBaseName(QStringLiteral("DraperonD"));
+    *GetDraperonSettings() = TDraperonSettings();
+    Messages.DefaultAnswer = mrYes;
+    Path = Home.filePath(QStringLiteral("Chain.drp"));
+    WriteModel(Path, Elements, Formulas);
+    Window.reset(TfrmDraperonDesigner1::Create({}));
+    Window->resize(1400, 900);
+    Window->show();
+    Settle();
+    Open();
+    // Every page is made once, then the plan is shown.
+    for (QAction *a : {Window->actModelParts, Window->actModelSizes, Window->actModelPlatna, Window->actModelPlan}) {
+      a->trigger();
+      Settle();
+    }
+    Page = dynamic_cast<TfamElements *>(Window->GetFrame(TMainPage::Plan)->Widget());
+    // The whole work area in view.
+    const int side = std::min(Page->WorkArea->ClientWidth(), Page->WorkArea->ClientHeight());
+    Page->SetViewScale(AreaSize / Extended(std::max(side - 4, 100)));
+    // The steps run with the base and one size drawn (DRP_BENCH_SHOWN_SIZES asks for others).
+    ShowSizes(qEnvironmentVariableIsSet("DRP_BENCH_SHOWN_SIZES") ? qEnvironmentVariableIntValue("DRP_BENCH_SHOWN_SIZES")
+                                                                  : 1);
+  }
+  ~TEditorBench()
+  {
+    Window.reset();
+    AppPaths::SetProgramBaseName(QString());
+  }
+
+  void Open()
+  {
+    Window->GetFileManager().OpenFile(Path);
+    Settle();
+  }
+  TDrpModel &Model() const { return *Window->GetCurrentModel(); }
+  TModelPlan &Plan() const { return *Model().GetPlan(); }
+  QWidget *View() const { return Page->WorkArea->viewport(); }
+  QPoint ScreenOf(const TModelPoint *P) const
+  {
+    const TPoint s = Page->WorkArea->FormatToScreen(P->GetX(), P->GetY());
+    return QPoint(s.X, s.Y);
+  }
+  void ShowSizes(int Count)
+  {
+    for (int s = 0; s < Model().GetSizes()->GetCount(); ++s)
+      Model().GetSizes()->GetSize(s)->SetShown(s < Count);
+    Settle();
+  }
+  // Selects exactly the points and lines whose index Pick accepts, outside the timing.
+  template <class F> void SelectWhere(F Pick)
+  {
+    TModelPlan &plan = Plan();
+    plan.ClearSelection();
+    plan.LockSelectionNotify();
+    for (TCustomElementList *list : {static_cast<TCustomElementList *>(plan.GetPoints()),
+                                     static_cast<TCustomElementList *>(plan.GetLines())})
+      for (int i = 0; i < list->GetCount(); ++i)
+        if (Pick(i, list->GetCount()))
+          list->GetElement(i)->SetSelected(true);
+    plan.UnlockSelectionNotify();
+    Settle();
+  }
+
+  QTemporaryDir Home;
+  QString Path;
+  TScriptedMessageService Messages;
+  std::unique_ptr<TfrmDraperonDesigner1> Window;
+  TfamElements *Page = nullptr;
+};
+
+// The processor time of this thread: everything the steps do runs on it, and a machine busy with
+// other work does not count against them.
+double ThreadSeconds()
+{
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Times Body up to a settled queue.
+template <class F> void Timed(benchmark::State &State, F Body)
+{
+  const double start = ThreadSeconds();
+  Body();
+  Settle();
+  State.SetIterationTime(ThreadSeconds() - start);
+}
+
+#define EDITOR_BENCH(Name) BENCHMARK(Name)->Arg(5000)->Arg(10000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond)
+
+void BM_AddOneElement(benchmark::State &State)
+{
+  TEditorBench b(int(State.range(0)));
+  b.Page->tbToolsClick(b.Page->tbPoint);
+  int i = 0;
+  for (auto _ : State) {
+    // Empty spots between the grid's points.
+    const QPoint at(30 + (i * 37) % 500, 30 + (i * 53) % 500);
+    ++i;
+    Timed(State, [&] { QTest::mouseClick(b.View(), Qt::LeftButton, Qt::NoModifier, at); });
+  }
+}
+EDITOR_BENCH(BM_AddOneElement);
+
+void BM_SelectAll(benchmark::State &State)
+{
+  TEditorBench b(int(State.range(0)));
+  for (auto _ : State) {
+    Timed(State, [&] { b.Page->aSellectAll->trigger(); });
+    b.Plan().ClearSelection();
+    Settle();
+  }
+}
+EDITOR_BENCH(BM_SelectAll);
+
+void BM_SelectListRows(benchmark::State &State)
+{
+  TEditorBench b(int(State.range(0)));
+  b.Page->famPlanElementLists->pcElements->setCurrentWidget(b.Page->famPlanElementLists->tsPoints);
+  Settle();
+  TLwTreeView *tree = b.Page->famPlanElementLists->famPoints->lbElements;
+  QAbstractItemModel *rows = tree->model();
+  const QItemSelection all(rows->index(0, 0), rows->index(rows->rowCount() - 1, 0));
+  for (auto _ : State) {
+    Timed(State, [&] {
+      tree->selectionModel()->select(all, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    });
+    b.Plan().ClearSelection();
+    Settle();
+  }
+}
+EDITOR_BENCH(BM_SelectListRows);
+
+// Which elements a deletion takes.
+bool PickAll(int, int)
+{
+  return true;
+}
+bool PickEveryOther(int I, int)
+{
+  return I % 2 == 0;
+}
+bool PickMiddleHalf(int I, int Count)
+{
+  return I >= Count / 4 && I < Count * 3 / 4;
+}
+
+// Which of delete, undo and redo a benchmark times.
+enum TDeleteStep { dsDelete, dsUndo, dsRedo };
+
+template <TDeleteStep Step> void DeleteSelection(benchmark::State &State, bool (*Pick)(int, int))
+{
+  TEditorBench b(int(State.range(0)));
+  auto step = [&](TDeleteStep S, QAction *A) {
+    if (S == Step)
+      Timed(State, [&] { A->trigger(); });
+    else {
+      A->trigger();
+      Settle();
+    }
+  };
+  for (auto _ : State) {
+    b.SelectWhere(Pick);
+    step(dsDelete, b.Page->aDeleteElements);
+    if (Step != dsDelete)
+      step(dsUndo, b.Page->aUndo);
+    if (Step == dsRedo) {
+      step(dsRedo, b.Page->aRedo);
+      b.Page->aUndo->trigger();
+    } else if (Step == dsDelete) {
+      b.Page->aUndo->trigger();
+    }
+    Settle();
+  }
+}
+#define DELETE_BENCH(Name, Step, Pick)                                                                        \
+  void Name(benchmark::State &State) { DeleteSelection<Step>(State, Pick); }                                  \
+  EDITOR_BENCH(Name)
+DELETE_BENCH(BM_DeleteAll, dsDelete, PickAll);
+DELETE_BENCH(BM_DeleteAllUndo, dsUndo, PickAll);
+DELETE_BENCH(BM_DeleteAllRedo, dsRedo, PickAll);
+DELETE_BENCH(BM_DeleteEveryOther, dsDelete, PickEveryOther);
+DELETE_BENCH(BM_DeleteEveryOtherUndo, dsUndo, PickEveryOther);
+DELETE_BENCH(BM_DeleteEveryOtherRedo, dsRedo, PickEveryOther);
+DELETE_BENCH(BM_DeleteMiddleHalf, dsDelete, PickMiddleHalf);
+DELETE_BENCH(BM_DeleteMiddleHalfUndo, dsUndo, PickMiddleHalf);
+DELETE_BENCH(BM_DeleteMiddleHalfRedo, dsRedo, PickMiddleHalf);
+
+void BM_MoveSelectionByArrowKey(benchmark::State &State)
+{
+  TEditorBench b(int(State.range(0)));
+  b.SelectWhere(PickMiddleHalf);
+  b.Page->WorkArea->setFocus();
+  int i = 0;
+  for (auto _ : State)
+    Timed(State, [&] { QTest::keyClick(b.Page->WorkArea, ++i % 2 ? Qt::Key_Right : Qt::Key_Left); });
+}
+EDITOR_BENCH(BM_MoveSelectionByArrowKey);
+
+void BM_DragSelection(benchmark::State &State)
+{
+  TEditorBench b(int(State.range(0)));
+  b.SelectWhere(PickMiddleHalf);
+  const TModelPoint *grip = b.Plan().GetPoints()->GetPoint(b.Plan().GetPoints()->GetCount() / 2);
+  const QPoint start = b.ScreenOf(grip);
+  QTest::mousePress(b.View(), Qt::LeftButton, Qt::NoModifier, start);
+  Settle();
+  int i = 0;
+  for (auto _ : State) {
+    // Back and forth by a few pixels, as a hand drags.
+    const QPoint at = start + QPoint(4 + (++i % 2) * 3, 3);
+    Timed(State, [&] {
+      QMouseEvent move(QEvent::MouseMove, at, b.View()->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                       Qt::NoModifier);
+      QApplication::sendEvent(b.View(), &move);
+    });
+  }
+  QTest::mouseRelease(b.View(), Qt::LeftButton, Qt::NoModifier, start);
+}
+EDITOR_BENCH(BM_DragSelection);
+
+// Args: elements, shown sizes, names shown.
+void BM_Repaint(benchmark::State &State)
+{
+  TEditorBench b(int(State.range(0)));
+  b.ShowSizes(int(State.range(1)));
+  b.Model().SetShowPointNames(State.range(2) != 0);
+  Settle();
+  for (auto _ : State)
+    Timed(State, [&] {
+      b.Page->WorkArea->LogicalPaint();
+      b.View()->repaint();
+    });
+}
+BENCHMARK(BM_Repaint)
+    ->ArgsProduct({{5000, 10000, 20000}, {1, 10}, {0, 1}})
+    ->ArgNames({"elements", "sizes", "names"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_Hover(benchmark::State &State)
+{
+  TEditorBench b(int(State.range(0)));
+  int i = 0;
+  for (auto _ : State) {
+    ++i;
+    const QPoint at(30 + (i * 37) % 500, 30 + (i * 53) % 500);
+    Timed(State, [&] { QTest::mouseMove(b.View(), at); });
+  }
+}
+BENCHMARK(BM_Hover)->Arg(5000)->Arg(10000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_SwitchPages(benchmark::State &State)
+{
+  TEditorBench b(int(State.range(0)));
+  QAction *const pages[] = {b.Window->actModelParts, b.Window->actModelSizes, b.Window->actModelPlatna,
+                            b.Window->actModelPlan};
+  int i = 0;
+  for (auto _ : State)
+    Timed(State, [&] { pages[i++ % 4]->trigger(); });
+}
+EDITOR_BENCH(BM_SwitchPages);
+
+void BM_LoadThroughFileManager(benchmark::State &State)
+{
+  TEditorBench b(int(State.range(0)));
+  b.Window->GetFileManager().CloseCurrent();
+  Settle();
+  for (auto _ : State) {
+    Timed(State, [&] { b.Open(); });
+    b.Window->GetFileManager().CloseCurrent();
+    Settle();
+  }
+}
+EDITOR_BENCH(BM_LoadThroughFileManager);
+
+void BM_SaveThroughFileManager(benchmark::State &State)
+{
+  TEditorBench b(int(State.range(0)));
+  for (auto _ : State) {
+    b.Model().SetModified(true);
+    Timed(State, [&] { b.Window->GetFileManager().SaveCurrent(); });
+  }
+}
+EDITOR_BENCH(BM_SaveThroughFileManager);
+
+// 3,000 points (2,000 placed, 1,000 by formula) and their 3,000 lines; each run changes which
+// measure each formula takes, so every result moves.
+void BM_ApplyFormulas3000Points(benchmark::State &State)
+{
+  TEditorBench b(6000, true);
+  TfamPlanElementLists *lists = b.Page->famPlanElementLists;
+  int shift = 0;
+  for (auto _ : State) {
+    lists->LoadFormulaText(FormulaLines(3000, ++shift % 2));
+    Settle();
+    Timed(State, [&] { b.Page->actFormulasApply->trigger(); });
+  }
+}
+BENCHMARK(BM_ApplyFormulas3000Points)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+DRP_BENCHMARK_QT_MAIN()
