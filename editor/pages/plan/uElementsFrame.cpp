@@ -339,6 +339,9 @@ void TfamElements::AttachModel(TDrpModel *Model)
 
 void TfamElements::DetachModel()
 {
+  // What was typed in the formula editor belongs to the document that goes.
+  if (FPlan)
+    CommitPendingEdits();
   if (FPlan)
     UnbindPlan();
   famPlanElementLists->SetPlan(nullptr);
@@ -988,6 +991,16 @@ void TfamElements::actFormulasApplyExecute()
   famPlanElementLists->FormulasApply();
   Host().ShowStatus(famPlanElementLists->GetFormulaStatus());
   WorkArea->RequestLogicalPaint();
+}
+
+bool TfamElements::CommitPendingEdits()
+{
+  if (!FPlan || famPlanElementLists->EditorLines() == FPlan->GetFormulas()->GetLines())
+    return true;
+  const bool kept = famPlanElementLists->CommitPendingFormulas();
+  Host().ShowStatus(famPlanElementLists->GetFormulaStatus());
+  WorkArea->RequestLogicalPaint();
+  return kept;
 }
 
 void TfamElements::actFormulasCancelExecute()

@@ -158,6 +158,8 @@ public:
   void UpdateEditActions() override;
   void SelectElement(int PointIndex, bool Exclusive) override;
   void ResetTool() override;
+  // Formula lines typed but not applied are applied; false when they were refused.
+  bool CommitPendingEdits();
 
   // The tool code stored by the last tool button click.
   TToolCode GetCurrentTool() const { return FToolCode; }

@@ -308,10 +308,23 @@ void TfamPlanElementLists::FormulasCancel()
   LoadFormulaText(FPlan->GetFormulas()->GetLines());
 }
 
+bool TfamPlanElementLists::CommitPendingFormulas()
+{
+  if (!FPlan || EditorLines() == FPlan->GetFormulas()->GetLines())
+    return true;
+  FormulasApply();
+  return EditorLines() == FPlan->GetFormulas()->GetLines();
+}
+
 void TfamPlanElementLists::FormulasChanged()
 {
-  if (FPlan)
-    FPlan->Modified();
+  if (!FPlan)
+    return;
+  // Typed lines are the user's work before they are applied: the document asks to be saved, and
+  // a save applies them.
+  if (!FPlan->GetModified() && EditorLines() != FPlan->GetFormulas()->GetLines())
+    FPlan->SetModified(true);
+  FPlan->Modified();
 }
 
 void TfamPlanElementLists::sbExpandClick()
