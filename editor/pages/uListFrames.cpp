@@ -20,6 +20,8 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
+#include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -171,6 +173,13 @@ TfamElementLists::TfamElementLists(QWidget *Parent) : TfamCustom(Parent)
   pcElements->setElideMode(Qt::ElideNone);
   layout->addWidget(pcElements, 1);
   connect(pcElements, &QTabWidget::currentChanged, this, [this] { GuardUi([this] { pcElementsChange(); }); });
+}
+
+int TfamElementLists::TabsWidth() const
+{
+  // The tab bar's own wish is the width of all its tabs.
+  return pcElements->tabBar()->sizeHint().width() + 2 * pcElements->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) +
+         4;
 }
 
 void TfamElementLists::pcElementsChange()

@@ -82,6 +82,8 @@ public:
 
   // The caption panel shows the caption of the active page.
   virtual void pcElementsChange();
+  // The width that shows every tab whole, with the page frame's border.
+  int TabsWidth() const;
 
   QLabel *pnlElements;
   QTabWidget *pcElements;

@@ -179,9 +179,7 @@ TfamPlanElementLists::TfamPlanElementLists(QWidget *Parent)
 
 int TfamPlanElementLists::FittingWidth(bool Wide) const
 {
-  // The tab bar's own wish is the width of all its tabs; the page frame adds its border.
-  const int tabs = pcElements->tabBar()->sizeHint().width() +
-                   2 * pcElements->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 4;
+  const int tabs = TabsWidth();
   return Wide ? std::max(WideWidth, tabs + NarrowWidth) : std::max(NarrowWidth, tabs);
 }
 
