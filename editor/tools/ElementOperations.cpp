@@ -417,17 +417,52 @@ void TStateElementMoveOp::MouseMove(const TToolMouse &M)
     // The geometry before the drag is what one undo puts back, however many moves follow.
     RecordMoveUndo(*Plan(), FStart);
   }
-  MoveSelection(*Plan(), p.X - FLast.X, p.Y - FLast.Y);
+  MoveSelectionAndRepaint(*Plan(), *ViewPort(), p.X - FLast.X, p.Y - FLast.Y);
   FLast = p;
   FMoved = true;
   GetController()->ExtendWorkArea(p.X, p.Y);
-  ViewPort()->RequestLogicalPaint();
 }
 
 void TStateElementMoveOp::MouseUp(const TToolMouse &)
 {
   FMoved = false;
   ReturnToIdle();
+}
+
+void MoveSelectionAndRepaint(TModelPlan &Plan, TLwViewPort2D &View, Extended DX, Extended DY)
+{
+  const IPlanDocument *document = Plan.GetModel();
+  TExtCanvas *canvas = View.GetExtScreenCanvas();
+  if (!document || document->GetAutoCalculate() || !canvas) {
+    MoveSelection(Plan, DX, DY);
+    View.RequestLogicalPaint();
+    return;
+  }
+  const std::vector<TModelElement *> selected = Plan.GetSelection()->Items();
+  std::vector<const TModelElement *> touched(selected.begin(), selected.end());
+  for (const TModelPoint *p : SelectionPoints(Plan))
+    for (int i = 0; i < p->GetAttachedCount(); ++i)
+      touched.push_back(p->GetAttached(i));
+  std::vector<int> sizes{-1};
+  const TModelSizeList *list = document->GetSizes();
+  for (int i = 0; list && i < list->GetCount(); ++i)
+    if (list->GetSize(i)->GetShown())
+      sizes.push_back(i);
+  std::optional<TRect> box;
+  auto add = [&] {
+    for (const TModelElement *e : touched)
+      for (const int s : sizes) {
+        const TRect r = Plan.PaintedBox(*canvas, e, s);
+        box = box ? TRect{std::min(box->Left, r.Left), std::min(box->Top, r.Top), std::max(box->Right, r.Right),
+                          std::max(box->Bottom, r.Bottom)}
+                  : r;
+      }
+  };
+  add();
+  MoveSelection(Plan, DX, DY);
+  add();
+  if (box)
+    View.RequestPartialPaint(*box);
 }
 
 // ---- TStateBezierEditOp ----

@@ -26,6 +26,11 @@
 #include <optional>
 #include <vector>
 
+// Moves the plan's selection by DX, DY and has View repaint only what the move changes: the
+// selected elements and what hangs on their points, where they were and where they are, in the
+// base and every shown size. With formulas run at each repaint, all of it.
+void MoveSelectionAndRepaint(TModelPlan &Plan, TLwViewPort2D &View, Extended DX, Extended DY);
+
 class IElementList;
 class TElementOpController;
 class TModelCurve;

@@ -963,6 +963,22 @@ void TCanvas::TextOutKept(int X, int Y, const QString &Text)
   p->drawStaticText(QPointF(Clamp(X), Clamp(Y)), KeptText(Text).Layout);
 }
 
+bool TCanvas::KeptTextBox(int X, int Y, const QString &Text, TRect &Box)
+{
+  if (Text.isEmpty()) {
+    Box = TRect{X, Y, X, Y};
+    return true;
+  }
+  if (FFont.GetOrientation() != 0 || !FImage || FImage->format() != QImage::Format_RGB32)
+    return false;
+  const TKeptText &kept = KeptText(Text);
+  if (!kept.HasCover)
+    return false;
+  Box = TRect{int32_t(Clamp(int64_t(X) + kept.Left)), int32_t(Clamp(int64_t(Y) + kept.Top)),
+              int32_t(Clamp(int64_t(X) + kept.Right)), int32_t(Clamp(int64_t(Y) + kept.Bottom))};
+  return true;
+}
+
 int TCanvas::TextWidth(const QString &Text)
 {
   return QFontMetrics(FFont.QtFont()).horizontalAdvance(Text);

@@ -249,6 +249,9 @@ public:
   // As TextOut, for text drawn again and again (point names): its layout is made once and kept
   // with the canvas. The pen position stays where it was.
   void TextOutKept(int X, int Y, const QString &Text);
+  // The pixels TextOutKept at X, Y would touch (right and bottom excluded); false when they are
+  // not known beforehand.
+  bool KeptTextBox(int X, int Y, const QString &Text, TRect &Box);
   int TextWidth(const QString &Text);
   int TextHeight(const QString &Text);
 

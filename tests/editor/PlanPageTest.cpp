@@ -941,3 +941,65 @@ TEST_F(PlanPageFixture, GrabOfThePage)
 }
 
 } // namespace
+
+// A move repaints only what it changed; what the view shows then must be what a whole repaint
+// shows: the moved points and their names where they were and are, the lines hanging on them
+// (also those whose other end stays), in the base and in a shown size whose offsets put the
+// size's drawing apart from the base.
+TEST_F(PlanPageFixture, APartialRepaintAfterAMoveShowsWhatAWholeOneShows)
+{
+  struct TCase {
+    const char *Name;
+    bool Drag;
+    bool Names;
+  };
+  const TCase cases[] = {{"arrow key", false, true}, {"drag", true, true}, {"drag, names hidden", true, false}};
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    TearDown();
+    SetUp();
+    TModelSize *size = Doc.Document->GetSizes()->AddSize(QStringLiteral("40"));
+    Attach();
+    Plan().GetPoints()->SetShowNames(c.Names);
+    std::vector<TModelPoint *> points;
+    for (int i = 0; i < 16; ++i) {
+      points.push_back(Plan().GetPoints()->AddPoint(
+          TModelPoint(30 + (i % 4) * 60, 30 + (i / 4) * 60, QStringLiteral("Point%1").arg(i))));
+      points.back()->SetDX(0, 7 + i % 3);
+      points.back()->SetDY(0, 5);
+    }
+    size->SetShown(true);
+    for (int i = 0; i + 1 < 16; ++i)
+      Doc.Line(points[i], points[i + 1]);
+    // Two neighbouring points and the line between them; the lines to the others hang on them.
+    Plan().ClearSelection();
+    points[5]->SetSelected(true);
+    points[6]->SetSelected(true);
+    Plan().GetLines()->GetElement(5)->SetSelected(true);
+    Page->WorkArea->LogicalPaint();
+    QApplication::processEvents();
+    if (c.Drag) {
+      QTest::mousePress(View(), Qt::LeftButton, {}, ScreenOf(90, 90));
+      for (const QPoint at : {ScreenOf(103, 96), ScreenOf(71, 122)}) {
+        QMouseEvent move(QEvent::MouseMove, at, View()->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(View(), &move);
+        QApplication::processEvents();
+      }
+      QTest::mouseRelease(View(), Qt::LeftButton, {}, ScreenOf(71, 122));
+    } else {
+      Page->WorkArea->setFocus();
+      for (int k = 0; k < 3; ++k) {
+        QTest::keyClick(Page->WorkArea, Qt::Key_Left);
+        QApplication::processEvents();
+      }
+    }
+    ASSERT_NE(double(PosOf(5).X), 90.0) << "the selection moved";
+    QApplication::processEvents();
+    const QImage partial = Page->WorkArea->ScreenImage().copy();
+    Page->WorkArea->LogicalPaint();
+    QApplication::processEvents();
+    const QImage whole = Page->WorkArea->ScreenImage();
+    EXPECT_TRUE(partial == whole);
+  }
+}

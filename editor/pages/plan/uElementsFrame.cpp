@@ -642,9 +642,8 @@ bool TfamElements::WorkAreaKeyDown(int Key, Qt::KeyboardModifiers Shift)
     return false;
   }
   RecordMoveUndo(*FPlan, ExtPoint2D(dx, dy));
-  MoveSelection(*FPlan, dx, dy);
+  MoveSelectionAndRepaint(*FPlan, *WorkArea, dx, dy);
   UpdateUndoRedo();
-  WorkArea->RequestLogicalPaint();
   return true;
 }
 
@@ -660,15 +659,10 @@ void TfamElements::WorkAreaPaint()
     FPlan->ClearDirtyRect();
   }
   TExtCanvas &canvas = *WorkArea->GetExtScreenCanvas();
-  // Painting a size clears the plan's dirty rectangle; what changed is taken first.
-  const bool dirty = FPlan->HasDirtyRect();
-  const TExtRect2D dirtyRect = FPlan->GetDirtyRect();
   const TModelSizeList *sizes = FModel->GetSizes();
   for (int i = 0; i < sizes->GetCount(); ++i)
     if (sizes->GetSize(i)->GetShown())
       FPlan->Paint(canvas, i);
-  if (dirty && !FResizing)
-    WorkArea->SetClipRectFormat(dirtyRect);
   FResizing = false;
   FPlan->Paint(canvas, -1);
 }
