@@ -346,7 +346,7 @@ void TCustomScrollControl::RequestLogicalPaint()
 
 void TCustomScrollControl::RequestPartialPaint(const TRect &R)
 {
-  if (FPaintLock > 0)
+  if (FPaintLock > 0 || R.Right <= R.Left || R.Bottom <= R.Top)
     return;
   if (!viewport()->isVisible()) {
     LogicalPaint();

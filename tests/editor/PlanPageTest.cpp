@@ -942,43 +942,54 @@ TEST_F(PlanPageFixture, GrabOfThePage)
 
 } // namespace
 
-// A move repaints only what it changed; what the view shows then must be what a whole repaint
-// shows: the moved points and their names where they were and are, the lines hanging on them
-// (also those whose other end stays), in the base and in a shown size whose offsets put the
-// size's drawing apart from the base.
-TEST_F(PlanPageFixture, APartialRepaintAfterAMoveShowsWhatAWholeOneShows)
+// Moves, additions and selections repaint only what they changed; what the view shows then must
+// be what a whole repaint shows: moved points and their names where they were and are, the lines
+// hanging on them (also those whose other end stays), a line a new point cuts and its pieces, the
+// old selection's colour, in the base and in a shown size whose offsets put its drawing apart.
+TEST_F(PlanPageFixture, APartialRepaintShowsWhatAWholeOneShows)
 {
+  enum TAction { ArrowKey, Drag, AddPoint, AddPointOnALine };
   struct TCase {
     const char *Name;
-    bool Drag;
+    TAction Action;
     bool Names;
   };
-  const TCase cases[] = {{"arrow key", false, true}, {"drag", true, true}, {"drag, names hidden", true, false}};
+  const TCase cases[] = {{"arrow key", ArrowKey, true},
+                         {"drag", Drag, true},
+                         {"drag, names hidden", Drag, false},
+                         {"point added", AddPoint, true},
+                         {"point added on a line", AddPointOnALine, true}};
   for (const TCase &c : cases) {
     SCOPED_TRACE(c.Name);
-    TearDown();
-    SetUp();
-    TModelSize *size = Doc.Document->GetSizes()->AddSize(QStringLiteral("40"));
-    Attach();
-    Plan().GetPoints()->SetShowNames(c.Names);
+    if (!Page)
+      SetUp();
+    // A document of its own for each case; the page goes first.
+    TToolsDocument doc;
+    TModelPlan &plan = doc.Plan;
+    TModelSize *size = doc.Document->GetSizes()->AddSize(QStringLiteral("40"));
+    Page->AttachModel(doc.Document.get());
+    const auto xOf = [&](int Point) { return double(plan.GetPoints()->GetPoint(Point)->GetX()); };
+    plan.GetPoints()->SetShowNames(c.Names);
     std::vector<TModelPoint *> points;
     for (int i = 0; i < 16; ++i) {
-      points.push_back(Plan().GetPoints()->AddPoint(
+      points.push_back(plan.GetPoints()->AddPoint(
           TModelPoint(30 + (i % 4) * 60, 30 + (i / 4) * 60, QStringLiteral("Point%1").arg(i))));
       points.back()->SetDX(0, 7 + i % 3);
       points.back()->SetDY(0, 5);
     }
     size->SetShown(true);
     for (int i = 0; i + 1 < 16; ++i)
-      Doc.Line(points[i], points[i + 1]);
+      doc.Line(points[i], points[i + 1]);
     // Two neighbouring points and the line between them; the lines to the others hang on them.
-    Plan().ClearSelection();
+    plan.ClearSelection();
     points[5]->SetSelected(true);
     points[6]->SetSelected(true);
-    Plan().GetLines()->GetElement(5)->SetSelected(true);
+    plan.GetLines()->GetElement(5)->SetSelected(true);
     Page->WorkArea->LogicalPaint();
     QApplication::processEvents();
-    if (c.Drag) {
+    const int lines = plan.GetLines()->GetCount();
+    switch (c.Action) {
+    case Drag:
       QTest::mousePress(View(), Qt::LeftButton, {}, ScreenOf(90, 90));
       for (const QPoint at : {ScreenOf(103, 96), ScreenOf(71, 122)}) {
         QMouseEvent move(QEvent::MouseMove, at, View()->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
@@ -987,19 +998,30 @@ TEST_F(PlanPageFixture, APartialRepaintAfterAMoveShowsWhatAWholeOneShows)
         QApplication::processEvents();
       }
       QTest::mouseRelease(View(), Qt::LeftButton, {}, ScreenOf(71, 122));
-    } else {
+      ASSERT_NE(xOf(5), 90.0) << "the selection moved";
+      break;
+    case ArrowKey:
       Page->WorkArea->setFocus();
       for (int k = 0; k < 3; ++k) {
         QTest::keyClick(Page->WorkArea, Qt::Key_Left);
         QApplication::processEvents();
       }
+      ASSERT_NE(xOf(5), 90.0) << "the selection moved";
+      break;
+    case AddPoint:
+    case AddPointOnALine:
+      Page->tbToolsClick(Page->tbPoint);
+      QTest::mouseClick(View(), Qt::LeftButton, {}, c.Action == AddPoint ? ScreenOf(75, 120) : ScreenOf(120, 30));
+      ASSERT_EQ(plan.GetPoints()->GetCount(), 17);
+      ASSERT_EQ(plan.GetLines()->GetCount(), c.Action == AddPoint ? lines : lines + 1);
+      break;
     }
-    ASSERT_NE(double(PosOf(5).X), 90.0) << "the selection moved";
     QApplication::processEvents();
     const QImage partial = Page->WorkArea->ScreenImage().copy();
     Page->WorkArea->LogicalPaint();
     QApplication::processEvents();
     const QImage whole = Page->WorkArea->ScreenImage();
     EXPECT_TRUE(partial == whole);
+    Page.reset();
   }
 }
