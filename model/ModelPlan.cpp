@@ -957,6 +957,29 @@ void TModelPlan::Paint(TExtCanvas &Canvas, int SizeIndex)
   // left out.
   const TRect clip = canvas->GetClipRect();
   const bool culling = clip.Left > 0 || clip.Top > 0 || clip.Right < canvas->Width() || clip.Bottom < canvas->Height();
+  // Whether a point's mark or name meets the clip; the name's box is looked up only when its
+  // place alone does not tell.
+  const bool showNames = FPoints->GetShowNames();
+  int nameBottom = 0;
+  auto pointMeets = [&](const TModelPoint *Point) {
+    const TExtPoint2D at = params.Map(Point->GetPos(SizeIndex));
+    const Extended r = 2 * Canvas.Scale;
+    TPoint a, b, name;
+    if (!Canvas.ToPixel(at.X - r, at.Y - r, a) || !Canvas.ToPixel(at.X + r, at.Y + r, b) ||
+        Meets(PixelBox(a, b, std::max(FPoints->GetWidth(), 2) + 2), clip))
+      return true;
+    if (!showNames)
+      return false;
+    if (!Canvas.ToPixel(at.X + 4 * Canvas.Scale, at.Y + 4 * Canvas.Scale, name))
+      return true;
+    // A kept name reaches 3 pixels left of and above where it is written, and its rows end
+    // 3 pixels below the font's height.
+    if (int64_t(name.X) - 3 >= clip.Right || int64_t(name.Y) - 3 >= clip.Bottom ||
+        int64_t(name.Y) + nameBottom <= clip.Top)
+      return false;
+    TRect box;
+    return !canvas->KeptTextBox(name.X, name.Y, Point->GetName(), box) || Meets(box, clip);
+  };
   // Elements and their points lie all over the heap and painting reads a little of each (the
   // fields it reads sit at the start of an element and from byte 128 to 184 of it): the processor
   // is asked for them some elements ahead, the objects first, then the positions they point to.
@@ -996,6 +1019,8 @@ void TModelPlan::Paint(TExtCanvas &Canvas, int SizeIndex)
   }
   TFont *font = canvas->GetFont();
   UseNameFont(font);
+  if (culling && showNames)
+    nameBottom = canvas->TextHeight(QString()) + 3;
   canvas->GetBrush()->SetStyle(bsClear);
   const int pointCount = FPoints->GetCount();
   for (int i = 0; i < pointCount; ++i) {
@@ -1004,7 +1029,7 @@ void TModelPlan::Paint(TExtCanvas &Canvas, int SizeIndex)
     if (i + Ahead < pointCount)
       static_cast<const TModelPoint *>(FPoints->GetElement(i + Ahead))->PrefetchPos(SizeIndex);
     TModelPoint *p = FPoints->GetPoint(i);
-    if (culling && !Meets(PaintedBox(Canvas, p, SizeIndex), clip))
+    if (culling && !pointMeets(p))
       continue;
     if (!FKeepCallerColours)
       font->SetColor(p->GetSelected() ? selectedColor : clBlue);

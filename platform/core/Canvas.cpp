@@ -971,7 +971,9 @@ bool TCanvas::KeptTextBox(int X, int Y, const QString &Text, TRect &Box)
   }
   if (FFont.GetOrientation() != 0 || !FImage || FImage->format() != QImage::Format_RGB32)
     return false;
-  const TKeptText &kept = KeptText(Text);
+  // Looked up aside from the order of the repaint, which it would otherwise disturb.
+  const auto found = FKeptFontVersion == FFont.Version() ? FKeptTexts.find(Text.constData()) : FKeptTexts.end();
+  const TKeptText &kept = found != FKeptTexts.end() ? found->second : KeptText(Text);
   if (!kept.HasCover)
     return false;
   Box = TRect{int32_t(Clamp(int64_t(X) + kept.Left)), int32_t(Clamp(int64_t(Y) + kept.Top)),
