@@ -469,9 +469,11 @@ void MoveSelectionAndRepaint(TModelPlan &Plan, TLwViewPort2D &View, Extended DX,
 {
   const std::vector<TModelElement *> selected = Plan.GetSelection()->Items();
   std::vector<const TModelElement *> touched(selected.begin(), selected.end());
-  // Each hanging element once: not when selected itself, and from its first point when both
-  // of its points move.
-  for (const TModelPoint *p : SelectionPoints(Plan))
+  // The ends of selected lines move too. Each hanging element once: not when selected itself,
+  // and from its first point when both of its points are selected.
+  for (const TModelPoint *p : SelectionPoints(Plan)) {
+    if (!p->GetSelected())
+      touched.push_back(p);
     for (int i = 0; i < p->GetAttachedCount(); ++i) {
       const TConnectPointElement *e = p->GetAttached(i);
       const TModelPoint *first = e->GetFirstPoint(), *second = e->GetSecondPoint();
@@ -479,6 +481,7 @@ void MoveSelectionAndRepaint(TModelPlan &Plan, TLwViewPort2D &View, Extended DX,
       if (!e->GetSelected() && (first == p || !other || !other->GetSelected()))
         touched.push_back(e);
     }
+  }
   const std::optional<TRect> before = PaintedBoxOf(Plan, View, touched);
   MoveSelection(Plan, DX, DY);
   const std::optional<TRect> after = before ? PaintedBoxOf(Plan, View, touched) : std::nullopt;

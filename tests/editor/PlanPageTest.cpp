@@ -948,13 +948,14 @@ TEST_F(PlanPageFixture, GrabOfThePage)
 // old selection's colour, in the base and in a shown size whose offsets put its drawing apart.
 TEST_F(PlanPageFixture, APartialRepaintShowsWhatAWholeOneShows)
 {
-  enum TAction { ArrowKey, Drag, AddPoint, AddPointOnALine };
+  enum TAction { ArrowKey, ArrowKeyALineAlone, Drag, AddPoint, AddPointOnALine };
   struct TCase {
     const char *Name;
     TAction Action;
     bool Names;
   };
   const TCase cases[] = {{"arrow key", ArrowKey, true},
+                         {"arrow key, a line alone selected", ArrowKeyALineAlone, true},
                          {"drag", Drag, true},
                          {"drag, names hidden", Drag, false},
                          {"point added", AddPoint, true},
@@ -985,6 +986,10 @@ TEST_F(PlanPageFixture, APartialRepaintShowsWhatAWholeOneShows)
     points[5]->SetSelected(true);
     points[6]->SetSelected(true);
     plan.GetLines()->GetElement(5)->SetSelected(true);
+    if (c.Action == ArrowKeyALineAlone) {
+      points[5]->SetSelected(false);
+      points[6]->SetSelected(false);
+    }
     Page->WorkArea->LogicalPaint();
     QApplication::processEvents();
     const int lines = plan.GetLines()->GetCount();
@@ -1001,6 +1006,7 @@ TEST_F(PlanPageFixture, APartialRepaintShowsWhatAWholeOneShows)
       ASSERT_NE(xOf(5), 90.0) << "the selection moved";
       break;
     case ArrowKey:
+    case ArrowKeyALineAlone:
       Page->WorkArea->setFocus();
       for (int k = 0; k < 3; ++k) {
         QTest::keyClick(Page->WorkArea, Qt::Key_Left);
