@@ -77,18 +77,6 @@ bool ButtonOf(Qt::MouseButton Qt, TMouseButton &Button)
     return false;
   }
 }
-
-// Holds a control's paint lock for a scope, whatever the handlers inside raise.
-class TPaintLock {
-public:
-  explicit TPaintLock(TCustomScrollControl &Control) : FControl(Control) { FControl.LockLogicalPaint(); }
-  ~TPaintLock() { FControl.UnlockLogicalPaint(); }
-  TPaintLock(const TPaintLock &) = delete;
-  TPaintLock &operator=(const TPaintLock &) = delete;
-
-private:
-  TCustomScrollControl &FControl;
-};
 } // namespace
 
 void SetViewErrorHandler(std::function<void(const QString &Message)> Handler)

@@ -262,6 +262,19 @@ private:
   QRect FCopiedInPaintEvent;
 };
 
+// Holds a control's paint lock for a scope, whatever the handlers inside raise: repaints asked
+// for meanwhile are dropped.
+class TPaintLock {
+public:
+  explicit TPaintLock(TCustomScrollControl &Control) : FControl(Control) { FControl.LockLogicalPaint(); }
+  ~TPaintLock() { FControl.UnlockLogicalPaint(); }
+  TPaintLock(const TPaintLock &) = delete;
+  TPaintLock &operator=(const TPaintLock &) = delete;
+
+private:
+  TCustomScrollControl &FControl;
+};
+
 class TLwViewPortGrid;
 
 class TLwFormatControl : public TCustomScrollControl {

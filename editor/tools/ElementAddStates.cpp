@@ -121,7 +121,7 @@ void TStatePointAddOp::MouseDown(const TToolMouse &M)
   if (kind == THitKind::Line && GetController()->ShowsThePlan())
     cutBox = PaintedBoxOf(*Plan(), *ViewPort(), {HitElement(kind, index)});
   {
-    std::optional<TPaintHold> hold;
+    std::optional<TPaintLock> hold;
     if (cutBox)
       hold.emplace(*ViewPort());
     TUndoGroup group(*Plan()->GetUndoManager());

@@ -500,7 +500,7 @@ void RepaintAround(TLwViewPort2D &View, const std::optional<TRect> &Box, const s
     return;
   }
   {
-    const TPaintHold hold(View);
+    const TPaintLock hold(View);
     Change();
   }
   View.RequestPartialPaint(*Box);

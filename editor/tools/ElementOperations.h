@@ -33,17 +33,6 @@ std::optional<TRect> PaintedBoxOf(TModelPlan &Plan, TLwViewPort2D &View,
 // Moves the plan's selection by DX, DY and has View repaint only what the move changes: the
 // selected elements and what hangs on their points, where they were and where they are.
 void MoveSelectionAndRepaint(TModelPlan &Plan, TLwViewPort2D &View, Extended DX, Extended DY);
-// Holds a view's repaints while it lives: what is asked for meanwhile is dropped.
-class TPaintHold {
-public:
-  explicit TPaintHold(TLwViewPort2D &View) : FView(View) { FView.LockLogicalPaint(); }
-  ~TPaintHold() { FView.UnlockLogicalPaint(); }
-  TPaintHold(const TPaintHold &) = delete;
-  TPaintHold &operator=(const TPaintHold &) = delete;
-
-private:
-  TLwViewPort2D &FView;
-};
 // Runs Change with View's repaints held, then repaints only Box; without a box, Change as it is.
 void RepaintAround(TLwViewPort2D &View, const std::optional<TRect> &Box, const std::function<void()> &Change);
 
