@@ -867,6 +867,75 @@ void TModelPlan::SelectInRect(const TRect &Rect, Extended Scale)
 
 // ---- painting ----
 
+namespace {
+void UseNameFont(TFont *Font)
+{
+  Font->SetName(QStringLiteral("Arial"));
+  Font->SetStyle({});
+  Font->SetSize(8);
+}
+
+constexpr TRect WholePlane{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+
+bool Meets(const TRect &A, const TRect &B)
+{
+  return A.Left < B.Right && B.Left < A.Right && A.Top < B.Bottom && B.Top < A.Bottom;
+}
+
+TRect Union(const TRect &A, const TRect &B)
+{
+  return TRect{std::min(A.Left, B.Left), std::min(A.Top, B.Top), std::max(A.Right, B.Right),
+               std::max(A.Bottom, B.Bottom)};
+}
+
+// The pixels around the pixels of A and B, Margin wide.
+TRect PixelBox(TPoint A, TPoint B, int Margin)
+{
+  auto grow = [](int64_t V) { return int32_t(std::clamp<int64_t>(V, INT32_MIN, INT32_MAX)); };
+  return TRect{grow(int64_t(std::min(A.X, B.X)) - Margin), grow(int64_t(std::min(A.Y, B.Y)) - Margin),
+               grow(int64_t(std::max(A.X, B.X)) + Margin + 1), grow(int64_t(std::max(A.Y, B.Y)) + Margin + 1)};
+}
+} // namespace
+
+TRect TModelPlan::PaintedBox(TExtCanvas &Canvas, const TModelElement *Element, int SizeIndex) const
+{
+  const TDrawParams params;
+  const auto *list = static_cast<const TModelElementList *>(ListOfType(Element->GetType()));
+  // Selected elements are drawn two pixels wide; a pixel more for the rounding of the ends.
+  const int margin = std::max(list ? list->GetWidth() : 1, 2) + 2;
+  switch (Element->GetType()) {
+  case etPoint: {
+    const auto *point = static_cast<const TModelPoint *>(Element);
+    const TExtPoint2D p = params.Map(point->GetPos(SizeIndex));
+    const Extended r = 2 * Canvas.Scale;
+    TPoint a, b;
+    if (!Canvas.ToPixel(p.X - r, p.Y - r, a) || !Canvas.ToPixel(p.X + r, p.Y + r, b))
+      return WholePlane;
+    TRect box = PixelBox(a, b, margin);
+    if (point->GetPointList() && point->GetPointList()->GetShowNames()) {
+      TPoint at;
+      TRect name;
+      UseNameFont(Canvas.Canvas->GetFont());
+      if (!Canvas.ToPixel(p.X + 4 * Canvas.Scale, p.Y + 4 * Canvas.Scale, at) ||
+          !Canvas.Canvas->KeptTextBox(at.X, at.Y, point->GetName(), name))
+        return WholePlane;
+      box = Union(box, name);
+    }
+    return box;
+  }
+  case etLine: {
+    const auto *line = static_cast<const TConnectPointElement *>(Element);
+    TPoint a, b;
+    const TExtPoint2D from = params.Map(line->FirstPos(SizeIndex)), to = params.Map(line->SecondPos(SizeIndex));
+    if (!Canvas.ToPixel(from.X, from.Y, a) || !Canvas.ToPixel(to.X, to.Y, b))
+      return WholePlane;
+    return PixelBox(a, b, margin);
+  }
+  default:
+    return WholePlane;
+  }
+}
+
 void TModelPlan::Paint(TExtCanvas &Canvas, int SizeIndex)
 {
   if (FModel && FModel->GetAutoCalculate() && SizeIndex >= 0)
@@ -884,6 +953,33 @@ void TModelPlan::Paint(TExtCanvas &Canvas, int SizeIndex)
   canvas->GetBrush()->SetStyle(bsSolid);
   const TDrawParams params;
   const TModelElement *activeCurve = FSelection.GetFirstSelected(etBezier);
+  // Within a clip rectangle (a repaint of what changed) points and lines wholly outside it are
+  // left out.
+  const TRect clip = canvas->GetClipRect();
+  const bool culling = clip.Left > 0 || clip.Top > 0 || clip.Right < canvas->Width() || clip.Bottom < canvas->Height();
+  // Whether a point's mark or name meets the clip; the name's box is looked up only when its
+  // place alone does not tell.
+  const bool showNames = FPoints->GetShowNames();
+  int nameBottom = 0;
+  auto pointMeets = [&](const TModelPoint *Point) {
+    const TExtPoint2D at = params.Map(Point->GetPos(SizeIndex));
+    const Extended r = 2 * Canvas.Scale;
+    TPoint a, b, name;
+    if (!Canvas.ToPixel(at.X - r, at.Y - r, a) || !Canvas.ToPixel(at.X + r, at.Y + r, b) ||
+        Meets(PixelBox(a, b, std::max(FPoints->GetWidth(), 2) + 2), clip))
+      return true;
+    if (!showNames)
+      return false;
+    if (!Canvas.ToPixel(at.X + 4 * Canvas.Scale, at.Y + 4 * Canvas.Scale, name))
+      return true;
+    // A kept name reaches 3 pixels left of and above where it is written, and its rows end
+    // 3 pixels below the font's height.
+    if (int64_t(name.X) - 3 >= clip.Right || int64_t(name.Y) - 3 >= clip.Bottom ||
+        int64_t(name.Y) + nameBottom <= clip.Top)
+      return false;
+    TRect box;
+    return !canvas->KeptTextBox(name.X, name.Y, Point->GetName(), box) || Meets(box, clip);
+  };
   // Elements and their points lie all over the heap and painting reads a little of each (the
   // fields it reads sit at the start of an element and from byte 128 to 184 of it): the processor
   // is asked for them some elements ahead, the objects first, then the positions they point to.
@@ -909,6 +1005,8 @@ void TModelPlan::Paint(TExtCanvas &Canvas, int SizeIndex)
           }
       }
       TModelElement *e = list->GetElement(i);
+      if (culling && type == etLine && !Meets(PaintedBox(Canvas, e, SizeIndex), clip))
+        continue;
       if (type == etBezier) {
         // Only the first selected curve shows its handles.
         static_cast<TModelCurve *>(e)->SetActive(e == activeCurve && !FKeepCallerColours);
@@ -920,9 +1018,9 @@ void TModelPlan::Paint(TExtCanvas &Canvas, int SizeIndex)
     }
   }
   TFont *font = canvas->GetFont();
-  font->SetName(QStringLiteral("Arial"));
-  font->SetStyle({});
-  font->SetSize(8);
+  UseNameFont(font);
+  if (culling && showNames)
+    nameBottom = canvas->TextHeight(QString()) + 3;
   canvas->GetBrush()->SetStyle(bsClear);
   const int pointCount = FPoints->GetCount();
   for (int i = 0; i < pointCount; ++i) {
@@ -931,6 +1029,8 @@ void TModelPlan::Paint(TExtCanvas &Canvas, int SizeIndex)
     if (i + Ahead < pointCount)
       static_cast<const TModelPoint *>(FPoints->GetElement(i + Ahead))->PrefetchPos(SizeIndex);
     TModelPoint *p = FPoints->GetPoint(i);
+    if (culling && !pointMeets(p))
+      continue;
     if (!FKeepCallerColours)
       font->SetColor(p->GetSelected() ? selectedColor : clBlue);
     setPen(p->GetSelected() ? selectedColor : FPoints->GetColor(),
