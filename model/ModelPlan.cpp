@@ -19,11 +19,14 @@
 #include <optional>
 
 namespace {
-// The plan's lists take a change of many elements in bulk: each moves its items once.
+// The plan's lists take a change of many elements in bulk: each moves its items once, and the
+// document tells of the change once.
 class TPlanBulk {
 public:
   explicit TPlanBulk(const TModelPlan &APlan) : FPlan(APlan)
   {
+    if (IPlanDocument *document = FPlan.GetModel())
+      document->BeginPlanChanges();
     for (int type = etPoint; type <= etText; ++type)
       FPlan.ListOfType(type)->BeginBulk();
   }
@@ -31,6 +34,8 @@ public:
   {
     for (int type = etPoint; type <= etText; ++type)
       FPlan.ListOfType(type)->EndBulk();
+    if (IPlanDocument *document = FPlan.GetModel())
+      document->EndPlanChanges();
   }
   TPlanBulk(const TPlanBulk &) = delete;
   TPlanBulk &operator=(const TPlanBulk &) = delete;
