@@ -180,8 +180,8 @@ TEST_F(ListFrameFixture, AScatteredSelectionClearedDeletedAndUndoneStaysInStepWi
   ASSERT_EQ(Frame.lbElements->model()->rowCount(), 2);
   EXPECT_EQ(RowText(1), QStringLiteral("P3"));
   EXPECT_TRUE(TreeSelection().empty());
-  for (auto step : {&TModelPlan::Undo, &TModelPlan::Redo, &TModelPlan::Undo}) {
-    (Plan.*step)();
+  for (bool undo : {true, false, true}) {
+    undo ? Plan.Undo() : Plan.Redo();
     EXPECT_EQ(Frame.lbElements->model()->rowCount(), Plan.GetPoints()->GetCount());
     EXPECT_EQ(TreeSelection(), PlanSelection());
   }
