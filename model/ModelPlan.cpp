@@ -79,9 +79,8 @@ int TElementSelection::Add(TModelElement *Element)
   const int type = Element->GetType();
   if (type < etPoint || type > etText)
     throw ECutFileError("Опит да се маркира невалиден елемент!");
-  if (Contains(Element))
+  if (!FPosition.try_emplace(Element, FItems.size()).second)
     return -1;
-  FPosition[Element] = FItems.size();
   FItems.push_back(Element);
   ++FCount;
   Element->SetSelected(true);
@@ -153,7 +152,13 @@ void TElementSelection::Clear()
 
 void TElementSelection::SelectAll()
 {
-  for (int type : {etPoint, etLine, etPolyline, etBezier, etSpline, etText}) {
+  constexpr int types[] = {etPoint, etLine, etPolyline, etBezier, etSpline, etText};
+  size_t total = FItems.size();
+  for (int type : types)
+    total += size_t(FPlan->ListOfType(type)->GetCount());
+  FPosition.reserve(total);
+  FItems.reserve(total);
+  for (int type : types) {
     const TModelElementList *list = FPlan->ListOfType(type);
     for (int i = 0; i < list->GetCount(); ++i)
       Add(list->GetElement(i));
