@@ -115,7 +115,8 @@ void TPersistentSubject::Notify(int Code, const TNotifyArg &Arg)
   std::vector<IModelObserver *> onHeap;
   IModelObserver *const *snapshot = onStack.data();
   if (count <= Inline)
-    std::copy(FObservers.begin(), FObservers.end(), onStack.begin());
+    for (size_t i = 0; i < count; ++i)
+      onStack[i] = FObservers[i];
   else
     snapshot = (onHeap = FObservers).data();
   for (size_t i = 0; i < count; ++i)
