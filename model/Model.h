@@ -123,6 +123,8 @@ public:
 
   // ---- IPlanDocument ----
   void PlanChanged() override;
+  void BeginPlanChanges() override { BeginUpdate(); }
+  void EndPlanChanges() override { EndUpdate(); }
   void RemoveFromParts(TModelElement *Element) override;
   // The parts holding the element and, for a point, the size rules naming it: what an undo record
   // of a deletion gives the element back to.

@@ -19,11 +19,14 @@
 #include <optional>
 
 namespace {
-// The plan's lists take a change of many elements in bulk: each moves its items once.
+// The plan's lists take a change of many elements in bulk: each moves its items once, and the
+// document tells of the change once.
 class TPlanBulk {
 public:
   explicit TPlanBulk(const TModelPlan &APlan) : FPlan(APlan)
   {
+    if (IPlanDocument *document = FPlan.GetModel())
+      document->BeginPlanChanges();
     for (int type = etPoint; type <= etText; ++type)
       FPlan.ListOfType(type)->BeginBulk();
   }
@@ -31,6 +34,8 @@ public:
   {
     for (int type = etPoint; type <= etText; ++type)
       FPlan.ListOfType(type)->EndBulk();
+    if (IPlanDocument *document = FPlan.GetModel())
+      document->EndPlanChanges();
   }
   TPlanBulk(const TPlanBulk &) = delete;
   TPlanBulk &operator=(const TPlanBulk &) = delete;
@@ -74,9 +79,8 @@ int TElementSelection::Add(TModelElement *Element)
   const int type = Element->GetType();
   if (type < etPoint || type > etText)
     throw ECutFileError("Опит да се маркира невалиден елемент!");
-  if (Contains(Element))
+  if (!FPosition.try_emplace(Element, FItems.size()).second)
     return -1;
-  FPosition[Element] = FItems.size();
   FItems.push_back(Element);
   ++FCount;
   Element->SetSelected(true);
@@ -148,7 +152,13 @@ void TElementSelection::Clear()
 
 void TElementSelection::SelectAll()
 {
-  for (int type : {etPoint, etLine, etPolyline, etBezier, etSpline, etText}) {
+  constexpr int types[] = {etPoint, etLine, etPolyline, etBezier, etSpline, etText};
+  size_t total = FItems.size();
+  for (int type : types)
+    total += size_t(FPlan->ListOfType(type)->GetCount());
+  FPosition.reserve(total);
+  FItems.reserve(total);
+  for (int type : types) {
     const TModelElementList *list = FPlan->ListOfType(type);
     for (int i = 0; i < list->GetCount(); ++i)
       Add(list->GetElement(i));

@@ -40,6 +40,9 @@ public:
   virtual TModelSizeList *GetSizes() const = 0;
   // The plan changed: the document's modified state and change event.
   virtual void PlanChanged() = 0;
+  // Plan changes between these raise one change event at the end rather than one per element.
+  virtual void BeginPlanChanges() {}
+  virtual void EndPlanChanges() {}
   // Parts refer to plan elements by reference; the plan keeps them in step through these.
   virtual void RemoveFromParts(TModelElement *Element) = 0;
   // The parts holding the element, in part order.

@@ -5,6 +5,7 @@
 #include "Exception.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 [[noreturn]] void ListIndexError(int Index)
@@ -106,11 +107,21 @@ void TPersistentSubject::Notify(int Code, const TNotifyArg &Arg)
       FPendingCode = 1;
     return;
   }
-  // Over a snapshot: an observer may detach itself (or another) inside Update.
-  const auto snapshot = FObservers;
-  for (IModelObserver *o : snapshot)
-    if (IsAttached(o))
-      o->Update(this, Code, Arg);
+  // Over a snapshot: an observer may detach itself (or another) inside Update. A deletion of
+  // thousands of elements notifies each; the usual handful of observers is copied on the stack.
+  constexpr size_t Inline = 16;
+  const size_t count = FObservers.size();
+  std::array<IModelObserver *, Inline> onStack;
+  std::vector<IModelObserver *> onHeap;
+  IModelObserver *const *snapshot = onStack.data();
+  if (count <= Inline)
+    for (size_t i = 0; i < count; ++i)
+      onStack[i] = FObservers[i];
+  else
+    snapshot = (onHeap = FObservers).data();
+  for (size_t i = 0; i < count; ++i)
+    if (IsAttached(snapshot[i]))
+      snapshot[i]->Update(this, Code, Arg);
 }
 
 // ---- TSubjectObjectList ----

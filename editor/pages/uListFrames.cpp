@@ -445,10 +445,19 @@ void TfamNotchList::SyncAllSelected()
       start = -1;
     }
   }
-  if (wanted.isEmpty())
-    selection->clearSelection();
-  else
-    selection->select(wanted, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  // The rows are whole already (one column): asking Qt to widen them, or to work out which of
+  // thousands of scattered rows lost their selection, costs time that grows with the square of the
+  // ranges. The viewport is repainted whole below, and the frame itself ignores the echo.
+  if (wanted.isEmpty()) {
+    if (selection->hasSelection()) {
+      const QModelIndex current = selection->currentIndex();
+      selection->reset();
+      if (current.isValid())
+        selection->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+    }
+  } else {
+    selection->select(wanted, QItemSelectionModel::ClearAndSelect);
+  }
   lbElements->viewport()->update();
 }
 

@@ -758,14 +758,22 @@ TOperationState *TElementOpController::StateForTool(TToolCode Tool) const
   }
 }
 
-std::vector<TOperationState *> TElementOpController::States() const
+template <typename F> void TElementOpController::ForEachState(F &&Each) const
 {
-  std::vector<TOperationState *> states{
+  TOperationState *const fixed[] = {
       FNoneState.get(),    FPointAddOp.get(),  FLineAddOp.get(),    FPolyAddOp.get(), FBezierAddOp.get(),
       FSplineAddOp.get(),  FRectAddOp.get(),   FTextAddOp.get(),    FZoomInOp.get(),  FZoomOutOp.get(),
       FBezierEditOp.get(), FFocusRectOp.get(), FElementMoveOp.get()};
+  for (TOperationState *s : fixed)
+    Each(s);
   for (const auto &s : FOwnStates)
-    states.push_back(s.get());
+    Each(s.get());
+}
+
+std::vector<TOperationState *> TElementOpController::States() const
+{
+  std::vector<TOperationState *> states;
+  ForEachState([&](TOperationState *S) { states.push_back(S); });
   return states;
 }
 
@@ -904,16 +912,16 @@ void TElementOpController::PasteAndMove(const std::function<void()> &Insert, TOb
 
 void TElementOpController::ElementDeleted()
 {
-  for (TOperationState *s : States())
-    s->DropHover();
+  ForEachState([](TOperationState *S) { S->DropHover(); });
 }
 
 void TElementOpController::ElementDeleting(const TModelElement *Element)
 {
   bool currentGone = false;
-  for (TOperationState *s : States())
-    if (s->ElementDeleting(Element) && s == FCurrent)
+  ForEachState([&](TOperationState *S) {
+    if (S->ElementDeleting(Element) && S == FCurrent)
       currentGone = true;
+  });
   if (currentGone)
     SetCurrent(FNoneState.get());
 }

@@ -369,6 +369,8 @@ protected:
   // Every state that should forget the element hears of it first.
   void ElementDeleting(const TModelElement *Element);
   std::vector<TOperationState *> States() const;
+  // Each on every state without gathering them first: it runs for every element of a deletion.
+  template <typename F> void ForEachState(F &&Each) const;
   void AddOwnState(std::unique_ptr<TOperationState> State);
 
 private:
