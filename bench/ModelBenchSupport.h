@@ -6,6 +6,10 @@
 
 #include <QGuiApplication>
 
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
 class TBenchDocument : public IPlanDocument {
 public:
   TModelSizeList Sizes;
@@ -38,5 +42,39 @@ inline void EnsureGuiApplication()
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
       qputenv("QT_QPA_PLATFORM", "offscreen");
     new QGuiApplication(argc, argv);
+  }
+}
+
+// DeleteSelected, then Undo and Redo of it, each timed on its own: Make builds a document afresh
+// for every iteration and Select chooses what goes, both untimed.
+enum class TDeleteStep { Delete, Undo, Redo };
+
+template <typename Make, typename Select>
+void TimeDeleteStep(benchmark::State &State, TDeleteStep Step, Make &&MakeDocument, Select &&SelectIn)
+{
+  for (auto _ : State) {
+    State.PauseTiming();
+    auto d = MakeDocument();
+    SelectIn(d->Plan);
+    if (Step != TDeleteStep::Delete) {
+      d->Plan.DeleteSelected();
+      if (Step == TDeleteStep::Redo)
+        d->Plan.Undo();
+    }
+    State.ResumeTiming();
+    switch (Step) {
+    case TDeleteStep::Delete:
+      d->Plan.DeleteSelected();
+      break;
+    case TDeleteStep::Undo:
+      d->Plan.Undo();
+      break;
+    case TDeleteStep::Redo:
+      d->Plan.Redo();
+      break;
+    }
+    State.PauseTiming();
+    d.reset();
+    State.ResumeTiming();
   }
 }

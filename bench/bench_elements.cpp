@@ -1,7 +1,9 @@
 // links: model
 // Naming and storing elements in lists that already hold 10,000 named ones: unnamed points (the
 // counter), unnamed lines (end-point names with a suffix), numbered names (texts), and the single
-// add that the budget of 10 us per new name is about.
+// add that the budget of 10 us per new name is about, at 5,000 .. 40,000 existing points: the next
+// name in steady use, and the first one after a load (the counter starts again at 1 below
+// P1..PN).
 #include "ModelLines.h"
 #include "ModelPoints.h"
 #include "ModelTexts.h"
@@ -17,10 +19,10 @@ constexpr int Existing = 10000;
 struct TOwner : TObject {};
 
 // 10,000 points named P1..P10000 (as a loaded model has them: the counter starts again at 1).
-std::unique_ptr<TModelPointList> NamedPoints(TObject *Owner)
+std::unique_ptr<TModelPointList> NamedPoints(TObject *Owner, int Count = Existing)
 {
   auto points = std::make_unique<TModelPointList>(Owner);
-  for (int i = 1; i <= Existing; ++i)
+  for (int i = 1; i <= Count; ++i)
     points->AddPoint(TModelPoint(i, i, "P" + QString::number(i)));
   return points;
 }
@@ -111,15 +113,37 @@ void BM_NameOneLineIn10000(benchmark::State &State)
 }
 BENCHMARK(BM_NameOneLineIn10000)->Arg(0)->Arg(1)->Arg(100)->Unit(benchmark::kMicrosecond);
 
-void BM_NameOnePointIn10000(benchmark::State &State)
+void BM_NameOnePoint(benchmark::State &State)
 {
-  auto points = NamedPoints(nullptr);
+  auto points = NamedPoints(nullptr, int(State.range(0)));
   const TModelPoint temp(1, 1);
   for (auto _ : State) {
     benchmark::DoNotOptimize(points->AddPoint(temp));
     points->Delete(points->GetCount() - 1);
   }
 }
-BENCHMARK(BM_NameOnePointIn10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NameOnePoint)->ArgName("points")->Arg(5000)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMicrosecond);
+
+void BM_NameFirstPointAfterLoad(benchmark::State &State)
+{
+  auto points = NamedPoints(nullptr, int(State.range(0)));
+  const TModelPoint temp(1, 1);
+  for (auto _ : State) {
+    State.PauseTiming();
+    points->SetNameCounter(1);
+    State.ResumeTiming();
+    benchmark::DoNotOptimize(points->AddPoint(temp));
+    State.PauseTiming();
+    points->Delete(points->GetCount() - 1);
+    State.ResumeTiming();
+  }
+}
+BENCHMARK(BM_NameFirstPointAfterLoad)
+    ->ArgName("points")
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace

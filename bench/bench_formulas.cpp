@@ -2,18 +2,29 @@
 // One formula run over a plan of 2,000 points, 1,000 lines and 300 measures with 10 sizes: 800
 // formulas of eight construction kinds, run for the base and every size (what painting all shown
 // sizes asks for). Three cases: a run whose results are already in place (a repaint), a run after
-// the input measures changed (every result moves), and a run that parses the text first.
+// the input measures changed (every result moves), and a run that parses the text first. Then the
+// recompute the whole-file benchmark does after a load (a new formula set, every formula run for
+// the base and each size) over models of 3,000 .. 30,000 points of the same make.
 #include "FormulasDrp.h"
 #include "ModelLines.h"
 #include "uModelMeasures.h"
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 namespace {
 
-constexpr int PointCount = 2000, LineCount = 1000, MeasureCount = 300, FormulaCount = 800, SizeCount = 10;
-// Points 1..1200 and measures 1..250 are inputs; points 1201..2000 and measures 251..300 results.
-constexpr int InputPoints = PointCount - FormulaCount, InputMeasures = 250;
+constexpr int MeasureCount = 300, SizeCount = 10, InputMeasures = 250;
+
+// Points 1..Inputs and measures 1..250 are inputs; the last Formulas points and measures
+// 251..300 results. A line joins two input points.
+struct TShape {
+  int Points = 2000, Lines = 1000, Formulas = 800;
+  int Inputs() const { return Points - Formulas; }
+  // Two fifths of the points made by formulas, half as many lines as points.
+  static TShape OfPoints(int N) { return {N, N / 2, N * 2 / 5}; }
+};
 
 class TBenchDocument : public IPlanDocument {
 public:
@@ -22,8 +33,12 @@ public:
   TModelFormulas *Formulas = InstallModelFormulas(Plan);
   QStringList Lines;
 
-  TBenchDocument()
+  const TShape Shape;
+
+  explicit TBenchDocument(TShape AShape = {}) : Shape(AShape)
   {
+    const int PointCount = Shape.Points, LineCount = Shape.Lines, FormulaCount = Shape.Formulas;
+    const int InputPoints = Shape.Inputs();
     Sizes.AddEntryHolder(&Plan);
     for (int i = 0; i < SizeCount; ++i)
       Sizes.AddSize(QString::number(36 + 2 * i))->SetShown(true);
@@ -45,7 +60,7 @@ public:
     }
     SetInputs(0);
     for (int k = 0; k < FormulaCount; ++k)
-      Lines.append(Formula(k));
+      Lines.append(Formula(k, Shape));
     Formulas->SetLines(Lines);
   }
 
@@ -53,7 +68,7 @@ public:
   void SetInputs(Extended Shift)
   {
     for (int s = 0; s < SizeCount; ++s)
-      for (int i = 0; i < InputPoints; ++i) {
+      for (int i = 0; i < Shape.Inputs(); ++i) {
         TModelPoint *p = Plan.GetPoints()->GetPoint(i);
         p->SetDX(s, p->GetX() * 0.01L * s);
         p->SetDY(s, p->GetY() * 0.02L * s);
@@ -66,8 +81,9 @@ public:
     }
   }
 
-  static QString Formula(int K)
+  static QString Formula(int K, const TShape &Shape)
   {
+    const int InputPoints = Shape.Inputs(), LineCount = Shape.Lines;
     const int result = InputPoints + 1 + K;
     const int a = 1 + (K * 13) % InputPoints, b = 1 + (K * 29 + 7) % InputPoints;
     const int m = 1 + K % InputMeasures, x = 1 + K % LineCount, y = 1 + (K * 11 + 5) % LineCount;
@@ -150,5 +166,30 @@ void BM_FormulaParseAndRun(benchmark::State &State)
   }
 }
 BENCHMARK(BM_FormulaParseAndRun)->Unit(benchmark::kMillisecond);
+
+// The whole-file benchmark's recompute: a new formula set over the plan (parsing its lines),
+// then every formula for the base and each size.
+void BM_Recompute(benchmark::State &State)
+{
+  TBenchDocument d(TShape::OfPoints(int(State.range(0))));
+  d.RunAllSizes();
+  for (auto _ : State) {
+    State.PauseTiming();
+    auto bare = std::make_unique<TPlanFormulaSet>();
+    bare->SetLines(d.Lines);
+    d.Plan.SetFormulas(std::move(bare));
+    State.ResumeTiming();
+    InstallModelFormulas(d.Plan);
+    d.RunAllSizes();
+  }
+}
+BENCHMARK(BM_Recompute)
+    ->ArgName("points")
+    ->Arg(3000)
+    ->Arg(6000)
+    ->Arg(12000)
+    ->Arg(24000)
+    ->Arg(30000)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

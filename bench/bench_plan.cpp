@@ -55,42 +55,16 @@ void BM_ClearSelection(benchmark::State &State)
 }
 BENCHMARK(BM_ClearSelection)->Unit(benchmark::kMillisecond);
 
-// DeleteSelected, then Undo and Redo of it, each timed on its own.
-enum class TStep { Delete, Undo, Redo };
-
 void BM_DeleteUndoRedo(benchmark::State &State)
 {
-  const auto step = TStep(State.range(0));
-  for (auto _ : State) {
-    State.PauseTiming();
-    auto d = std::make_unique<TGridDocument>(10);
-    d->Plan.SelectAll();
-    if (step != TStep::Delete) {
-      d->Plan.DeleteSelected();
-      if (step == TStep::Redo)
-        d->Plan.Undo();
-    }
-    State.ResumeTiming();
-    switch (step) {
-    case TStep::Delete:
-      d->Plan.DeleteSelected();
-      break;
-    case TStep::Undo:
-      d->Plan.Undo();
-      break;
-    case TStep::Redo:
-      d->Plan.Redo();
-      break;
-    }
-    State.PauseTiming();
-    d.reset();
-    State.ResumeTiming();
-  }
+  TimeDeleteStep(
+      State, TDeleteStep(State.range(0)), [] { return std::make_unique<TGridDocument>(10); },
+      [](TModelPlan &Plan) { Plan.SelectAll(); });
 }
 BENCHMARK(BM_DeleteUndoRedo)
-    ->Arg(int(TStep::Delete))
-    ->Arg(int(TStep::Undo))
-    ->Arg(int(TStep::Redo))
+    ->Arg(int(TDeleteStep::Delete))
+    ->Arg(int(TDeleteStep::Undo))
+    ->Arg(int(TDeleteStep::Redo))
     ->Unit(benchmark::kMillisecond);
 
 // What a mouse move over the plan asks: a point, else a line, else a curve, polyline or spline

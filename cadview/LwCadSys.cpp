@@ -77,18 +77,6 @@ bool ButtonOf(Qt::MouseButton Qt, TMouseButton &Button)
     return false;
   }
 }
-
-// Holds a control's paint lock for a scope, whatever the handlers inside raise.
-class TPaintLock {
-public:
-  explicit TPaintLock(TCustomScrollControl &Control) : FControl(Control) { FControl.LockLogicalPaint(); }
-  ~TPaintLock() { FControl.UnlockLogicalPaint(); }
-  TPaintLock(const TPaintLock &) = delete;
-  TPaintLock &operator=(const TPaintLock &) = delete;
-
-private:
-  TCustomScrollControl &FControl;
-};
 } // namespace
 
 void SetViewErrorHandler(std::function<void(const QString &Message)> Handler)
@@ -333,6 +321,7 @@ void TCustomScrollControl::RequestLogicalPaint()
 {
   if (FPaintLock > 0)
     return;
+  FPartRequested = false;
   if (!viewport()->isVisible()) {
     LogicalPaint();
     return;
@@ -343,6 +332,34 @@ void TCustomScrollControl::RequestLogicalPaint()
   }
 }
 
+void TCustomScrollControl::RequestPartialPaint(const TRect &R)
+{
+  if (FPaintLock > 0 || R.Right <= R.Left || R.Bottom <= R.Top)
+    return;
+  if (!viewport()->isVisible()) {
+    LogicalPaint();
+    return;
+  }
+  if (!FPaintRequested) {
+    FPaintRequested = true;
+    FPartRequested = true;
+    FPartRect = R;
+    viewport()->update();
+  } else if (FPartRequested) {
+    FPartRect = TRect{std::min(FPartRect.Left, R.Left), std::min(FPartRect.Top, R.Top),
+                      std::max(FPartRect.Right, R.Right), std::max(FPartRect.Bottom, R.Bottom)};
+  }
+}
+
+TRect TCustomScrollControl::GetPaintRect() const
+{
+  const TRect all{0, 0, ClientWidth(), ClientHeight()};
+  if (!FPaintingPart)
+    return all;
+  return TRect{std::max(all.Left, FPartRect.Left), std::max(all.Top, FPartRect.Top),
+               std::min(all.Right, FPartRect.Right), std::min(all.Bottom, FPartRect.Bottom)};
+}
+
 void TCustomScrollControl::PaintLogicalSteps()
 {
   FPaintRequested = false;
@@ -350,6 +367,26 @@ void TCustomScrollControl::PaintLogicalSteps()
   const int cw = ClientWidth(), ch = ClientHeight();
   const bool empty = v.Right <= v.Left || v.Bottom <= v.Top;
   TCanvas *c = FBitmap.GetCanvas();
+  // A partial repaint draws the same steps clipped to its rectangle, and copies only that.
+  const TRect part = GetPaintRect();
+  if (FPaintingPart && (part.Right <= part.Left || part.Bottom <= part.Top)) {
+    FPaintingPart = false;
+    return;
+  }
+  FPaintingPart = false;
+  struct TClip {
+    TCanvas *Canvas;
+    ~TClip()
+    {
+      if (Canvas)
+        Canvas->ResetClipRect();
+    }
+  } clip{nullptr};
+  if (part.Left != 0 || part.Top != 0 || part.Right != cw || part.Bottom != ch) {
+    c->SetClipRect(part);
+    clip.Canvas = c;
+    FPaintingPart = true;
+  }
   c->GetBrush()->SetStyle(bsSolid);
   if (empty || v.Left != 0 || v.Top != 0 || v.Right < cw || v.Bottom < ch) {
     c->GetBrush()->SetColor(FColor);
@@ -361,6 +398,9 @@ void TCustomScrollControl::PaintLogicalSteps()
     PaintBackground();
     DoPaintLogical();
   }
+  if (FPaintingPart)
+    FClipRect = TRect{part.Left, part.Top, part.Right - part.Left, part.Bottom - part.Top};
+  FPaintingPart = false;
   DrawScreenBitmap();
 }
 
@@ -507,7 +547,10 @@ void TCustomScrollControl::paintEvent(QPaintEvent *Event)
     if (FPaintLock == 0) {
       FCopiedInPaintEvent = QRect();
       FInPaintEvent = true;
+      FPaintingPart = FPartRequested;
+      FPartRequested = false;
       RunGuarded([&] { LogicalPaint(); });
+      FPaintingPart = false;
       FInPaintEvent = false;
       // What this event does not cover is shown by the next one.
       const QRect copied = FCopiedInPaintEvent.intersected(viewport()->rect());

@@ -162,6 +162,12 @@ public:
   // makes, they cost one repaint; a control that is not shown repaints at once.
   void RequestLogicalPaint();
   bool GetLogicalPaintRequested() const { return FPaintRequested; }
+  // As RequestLogicalPaint, for a change whose pixels all lie in R (screen, right and bottom
+  // excluded): unless a whole repaint is asked for too, only R is painted again and copied.
+  void RequestPartialPaint(const TRect &R);
+  // What the repaint under way paints: the partial rectangle, else the whole client area. Paint
+  // handlers may leave out what lies wholly outside it.
+  TRect GetPaintRect() const;
   // Copies the clip rectangle of the bitmap to the screen; the next copy takes all of it again.
   virtual void DrawScreenBitmap();
   // X, Y, width and height of what the next DrawScreenBitmap copies.
@@ -246,9 +252,27 @@ private:
   int FPaintLock = 0;
   bool FCursorConfined = false;
   bool FPaintRequested = false;
+  // The requested repaint is limited to FPartRect (only partial requests came since the last).
+  bool FPartRequested = false;
+  TRect FPartRect{0, 0, 0, 0};
+  // The repaint under way is limited to FPartRect.
+  bool FPaintingPart = false;
   // Set while a paint event runs a requested repaint: the copy to the screen is that event's.
   bool FInPaintEvent = false;
   QRect FCopiedInPaintEvent;
+};
+
+// Holds a control's paint lock for a scope, whatever the handlers inside raise: repaints asked
+// for meanwhile are dropped.
+class TPaintLock {
+public:
+  explicit TPaintLock(TCustomScrollControl &Control) : FControl(Control) { FControl.LockLogicalPaint(); }
+  ~TPaintLock() { FControl.UnlockLogicalPaint(); }
+  TPaintLock(const TPaintLock &) = delete;
+  TPaintLock &operator=(const TPaintLock &) = delete;
+
+private:
+  TCustomScrollControl &FControl;
 };
 
 class TLwViewPortGrid;

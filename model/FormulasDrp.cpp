@@ -11,6 +11,7 @@
 #include "uModelMeasures.h"
 
 #include <QStringView>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -19,8 +20,9 @@ namespace {
 
 // Names compared as the element lists compare them: letter case ignored, lowered unit by unit
 // (a name with a letter that lowers to two units or lies outside the basic plane is lowered
-// whole, as the lists do), or exactly for measures.
+// whole, as the lists do), or exactly for measures. Two names are the same when their keys are.
 struct TNameRule {
+  using TKey = QVarLengthArray<char16_t, 32>;
   bool IgnoreCase = false;
 
   static char16_t Lower(QChar C)
@@ -35,39 +37,35 @@ struct TNameRule {
     return std::none_of(Name.begin(), Name.end(),
                         [](QChar c) { return c.isSurrogate() || c.unicode() == 0x130; });
   }
-  // FNV-1a over the units: names are short, and it needs no seed.
-  size_t Hash(QStringView Name) const
+  // Into Key, which is cleared first; nothing is allocated for a short name.
+  void MakeKey(QStringView Name, TKey &Key) const
   {
-    uint64_t h = 14695981039346656037ull;
-    if (!IgnoreCase) {
+    Key.clear();
+    if (!IgnoreCase || LowersByUnit(Name)) {
+      Key.reserve(Name.size());
       for (QChar c : Name)
-        h = (h ^ c.unicode()) * 1099511628211ull;
-    } else if (LowersByUnit(Name)) {
-      for (QChar c : Name)
-        h = (h ^ Lower(c)) * 1099511628211ull;
-    } else {
-      for (QChar c : TElementNameIndex::Fold(Name.toString()))
-        h = (h ^ c.unicode()) * 1099511628211ull;
+        Key.append(IgnoreCase ? Lower(c) : c.unicode());
+      return;
     }
-    return size_t(h ^ (h >> 29));
+    const QString folded = TElementNameIndex::Fold(Name.toString());
+    Key.append(reinterpret_cast<const char16_t *>(folded.constData()), folded.size());
   }
-  bool Equal(QStringView A, QStringView B) const
+  // The element lists' name hash: names are short, and it needs no seed.
+  static uint32_t Hash(const TKey &Key)
   {
-    if (!IgnoreCase)
-      return A == B;
-    if (A.size() == B.size() && LowersByUnit(A) && LowersByUnit(B))
-      return std::equal(A.begin(), A.end(), B.begin(), [](QChar a, QChar b) { return Lower(a) == Lower(b); });
-    return TElementNameIndex::Fold(A.toString()) == TElementNameIndex::Fold(B.toString());
+    uint64_t h = NameHash::Basis;
+    for (char16_t c : Key)
+      h = NameHash::Step(h, c);
+    return NameHash::Finish(h);
   }
 };
 
 } // namespace
 
-// The names of a run. The plan's own name indexes hash through Qt's string hash, which costs more
-// than the construction a name feeds, and a run asks for a good part of the plan's names, most of
-// them several times. So once a run has asked for one kind of name often enough, it indexes that
-// whole list in a flat table with a cheaper hash. Nothing is kept between runs: names change
-// between them without notice.
+// The names of a run. A run asks for a good part of the plan's names, most of them several times,
+// so once a run has asked for one kind of name often enough, it indexes that whole list in a flat
+// table of positions. The table outlives the run while its list's names stamp stays: a model is
+// run for the base and every size in turn, and names change far more rarely than that.
 class TFormulaNameCache {
 public:
   enum TKind : uint8_t { kPoint, kLine, kCurve, kMeasure, KindCount };
@@ -81,16 +79,29 @@ public:
   TObject *Find(TKind Kind, QStringView Name);
 
 private:
+  // A name's key in the index's own text, its hash and its object: a probe reads the table
+  // and that text, both compact, and nothing scattered over the model.
+  struct TSlot {
+    TObject *Object = nullptr;
+    uint32_t Offset = 0;
+    uint32_t Size = 0;
+    uint32_t Hash = 0;
+  };
   struct TIndex {
-    // Open addressing: list positions, -1 for a free slot; the first position of a name wins.
-    std::vector<int> Slots;
+    // Open addressing, a null object for a free slot; the first position of a name wins.
+    std::vector<TSlot> Slots;
+    std::vector<char16_t> Text;
     int Lookups = 0;
     bool Built = false;
+    // The list's names stamp the table was built at.
+    uint64_t Stamp = 0;
   };
 
   int Count(TKind Kind) const;
+  uint64_t Stamp(TKind Kind) const;
   const QString &NameAt(TKind Kind, int Position) const;
-  int Position(TKind Kind, QStringView Name);
+  TObject *Indexed(TKind Kind, QStringView Name);
+  static bool Matches(const TIndex &Index, const TSlot &Slot, const TNameRule::TKey &Key);
   int Direct(TKind Kind, QStringView Name) const;
   void Build(TKind Kind);
   TObject *At(TKind Kind, int Position) const;
@@ -104,16 +115,17 @@ void TFormulaNameCache::End()
 {
   if (--FDepth > 0)
     return;
-  for (TIndex &index : FIndexes) {
-    index.Slots.clear();
-    index.Lookups = 0;
-    index.Built = false;
-  }
+  // What a run asked without indexing counts afresh in the next one.
+  for (TIndex &index : FIndexes)
+    if (!index.Built)
+      index.Lookups = 0;
 }
 
 TObject *TFormulaNameCache::Find(TKind Kind, QStringView Name)
 {
-  const int i = FDepth > 0 ? Position(Kind, Name) : Direct(Kind, Name);
+  if (FDepth > 0)
+    return Indexed(Kind, Name);
+  const int i = Direct(Kind, Name);
   return i < 0 ? nullptr : At(Kind, i);
 }
 
@@ -142,21 +154,51 @@ const QString &TFormulaNameCache::NameAt(TKind Kind, int Position) const
       ->GetName();
 }
 
-int TFormulaNameCache::Position(TKind Kind, QStringView Name)
+uint64_t TFormulaNameCache::Stamp(TKind Kind) const
+{
+  switch (Kind) {
+  case kPoint:
+    return FPlan.GetPoints()->GetNamesStamp();
+  case kLine:
+    return FPlan.GetLines()->GetNamesStamp();
+  case kCurve:
+    return FPlan.GetBeziers()->GetNamesStamp();
+  default:
+    return FPlan.GetMeasures()->GetNamesStamp();
+  }
+}
+
+TObject *TFormulaNameCache::Indexed(TKind Kind, QStringView Name)
 {
   TIndex &index = FIndexes[Kind];
+  if (index.Built && index.Stamp != Stamp(Kind)) {
+    index.Slots.clear();
+    index.Text.clear();
+    index.Lookups = 0;
+    index.Built = false;
+  }
   // Indexing a list costs about as much as looking up a thirtieth of its names one by one.
   if (!index.Built && ++index.Lookups > Count(Kind) / 32 + 4)
     Build(Kind);
-  if (!index.Built)
-    return Direct(Kind, Name);
-  const TNameRule rule{Kind != kMeasure};
-  const size_t mask = index.Slots.size() - 1;
-  for (size_t slot = rule.Hash(Name) & mask;; slot = (slot + 1) & mask) {
-    const int position = index.Slots[slot];
-    if (position < 0 || rule.Equal(NameAt(Kind, position), Name))
-      return position;
+  if (!index.Built) {
+    const int i = Direct(Kind, Name);
+    return i < 0 ? nullptr : At(Kind, i);
   }
+  TNameRule::TKey key;
+  TNameRule{Kind != kMeasure}.MakeKey(Name, key);
+  const uint32_t hash = TNameRule::Hash(key);
+  const size_t mask = index.Slots.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const TSlot &slot = index.Slots[i];
+    if (!slot.Object || (slot.Hash == hash && Matches(index, slot, key)))
+      return slot.Object;
+  }
+}
+
+bool TFormulaNameCache::Matches(const TIndex &Index, const TSlot &Slot, const TNameRule::TKey &Key)
+{
+  return Slot.Size == uint32_t(Key.size()) &&
+         std::equal(Key.begin(), Key.end(), Index.Text.begin() + ptrdiff_t(Slot.Offset));
 }
 
 int TFormulaNameCache::Direct(TKind Kind, QStringView View) const
@@ -181,22 +223,27 @@ void TFormulaNameCache::Build(TKind Kind)
   size_t size = 16;
   while (size < size_t(count) * 2)
     size *= 2;
-  index.Slots.assign(size, -1);
+  index.Slots.assign(size, TSlot{});
+  index.Text.clear();
   const TNameRule rule{Kind != kMeasure};
+  TNameRule::TKey key;
   const size_t mask = size - 1;
-  for (int i = 0; i < count; ++i) {
-    const QString &name = NameAt(Kind, i);
-    for (size_t slot = rule.Hash(name) & mask;; slot = (slot + 1) & mask) {
-      const int position = index.Slots[slot];
-      if (position < 0) {
-        index.Slots[slot] = i;
+  for (int position = 0; position < count; ++position) {
+    rule.MakeKey(NameAt(Kind, position), key);
+    const uint32_t hash = TNameRule::Hash(key);
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+      TSlot &slot = index.Slots[i];
+      if (!slot.Object) {
+        slot = {At(Kind, position), uint32_t(index.Text.size()), uint32_t(key.size()), hash};
+        index.Text.insert(index.Text.end(), key.begin(), key.end());
         break;
       }
-      if (rule.Equal(NameAt(Kind, position), name))
+      if (slot.Hash == hash && Matches(index, slot, key))
         break;
     }
   }
   index.Built = true;
+  index.Stamp = Stamp(Kind);
 }
 
 TObject *TFormulaNameCache::At(TKind Kind, int Position) const

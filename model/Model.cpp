@@ -46,14 +46,17 @@ TDrpModel::~TDrpModel()
 
 bool TDrpModel::GetModified() const
 {
-  return TLwFile::GetModified() || FPlan->GetModified() || FParts->GetModified() || FSizes->GetModified() ||
-         FMarkers->GetModified() || FSizeRules->GetModified();
+  if (!FKnownModified)
+    FKnownModified = TLwFile::GetModified() || FPlan->GetModified() || FParts->GetModified() ||
+                     FSizes->GetModified() || FMarkers->GetModified() || FSizeRules->GetModified();
+  return FKnownModified;
 }
 
 void TDrpModel::SetModified(bool Value)
 {
   if (Value)
     return;
+  FKnownModified = false;
   TLwFile::SetModified(false);
   FPlan->SetModified(false);
   FParts->SetModified(false);

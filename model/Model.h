@@ -42,7 +42,9 @@ public:
   TModelSizeList *GetSizes() const override { return FSizes.get(); }
   TSizeRuleList *GetSizeRules() const { return FSizeRules.get(); }
 
-  // The document's own flag, or any of plan, parts, sizes, markers and size rules.
+  // The document's own flag, or any of plan, parts, sizes, markers and size rules. Once true it
+  // stays so until the document is cleared (saved or loaded): the walk over every element is made
+  // only while the answer is no.
   bool GetModified() const override;
   // True does nothing; false clears the document and everything it owns.
   void SetModified(bool Value) override;
@@ -123,6 +125,8 @@ public:
 
   // ---- IPlanDocument ----
   void PlanChanged() override;
+  void BeginPlanChanges() override { BeginUpdate(); }
+  void EndPlanChanges() override { EndUpdate(); }
   void RemoveFromParts(TModelElement *Element) override;
   // The parts holding the element and, for a point, the size rules naming it: what an undo record
   // of a deletion gives the element back to.
@@ -144,6 +148,7 @@ public:
   void SizeRuleDeleting(const TSizeRule *Rule);
 
 private:
+  mutable bool FKnownModified = false;
   std::unique_ptr<TModelPlan> FPlan;
   std::unique_ptr<TModelPartList> FParts;
   std::unique_ptr<TModelMarkerList> FMarkers;

@@ -44,10 +44,12 @@ void TModelElement::SetName(const QString &AName)
   if (AName == FName)
     return;
   const QString oldFolded = FFoldedName;
+  const uint32_t oldHash = FNameHash;
   FName = AName;
   FFoldedName = TElementNameIndex::Fold(AName);
+  FNameHash = TElementNameIndex::Hash(FFoldedName);
   if (FIndexedIn)
-    FIndexedIn->ElementRenamed(this, oldFolded);
+    FIndexedIn->ElementRenamed(this, oldFolded, oldHash);
   Changed();
 }
 
@@ -82,6 +84,7 @@ void TModelElement::CopyBase(const TModelElement &Source)
   FList = Source.FList;
   FName = Source.FName;
   FFoldedName = Source.FFoldedName;
+  FNameHash = Source.FNameHash;
   FIndex = Source.FIndex;
 }
 
@@ -195,105 +198,200 @@ void TCustomElementList::SetModified(bool AValue)
 
 // ---- TElementNameIndex ----
 
-void TElementNameIndex::Add(const QString &Folded, TModelElement *Element)
+uint32_t TElementNameIndex::Hash(QStringView Folded)
 {
-  auto it = FFirst.find(Folded);
-  if (it == FFirst.end()) {
-    FFirst.insert(Folded, Element);
-    SetTaken(Folded, true);
-  } else {
-    FMore.insert(Folded, Element);
-  }
+  uint64_t h = NameHash::Basis;
+  for (QChar c : Folded)
+    h = NameHash::Step(h, c.unicode());
+  return NameHash::Finish(h);
 }
 
-void TElementNameIndex::Remove(const QString &Folded, TModelElement *Element)
+TModelElement *TElementNameIndex::Find(QStringView Folded, uint32_t Hash) const
 {
-  auto it = FFirst.find(Folded);
-  if (it == FFirst.end())
-    return;
-  if (it.value() != Element) {
-    FMore.remove(Folded, Element);
-    return;
+  if (FSlots.empty())
+    return nullptr;
+  const size_t mask = FSlots.size() - 1;
+  for (size_t i = Hash & mask; FSlots[i].Element; i = (i + 1) & mask)
+    if (FSlots[i].Hash == Hash && FSlots[i].Element->FFoldedName == Folded)
+      return FSlots[i].Element;
+  return nullptr;
+}
+
+void TElementNameIndex::Place(TModelElement *Element, uint32_t Hash)
+{
+  const size_t mask = FSlots.size() - 1;
+  size_t i = Hash & mask;
+  while (FSlots[i].Element)
+    i = (i + 1) & mask;
+  FSlots[i] = {Element, Hash};
+}
+
+void TElementNameIndex::Add(TModelElement *Element)
+{
+  // At most half full, so a probe meets a free slot soon.
+  if (2 * (FCount + 1) > FSlots.size()) {
+    std::vector<TSlot> old = std::move(FSlots);
+    FSlots.assign(std::max<size_t>(16, 2 * old.size()), TSlot{});
+    for (const TSlot &slot : old)
+      if (slot.Element)
+        Place(slot.Element, slot.Hash);
   }
-  auto more = FMore.find(Folded);
-  if (more != FMore.end()) {
-    it.value() = more.value();
-    FMore.erase(more);
+  const bool first = FTracking && !Find(Element->FFoldedName, Element->FNameHash);
+  Place(Element, Element->FNameHash);
+  ++FCount;
+  if (first)
+    FTaken.Put(NumberOf(Element->FFoldedName), true);
+}
+
+void TElementNameIndex::Remove(TModelElement *Element, const QString &Folded, uint32_t Hash)
+{
+  if (FSlots.empty())
     return;
+  const size_t mask = FSlots.size() - 1;
+  size_t hole = Hash & mask;
+  while (FSlots[hole].Element != Element) {
+    if (!FSlots[hole].Element)
+      return;
+    hole = (hole + 1) & mask;
   }
-  FFirst.erase(it);
-  SetTaken(Folded, false);
+  // Linear probing without tombstones: later slots of the run whose home is not between the
+  // hole and them move back into it.
+  for (size_t next = (hole + 1) & mask; FSlots[next].Element; next = (next + 1) & mask) {
+    const size_t home = FSlots[next].Hash & mask;
+    const bool stays = hole <= next ? hole < home && home <= next : hole < home || home <= next;
+    if (!stays) {
+      FSlots[hole] = FSlots[next];
+      hole = next;
+    }
+  }
+  FSlots[hole] = TSlot{};
+  --FCount;
+  if (FTracking && !Find(Folded, Hash))
+    FTaken.Put(NumberOf(Folded), false);
 }
 
 void TElementNameIndex::Clear()
 {
-  FFirst.clear();
-  FMore.clear();
-  std::fill(FTaken.begin(), FTaken.end(), 0);
-  if (!FTaken.empty())
-    FTaken[0] = 1;
+  FSlots.clear();
+  FCount = 0;
+  FTaken.Clear();
 }
 
-std::vector<TModelElement *> TElementNameIndex::Elements(const QString &Folded) const
+std::vector<TModelElement *> TElementNameIndex::Elements(QStringView Folded) const
 {
   std::vector<TModelElement *> result;
-  auto it = FFirst.constFind(Folded);
-  if (it == FFirst.constEnd())
+  if (FSlots.empty())
     return result;
-  result.push_back(it.value());
-  for (auto m = FMore.constFind(Folded); m != FMore.constEnd() && m.key() == Folded; ++m)
-    result.push_back(m.value());
+  const uint32_t hash = Hash(Folded);
+  const size_t mask = FSlots.size() - 1;
+  for (size_t i = hash & mask; FSlots[i].Element; i = (i + 1) & mask)
+    if (FSlots[i].Hash == hash && FSlots[i].Element->FFoldedName == Folded)
+      result.push_back(FSlots[i].Element);
   return result;
 }
 
-int TElementNameIndex::NumberOf(const QString &Folded) const
+int64_t TElementNameIndex::NumberOf(QStringView Folded) const
 {
   if (!FTracking || !Folded.startsWith(FPrefix))
     return 0;
-  const QStringView digits = QStringView(Folded).mid(FPrefix.size());
-  if (digits.isEmpty() || digits.size() > 5 || digits.front() == QLatin1Char('0'))
+  const QStringView digits = Folded.mid(FPrefix.size());
+  if (digits.isEmpty() || digits.size() > 18 || digits.front() == QLatin1Char('0'))
     return 0;
-  int n = 0;
+  int64_t n = 0;
   for (QChar c : digits) {
     if (c < QLatin1Char('0') || c > QLatin1Char('9'))
       return 0;
     n = n * 10 + (c.unicode() - '0');
   }
-  return n <= MaxNumber ? n : 0;
-}
-
-void TElementNameIndex::SetTaken(const QString &Folded, bool Taken)
-{
-  const int n = NumberOf(Folded);
-  if (n == 0)
-    return;
-  const uint64_t bit = uint64_t(1) << (n % 64);
-  if (Taken)
-    FTaken[size_t(n / 64)] |= bit;
-  else
-    FTaken[size_t(n / 64)] &= ~bit;
+  return n;
 }
 
 void TElementNameIndex::TrackNumbers(const QString &Prefix)
 {
   FTracking = true;
   FPrefix = Fold(Prefix);
-  FTaken.assign(MaxNumber / 64 + 1, 0);
-  // Bit 0 stands for no number: keep it set so the search never offers it.
-  FTaken[0] = 1;
-  for (auto it = FFirst.cbegin(); it != FFirst.cend(); ++it)
-    SetTaken(it.key(), true);
+  FTaken.Clear();
+  for (const TSlot &slot : FSlots)
+    if (slot.Element)
+      FTaken.Put(NumberOf(slot.Element->FFoldedName), true);
 }
 
-int TElementNameIndex::FirstFreeNumber() const
+int64_t TElementNameIndex::FirstFreeNumber(int64_t From) const
 {
-  for (size_t w = 0; w < FTaken.size(); ++w) {
-    if (FTaken[w] == ~uint64_t(0))
-      continue;
-    const int n = int(w * 64) + std::countr_one(FTaken[w]);
-    return n <= MaxNumber ? n : 0;
+  return FTaken.FirstAbsentFrom(From);
+}
+
+// ---- TNumberSet ----
+
+void TNumberSet::Clear()
+{
+  FWords.clear();
+  FFull.clear();
+  FFar.clear();
+}
+
+void TNumberSet::Put(int64_t Number, bool In)
+{
+  if (Number <= 0)
+    return;
+  if (Number >= BitLimit) {
+    if (In)
+      FFar.insert(Number);
+    else
+      FFar.erase(Number);
+    return;
   }
-  return 0;
+  const size_t word = size_t(Number / 64);
+  const uint64_t bit = uint64_t(1) << (Number % 64);
+  if (word >= FWords.size()) {
+    if (!In)
+      return;
+    FWords.resize(std::max(word + 1, 2 * FWords.size()), 0);
+    FFull.resize((FWords.size() + 63) / 64, 0);
+  }
+  uint64_t &full = FFull[word / 64];
+  const uint64_t fullBit = uint64_t(1) << (word % 64);
+  if (In) {
+    FWords[word] |= bit;
+    if (FWords[word] == ~uint64_t(0))
+      full |= fullBit;
+  } else {
+    FWords[word] &= ~bit;
+    full &= ~fullBit;
+  }
+}
+
+int64_t TNumberSet::FirstAbsentFrom(int64_t From) const
+{
+  From = std::max<int64_t>(From, 1);
+  int64_t n = From;
+  if (From < BitLimit) {
+    size_t word = size_t(From / 64);
+    if (word >= FWords.size())
+      return From;
+    // The numbers below From count as taken.
+    const uint64_t bits = FWords[word] | ((uint64_t(1) << (From % 64)) - 1);
+    if (bits != ~uint64_t(0))
+      return int64_t(word * 64) + std::countr_one(bits);
+    // The first word after it that is not full.
+    size_t next = word + 1;
+    while (next < FWords.size()) {
+      const uint64_t full = FFull[next / 64] | ((uint64_t(1) << (next % 64)) - 1);
+      if (full != ~uint64_t(0)) {
+        next = next / 64 * 64 + size_t(std::countr_one(full));
+        break;
+      }
+      next = (next / 64 + 1) * 64;
+    }
+    if (next < FWords.size())
+      return int64_t(next * 64) + std::countr_one(FWords[next]);
+    n = int64_t(FWords.size() * 64);
+    if (n < BitLimit)
+      return n;
+  }
+  for (auto it = FFar.lower_bound(n); it != FFar.end() && *it == n; ++it)
+    ++n;
+  return n;
 }
 
 // ---- TModelElementList ----
@@ -320,7 +418,8 @@ TModelElementList::~TModelElementList()
 
 void TModelElementList::IndexName(TModelElement *Element)
 {
-  FNameIndex.Add(Element->FFoldedName, Element);
+  ++FNamesStamp;
+  FNameIndex.Add(Element);
   Element->FIndexedIn = this;
 }
 
@@ -328,14 +427,24 @@ void TModelElementList::UnindexName(TModelElement *Element)
 {
   if (Element->FIndexedIn != this)
     return;
-  FNameIndex.Remove(Element->FFoldedName, Element);
+  ++FNamesStamp;
+  FNameIndex.Remove(Element, Element->FFoldedName, Element->FNameHash);
   Element->FIndexedIn = nullptr;
 }
 
 void TModelElementList::SetStoredName(int Index, const QString &Name)
 {
-  if (Index >= 0 && Index < FNames.size())
-    FNames[Index] = Name;
+  if (InRange(Index))
+    GetElement(Index)->FStoredName = Name;
+}
+
+QStringList TModelElementList::GetNames() const
+{
+  QStringList names;
+  names.reserve(GetCount());
+  for (TModelObject *o : Items())
+    names.append(static_cast<TModelElement *>(o)->FStoredName);
+  return names;
 }
 
 TModelElement *TModelElementList::GetItemChecked(int Index) const
@@ -350,7 +459,7 @@ QString TModelElementList::MakeName(TModelElement *)
   return {};
 }
 
-void TModelElementList::Renumber(int From, int To)
+void TModelElementList::Renumber(int From, int To) const
 {
   for (int i = std::max(From, 0); i < To && i < GetCount(); ++i)
     GetElement(i)->SetIndex(i);
@@ -371,22 +480,24 @@ void TModelElementList::CheckInsertIndex(int Index) const
 TModelElement *TModelElementList::InsertOwned(std::unique_ptr<TModelElement> Element, int Index)
 {
   CheckInsertIndex(Index);
-  Element->SetList(this);
+  // An element coming back to its list (undo) knows it already: no owner lookup again.
+  if (Element->GetOwner() != this || Element->GetList() != this)
+    Element->SetList(this);
   Element->FIndexedIn = nullptr;
   if (Element->GetName().isEmpty())
     Element->SetName(MakeName(Element.get()));
   TModelElement *stored = Element.get();
   IndexName(stored);
+  // Usually the same text already: not touched then.
+  if (!stored->FStoredName.isSharedWith(stored->FName))
+    stored->FStoredName = stored->FName;
+  // Numbered before the add notification goes out (the rest of the list by ItemsShifted), so
+  // handlers see every Index right.
   if (Index == -1) {
     stored->SetIndex(GetCount());
-    FNames.append(stored->GetName());
     TSubjectObjectList::Add(Element.release());
   } else {
-    // Numbered before the add notification goes out, so handlers see every Index right.
-    for (int i = GetCount() - 1; i >= Index; --i)
-      GetElement(i)->SetIndex(i + 1);
     stored->SetIndex(Index);
-    FNames.insert(Index, stored->GetName());
     TSubjectObjectList::Insert(Element.release(), Index);
   }
   return stored;
@@ -443,9 +554,12 @@ int TModelElementList::IndexOf(const TModelObject *Obj) const
 
 int TModelElementList::IndexOf(const TModelElement *Element) const
 {
-  const int i = Element ? Element->GetIndex() : -1;
-  if (InRange(i) && GetItem(i) == Element)
-    return i;
+  // Twice: reading a late position settles the list, which numbers the element again.
+  for (int attempt = 0; Element && attempt < 2; ++attempt) {
+    const int i = Element->FIndex;
+    if (InRange(i) && GetItem(i) == Element)
+      return i;
+  }
   return TCustomElementList::IndexOf(Element);
 }
 
@@ -453,7 +567,7 @@ int TModelElementList::Add(TModelObject *Obj)
 {
   auto *e = static_cast<TModelElement *>(Obj);
   IndexName(e);
-  FNames.append(e->GetName());
+  e->FStoredName = e->GetName();
   return TSubjectObjectList::Add(Obj);
 }
 
@@ -462,10 +576,8 @@ void TModelElementList::Insert(TModelObject *Obj, int Index)
   if (Index < 0 || Index > GetCount())
     throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
   auto *e = static_cast<TModelElement *>(Obj);
-  for (int i = GetCount() - 1; i >= Index; --i)
-    GetElement(i)->SetIndex(i + 1);
   IndexName(e);
-  FNames.insert(Index, e->GetName());
+  e->FStoredName = e->GetName();
   TSubjectObjectList::Insert(Obj, Index);
 }
 
@@ -484,7 +596,7 @@ void TModelElementList::Clear()
     e->FIndexedIn = nullptr;
   }
   FNameIndex.Clear();
-  FNames.clear();
+  ++FNamesStamp;
   TCustomElementList::Clear();
 }
 
@@ -500,17 +612,13 @@ void TModelElementList::ItemDeleting(int Index)
 
 void TModelElementList::ItemDeleted(int Index)
 {
-  if (Index >= 0 && Index < FNames.size())
-    FNames.removeAt(Index);
-  Renumber(Index, GetCount());
   SetModified(true);
   TCustomElementList::ItemDeleted(Index);
 }
 
 void TModelElementList::ItemMoved(TModelObject *Obj, int CurIndex, int NewIndex)
 {
-  if (CurIndex >= 0 && CurIndex < FNames.size() && NewIndex >= 0 && NewIndex < FNames.size())
-    FNames.move(CurIndex, NewIndex);
+  ++FNamesStamp;
   Renumber(std::min(CurIndex, NewIndex), std::max(CurIndex, NewIndex) + 1);
   TCustomElementList::ItemMoved(Obj, CurIndex, NewIndex);
   SetModified(true);
@@ -524,12 +632,13 @@ void TModelElementList::ElementSelectionChanged(TModelElement *Element)
     Notify(5, Element);
 }
 
-void TModelElementList::ElementRenamed(TModelElement *Element, const QString &OldFolded)
+void TModelElementList::ElementRenamed(TModelElement *Element, const QString &OldFolded, uint32_t OldHash)
 {
   if (Element->FIndexedIn != this)
     return;
-  FNameIndex.Remove(OldFolded, Element);
-  FNameIndex.Add(Element->FFoldedName, Element);
+  ++FNamesStamp;
+  FNameIndex.Remove(Element, OldFolded, OldHash);
+  FNameIndex.Add(Element);
 }
 
 QString TModelElementList::FreeNameWithSuffix(const QString &Base) const
@@ -549,12 +658,17 @@ QString TModelElementList::FreeNameWithSuffix(const QString &Base) const
   return {};
 }
 
-QString TModelElementList::FreeNumberedName(const QString &Prefix)
+int64_t TModelElementList::FirstFreeNumber(const QString &Prefix, int64_t From)
 {
   if (!FNameIndex.TracksNumbers(Prefix))
     FNameIndex.TrackNumbers(Prefix);
-  const int n = FNameIndex.FirstFreeNumber();
-  return n > 0 ? Prefix + QString::number(n) : QString();
+  return FNameIndex.FirstFreeNumber(From);
+}
+
+QString TModelElementList::FreeNumberedName(const QString &Prefix)
+{
+  const int64_t n = FirstFreeNumber(Prefix, 1);
+  return n <= 10000 ? Prefix + QString::number(n) : QString();
 }
 
 // ---- TConnectPointElementList ----

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <set>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -93,12 +94,27 @@ private:
   }
 };
 
+// The hash the name index files a folded name under: FNV-1a over the UTF-16 units, then mixed so
+// that the low bits depend on every unit.
+namespace NameHash {
+constexpr uint64_t Basis = 14695981039346656037ull;
+constexpr uint64_t Step(uint64_t H, char16_t Unit) { return (H ^ Unit) * 1099511628211ull; }
+constexpr uint32_t Finish(uint64_t H)
+{
+  H ^= H >> 32;
+  H *= 0xd6e8feb86659fd93ull;
+  return uint32_t(H ^ (H >> 32));
+}
+constexpr uint32_t Empty = Finish(Basis);
+} // namespace NameHash
+
 class TModelElement : public TModelObject {
 public:
   ~TModelElement() override = default;
 
   TElementType GetType() const { return FType; }
-  int GetIndex() const { return FIndex; }
+  // The position in the owning list (exact also while the list holds a bulk change).
+  int GetIndex() const;
   void SetIndex(int AValue) { FIndex = AValue; }
   const QString &GetName() const { return FName; }
   virtual void SetName(const QString &AName);
@@ -137,6 +153,7 @@ protected:
 
 private:
   friend class TModelElementList;
+  friend class TElementNameIndex;
   // First, beside the virtual table: painting reads them for every element.
   bool FSelected = false;
   bool FVisible = true;
@@ -145,9 +162,13 @@ private:
   TModelElementList *FIndexedIn = nullptr;
   TModelElementList *FList = nullptr;
   int FIndex = 0;
+  // The name index's hash of the folded name, kept with it.
+  uint32_t FNameHash = NameHash::Empty;
   QString FName;
   // The name as the name index compares it, kept with the name.
   QString FFoldedName;
+  // The name the element had when its list stored it.
+  QString FStoredName;
   QString FInfo;
 };
 
@@ -226,39 +247,63 @@ protected:
   ~IElementListOwner() = default;
 };
 
-// Maps a case-folded name to the elements carrying it. For the kinds named by a prefix and the
-// first free number (texts, notches) it can also keep a bit per number 1..10000 that some name
-// takes, so the first free number is found without probing every taken one.
-class TElementNameIndex {
+// A set of positive numbers that answers the first number not in it from any start without
+// stepping through the ones in it: a bit per number below a bound that grows with the numbers
+// put in, a bit per full word to skip taken stretches, and an ordered set for the rare numbers
+// far above. Nothing is allocated while the numbers stay below the bound reached.
+class TNumberSet {
 public:
-  static constexpr int MaxNumber = 10000;
-
-  // Names are given folded (Fold); elements keep theirs folded, so upkeep folds nothing.
-  void Add(const QString &Folded, TModelElement *Element);
-  void Remove(const QString &Folded, TModelElement *Element);
   void Clear();
-  bool Contains(const QString &Folded) const { return FFirst.contains(Folded); }
-  // The elements carrying the name, in no particular order.
-  std::vector<TModelElement *> Elements(const QString &Folded) const;
-  static QString Fold(const QString &Name) { return Name.toLower(); }
-
-  // Starts (or moves) the number bits to Prefix.
-  void TrackNumbers(const QString &Prefix);
-  bool TracksNumbers(const QString &Prefix) const { return FTracking && FPrefix == Fold(Prefix); }
-  // The smallest number in 1..MaxNumber that no name Prefix + number takes; 0 when none.
-  int FirstFreeNumber() const;
+  void Put(int64_t Number, bool In);
+  int64_t FirstAbsentFrom(int64_t From) const;
 
 private:
-  // The number n when Folded is the tracked prefix followed by n's decimal form, else 0.
-  int NumberOf(const QString &Folded) const;
-  void SetTaken(const QString &Folded, bool Taken);
+  static constexpr int64_t BitLimit = int64_t(1) << 24;
 
-  // One element per name here; the rare second and further ones of a name in FMore.
-  QHash<QString, TModelElement *> FFirst;
-  QMultiHash<QString, TModelElement *> FMore;
+  std::vector<uint64_t> FWords;
+  std::vector<uint64_t> FFull;
+  std::set<int64_t> FFar;
+};
+
+// Maps a case-folded name to the elements carrying it: an open-addressed table of elements,
+// each slot with the hash its element keeps, so upkeep neither hashes nor folds a name. For the
+// kinds named by a prefix and a number it can also keep the numbers some name takes, so the first
+// free number from any start is found without probing every taken one.
+class TElementNameIndex {
+public:
+  // Names are given folded (Fold) with their Hash; elements keep both.
+  void Add(TModelElement *Element);
+  // Element was indexed under Folded with Hash (its name then).
+  void Remove(TModelElement *Element, const QString &Folded, uint32_t Hash);
+  void Clear();
+  bool Contains(QStringView Folded) const { return Find(Folded, Hash(Folded)) != nullptr; }
+  // The elements carrying the name, in no particular order.
+  std::vector<TModelElement *> Elements(QStringView Folded) const;
+  static QString Fold(const QString &Name) { return Name.toLower(); }
+  static uint32_t Hash(QStringView Folded);
+
+  // Starts (or moves) the number tracking to Prefix.
+  void TrackNumbers(const QString &Prefix);
+  bool TracksNumbers(const QString &Prefix) const { return FTracking && FPrefix == Fold(Prefix); }
+  // The smallest number from From on that no name Prefix + number takes.
+  int64_t FirstFreeNumber(int64_t From = 1) const;
+
+private:
+  struct TSlot {
+    TModelElement *Element = nullptr;
+    uint32_t Hash = 0;
+  };
+
+  TModelElement *Find(QStringView Folded, uint32_t Hash) const;
+  void Place(TModelElement *Element, uint32_t Hash);
+  // The number n when Folded is the tracked prefix followed by n's decimal form, else 0.
+  int64_t NumberOf(QStringView Folded) const;
+
+  std::vector<TSlot> FSlots;
+  size_t FCount = 0;
   bool FTracking = false;
   QString FPrefix;
-  std::vector<uint64_t> FTaken;
+  TNumberSet FTaken;
 };
 
 class TModelElementList : public TCustomElementList {
@@ -272,8 +317,8 @@ public:
   void SetColor(int AValue) { FColor = AValue; }
   int GetWidth() const { return FWidth; }
   void SetWidth(int AValue) { FWidth = AValue; }
-  // The name each element had when it was stored, parallel to the items.
-  const QStringList &GetNames() const { return FNames; }
+  // The name each element had when it was stored, in list order.
+  QStringList GetNames() const;
   void SetStoredName(int Index, const QString &Name);
 
   // The kind's typed, checked getter; raises the kind's index message.
@@ -293,6 +338,12 @@ public:
   // Position of the first element named Name, ignoring letter case; -1 when none.
   int IndexOfName(const QString &Name) const;
   bool IsNameFree(const QString &Name) const { return !FNameIndex.Contains(TElementNameIndex::Fold(Name)); }
+  // Grows with every change of a name or of a name's position: whoever indexes the names keeps
+  // its index while this stays.
+  uint64_t GetNamesStamp() const { return FNamesStamp; }
+  // The smallest number from From on that no element's name Prefix + number (letter case
+  // ignored) takes.
+  int64_t FirstFreeNumber(const QString &Prefix, int64_t From);
 
   // By-reference storage (see the file's opening note) keeps the name index in step too.
   int Add(TModelObject *Obj) override;
@@ -302,6 +353,7 @@ public:
   void ItemDeleted(int Index) override;
   void ItemMoved(TModelObject *Obj, int CurIndex, int NewIndex) override;
   // The element's own Index when it is right, so removal by object does not scan the list.
+  // Exact while a bulk change waits: a late position is settled first.
   int IndexOf(const TModelObject *Obj) const override;
   int IndexOf(const TModelElement *Element) const;
 
@@ -309,7 +361,7 @@ public:
 
   // Called by an element of this list whose selection or name changed.
   virtual void ElementSelectionChanged(TModelElement *Element);
-  virtual void ElementRenamed(TModelElement *Element, const QString &OldFolded);
+  virtual void ElementRenamed(TModelElement *Element, const QString &OldFolded, uint32_t OldHash);
 
 protected:
   // The first free name of Base, Base + "_1" .. Base + "_10000".
@@ -320,14 +372,16 @@ protected:
   void CheckInsertIndex(int Index) const;
   // Called for every element leaving the list (deleted or cleared) before it is freed.
   virtual void ElementLeaving(TModelElement *) {}
-  void Renumber(int From, int To);
+  void Renumber(int From, int To) const;
+  void ItemsShifted(int From) const override { Renumber(From, GetCount()); }
 
 private:
+  friend class TModelElement;
   void IndexName(TModelElement *Element);
   void UnindexName(TModelElement *Element);
 
-  QStringList FNames;
   TElementNameIndex FNameIndex;
+  uint64_t FNamesStamp = 0;
   // The owner as the plan that may hold selection notices back, or nullptr.
   const IElementListOwner *FLockOwner = nullptr;
   TModelElement *FClaimed = nullptr;
@@ -335,6 +389,14 @@ private:
   int FColor = 32768;
   int FWidth = 1;
 };
+
+inline int TModelElement::GetIndex() const
+{
+  // Settles the list when this element's place may still wait.
+  if (FList && FList->Unsettled(FIndex))
+    FList->GetItem(FIndex);
+  return FIndex;
+}
 
 // Base of the lists of connected elements: an added element connects to its points; a deleted
 // or cleared one is disconnected before it is freed, so no point keeps a dangling reference.

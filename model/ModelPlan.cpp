@@ -15,7 +15,35 @@
 #include <QScopedValueRollback>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
+
+namespace {
+// The plan's lists take a change of many elements in bulk: each moves its items once, and the
+// document tells of the change once.
+class TPlanBulk {
+public:
+  explicit TPlanBulk(const TModelPlan &APlan) : FPlan(APlan)
+  {
+    if (IPlanDocument *document = FPlan.GetModel())
+      document->BeginPlanChanges();
+    for (int type = etPoint; type <= etText; ++type)
+      FPlan.ListOfType(type)->BeginBulk();
+  }
+  ~TPlanBulk()
+  {
+    for (int type = etPoint; type <= etText; ++type)
+      FPlan.ListOfType(type)->EndBulk();
+    if (IPlanDocument *document = FPlan.GetModel())
+      document->EndPlanChanges();
+  }
+  TPlanBulk(const TPlanBulk &) = delete;
+  TPlanBulk &operator=(const TPlanBulk &) = delete;
+
+private:
+  const TModelPlan &FPlan;
+};
+} // namespace
 
 // ---- TElementSelection ----
 
@@ -51,9 +79,8 @@ int TElementSelection::Add(TModelElement *Element)
   const int type = Element->GetType();
   if (type < etPoint || type > etText)
     throw ECutFileError("Опит да се маркира невалиден елемент!");
-  if (Contains(Element))
+  if (!FPosition.try_emplace(Element, FItems.size()).second)
     return -1;
-  FPosition[Element] = FItems.size();
   FItems.push_back(Element);
   ++FCount;
   Element->SetSelected(true);
@@ -125,7 +152,13 @@ void TElementSelection::Clear()
 
 void TElementSelection::SelectAll()
 {
-  for (int type : {etPoint, etLine, etPolyline, etBezier, etSpline, etText}) {
+  constexpr int types[] = {etPoint, etLine, etPolyline, etBezier, etSpline, etText};
+  size_t total = FItems.size();
+  for (int type : types)
+    total += size_t(FPlan->ListOfType(type)->GetCount());
+  FPosition.reserve(total);
+  FItems.reserve(total);
+  for (int type : types) {
     const TModelElementList *list = FPlan->ListOfType(type);
     for (int i = 0; i < list->GetCount(); ++i)
       Add(list->GetElement(i));
@@ -663,24 +696,38 @@ void TModelPlan::DeleteSelected()
   std::optional<TUndoGroup> group;
   if (!FReplaying)
     group.emplace(FUndoManager);
-  std::vector<TModelElement *> byType[7];
+  // Each kind's doomed elements by index.
+  std::vector<std::pair<int, TModelElement *>> byType[7];
   for (TModelElement *e : FSelection.Items()) {
     const int type = e->GetType();
     if (type < etPoint || type > etText)
       throw Exception("Невалиден елемент в списъка на маркираните елементи!");
-    byType[type].push_back(e);
+    byType[type].emplace_back(e->GetIndex(), e);
   }
-  // Last index first, so no deletion shifts the rest of its list; the other kinds before the
-  // points, so nothing selected goes down with a point before its own turn. Undo puts all back
-  // at their indexes whatever the order.
+  // What hangs on a deleted point goes too: taken with its own kind rather than point by point,
+  // so each list loses its elements from the last index down. A spline only loses the node,
+  // which its point's deletion sees to.
+  for (auto [index, e] : byType[etPoint]) {
+    const auto *point = static_cast<const TModelPoint *>(e);
+    for (int i = 0; i < point->GetAttachedCount(); ++i) {
+      TConnectPointElement *c = point->GetAttached(i);
+      if (c->GetType() != etSpline)
+        byType[c->GetType()].emplace_back(c->GetIndex(), c);
+    }
+  }
+  // The selection goes as a whole, with one notice, rather than element by element.
+  UnderSelectionLock([this] { FSelection.Clear(); });
+  // Last index first, so no deletion shifts what is still to go; the other kinds before the
+  // points, so a point takes nothing with it but spline nodes. Undo puts all back at their
+  // indexes whatever the order.
+  TPlanBulk bulk(*this);
   for (int type : {etLine, etPolyline, etBezier, etSpline, etText, etPoint}) {
     auto &elements = byType[type];
-    std::sort(elements.begin(), elements.end(),
-              [](const TModelElement *a, const TModelElement *b) { return a->GetIndex() > b->GetIndex(); });
+    std::sort(elements.begin(), elements.end(), std::greater<>());
+    elements.erase(std::unique(elements.begin(), elements.end()), elements.end());
     TModelElementList *list = ListOfType(type);
-    for (TModelElement *e : elements)
-      if (FSelection.Contains(e)) // not gone with a point already
-        list->Delete(list->IndexOf(e));
+    for (auto [index, e] : elements)
+      list->Delete(index);
   }
 }
 
@@ -830,6 +877,75 @@ void TModelPlan::SelectInRect(const TRect &Rect, Extended Scale)
 
 // ---- painting ----
 
+namespace {
+void UseNameFont(TFont *Font)
+{
+  Font->SetName(QStringLiteral("Arial"));
+  Font->SetStyle({});
+  Font->SetSize(8);
+}
+
+constexpr TRect WholePlane{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+
+bool Meets(const TRect &A, const TRect &B)
+{
+  return A.Left < B.Right && B.Left < A.Right && A.Top < B.Bottom && B.Top < A.Bottom;
+}
+
+TRect Union(const TRect &A, const TRect &B)
+{
+  return TRect{std::min(A.Left, B.Left), std::min(A.Top, B.Top), std::max(A.Right, B.Right),
+               std::max(A.Bottom, B.Bottom)};
+}
+
+// The pixels around the pixels of A and B, Margin wide.
+TRect PixelBox(TPoint A, TPoint B, int Margin)
+{
+  auto grow = [](int64_t V) { return int32_t(std::clamp<int64_t>(V, INT32_MIN, INT32_MAX)); };
+  return TRect{grow(int64_t(std::min(A.X, B.X)) - Margin), grow(int64_t(std::min(A.Y, B.Y)) - Margin),
+               grow(int64_t(std::max(A.X, B.X)) + Margin + 1), grow(int64_t(std::max(A.Y, B.Y)) + Margin + 1)};
+}
+} // namespace
+
+TRect TModelPlan::PaintedBox(TExtCanvas &Canvas, const TModelElement *Element, int SizeIndex) const
+{
+  const TDrawParams params;
+  const auto *list = static_cast<const TModelElementList *>(ListOfType(Element->GetType()));
+  // Selected elements are drawn two pixels wide; a pixel more for the rounding of the ends.
+  const int margin = std::max(list ? list->GetWidth() : 1, 2) + 2;
+  switch (Element->GetType()) {
+  case etPoint: {
+    const auto *point = static_cast<const TModelPoint *>(Element);
+    const TExtPoint2D p = params.Map(point->GetPos(SizeIndex));
+    const Extended r = 2 * Canvas.Scale;
+    TPoint a, b;
+    if (!Canvas.ToPixel(p.X - r, p.Y - r, a) || !Canvas.ToPixel(p.X + r, p.Y + r, b))
+      return WholePlane;
+    TRect box = PixelBox(a, b, margin);
+    if (point->GetPointList() && point->GetPointList()->GetShowNames()) {
+      TPoint at;
+      TRect name;
+      UseNameFont(Canvas.Canvas->GetFont());
+      if (!Canvas.ToPixel(p.X + 4 * Canvas.Scale, p.Y + 4 * Canvas.Scale, at) ||
+          !Canvas.Canvas->KeptTextBox(at.X, at.Y, point->GetName(), name))
+        return WholePlane;
+      box = Union(box, name);
+    }
+    return box;
+  }
+  case etLine: {
+    const auto *line = static_cast<const TConnectPointElement *>(Element);
+    TPoint a, b;
+    const TExtPoint2D from = params.Map(line->FirstPos(SizeIndex)), to = params.Map(line->SecondPos(SizeIndex));
+    if (!Canvas.ToPixel(from.X, from.Y, a) || !Canvas.ToPixel(to.X, to.Y, b))
+      return WholePlane;
+    return PixelBox(a, b, margin);
+  }
+  default:
+    return WholePlane;
+  }
+}
+
 void TModelPlan::Paint(TExtCanvas &Canvas, int SizeIndex)
 {
   if (FModel && FModel->GetAutoCalculate() && SizeIndex >= 0)
@@ -847,6 +963,33 @@ void TModelPlan::Paint(TExtCanvas &Canvas, int SizeIndex)
   canvas->GetBrush()->SetStyle(bsSolid);
   const TDrawParams params;
   const TModelElement *activeCurve = FSelection.GetFirstSelected(etBezier);
+  // Within a clip rectangle (a repaint of what changed) points and lines wholly outside it are
+  // left out.
+  const TRect clip = canvas->GetClipRect();
+  const bool culling = clip.Left > 0 || clip.Top > 0 || clip.Right < canvas->Width() || clip.Bottom < canvas->Height();
+  // Whether a point's mark or name meets the clip; the name's box is looked up only when its
+  // place alone does not tell.
+  const bool showNames = FPoints->GetShowNames();
+  int nameBottom = 0;
+  auto pointMeets = [&](const TModelPoint *Point) {
+    const TExtPoint2D at = params.Map(Point->GetPos(SizeIndex));
+    const Extended r = 2 * Canvas.Scale;
+    TPoint a, b, name;
+    if (!Canvas.ToPixel(at.X - r, at.Y - r, a) || !Canvas.ToPixel(at.X + r, at.Y + r, b) ||
+        Meets(PixelBox(a, b, std::max(FPoints->GetWidth(), 2) + 2), clip))
+      return true;
+    if (!showNames)
+      return false;
+    if (!Canvas.ToPixel(at.X + 4 * Canvas.Scale, at.Y + 4 * Canvas.Scale, name))
+      return true;
+    // A kept name reaches 3 pixels left of and above where it is written, and its rows end
+    // 3 pixels below the font's height.
+    if (int64_t(name.X) - 3 >= clip.Right || int64_t(name.Y) - 3 >= clip.Bottom ||
+        int64_t(name.Y) + nameBottom <= clip.Top)
+      return false;
+    TRect box;
+    return !canvas->KeptTextBox(name.X, name.Y, Point->GetName(), box) || Meets(box, clip);
+  };
   // Elements and their points lie all over the heap and painting reads a little of each (the
   // fields it reads sit at the start of an element and from byte 128 to 184 of it): the processor
   // is asked for them some elements ahead, the objects first, then the positions they point to.
@@ -872,6 +1015,8 @@ void TModelPlan::Paint(TExtCanvas &Canvas, int SizeIndex)
           }
       }
       TModelElement *e = list->GetElement(i);
+      if (culling && type == etLine && !Meets(PaintedBox(Canvas, e, SizeIndex), clip))
+        continue;
       if (type == etBezier) {
         // Only the first selected curve shows its handles.
         static_cast<TModelCurve *>(e)->SetActive(e == activeCurve && !FKeepCallerColours);
@@ -883,9 +1028,9 @@ void TModelPlan::Paint(TExtCanvas &Canvas, int SizeIndex)
     }
   }
   TFont *font = canvas->GetFont();
-  font->SetName(QStringLiteral("Arial"));
-  font->SetStyle({});
-  font->SetSize(8);
+  UseNameFont(font);
+  if (culling && showNames)
+    nameBottom = canvas->TextHeight(QString()) + 3;
   canvas->GetBrush()->SetStyle(bsClear);
   const int pointCount = FPoints->GetCount();
   for (int i = 0; i < pointCount; ++i) {
@@ -894,6 +1039,8 @@ void TModelPlan::Paint(TExtCanvas &Canvas, int SizeIndex)
     if (i + Ahead < pointCount)
       static_cast<const TModelPoint *>(FPoints->GetElement(i + Ahead))->PrefetchPos(SizeIndex);
     TModelPoint *p = FPoints->GetPoint(i);
+    if (culling && !pointMeets(p))
+      continue;
     if (!FKeepCallerColours)
       font->SetColor(p->GetSelected() ? selectedColor : clBlue);
     setPen(p->GetSelected() ? selectedColor : FPoints->GetColor(),
@@ -1025,11 +1172,14 @@ void TModelPlan::Reset()
 void TModelPlan::Undo()
 {
   const QScopedValueRollback replaying(FReplaying, true);
+  // A step may put back or take away thousands of elements at scattered places.
+  TPlanBulk bulk(*this);
   FUndoManager.Undo();
 }
 
 void TModelPlan::Redo()
 {
   const QScopedValueRollback replaying(FReplaying, true);
+  TPlanBulk bulk(*this);
   FUndoManager.Redo();
 }

@@ -40,6 +40,9 @@ public:
   virtual TModelSizeList *GetSizes() const = 0;
   // The plan changed: the document's modified state and change event.
   virtual void PlanChanged() = 0;
+  // Plan changes between these raise one change event at the end rather than one per element.
+  virtual void BeginPlanChanges() {}
+  virtual void EndPlanChanges() {}
   // Parts refer to plan elements by reference; the plan keeps them in step through these.
   virtual void RemoveFromParts(TModelElement *Element) = 0;
   // The parts holding the element, in part order.
@@ -253,6 +256,10 @@ public:
   // selected Bezier curve with its handles. Runs the formulas for the size first when the
   // document calculates automatically. Clears the dirty rectangle.
   void Paint(TExtCanvas &Canvas, int SizeIndex);
+  // The pixels Paint may touch for Element at the size (right and bottom excluded): names and
+  // pen widths included; the whole plane for kinds it does not work out. Paint leaves out the
+  // elements whose box misses the canvas's clip rectangle.
+  TRect PaintedBox(TExtCanvas &Canvas, const TModelElement *Element, int SizeIndex) const;
 
   // ---- measure sheets ----
   // The rows of a sheet: the title, then for the group (every group when Group < 0) its name

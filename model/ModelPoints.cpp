@@ -359,14 +359,12 @@ QString TModelPointList::MakeName(TModelElement *)
   // Keeps counter + 10000 inside the 32-bit range.
   if (FNameCounter >= 2147473648LL)
     return {};
-  for (int i = 0; i <= 10000; ++i) {
-    const QString candidate = QLatin1Char('P') + QString::number(FNameCounter + i);
-    if (IsNameFree(candidate)) {
-      FNameCounter = int(std::min<int64_t>(int64_t(FNameCounter) + i + 1, INT32_MAX));
-      return candidate;
-    }
-  }
-  return {};
+  // The first free "P" + number among the counter and the 10000 numbers after it.
+  const int64_t n = FirstFreeNumber(QStringLiteral("P"), FNameCounter);
+  if (n > int64_t(FNameCounter) + 10000)
+    return {};
+  FNameCounter = int(std::min<int64_t>(n + 1, INT32_MAX));
+  return QLatin1Char('P') + QString::number(n);
 }
 
 void TModelPointList::Clear()

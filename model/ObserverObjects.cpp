@@ -5,6 +5,7 @@
 #include "Exception.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 [[noreturn]] void ListIndexError(int Index)
@@ -106,11 +107,21 @@ void TPersistentSubject::Notify(int Code, const TNotifyArg &Arg)
       FPendingCode = 1;
     return;
   }
-  // Over a snapshot: an observer may detach itself (or another) inside Update.
-  const auto snapshot = FObservers;
-  for (IModelObserver *o : snapshot)
-    if (IsAttached(o))
-      o->Update(this, Code, Arg);
+  // Over a snapshot: an observer may detach itself (or another) inside Update. A deletion of
+  // thousands of elements notifies each; the usual handful of observers is copied on the stack.
+  constexpr size_t Inline = 16;
+  const size_t count = FObservers.size();
+  std::array<IModelObserver *, Inline> onStack;
+  std::vector<IModelObserver *> onHeap;
+  IModelObserver *const *snapshot = onStack.data();
+  if (count <= Inline)
+    for (size_t i = 0; i < count; ++i)
+      onStack[i] = FObservers[i];
+  else
+    snapshot = (onHeap = FObservers).data();
+  for (size_t i = 0; i < count; ++i)
+    if (IsAttached(snapshot[i]))
+      snapshot[i]->Update(this, Code, Arg);
 }
 
 // ---- TSubjectObjectList ----
@@ -122,10 +133,7 @@ TSubjectObjectList::TSubjectObjectList(TObject *AOwner, bool AOwnsObjects) : FOw
 
 TSubjectObjectList::~TSubjectObjectList()
 {
-  auto items = std::move(FItems);
-  FItems.clear();
-  for (TModelObject *o : items)
-    FreeItem(o);
+  FreeAll();
 }
 
 void TSubjectObjectList::FreeItem(TModelObject *Obj)
@@ -134,10 +142,63 @@ void TSubjectObjectList::FreeItem(TModelObject *Obj)
     delete Obj;
 }
 
+void TSubjectObjectList::FreeAll()
+{
+  auto items = std::move(FItems);
+  auto waiting = std::move(FWaiting);
+  FItems.clear();
+  FWaiting.clear();
+  FSettled = Settled;
+  FHoles = 0;
+  for (TModelObject *o : items)
+    if (o)
+      FreeItem(o);
+  for (auto &w : waiting)
+    FreeItem(w.second);
+}
+
 void TSubjectObjectList::CheckIndex(int Index) const
 {
   if (Index < 0 || Index >= GetCount())
     ListIndexError(Index);
+}
+
+void TSubjectObjectList::EndBulk()
+{
+  if (FBulkDepth > 0 && --FBulkDepth == 0)
+    Settle();
+}
+
+void TSubjectObjectList::Settle() const
+{
+  if (FSettled == Settled)
+    return;
+  const size_t from = FSettled;
+  if (FHoles > 0) {
+    FItems.erase(std::remove(FItems.begin() + ptrdiff_t(from), FItems.end(), nullptr), FItems.end());
+  } else {
+    // From the back, so every item moves once and nothing is overwritten before it moved.
+    size_t kept = FItems.size();
+    size_t waiting = FWaiting.size();
+    FItems.resize(kept + waiting);
+    for (size_t pos = FItems.size(); pos-- > from;)
+      FItems[pos] = waiting > 0 && FWaiting[waiting - 1].first == pos ? FWaiting[--waiting].second : FItems[--kept];
+  }
+  FWaiting.clear();
+  FHoles = 0;
+  FSettled = Settled;
+  ItemsShifted(int(from));
+}
+
+TModelObject *TSubjectObjectList::UnsettledItem(int Index) const
+{
+  // A waiting insertion is at its final place already: it is found without settling the rest.
+  auto it = std::lower_bound(FWaiting.begin(), FWaiting.end(), size_t(Index),
+                             [](const auto &W, size_t I) { return W.first < I; });
+  if (it != FWaiting.end() && it->first == size_t(Index))
+    return it->second;
+  Settle();
+  return FItems[size_t(Index)];
 }
 
 void TSubjectObjectList::Notify(int Code, const TNotifyArg &Arg)
@@ -163,7 +224,11 @@ void TSubjectObjectList::ItemAdded(TModelObject *Obj)
 
 int TSubjectObjectList::Add(TModelObject *Obj)
 {
+  // The end is the end whatever waits before it: a settle keeps the order.
+  const bool settled = FSettled == Settled;
   FItems.push_back(Obj);
+  if (settled)
+    ItemsShifted(GetCount() - 1);
   SetModified(true);
   ItemAdded(Obj);
   return GetCount() - 1;
@@ -173,7 +238,20 @@ void TSubjectObjectList::Insert(TModelObject *Obj, int Index)
 {
   if (Index < 0 || Index > GetCount())
     ListIndexError(Index);
-  FItems.insert(FItems.begin() + Index, Obj);
+  if (Index == GetCount()) {
+    TSubjectObjectList::Add(Obj);
+    return;
+  }
+  if (FBulkDepth > 0) {
+    if (FHoles > 0 || (!FWaiting.empty() && size_t(Index) <= FWaiting.back().first))
+      Settle();
+    FWaiting.emplace_back(size_t(Index), Obj);
+    FSettled = std::min(FSettled, size_t(Index));
+  } else {
+    Settle();
+    FItems.insert(FItems.begin() + Index, Obj);
+    ItemsShifted(Index);
+  }
   SetModified(true);
   ItemAdded(Obj);
 }
@@ -181,8 +259,19 @@ void TSubjectObjectList::Insert(TModelObject *Obj, int Index)
 TModelObject *TSubjectObjectList::Extract(int Index)
 {
   CheckIndex(Index);
+  if (FBulkDepth > 0) {
+    if (!FWaiting.empty() || Unsettled(Index))
+      Settle();
+    TModelObject *o = FItems[size_t(Index)];
+    FItems[size_t(Index)] = nullptr;
+    ++FHoles;
+    FSettled = size_t(Index);
+    return o;
+  }
+  Settle();
   TModelObject *o = FItems[size_t(Index)];
   FItems.erase(FItems.begin() + Index);
+  ItemsShifted(Index);
   return o;
 }
 
@@ -199,20 +288,19 @@ void TSubjectObjectList::Delete(int Index)
 
 void TSubjectObjectList::Clear()
 {
-  auto items = std::move(FItems);
-  FItems.clear();
-  for (TModelObject *o : items)
-    FreeItem(o);
+  FreeAll();
 }
 
 void TSubjectObjectList::Move(int CurIndex, int NewIndex)
 {
+  Settle();
   MoveItem(FItems, CurIndex, NewIndex);
   ItemMoved(FItems[size_t(NewIndex)], CurIndex, NewIndex);
 }
 
 int TSubjectObjectList::IndexOf(const TModelObject *Obj) const
 {
+  Settle();
   auto it = std::find(FItems.begin(), FItems.end(), Obj);
   return it == FItems.end() ? -1 : int(it - FItems.begin());
 }

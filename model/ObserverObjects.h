@@ -100,6 +100,12 @@ private:
 
 // An observable list that owns its items when AOwnsObjects is set. Add marks the list modified,
 // Insert does as well (the original left the flag alone, so an insertion could be lost unsaved).
+//
+// Between BeginBulk and the matching EndBulk the list moves its items once, not on every change:
+// deletions at falling positions leave holes and insertions at rising positions wait beside it,
+// and one pass settles them, at the outermost EndBulk or as soon as something reads at or past
+// the first of them. Every position and count reads as if each change had been made in full, and
+// notifications go out as ever, one per change. A bulk list holds no null items.
 class TSubjectObjectList : public TPersistentSubject {
 public:
   explicit TSubjectObjectList(TObject *AOwner = nullptr, bool AOwnsObjects = true);
@@ -111,10 +117,18 @@ public:
   std::function<void(TObject *Sender, TModelObject *Item)> OnAdd;
   std::function<void(TObject *Sender, TModelObject *Item, int CurIndex, int NewIndex)> OnMove;
 
-  int GetCount() const { return int(FItems.size()); }
+  int GetCount() const { return int(FItems.size() - FHoles + FWaiting.size()); }
   bool GetOwnsObjects() const { return FOwnsObjects; }
   // Unchecked, as the original; typed getters of descendants check and raise.
-  virtual TModelObject *GetItem(int Index) const { return FItems[size_t(Index)]; }
+  virtual TModelObject *GetItem(int Index) const
+  {
+    return Unsettled(Index) ? UnsettledItem(Index) : FItems[size_t(Index)];
+  }
+
+  void BeginBulk() { ++FBulkDepth; }
+  void EndBulk();
+  // Whether the item at Index may not be in its place yet (a bulk change waits to be settled).
+  bool Unsettled(int Index) const { return Index >= 0 && size_t(Index) >= FSettled; }
 
   void Notify(int Code, const TNotifyArg &Arg) override;
   using TPersistentSubject::Notify;
@@ -137,12 +151,31 @@ protected:
   // Takes the item out without freeing it or notifying; for descendants' bookkeeping.
   TModelObject *Extract(int Index);
   void CheckIndex(int Index) const;
-  const std::vector<TModelObject *> &Items() const { return FItems; }
+  const std::vector<TModelObject *> &Items() const
+  {
+    Settle();
+    return FItems;
+  }
+  // Called once the items from From on took new places (after one change, or when a bulk
+  // settles), before the change is announced: descendants renumber what they keep per position.
+  virtual void ItemsShifted(int) const {}
+  // Puts every waiting change in place.
+  void Settle() const;
 
 private:
-  void FreeItem(TModelObject *Obj);
+  static constexpr size_t Settled = size_t(-1);
 
-  std::vector<TModelObject *> FItems;
+  TModelObject *UnsettledItem(int Index) const;
+  void FreeItem(TModelObject *Obj);
+  void FreeAll();
+
+  // In place up to FSettled; past it, FHoles null items stand for deleted ones, or FWaiting
+  // holds insertions by their final positions, rising (never both at once).
+  mutable std::vector<TModelObject *> FItems;
+  mutable std::vector<std::pair<size_t, TModelObject *>> FWaiting;
+  mutable size_t FSettled = Settled;
+  mutable size_t FHoles = 0;
+  int FBulkDepth = 0;
   bool FOwnsObjects;
 };
 

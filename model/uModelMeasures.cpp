@@ -436,7 +436,7 @@ void TModelMeasureList::NameChanged(TModelMeasure *Measure)
   const int index = IndexOf(Measure);
   if (index >= 0) {
     FNames[index] = Measure->GetName();
-    FNameIndexValid = false;
+    NamesChanged();
   }
 }
 
@@ -445,7 +445,7 @@ void TModelMeasureList::Append(std::unique_ptr<TModelMeasure> Measure)
   TModelMeasure *measure = Measure.get();
   TModelObjectList::Add(std::move(Measure));
   FNames.append(measure->GetName());
-  FNameIndexValid = false;
+  NamesChanged();
 }
 
 int TModelMeasureList::Add(const TModelMeasure &Template)
@@ -494,7 +494,7 @@ void TModelMeasureList::Delete(int Index)
   measure->SetGroup(nullptr);
   auto doomed = Extract(Index);
   FNames.removeAt(Index);
-  FNameIndexValid = false;
+  NamesChanged();
   SetModified(true);
   // Observers hear of the deletion while the measure still lives; it is freed on return.
   TNotifyArg arg = TNotifyArg::Obj(measure);
@@ -507,7 +507,7 @@ void TModelMeasureList::Clear()
 {
   FGroups->Clear();
   FNames.clear();
-  FNameIndexValid = false;
+  NamesChanged();
   TModelObjectList::Clear();
 }
 
@@ -517,7 +517,7 @@ void TModelMeasureList::Move(int OldIndex, int NewIndex)
   Get(NewIndex);
   TModelObjectList::Move(OldIndex, NewIndex);
   FNames.move(OldIndex, NewIndex);
-  FNameIndexValid = false;
+  NamesChanged();
   TMeasureNotice notice;
   notice.Measure = measure;
   notice.OldIndex = OldIndex;

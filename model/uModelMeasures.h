@@ -220,6 +220,9 @@ public:
   TObject *GetPlan() const { return GetOwner(); }
   TMeasureGroupList *GetGroups() const { return FGroups.get(); }
   const QStringList &GetNames() const { return FNames; }
+  // Grows with every change of a name or of a name's position: whoever indexes the names keeps
+  // its index while this stays.
+  uint64_t GetNamesStamp() const { return FNamesStamp; }
 
   bool GetModified() const override;
   void SetModified(bool AValue) override;
@@ -252,10 +255,16 @@ private:
   void NameChanged(TModelMeasure *Measure);
   void NotifyNotice(int Code, TMeasureNotice &Notice);
   void Append(std::unique_ptr<TModelMeasure> Measure);
+  void NamesChanged()
+  {
+    FNameIndexValid = false;
+    ++FNamesStamp;
+  }
 
   std::unique_ptr<TMeasureGroupList> FGroups;
   QStringList FNames;
   // Built on the first look-up after a change: formulas look names up many times per run.
   mutable QHash<QString, int> FNameIndex;
   mutable bool FNameIndexValid = false;
+  uint64_t FNamesStamp = 0;
 };

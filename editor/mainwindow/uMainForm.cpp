@@ -99,8 +99,10 @@ TfrmDraperonDesigner1::~TfrmDraperonDesigner1()
   fmMain.OnFileIndexChange = nullptr;
   fmMain.OnFileDataChanged = nullptr;
   fmMain.OnFileClose = nullptr;
-  if (FModelFiles)
+  if (FModelFiles) {
+    FModelFiles->OnBeforeSave = nullptr;
     FModelFiles->SetFileManager(nullptr);
+  }
   if (frmDraperonDesigner1 == this)
     frmDraperonDesigner1 = nullptr;
 }
@@ -571,6 +573,11 @@ void TfrmDraperonDesigner1::FormCreate()
   // 1. The collection of models, attached to the file manager; no frame is attached.
   FModelFiles = std::make_unique<TDrpModelFiles>();
   FModelFiles->SetFileManager(&fmMain);
+  // Only the shown document can have formula lines typed and not yet applied.
+  FModelFiles->OnBeforeSave = [this](TLwFile *File) {
+    TMainPageFrame *plan = GetFrame(TMainPage::Plan);
+    return File != GetCurrentModel() || !plan || plan->CommitPendingEdits();
+  };
   fmMain.SetNewFileName(QStringLiteral("Model"));
   fmMain.SetMenuReopen(mReopen);
   fmMain.SetMenuOpened(mOpened);

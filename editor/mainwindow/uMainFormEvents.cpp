@@ -95,8 +95,12 @@ void TfrmDraperonDesigner1::UpdateModifiedState()
     StatusPanel(1)->clear();
 }
 
-void TfrmDraperonDesigner1::Update(IModelSubject *, int, const TNotifyArg &)
+void TfrmDraperonDesigner1::Update(IModelSubject *, int Code, const TNotifyArg &)
 {
+  // A selection (code 5) is not saved, so it cannot change whether there is something to save;
+  // asking the model means walking every element and each of its sizes.
+  if (Code == 5)
+    return;
   if (FModifiedSteps.Admit())
     UpdateModifiedState();
 }

@@ -48,6 +48,9 @@ public:
   virtual void Redraw();
   // The page's edit actions enabled as its selection allows.
   virtual void UpdateEditActions() {}
+  // Edits the page holds that are not yet the document's go into it (before a save); false when
+  // the page refused them and told the user why.
+  virtual bool CommitPendingEdits() { return true; }
 
   // The frame's action of that component name, nullptr when it has none.
   QAction *Action(const QString &Name) const;
@@ -103,6 +106,12 @@ public:
       if (FFrame->GetOperations())
         FFrame->GetOperations()->Reset();
     }
+  }
+  bool CommitPendingEdits() override
+  {
+    if constexpr (requires(TFrame & f) { f.CommitPendingEdits(); })
+      return !FFrame || FFrame->CommitPendingEdits();
+    return true;
   }
   void ResetTool() override
   {

@@ -20,6 +20,8 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
+#include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -171,6 +173,13 @@ TfamElementLists::TfamElementLists(QWidget *Parent) : TfamCustom(Parent)
   pcElements->setElideMode(Qt::ElideNone);
   layout->addWidget(pcElements, 1);
   connect(pcElements, &QTabWidget::currentChanged, this, [this] { GuardUi([this] { pcElementsChange(); }); });
+}
+
+int TfamElementLists::TabsWidth() const
+{
+  // The tab bar's own wish is the width of all its tabs.
+  return pcElements->tabBar()->sizeHint().width() + 2 * pcElements->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) +
+         4;
 }
 
 void TfamElementLists::pcElementsChange()
@@ -436,10 +445,19 @@ void TfamNotchList::SyncAllSelected()
       start = -1;
     }
   }
-  if (wanted.isEmpty())
-    selection->clearSelection();
-  else
-    selection->select(wanted, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  // The rows are whole already (one column): asking Qt to widen them, or to work out which of
+  // thousands of scattered rows lost their selection, costs time that grows with the square of the
+  // ranges. The viewport is repainted whole below, and the frame itself ignores the echo.
+  if (wanted.isEmpty()) {
+    if (selection->hasSelection()) {
+      const QModelIndex current = selection->currentIndex();
+      selection->reset();
+      if (current.isValid())
+        selection->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+    }
+  } else {
+    selection->select(wanted, QItemSelectionModel::ClearAndSelect);
+  }
   lbElements->viewport()->update();
 }
 

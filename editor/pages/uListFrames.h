@@ -82,6 +82,8 @@ public:
 
   // The caption panel shows the caption of the active page.
   virtual void pcElementsChange();
+  // The width that shows every tab whole, with the page frame's border.
+  int TabsWidth() const;
 
   QLabel *pnlElements;
   QTabWidget *pcElements;
@@ -187,8 +189,9 @@ private:
   TCustomElementList *FSubject = nullptr;
   bool FUpdating = false;
   // Rows added or deleted one at a time follow one at a time only for the first few of a step;
-  // after those the tree is rebuilt once when the step is over.
-  TStepCoalescer FRowSteps{[this] { Rebuild(); }, 64};
+  // after those the tree is rebuilt once when the step is over. Each row the tree takes or loses
+  // costs it a pass over all its rows, so few are taken one at a time.
+  TStepCoalescer FRowSteps{[this] { Rebuild(); }, 16};
   int FDragIndex = -1;
 };
 

@@ -6,7 +6,9 @@
 #include "ModelPlan.h"
 #include "MsgUtil.h"
 #include "Settings_Frm.h"
+#include "ModelStreams.h"
 #include "dm_Translate.h"
+#include "dialogs/uFormBuilders.h"
 #include "pages/uEditorFrame.h"
 #include "uModelMeasures.h"
 #include "palette/uPictureSelect.h"
@@ -172,6 +174,12 @@ bool TfrmSaveToPalete::Check()
     return refuse(msgNoPage, cbPage);
   if (!IsValidPaletteName(page))
     return refuse(msgBadPage, cbPage);
+  // The description and the formula lines go into the palette file as they are typed.
+  if (FileTextRefused(edtDescription, edtDescription->toPlainText(), PaletteTextLimit::Description))
+    return false;
+  for (const QString &line : edtFormulas->toPlainText().split(u'\n'))
+    if (FileTextRefused(edtFormulas, line, FileTextLimit::Formula))
+      return false;
   return true;
 }
 

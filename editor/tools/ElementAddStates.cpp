@@ -115,7 +115,15 @@ void TStatePointAddOp::MouseDown(const TToolMouse &M)
   int parameter = 0, index = -1;
   const THitKind kind = HitTest(pos, true, parameter, index);
   TModelPoint *point = nullptr;
+  // A line the point cuts goes and two pieces on the point take its place: where it was and
+  // where they are is all that changes.
+  std::optional<TRect> cutBox;
+  if (kind == THitKind::Line && GetController()->ShowsThePlan())
+    cutBox = PaintedBoxOf(*Plan(), *ViewPort(), {HitElement(kind, index)});
   {
+    std::optional<TPaintLock> hold;
+    if (cutBox)
+      hold.emplace(*ViewPort());
     TUndoGroup group(*Plan()->GetUndoManager());
     // The point tool never takes an existing point: a point lying there gets company.
     point = GetController()->AddPoint(pos.X, pos.Y);
@@ -137,8 +145,25 @@ void TStatePointAddOp::MouseDown(const TToolMouse &M)
     }
     CutAt(kind, index, parameter, point, value);
   }
+  if (cutBox && point) {
+    std::vector<const TModelElement *> pieces;
+    for (int i = 0; i < point->GetAttachedCount(); ++i)
+      pieces.push_back(point->GetAttached(i));
+    const std::optional<TRect> after = PaintedBoxOf(*Plan(), *ViewPort(), pieces);
+    if (after)
+      ViewPort()->RequestPartialPaint(*after);
+    else
+      cutBox.reset();
+  }
   Select(*Plan(), point);
-  View()->Redraw();
+  // A point that cut another kind of element changed it in ways not worked out here.
+  if (point && GetController()->ShowsThePlan() && (kind == THitKind::Nothing || kind == THitKind::Point || cutBox)) {
+    View()->RedrawAdded(point);
+    if (cutBox)
+      ViewPort()->RequestPartialPaint(*cutBox);
+  } else {
+    View()->Redraw();
+  }
   ReturnToIdle();
 }
 

@@ -23,6 +23,8 @@ public:
   virtual void SelectElements(const TSelectionIndices &Indices) = 0;
   virtual void RefreshWordLists() = 0;
   virtual void Redraw() = 0;
+  // Shows an element just added and selected; the page may repaint only its pixels.
+  virtual void RedrawAdded(const TModelElement *) { Redraw(); }
   virtual void UpdateEditActions() = 0;
   virtual void SelectElement(int PointIndex, bool Exclusive) = 0;
   // Presses the arrow button (tool code 0).

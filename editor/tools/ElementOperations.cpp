@@ -277,7 +277,14 @@ TOperationState *TStateNoneOp::AddStateFor(TToolCode Tool) const
 
 void TStateNoneOp::BeforeAddState()
 {
-  Plan()->ClearSelection();
+  // Taking a few elements out of the selection changes only their pixels.
+  constexpr int Few = 1000;
+  std::optional<TRect> box;
+  if (GetController()->ShowsThePlan() && Plan()->GetSelection()->Count() <= Few) {
+    const std::vector<TModelElement *> selected = Plan()->GetSelection()->Items();
+    box = PaintedBoxOf(*Plan(), *ViewPort(), {selected.begin(), selected.end()});
+  }
+  RepaintAround(*ViewPort(), box, [this] { Plan()->ClearSelection(); });
 }
 
 void TStateNoneOp::MouseDown(const TToolMouse &M)
@@ -417,17 +424,86 @@ void TStateElementMoveOp::MouseMove(const TToolMouse &M)
     // The geometry before the drag is what one undo puts back, however many moves follow.
     RecordMoveUndo(*Plan(), FStart);
   }
-  MoveSelection(*Plan(), p.X - FLast.X, p.Y - FLast.Y);
+  if (GetController()->ShowsThePlan()) {
+    MoveSelectionAndRepaint(*Plan(), *ViewPort(), p.X - FLast.X, p.Y - FLast.Y);
+  } else {
+    MoveSelection(*Plan(), p.X - FLast.X, p.Y - FLast.Y);
+    ViewPort()->RequestLogicalPaint();
+  }
   FLast = p;
   FMoved = true;
   GetController()->ExtendWorkArea(p.X, p.Y);
-  ViewPort()->RequestLogicalPaint();
 }
 
 void TStateElementMoveOp::MouseUp(const TToolMouse &)
 {
   FMoved = false;
   ReturnToIdle();
+}
+
+std::optional<TRect> PaintedBoxOf(TModelPlan &Plan, TLwViewPort2D &View,
+                                  const std::vector<const TModelElement *> &Elements)
+{
+  const IPlanDocument *document = Plan.GetModel();
+  TExtCanvas *canvas = View.GetExtScreenCanvas();
+  if (!document || document->GetAutoCalculate() || !canvas)
+    return std::nullopt;
+  std::vector<int> sizes{-1};
+  const TModelSizeList *list = document->GetSizes();
+  for (int i = 0; list && i < list->GetCount(); ++i)
+    if (list->GetSize(i)->GetShown())
+      sizes.push_back(i);
+  TRect box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  for (const TModelElement *e : Elements)
+    for (const int s : sizes) {
+      const TRect r = Plan.PaintedBox(*canvas, e, s);
+      if (r.Left == INT32_MIN && r.Right == INT32_MAX)
+        return std::nullopt;
+      box = TRect{std::min(box.Left, r.Left), std::min(box.Top, r.Top), std::max(box.Right, r.Right),
+                  std::max(box.Bottom, r.Bottom)};
+    }
+  return box;
+}
+
+void MoveSelectionAndRepaint(TModelPlan &Plan, TLwViewPort2D &View, Extended DX, Extended DY)
+{
+  const std::vector<TModelElement *> selected = Plan.GetSelection()->Items();
+  std::vector<const TModelElement *> touched(selected.begin(), selected.end());
+  // The ends of selected lines move too. Each hanging element once: not when selected itself,
+  // and from its first point when both of its points are selected.
+  for (const TModelPoint *p : SelectionPoints(Plan)) {
+    if (!p->GetSelected())
+      touched.push_back(p);
+    for (int i = 0; i < p->GetAttachedCount(); ++i) {
+      const TConnectPointElement *e = p->GetAttached(i);
+      const TModelPoint *first = e->GetFirstPoint(), *second = e->GetSecondPoint();
+      const TModelPoint *other = first == p ? second : first;
+      if (!e->GetSelected() && (first == p || !other || !other->GetSelected()))
+        touched.push_back(e);
+    }
+  }
+  const std::optional<TRect> before = PaintedBoxOf(Plan, View, touched);
+  MoveSelection(Plan, DX, DY);
+  const std::optional<TRect> after = before ? PaintedBoxOf(Plan, View, touched) : std::nullopt;
+  if (!after) {
+    View.RequestLogicalPaint();
+    return;
+  }
+  View.RequestPartialPaint(*before);
+  View.RequestPartialPaint(*after);
+}
+
+void RepaintAround(TLwViewPort2D &View, const std::optional<TRect> &Box, const std::function<void()> &Change)
+{
+  if (!Box) {
+    Change();
+    return;
+  }
+  {
+    const TPaintLock hold(View);
+    Change();
+  }
+  View.RequestPartialPaint(*Box);
 }
 
 // ---- TStateBezierEditOp ----
@@ -682,14 +758,22 @@ TOperationState *TElementOpController::StateForTool(TToolCode Tool) const
   }
 }
 
-std::vector<TOperationState *> TElementOpController::States() const
+template <typename F> void TElementOpController::ForEachState(F &&Each) const
 {
-  std::vector<TOperationState *> states{
+  TOperationState *const fixed[] = {
       FNoneState.get(),    FPointAddOp.get(),  FLineAddOp.get(),    FPolyAddOp.get(), FBezierAddOp.get(),
       FSplineAddOp.get(),  FRectAddOp.get(),   FTextAddOp.get(),    FZoomInOp.get(),  FZoomOutOp.get(),
       FBezierEditOp.get(), FFocusRectOp.get(), FElementMoveOp.get()};
+  for (TOperationState *s : fixed)
+    Each(s);
   for (const auto &s : FOwnStates)
-    states.push_back(s.get());
+    Each(s.get());
+}
+
+std::vector<TOperationState *> TElementOpController::States() const
+{
+  std::vector<TOperationState *> states;
+  ForEachState([&](TOperationState *S) { states.push_back(S); });
   return states;
 }
 
@@ -828,16 +912,16 @@ void TElementOpController::PasteAndMove(const std::function<void()> &Insert, TOb
 
 void TElementOpController::ElementDeleted()
 {
-  for (TOperationState *s : States())
-    s->DropHover();
+  ForEachState([](TOperationState *S) { S->DropHover(); });
 }
 
 void TElementOpController::ElementDeleting(const TModelElement *Element)
 {
   bool currentGone = false;
-  for (TOperationState *s : States())
-    if (s->ElementDeleting(Element) && s == FCurrent)
+  ForEachState([&](TOperationState *S) {
+    if (S->ElementDeleting(Element) && S == FCurrent)
       currentGone = true;
+  });
   if (currentGone)
     SetCurrent(FNoneState.get());
 }

@@ -26,6 +26,16 @@
 #include <optional>
 #include <vector>
 
+// The pixels the plan paints for Elements on View in the base and every shown size; nothing when
+// that is not known (formulas run at each repaint, elements whose box the plan does not work out).
+std::optional<TRect> PaintedBoxOf(TModelPlan &Plan, TLwViewPort2D &View,
+                                  const std::vector<const TModelElement *> &Elements);
+// Moves the plan's selection by DX, DY and has View repaint only what the move changes: the
+// selected elements and what hangs on their points, where they were and where they are.
+void MoveSelectionAndRepaint(TModelPlan &Plan, TLwViewPort2D &View, Extended DX, Extended DY);
+// Runs Change with View's repaints held, then repaints only Box; without a box, Change as it is.
+void RepaintAround(TLwViewPort2D &View, const std::optional<TRect> &Box, const std::function<void()> &Change);
+
 class IElementList;
 class TElementOpController;
 class TModelCurve;
@@ -341,6 +351,8 @@ public:
   bool MoveLocked() const { return OnQueryMoveLock && OnQueryMoveLock(); }
   // A drag reached (X, Y): the plan's work area grows to hold it.
   virtual void ExtendWorkArea(Extended X, Extended Y);
+  // The view shows the plan as the plan paints itself, so a change may repaint only its pixels.
+  virtual bool ShowsThePlan() const { return true; }
 
 protected:
   // A variant's own idle state, set by its constructor (a constructor cannot reach the
@@ -357,6 +369,8 @@ protected:
   // Every state that should forget the element hears of it first.
   void ElementDeleting(const TModelElement *Element);
   std::vector<TOperationState *> States() const;
+  // Each on every state without gathering them first: it runs for every element of a deletion.
+  template <typename F> void ForEachState(F &&Each) const;
   void AddOwnState(std::unique_ptr<TOperationState> State);
 
 private:
@@ -471,6 +485,8 @@ public:
                Extended FmtX, Extended FmtY) override;
   // The page shows the part's sheet, not the plan's work area: a drag leaves both alone.
   void ExtendWorkArea(Extended, Extended) override {}
+  // Parts are drawn where they lie on their sheet.
+  bool ShowsThePlan() const override { return false; }
 
 private:
   // Puts a new plan element into the current part so that a redo puts it back there too.

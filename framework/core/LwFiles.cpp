@@ -178,6 +178,8 @@ bool TLwCustomFiles::SaveFile(int Index)
 bool TLwCustomFiles::SaveFileAs(int Index, const QString &FileName)
 {
   TLwFile *file = GetFile(Index);
+  if (OnBeforeSave && !OnBeforeSave(file))
+    return false;
   // The document is written to memory first; the file is replaced only once every byte of it
   // is on disk.
   QBuffer buffer;

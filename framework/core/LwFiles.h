@@ -134,6 +134,10 @@ public:
   // The same to another file; the document takes that name only once it is saved.
   bool SaveFileAs(int Index, const QString &FileName);
 
+  // Asked before a document is written, so that edits held outside it can go in; false stops
+  // the save (nothing is written, the save returns false).
+  std::function<bool(TLwFile *File)> OnBeforeSave;
+
 private:
   void FileChanged(TObject *Sender, uint16_t Code);
 

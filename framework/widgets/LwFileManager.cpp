@@ -413,13 +413,22 @@ void TLwFileManager::RebuildOpenedMenu()
 {
   if (FDestroying || !FMenuOpened)
     return;
-  QStringList names;
-  for (int i = 0; i < GetCount(); ++i)
-    names << GetFile(i)->GetFileName();
   // A document reports every element it changes; the menu is made again only when it would
-  // show something else.
-  if (FOpenedShown && names == FOpenedNames && FIndex == FOpenedIndex && FOpenedShown == FMenuOpened)
+  // show something else, and finding that out allocates nothing.
+  const int count = GetCount();
+  auto sameNames = [&] {
+    if (count != FOpenedNames.size())
+      return false;
+    for (int i = 0; i < count; ++i)
+      if (GetFile(i)->GetFileName() != FOpenedNames[i])
+        return false;
+    return true;
+  };
+  if (FOpenedShown && FIndex == FOpenedIndex && FOpenedShown == FMenuOpened && sameNames())
     return;
+  QStringList names;
+  for (int i = 0; i < count; ++i)
+    names << GetFile(i)->GetFileName();
   FOpenedShown = FMenuOpened;
   FOpenedNames = names;
   FOpenedIndex = FIndex;

@@ -975,6 +975,12 @@ QStringList UntranslatedTexts(const TTranslationTable &Table, QObject *Form)
           check(C, QStringLiteral("Items[%1]").arg(i), texts[i]);
       }
     }
+    // A number box's unit.
+    if (widget) {
+      const QMetaProperty unit = FindMetaProperty(C, QStringLiteral("CurrencyStr"), QMetaType::QString);
+      if (unit.isValid())
+        check(C, QStringLiteral("CurrencyStr"), unit.read(C).toString());
+    }
     if (widget && !widget->toolTip().isEmpty()) {
       const auto *button = qobject_cast<QAbstractButton *>(C);
       if (!button || button->toolTip() != button->text())

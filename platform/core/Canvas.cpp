@@ -806,8 +806,24 @@ const TCanvas::TKeptText &TCanvas::KeptText(const QString &Text)
     }
   }
   const QChar *key = Text.constData();
-  if (FKeptNext < FKeptOrder.size() && FKeptOrder[FKeptNext].first == key)
+  if (FKeptNext < FKeptOrder.size() && FKeptOrder[FKeptNext].first == key) {
+    // Thousands of names do not stay in the cache from one repaint to the next: the texts a few
+    // calls ahead are asked for now, first the entry, then the coverage it points to.
+    constexpr size_t Ahead = 4;
+    if (FKeptNext + 2 * Ahead < FKeptOrder.size())
+      __builtin_prefetch(FKeptOrder[FKeptNext + 2 * Ahead].second);
+    if (FKeptNext + Ahead < FKeptOrder.size()) {
+      const TKeptText *next = FKeptOrder[FKeptNext + Ahead].second;
+      const char *runs = reinterpret_cast<const char *>(next->Runs.data());
+      const char *alpha = reinterpret_cast<const char *>(next->Alpha.data());
+      const size_t runBytes = next->Runs.size() * sizeof(TKeptText::TRun), alphaBytes = next->Alpha.size();
+      for (size_t o = 0; o < runBytes; o += 64)
+        __builtin_prefetch(runs + o);
+      for (size_t o = 0; o < alphaBytes; o += 64)
+        __builtin_prefetch(alpha + o);
+    }
     return *FKeptOrder[FKeptNext++].second;
+  }
   if (!FKeptOrder.empty() && FKeptOrder.front().first == key) {
     FKeptNext = 1;
     return *FKeptOrder.front().second;
@@ -855,10 +871,23 @@ const TCanvas::TKeptText &TCanvas::KeptText(const QString &Text)
     }
     for (int y = 0; y < height; ++y) {
       const auto *row = reinterpret_cast<const uint32_t *>(mask.constScanLine(y));
-      for (int x = 0; x < width; ++x)
-        // Coverage too faint to see is left out.
-        if (const int cover = 255 - qGreen(row[x]); cover > 12)
-          entry.Cover.push_back({int16_t(x - Margin), int16_t(y - Margin), uint8_t(cover)});
+      // Coverage too faint to see is left out: a row runs from its first to its last pixel
+      // kept, with coverage 0 (which leaves an opaque pixel as it is) for the faint ones between.
+      auto cover = [&](int X) {
+        const int c = 255 - qGreen(row[X]);
+        return c > 12 ? c : 0;
+      };
+      int first = 0, last = width - 1;
+      while (first < width && cover(first) == 0)
+        ++first;
+      while (last > first && cover(last) == 0)
+        --last;
+      if (first >= width)
+        continue;
+      entry.Runs.push_back({int16_t(first - Margin), int16_t(y - Margin), uint16_t(last - first + 1),
+                            uint32_t(entry.Alpha.size())});
+      for (int x = first; x <= last; ++x)
+        entry.Alpha.push_back(uint8_t(cover(x)));
     }
     entry.Left = int16_t(-Margin);
     entry.Top = int16_t(-Margin);
@@ -875,24 +904,30 @@ void TCanvas::DirectText(int X, int Y, const TKeptText &Kept)
   const uint32_t c = ColorToPixel(FFont.GetColor());
   const uint32_t crb = c & 0xFF00FFu, cg = c & 0x00FF00u;
   // Coverage a of 256 over the pixel, two channels at a time.
-  auto blend = [&](uint32_t &D, uint32_t Alpha) {
-    const uint32_t a = Alpha + (Alpha >> 7), b = 256 - a;
-    const uint32_t rb = ((crb * a + (D & 0xFF00FFu) * b) >> 8) & 0xFF00FFu;
-    const uint32_t g = ((cg * a + (D & 0x00FF00u) * b) >> 8) & 0x00FF00u;
-    D = 0xFF000000u | rb | g;
+  auto blendRow = [crb, cg](uint32_t *__restrict D, const uint8_t *__restrict Alpha, int64_t Count) {
+    for (int64_t i = 0; i < Count; ++i) {
+      const uint32_t alpha = Alpha[i], a = alpha + (alpha >> 7), b = 256 - a, d = D[i];
+      const uint32_t rb = ((crb * a + (d & 0xFF00FFu) * b) >> 8) & 0xFF00FFu;
+      const uint32_t g = ((cg * a + (d & 0x00FF00u) * b) >> 8) & 0x00FF00u;
+      D[i] = 0xFF000000u | rb | g;
+    }
   };
   const int64_t x0 = int64_t(X), y0 = int64_t(Y);
+  const uint8_t *alpha = Kept.Alpha.data();
   if (x0 + Kept.Left >= box.Left && x0 + Kept.Right <= box.Right && y0 + Kept.Top >= box.Top &&
       y0 + Kept.Bottom <= box.Bottom) {
     uint32_t *origin = FBits + y0 * FStride + x0;
-    for (const TKeptText::TCover &k : Kept.Cover)
-      blend(origin[int64_t(k.DY) * FStride + k.DX], k.Alpha);
+    for (const TKeptText::TRun &r : Kept.Runs)
+      blendRow(origin + int64_t(r.DY) * FStride + r.DX, alpha + r.First, r.Length);
     return;
   }
-  for (const TKeptText::TCover &k : Kept.Cover) {
-    const int64_t x = x0 + k.DX, y = y0 + k.DY;
-    if (x >= box.Left && x < box.Right && y >= box.Top && y < box.Bottom)
-      blend(FBits[y * FStride + x], k.Alpha);
+  for (const TKeptText::TRun &r : Kept.Runs) {
+    const int64_t y = y0 + r.DY;
+    if (y < box.Top || y >= box.Bottom)
+      continue;
+    const int64_t from = std::max<int64_t>(x0 + r.DX, box.Left), to = std::min<int64_t>(x0 + r.DX + r.Length, box.Right);
+    if (from < to)
+      blendRow(FBits + y * FStride + from, alpha + r.First + (from - x0 - r.DX), to - from);
   }
 }
 
@@ -926,6 +961,24 @@ void TCanvas::TextOutKept(int X, int Y, const QString &Text)
     FTextPenColor = FFont.GetColor();
   }
   p->drawStaticText(QPointF(Clamp(X), Clamp(Y)), KeptText(Text).Layout);
+}
+
+bool TCanvas::KeptTextBox(int X, int Y, const QString &Text, TRect &Box)
+{
+  if (Text.isEmpty()) {
+    Box = TRect{X, Y, X, Y};
+    return true;
+  }
+  if (FFont.GetOrientation() != 0 || !FImage || FImage->format() != QImage::Format_RGB32)
+    return false;
+  // Looked up aside from the order of the repaint, which it would otherwise disturb.
+  const auto found = FKeptFontVersion == FFont.Version() ? FKeptTexts.find(Text.constData()) : FKeptTexts.end();
+  const TKeptText &kept = found != FKeptTexts.end() ? found->second : KeptText(Text);
+  if (!kept.HasCover)
+    return false;
+  Box = TRect{int32_t(Clamp(int64_t(X) + kept.Left)), int32_t(Clamp(int64_t(Y) + kept.Top)),
+              int32_t(Clamp(int64_t(X) + kept.Right)), int32_t(Clamp(int64_t(Y) + kept.Bottom))};
+  return true;
 }
 
 int TCanvas::TextWidth(const QString &Text)

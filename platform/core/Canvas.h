@@ -249,6 +249,9 @@ public:
   // As TextOut, for text drawn again and again (point names): its layout is made once and kept
   // with the canvas. The pen position stays where it was.
   void TextOutKept(int X, int Y, const QString &Text);
+  // The pixels TextOutKept at X, Y would touch (right and bottom excluded); false when they are
+  // not known beforehand.
+  bool KeptTextBox(int X, int Y, const QString &Text, TRect &Box);
   int TextWidth(const QString &Text);
   int TextHeight(const QString &Text);
 
@@ -301,17 +304,20 @@ private:
   uint32_t FPenPixel = 0, FPenPixelVersion = 0;
   uint32_t FBrushPixel = 0, FBrushPixelVersion = 0;
   // What TextOutKept keeps of a text: its layout for the painter and, on an image of opaque
-  // pixels, the pixels it covers (offset from the text's top-left, coverage 1..255) to blend in
-  // directly.
+  // pixels, the pixels it covers to blend in directly: rows of neighbouring covered pixels
+  // (offset from the text's top-left), their coverage 1..255 one after another in Alpha, so a
+  // row blends as one contiguous loop.
   struct TKeptText {
     // Held, so its characters stay where the key says they are.
     QString Text;
     QStaticText Layout;
-    struct TCover {
+    struct TRun {
       int16_t DX, DY;
-      uint8_t Alpha;
+      uint16_t Length;
+      uint32_t First; // into Alpha
     };
-    std::vector<TCover> Cover;
+    std::vector<TRun> Runs;
+    std::vector<uint8_t> Alpha;
     int16_t Left = 0, Top = 0, Right = 0, Bottom = 0;
     bool HasCover = false;
   };

@@ -159,6 +159,37 @@ TEST_F(ListFrameFixture, RowsFollowAdditionsAndDeletionsWithTheirSelection)
   EXPECT_EQ(TreeSelection(), PlanSelection());
 }
 
+TEST_F(ListFrameFixture, AScatteredSelectionClearedDeletedAndUndoneStaysInStepWithThePlan)
+{
+  QTest::mouseClick(Frame.lbElements->viewport(), Qt::LeftButton, {}, RowCentre(3));
+  Plan.ClearSelection();
+  auto selectScattered = [this] {
+    Plan.LockSelectionNotify();
+    for (int i : {0, 2, 4})
+      Plan.GetSelection()->Add(Plan.GetPoints()->GetPoint(i));
+    Plan.UnlockSelectionNotify();
+  };
+  selectScattered();
+  EXPECT_EQ(TreeSelection(), (std::vector<int>{0, 2, 4}));
+  // Clearing leaves the row the user was on current.
+  Plan.ClearSelection();
+  EXPECT_TRUE(TreeSelection().empty());
+  EXPECT_EQ(Frame.lbElements->currentIndex().row(), 3);
+  selectScattered();
+  Plan.DeleteSelected();
+  ASSERT_EQ(Frame.lbElements->model()->rowCount(), 2);
+  EXPECT_EQ(RowText(1), QStringLiteral("P3"));
+  EXPECT_TRUE(TreeSelection().empty());
+  for (bool undo : {true, false, true}) {
+    undo ? Plan.Undo() : Plan.Redo();
+    EXPECT_EQ(Frame.lbElements->model()->rowCount(), Plan.GetPoints()->GetCount());
+    EXPECT_EQ(TreeSelection(), PlanSelection());
+  }
+  // The tree's own selection still reaches the plan afterwards.
+  QTest::mouseClick(Frame.lbElements->viewport(), Qt::LeftButton, {}, RowCentre(1));
+  EXPECT_EQ(PlanSelection(), (std::vector<int>{1}));
+}
+
 TEST_F(ListFrameFixture, ARowDroppedOnEmptySpaceBelowTheLastRowGoesLast)
 {
   TLwTreeView *tree = Frame.lbElements;

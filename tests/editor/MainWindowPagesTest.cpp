@@ -13,6 +13,9 @@
 #include "ModelParts.h"
 #include "ModelSizes.h"
 #include "TestSupport.h"
+#include "SourceEditUnit.h"
+#include "ModelFile.h"
+#include "pages/plan/uPlanElementListsFrame.h"
 #include "pages/plan/uElementsFrame.h"
 #include "pages/uListFrames.h"
 #include "uModelMeasures.h"
@@ -296,6 +299,46 @@ TEST_F(MainWindowPagesFixture, TheRotateDialogPreviewsOnThePlanViewAndLetsGoOfAC
   EXPECT_EQ(frmRotate->GetPlan(), nullptr);
   frmRotate->OkClick();
   frmRotate->trbGrad->setValue(45);
+}
+
+// Formula lines typed and never applied are not lost: a save writes them (applied), a switch to
+// another document keeps them in the one they were typed for, and closing asks to save them.
+TEST_F(MainWindowPagesFixture, TypedFormulaLinesNeverAppliedStillReachTheFile)
+{
+  const QString path = Home.filePath(QStringLiteral("Bodice.drp"));
+  auto fileLines = [&] {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    auto read = TLwFile::Create<TDrpModel>(nullptr, true, path);
+    LoadModelFile(*read, file.readAll());
+    return read->GetPlan()->GetFormulas()->GetLines();
+  };
+  auto type = [&](const char *Text) {
+    TSourceEdit *editor = Plan().famPlanElementLists->mFormulas;
+    editor->SetText(QString::fromUtf8(Text));
+    editor->OnChange(editor);
+  };
+
+  Make();
+  TDrpModel *model = OpenPattern();
+  type("A=Point[2;3]");
+  EXPECT_TRUE(model->GetModified());
+  ASSERT_TRUE(Files().SaveCurrent());
+  EXPECT_EQ(fileLines(), QStringList{QStringLiteral("A=Point[2;3]")});
+  EXPECT_EQ(double(model->GetPlan()->GetPoints()->GetPoint(0)->GetX()), 2.0);
+  EXPECT_FALSE(model->GetModified());
+
+  type("A=Point[2;3]\r\nB=Point[7;8]");
+  NewModel();
+  Files().SetIndex(0);
+  EXPECT_EQ(model->GetPlan()->GetFormulas()->GetLines(),
+            (QStringList{QStringLiteral("A=Point[2;3]"), QStringLiteral("B=Point[7;8]")}));
+  EXPECT_EQ(Plan().famPlanElementLists->EditorLines(), model->GetPlan()->GetFormulas()->GetLines());
+
+  type("A=Point[4;4]");
+  Messages.DefaultAnswer = mrYes;
+  ASSERT_TRUE(Files().CloseCurrent());
+  EXPECT_EQ(fileLines(), QStringList{QStringLiteral("A=Point[4;4]")});
 }
 
 TEST_F(MainWindowPagesFixture, TheFormatReachesEveryPagesViewAndEnterAppliesFormulasOnlyWithTheButtonDown)

@@ -126,6 +126,14 @@ TEST(PaletteDialogs, SaveToPaletteChecksThenAddsTheItemOnItsPage)
   EXPECT_EQ(ok("2nd", "Collars"), QStringLiteral("Недопустими символи в името!"));
   EXPECT_EQ(ok("Dart", " "), QStringLiteral("Въведете име на страница!"));
   EXPECT_EQ(ok("Dart", "a b"), QStringLiteral("Недопустими символи в име на страница!"));
+  // Text the palette file cannot keep is refused, saying why, before anything is added.
+  dialog.edtDescription->setPlainText(QStringLiteral("a dart 料"));
+  EXPECT_TRUE(ok("Dart", "collars").contains(QStringLiteral("„料“"))) << ok("Dart", "collars").toStdString();
+  dialog.edtDescription->setPlainText("a dart");
+  dialog.edtFormulas->setPlainText(QStringLiteral("Z=3\nZ=Point[1;料]"));
+  EXPECT_TRUE(ok("Dart", "collars").contains(QStringLiteral("„料“")));
+  dialog.edtFormulas->setPlainText(QStringLiteral("Z=3\nZ=") + QString(300, u'1'));
+  EXPECT_TRUE(ok("Dart", "collars").contains(QStringLiteral("254")));
   EXPECT_EQ(palette.Count(), 0);
   dialog.edtDescription->setPlainText("a dart");
   dialog.edtFormulas->setPlainText("Z=3");

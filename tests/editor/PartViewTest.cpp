@@ -6,6 +6,7 @@
 #include "MarkerPieces.h"
 #include "PartsTestDocument.h"
 #include "TestSupport.h"
+#include "TextTranslation.h"
 #include "pages/markers/uPartViewFrame.h"
 #include "pages/markers/uPartViewPartFrame.h"
 
@@ -206,6 +207,16 @@ TEST_F(PartViewFixture, KindButtonToggles)
   Item(0)->btnSraight->click();
   EXPECT_FALSE(Item(0)->GetOpposite());
   EXPECT_EQ(Item(0)->btnSraight->text(), QStringLiteral("П"));
+
+  // The letters follow the chosen language.
+  SetTextTranslator([](const QString &Bg) {
+    return Bg == QStringLiteral("П") ? QStringLiteral("S") : Bg == QStringLiteral("О") ? QStringLiteral("O") : Bg;
+  });
+  Item(0)->btnSraight->click();
+  EXPECT_EQ(Item(0)->btnSraight->text(), QStringLiteral("O"));
+  Item(0)->btnSraight->click();
+  EXPECT_EQ(Item(0)->btnSraight->text(), QStringLiteral("S"));
+  SetTextTranslator(nullptr);
 }
 
 TEST_F(PartViewFixture, PictureIsTheOutlineInTheSizesColourMirroredWhenOpposite)

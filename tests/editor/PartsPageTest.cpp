@@ -29,6 +29,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -75,7 +77,7 @@ protected:
   void SetUp() override
   {
     Page.SetHost(&Host);
-    Page.resize(900, 600);
+    Page.resize(1300, 600);
     Page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Page));
     Page.AttachModel(Doc.Document.get());
@@ -581,6 +583,18 @@ TEST_F(PartsPageFixture, LayoutIsKeptInTheSettings)
   Page.AttachModel(Doc.Document.get());
   EXPECT_TRUE(Page.pnlPartList->isVisible());
   EXPECT_EQ(Page.splMain->sizes()[0], 222);
+
+  // The element lists keep a wider stored width, but never start narrower than their tabs.
+  for (int stored : {60, 330}) {
+    Page.DetachModel();
+    Settings.S.PartElementsVisible = true;
+    Settings.S.PartElementsWidth = stored;
+    Page.AttachModel(Doc.Document.get());
+    QApplication::processEvents();
+    const QTabBar *tabs = Page.famPartElements->pcElements->tabBar();
+    EXPECT_EQ(Page.splMain->sizes()[2], std::max(stored, Page.famPartElements->TabsWidth())) << stored;
+    EXPECT_LE(tabs->tabRect(tabs->count() - 1).right(), tabs->width()) << stored;
+  }
 }
 
 TEST(PartsPageDocument, APageOutlivesADocumentNotTakenBack)

@@ -941,3 +941,93 @@ TEST_F(PlanPageFixture, GrabOfThePage)
 }
 
 } // namespace
+
+// Moves, additions and selections repaint only what they changed; what the view shows then must
+// be what a whole repaint shows: moved points and their names where they were and are, the lines
+// hanging on them (also those whose other end stays), a line a new point cuts and its pieces, the
+// old selection's colour, in the base and in a shown size whose offsets put its drawing apart.
+TEST_F(PlanPageFixture, APartialRepaintShowsWhatAWholeOneShows)
+{
+  enum TAction { ArrowKey, ArrowKeyALineAlone, Drag, AddPoint, AddPointOnALine };
+  struct TCase {
+    const char *Name;
+    TAction Action;
+    bool Names;
+  };
+  const TCase cases[] = {{"arrow key", ArrowKey, true},
+                         {"arrow key, a line alone selected", ArrowKeyALineAlone, true},
+                         {"drag", Drag, true},
+                         {"drag, names hidden", Drag, false},
+                         {"point added", AddPoint, true},
+                         {"point added on a line", AddPointOnALine, true}};
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (!Page)
+      SetUp();
+    // A document of its own for each case; the page goes first.
+    TToolsDocument doc;
+    TModelPlan &plan = doc.Plan;
+    TModelSize *size = doc.Document->GetSizes()->AddSize(QStringLiteral("40"));
+    Page->AttachModel(doc.Document.get());
+    const auto xOf = [&](int Point) { return double(plan.GetPoints()->GetPoint(Point)->GetX()); };
+    plan.GetPoints()->SetShowNames(c.Names);
+    std::vector<TModelPoint *> points;
+    for (int i = 0; i < 16; ++i) {
+      points.push_back(plan.GetPoints()->AddPoint(
+          TModelPoint(30 + (i % 4) * 60, 30 + (i / 4) * 60, QStringLiteral("Point%1").arg(i))));
+      points.back()->SetDX(0, 7 + i % 3);
+      points.back()->SetDY(0, 5);
+    }
+    size->SetShown(true);
+    for (int i = 0; i + 1 < 16; ++i)
+      doc.Line(points[i], points[i + 1]);
+    // Two neighbouring points and the line between them; the lines to the others hang on them.
+    plan.ClearSelection();
+    points[5]->SetSelected(true);
+    points[6]->SetSelected(true);
+    plan.GetLines()->GetElement(5)->SetSelected(true);
+    if (c.Action == ArrowKeyALineAlone) {
+      points[5]->SetSelected(false);
+      points[6]->SetSelected(false);
+    }
+    Page->WorkArea->LogicalPaint();
+    QApplication::processEvents();
+    const int lines = plan.GetLines()->GetCount();
+    switch (c.Action) {
+    case Drag:
+      QTest::mousePress(View(), Qt::LeftButton, {}, ScreenOf(90, 90));
+      for (const QPoint at : {ScreenOf(103, 96), ScreenOf(71, 122)}) {
+        QMouseEvent move(QEvent::MouseMove, at, View()->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(View(), &move);
+        QApplication::processEvents();
+      }
+      QTest::mouseRelease(View(), Qt::LeftButton, {}, ScreenOf(71, 122));
+      ASSERT_NE(xOf(5), 90.0) << "the selection moved";
+      break;
+    case ArrowKey:
+    case ArrowKeyALineAlone:
+      Page->WorkArea->setFocus();
+      for (int k = 0; k < 3; ++k) {
+        QTest::keyClick(Page->WorkArea, Qt::Key_Left);
+        QApplication::processEvents();
+      }
+      ASSERT_NE(xOf(5), 90.0) << "the selection moved";
+      break;
+    case AddPoint:
+    case AddPointOnALine:
+      Page->tbToolsClick(Page->tbPoint);
+      QTest::mouseClick(View(), Qt::LeftButton, {}, c.Action == AddPoint ? ScreenOf(75, 120) : ScreenOf(120, 30));
+      ASSERT_EQ(plan.GetPoints()->GetCount(), 17);
+      ASSERT_EQ(plan.GetLines()->GetCount(), c.Action == AddPoint ? lines : lines + 1);
+      break;
+    }
+    QApplication::processEvents();
+    const QImage partial = Page->WorkArea->ScreenImage().copy();
+    Page->WorkArea->LogicalPaint();
+    QApplication::processEvents();
+    const QImage whole = Page->WorkArea->ScreenImage();
+    EXPECT_TRUE(partial == whole);
+    Page.reset();
+  }
+}

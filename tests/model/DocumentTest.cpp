@@ -171,6 +171,29 @@ TEST(Document, FormulaLinesDescriptionAndWorkAreaAreChanges)
   }
 }
 
+// Observers of the document (the file manager, the window) hear of a change of many elements once.
+TEST(Document, ADeletionOfManyElementsAndItsUndoAndRedoEachRaiseOneChange)
+{
+  TModelFixture f;
+  f.Doc->SetModified(false);
+  int changes = 0;
+  f.Doc->OnChange = [&](TObject *, uint16_t) { ++changes; };
+  f.Plan.SelectAll();
+  const std::pair<const char *, std::function<void()>> steps[] = {
+      {"delete", [&] { f.Plan.DeleteSelected(); }},
+      {"undo", [&] { f.Plan.Undo(); }},
+      {"redo", [&] { f.Plan.Redo(); }},
+  };
+  for (const auto &[name, step] : steps) {
+    SCOPED_TRACE(name);
+    changes = 0;
+    step();
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(f.Doc->GetModified());
+  }
+  EXPECT_EQ(f.Plan.GetPoints()->GetCount(), 0);
+}
+
 TEST(Document, AddingASizeGivesEveryPointMeasureTextAndPartOneMoreEntry)
 {
   TModelFixture f;

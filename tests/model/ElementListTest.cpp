@@ -7,6 +7,9 @@
 
 #include <QObject>
 
+#include <map>
+#include <random>
+
 namespace {
 
 struct TCodeLog : IModelObserver {
@@ -378,6 +381,225 @@ TEST(ElementNames, NumberedNamesRunOutAtTenThousand)
   EXPECT_TRUE(notches.AddClone(n)->GetName().isEmpty());
   notches.Delete(4999);
   EXPECT_EQ(notches.AddClone(n)->GetName(), "N5000");
+}
+
+
+// ---- bulk changes ----
+
+// Every notification with its index (or the added element's name) and what the list looked like
+// from the handler: its count and, for code 3, the element at the index.
+struct TBulkLog : IModelObserver {
+  TModelElementList *List = nullptr;
+  std::vector<QString> Lines;
+  void Update(IModelSubject *, int Code, const TNotifyArg &Arg) override
+  {
+    QString line = QString::number(Code) + QLatin1Char(' ');
+    if (Arg.IsIndex())
+      line += QString::number(Arg.Index);
+    else if (auto *e = Arg.As<TModelElement>())
+      line += e->GetName() + QLatin1Char('@') + QString::number(e->GetIndex());
+    line += QStringLiteral(" n=%1").arg(List->GetCount());
+    if (Code == 3)
+      line += QLatin1Char(' ') + List->GetElement(Arg.Index)->GetName();
+    Lines.push_back(line);
+  }
+  void SetSubject(IModelSubject *, const QString &) override {}
+};
+
+// One step of a bulk case: a deletion at Index, an insertion of Name at Index, or a look at
+// Index (element, its position, and a search for it) in the middle of the batch.
+struct TBulkStep {
+  enum { Delete, Insert, Look } Kind;
+  int Index;
+  const char *Name = "";
+};
+
+// The same steps with and without a bulk change must look the same to everyone, while and after.
+TEST(ElementLists, ABulkChangeLooksLikeOneChangeAfterAnother)
+{
+  using S = TBulkStep;
+  const struct {
+    const char *What;
+    std::vector<TBulkStep> Steps;
+  } cases[] = {
+      {"falling deletions", {{S::Delete, 8}, {S::Delete, 5}, {S::Delete, 2}, {S::Delete, 0}}},
+      {"rising insertions", {{S::Insert, 1, "a"}, {S::Insert, 4, "b"}, {S::Insert, 5, "c"}, {S::Insert, 13, "d"}}},
+      {"looks past the first waiting change",
+       {{S::Delete, 7}, {S::Look, 8}, {S::Delete, 3}, {S::Look, 2}, {S::Look, 3}, {S::Delete, 1},
+        {S::Insert, 1, "a"}, {S::Look, 1}, {S::Insert, 3, "b"}, {S::Look, 5}, {S::Insert, 9, "c"}}},
+      {"out of order", {{S::Delete, 2}, {S::Delete, 6}, {S::Insert, 4, "a"}, {S::Insert, 1, "b"}, {S::Insert, 1, "c"}, {S::Delete, 0}}},
+      {"appends between", {{S::Delete, 6}, {S::Insert, 9, "end"}, {S::Delete, 2}, {S::Insert, 3, "a"}, {S::Insert, 9, "end2"}, {S::Look, 9}}},
+      {"undo of a scattered deletion", {{S::Delete, 9}, {S::Delete, 6}, {S::Delete, 2}, {S::Insert, 2, "P3"}, {S::Insert, 6, "P7"}, {S::Insert, 9, "P10"}}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.What);
+    std::vector<QString> seen[2];
+    std::vector<QString> names[2];
+    for (int bulk = 0; bulk < 2; ++bulk) {
+      TModelPointList points;
+      for (int i = 0; i < 10; ++i)
+        points.AddPoint(TModelPoint());
+      TBulkLog log;
+      log.List = &points;
+      points.Attach(&log);
+      if (bulk)
+        points.BeginBulk();
+      for (const TBulkStep &step : c.Steps) {
+        switch (step.Kind) {
+        case S::Delete:
+          points.Delete(step.Index);
+          break;
+        case S::Insert:
+          points.InsertAt(TModelPoint(0, 0, step.Name), step.Index);
+          break;
+        case S::Look: {
+          TModelElement *e = points.GetElement(step.Index);
+          log.Lines.push_back(QStringLiteral("look %1 %2 %3 %4")
+                                  .arg(e->GetName())
+                                  .arg(e->GetIndex())
+                                  .arg(points.IndexOf(e))
+                                  .arg(points.IndexOfName(e->GetName())));
+          break;
+        }
+        }
+        // Every element knows its place at every step.
+        for (int i = 0; i < points.GetCount(); ++i)
+          if (points.GetElement(i)->GetIndex() != i)
+            log.Lines.push_back(QStringLiteral("misnumbered %1").arg(i));
+      }
+      if (bulk)
+        points.EndBulk();
+      seen[bulk] = log.Lines;
+      names[bulk] = Names(points);
+      ExpectIndexesMatchPositions(points);
+      EXPECT_EQ(points.GetNames(), QStringList(names[bulk].begin(), names[bulk].end()));
+      points.Detach(&log);
+    }
+    EXPECT_EQ(seen[1], seen[0]);
+    EXPECT_EQ(names[1], names[0]);
+  }
+}
+
+TEST(ElementLists, ABulkListEmptiedOrFreedWithChangesWaitingLosesNothingAndLeaksNothing)
+{
+  TModelPointList points;
+  for (int i = 0; i < 6; ++i)
+    points.AddPoint(TModelPoint());
+  points.BeginBulk();
+  points.Delete(4);
+  points.Delete(1);
+  EXPECT_EQ(points.GetCount(), 4);
+  points.Clear();
+  EXPECT_EQ(points.GetCount(), 0);
+  points.AddPoint(TModelPoint());
+  points.InsertAt(TModelPoint(0, 0, "first"), 0);
+  points.InsertAt(TModelPoint(0, 0, "third"), 2);
+  EXPECT_EQ(Names(points), (std::vector<QString>{"first", "P7", "third"}));
+  auto other = std::make_unique<TModelPointList>();
+  other->AddPoint(TModelPoint());
+  other->AddPoint(TModelPoint());
+  other->BeginBulk();
+  other->InsertAt(TModelPoint(), 1);
+  other->Delete(0);
+  // Freed with an insertion waiting: the sanitizer build sees that nothing leaks.
+  other->InsertAt(TModelPoint(), 0);
+  other.reset();
+  points.EndBulk();
+  ExpectIndexesMatchPositions(points);
+}
+
+// ---- the name index ----
+
+// Names added, renamed and removed at random (many of one name, letter case mixed) are found
+// as a scan of the list finds them.
+TEST(ElementNames, TheNameIndexAgreesWithAScanThroughRandomEdits)
+{
+  std::mt19937 random(7);
+  TModelPointList points;
+  auto pick = [&](int N) { return int(random() % unsigned(N)); };
+  auto someName = [&] {
+    const int n = pick(40);
+    return (pick(2) ? QStringLiteral("p%1") : QStringLiteral("P%1")).arg(n);
+  };
+  for (int step = 0; step < 3000; ++step) {
+    const int action = pick(10);
+    if (action < 5 || points.GetCount() < 5)
+      points.InsertAt(TModelPoint(0, 0, someName()), pick(points.GetCount() + 1));
+    else if (action < 8)
+      points.Delete(pick(points.GetCount()));
+    else
+      points.GetPoint(pick(points.GetCount()))->SetName(someName());
+    if (step % 50 != 0)
+      continue;
+    for (int n = 0; n < 40; ++n) {
+      const QString name = QStringLiteral("P%1").arg(n);
+      int first = -1;
+      for (int i = 0; i < points.GetCount() && first < 0; ++i)
+        if (points.GetElement(i)->GetName().compare(name, Qt::CaseInsensitive) == 0)
+          first = i;
+      ASSERT_EQ(points.IndexOfName(name.toLower()), first) << name.toStdString() << " at step " << step;
+      ASSERT_EQ(points.IsNameFree(name), first < 0);
+    }
+  }
+}
+
+TEST(ElementNames, TheFirstFreeNumberSkipsLongTakenStretchesAndFarNumbers)
+{
+  TNumberSet set;
+  for (int64_t n = 1; n <= 70000; ++n)
+    set.Put(n, true);
+  const int64_t far = (int64_t(1) << 24) + 5;
+  for (int64_t n : {far, far + 1, far + 3})
+    set.Put(n, true);
+  const struct {
+    int64_t From, Expected;
+  } cases[] = {{1, 70001}, {64, 70001}, {70001, 70001}, {70002, 70002}, {0, 70001}, {far - 1, far - 1},
+               {far, far + 2}, {far + 2, far + 2}, {far + 3, far + 4}};
+  for (const auto &c : cases)
+    EXPECT_EQ(set.FirstAbsentFrom(c.From), c.Expected) << c.From;
+  set.Put(4096 * 3 + 7, false);
+  set.Put(far, false);
+  EXPECT_EQ(set.FirstAbsentFrom(1), 4096 * 3 + 7);
+  EXPECT_EQ(set.FirstAbsentFrom(4096 * 3 + 8), 70001);
+  EXPECT_EQ(set.FirstAbsentFrom(far), far);
+  set.Put(4096 * 3 + 7, true);
+  EXPECT_EQ(set.FirstAbsentFrom(1), 70001);
+  set.Clear();
+  EXPECT_EQ(set.FirstAbsentFrom(5), 5);
+}
+
+TEST(ElementNames, ThePointCounterFindsTheFirstFreeNumberWithinItsWindow)
+{
+  // Points P1..PCount, then Extra, then the one named P + Removed deleted; the counter set.
+  const struct {
+    const char *What;
+    int Count;
+    std::vector<const char *> Extra;
+    int Removed;
+    int Counter;
+    const char *Expected;
+    int CounterAfter;
+  } cases[] = {
+      {"a loaded model's first new point", 10000, {}, 0, 1, "P10001", 10002},
+      {"a freed number inside the taken run", 10000, {}, 4321, 1, "P4321", 4322},
+      {"numbers below the counter are not looked at", 10000, {}, 20, 5000, "P10001", 10002},
+      {"letter case does not free a number", 5, {"p6"}, 0, 1, "P7", 8},
+      {"a leading zero is another name", 2, {"P03"}, 0, 1, "P3", 4},
+      {"nothing free in the counter's window", 10000, {"p10001"}, 0, 1, "", 1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.What);
+    TModelPointList points;
+    for (int i = 1; i <= c.Count; ++i)
+      points.AddPoint(TModelPoint(0, 0, QStringLiteral("P%1").arg(i)));
+    for (const char *name : c.Extra)
+      points.AddPoint(TModelPoint(0, 0, QString::fromLatin1(name)));
+    if (c.Removed > 0)
+      points.Delete(points.IndexOfName(QStringLiteral("P%1").arg(c.Removed)));
+    points.SetNameCounter(c.Counter);
+    EXPECT_EQ(points.AddPoint(TModelPoint())->GetName(), QString::fromLatin1(c.Expected));
+    EXPECT_EQ(points.GetNameCounter(), c.CounterAfter);
+  }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <QLocale>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -429,12 +430,55 @@ TEST(Formulas, ARunFindsNamesAsTheListsDo)
   const Extended expected[] = {1, 7, 8, 3};
   for (int i = 0; i < 30; ++i)
     EXPECT_EQ(doc.FindMeasure(QStringLiteral("r%1").arg(i))->GetValue(), expected[i % 4]) << i;
-  // Nothing found in one run is kept for the next.
+  // What a run found is not taken for granted in the next once a name changed.
   first->SetName("Other");
   cyrillic->SetName("Dup");
   doc.Plan.SetCalcSize(-1);
   EXPECT_EQ(doc.FindMeasure("r0")->GetValue(), 5);
   EXPECT_EQ(doc.FindMeasure("r3")->GetValue(), 0);
+}
+
+// A run keeps its index of names for the next run; every change of the lists between runs is
+// seen all the same.
+TEST(Formulas, TheNextRunSeesEveryChangeOfTheNamesBetweenRuns)
+{
+  const struct {
+    const char *What;
+    std::function<void(TFormulaDocument &)> Change;
+    Extended Expected;
+  } cases[] = {
+      {"nothing", [](TFormulaDocument &) {}, 1},
+      {"a rename", [](TFormulaDocument &D) { D.Plan.GetPoints()->GetPoint(0)->SetName("gone"); }, 5},
+      {"a deletion", [](TFormulaDocument &D) { D.Plan.GetPoints()->Delete(0); }, 5},
+      {"an insertion before", [](TFormulaDocument &D) { D.Plan.GetPoints()->InsertAt(TModelPoint(9, 9, "DUP"), 0); }, 9},
+      {"a move", [](TFormulaDocument &D) { D.Plan.GetPoints()->Move(1, 0); }, 5},
+      {"a deletion undone", [](TFormulaDocument &D) {
+         D.Plan.GetPoints()->GetPoint(0)->SetSelected(true);
+         D.Plan.DeleteSelected();
+         D.Plan.Undo();
+       }, 1},
+      {"a measure renamed", [](TFormulaDocument &D) { D.FindMeasure("m")->SetName("q"); }, 1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.What);
+    TFormulaDocument doc;
+    doc.NamedPoint("Dup", 1, 2);
+    doc.NamedPoint("dup", 5, 6);
+    doc.Measure("m", 7);
+    QStringList lines;
+    // Enough formulas that a run indexes the lists itself.
+    for (int i = 0; i < 20; ++i) {
+      doc.Measure(QStringLiteral("r%1").arg(i), 0);
+      lines.append(QStringLiteral("r%1=Measure[DUP]").arg(i));
+    }
+    lines.append(QStringLiteral("r0=Measure[m]"));
+    doc.Run(lines);
+    c.Change(doc);
+    doc.Plan.SetCalcSize(-1);
+    EXPECT_EQ(doc.FindMeasure("r5")->GetValue(), c.Expected);
+    const bool measureThere = doc.Plan.IndexOfMeasure("m") >= 0;
+    EXPECT_EQ(doc.FindMeasure("r0")->GetValue(), measureThere ? 7 : 0);
+  }
 }
 
 TEST(Formulas, InstallingKeepsTheLinesAndHappensOnce)

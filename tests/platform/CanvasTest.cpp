@@ -333,6 +333,54 @@ TEST_F(CanvasTest, TextOutPaintsWithTheFontAndOnTheBrushUnlessClear)
   EXPECT_EQ(C->Pixels(2, 15), clYellow);
 }
 
+// A kept text (point names) blends its coverage straight into the image: every pixel it changes
+// lies in the box it reports, and a clip rectangle through it changes nothing of what it draws
+// inside (a repaint of a part of the view must match the whole one).
+TEST_F(CanvasTest, KeptTextStaysInItsBoxAndClipsWithoutChangingItsPixels)
+{
+  TBitmap big(80, 40);
+  TCanvas *c = big.GetCanvas();
+  auto paint = [&](const TRect *Clip) {
+    c->ResetClipRect();
+    c->GetBrush()->SetColor(TColor(0x336699));
+    c->FillRect(TRect{0, 0, 80, 40});
+    if (Clip)
+      c->SetClipRect(*Clip);
+    c->GetFont()->SetName(QStringLiteral("Arial"));
+    c->GetFont()->SetSize(8);
+    c->GetFont()->SetColor(clRed);
+    c->GetBrush()->SetStyle(bsClear);
+    c->TextOutKept(20, 12, QStringLiteral("WiW P12"));
+    c->GetBrush()->SetStyle(bsSolid);
+    c->ResetClipRect();
+  };
+  paint(nullptr);
+  std::vector<TColor> whole;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 80; ++x)
+      whole.push_back(c->Pixels(x, y));
+  TRect box{};
+  ASSERT_TRUE(c->KeptTextBox(20, 12, QStringLiteral("WiW P12"), box));
+  int changed = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 80; ++x)
+      if (whole[size_t(y * 80 + x)] != TColor(0x336699)) {
+        ++changed;
+        EXPECT_TRUE(x >= box.Left && x < box.Right && y >= box.Top && y < box.Bottom) << x << "," << y;
+      }
+  EXPECT_GT(changed, 20);
+  const TRect clips[] = {{0, 0, 80, 40}, {22, 10, 31, 16}, {0, 14, 25, 40}, {26, 0, 80, 15}, {60, 0, 80, 40}};
+  for (const TRect &clip : clips) {
+    SCOPED_TRACE(testing::Message() << clip.Left << "," << clip.Top << "-" << clip.Right << "," << clip.Bottom);
+    paint(&clip);
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 80; ++x) {
+        const bool inside = x >= clip.Left && x < clip.Right && y >= clip.Top && y < clip.Bottom;
+        ASSERT_EQ(c->Pixels(x, y), inside ? whole[size_t(y * 80 + x)] : TColor(0x336699)) << x << "," << y;
+      }
+  }
+}
+
 TEST_F(CanvasTest, CopiesTakeTheSourcePixels)
 {
   TBitmap source(20, 20);

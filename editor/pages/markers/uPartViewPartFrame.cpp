@@ -7,6 +7,7 @@
 #include "LwGraphics.h"
 #include "ModelParts.h"
 #include "Polygon.h"
+#include "TextTranslation.h"
 #include "dm_Translate.h"
 
 #include <QComboBox>
@@ -110,7 +111,7 @@ void TfamPartViewPart::SetPart(TModelPart *APart)
     cbSize->setCurrentIndex(cbSize->count() > 0 ? 0 : -1);
   }
   cbSizeChange();
-  btnSraight->setText(FOpposite ? OppositeCaption : StraightCaption);
+  btnSraight->setText(TranslateText(FOpposite ? OppositeCaption : StraightCaption));
   pnlPart->setText(FPart ? FPart->GetName() : QString());
 }
 
@@ -186,7 +187,7 @@ void TfamPartViewPart::SetSelected(bool AValue)
 void TfamPartViewPart::SetOpposite(bool AValue)
 {
   FOpposite = AValue;
-  btnSraight->setText(FOpposite ? OppositeCaption : StraightCaption);
+  btnSraight->setText(TranslateText(FOpposite ? OppositeCaption : StraightCaption));
   pbMain->update();
 }
 

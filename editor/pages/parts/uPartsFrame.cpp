@@ -349,7 +349,8 @@ void TfamParts::RestoreLayout()
   if (sizes.size() == 3) {
     const int total = sizes[0] + sizes[1] + sizes[2];
     sizes[0] = s.PartListWidth;
-    sizes[2] = s.PartElementsWidth;
+    // The lists never start narrower than their tabs: a cut tab is reachable only by scrolling.
+    sizes[2] = std::max(s.PartElementsWidth, famPartElements->TabsWidth());
     sizes[1] = std::max(1, total - sizes[0] - sizes[2]);
     splMain->setSizes(sizes);
   }

@@ -339,6 +339,9 @@ void TfamElements::AttachModel(TDrpModel *Model)
 
 void TfamElements::DetachModel()
 {
+  // What was typed in the formula editor belongs to the document that goes.
+  if (FPlan)
+    CommitPendingEdits();
   if (FPlan)
     UnbindPlan();
   famPlanElementLists->SetPlan(nullptr);
@@ -356,14 +359,17 @@ void TfamElements::DetachModel()
 
 void TfamElements::BindPlan()
 {
-  FPlan->OnElementAdded = [this](TObject *, TModelElement *) {
+  FPlan->OnElementAdded = [this](TObject *, TModelElement *Element) {
     UpdateUndoRedo();
     RefreshWordLists();
+    RepaintElement(Element);
   };
   FPlan->OnElementDeleted = [this](TObject *, int) {
     UpdateUndoRedo();
     RefreshWordLists();
     FController->ElementDeleted();
+    // What hung on it may have gone with it.
+    WorkArea->RequestLogicalPaint();
   };
   FPlan->OnSelectionChanged = [this](TObject *, TModelElement *Element) {
     GuardUi([&] { PlanSelectionChanged(Element); });
@@ -400,11 +406,38 @@ void TfamElements::PlanSelectionChanged(TModelElement *Element)
       dy = s.Y - v.Bottom + 25;
     else if (s.Y < v.Top)
       dy = s.Y - v.Top - 5;
-    if (dx != 0 || dy != 0)
+    if (dx != 0 || dy != 0) {
       WorkArea->SetLogicalBounds(WorkArea->GetLogicalLeft() - dx, WorkArea->GetLogicalTop() - dy,
                                  WorkArea->GetLogicalWidth(), WorkArea->GetLogicalHeight());
+      WorkArea->RequestLogicalPaint();
+      return;
+    }
   }
-  WorkArea->RequestLogicalPaint();
+  // One element taken into or out of the selection changes only its own colour and width.
+  if (Element)
+    RepaintElement(Element);
+  else
+    WorkArea->RequestLogicalPaint();
+}
+
+void TfamElements::RepaintElement(const TModelElement *Element)
+{
+  const std::optional<TRect> box = FModel && !FModel->GetSizesMode() && Element
+                                       ? PaintedBoxOf(*FPlan, *WorkArea, {Element})
+                                       : std::nullopt;
+  if (box)
+    WorkArea->RequestPartialPaint(*box);
+  else
+    WorkArea->RequestLogicalPaint();
+}
+
+void TfamElements::RedrawAdded(const TModelElement *Element)
+{
+  if (!FModel || FModel->GetSizesMode() || WorkArea->GetGrid()->GetVisible() != GetDraperonSettings()->GridShow) {
+    Redraw();
+    return;
+  }
+  RepaintElement(Element);
 }
 
 // ---- IElementFrame ----
@@ -642,9 +675,8 @@ bool TfamElements::WorkAreaKeyDown(int Key, Qt::KeyboardModifiers Shift)
     return false;
   }
   RecordMoveUndo(*FPlan, ExtPoint2D(dx, dy));
-  MoveSelection(*FPlan, dx, dy);
+  MoveSelectionAndRepaint(*FPlan, *WorkArea, dx, dy);
   UpdateUndoRedo();
-  WorkArea->RequestLogicalPaint();
   return true;
 }
 
@@ -660,15 +692,10 @@ void TfamElements::WorkAreaPaint()
     FPlan->ClearDirtyRect();
   }
   TExtCanvas &canvas = *WorkArea->GetExtScreenCanvas();
-  // Painting a size clears the plan's dirty rectangle; what changed is taken first.
-  const bool dirty = FPlan->HasDirtyRect();
-  const TExtRect2D dirtyRect = FPlan->GetDirtyRect();
   const TModelSizeList *sizes = FModel->GetSizes();
   for (int i = 0; i < sizes->GetCount(); ++i)
     if (sizes->GetSize(i)->GetShown())
       FPlan->Paint(canvas, i);
-  if (dirty && !FResizing)
-    WorkArea->SetClipRectFormat(dirtyRect);
   FResizing = false;
   FPlan->Paint(canvas, -1);
 }
@@ -988,6 +1015,16 @@ void TfamElements::actFormulasApplyExecute()
   famPlanElementLists->FormulasApply();
   Host().ShowStatus(famPlanElementLists->GetFormulaStatus());
   WorkArea->RequestLogicalPaint();
+}
+
+bool TfamElements::CommitPendingEdits()
+{
+  if (!FPlan || famPlanElementLists->EditorLines() == FPlan->GetFormulas()->GetLines())
+    return true;
+  const bool kept = famPlanElementLists->CommitPendingFormulas();
+  Host().ShowStatus(famPlanElementLists->GetFormulaStatus());
+  WorkArea->RequestLogicalPaint();
+  return kept;
 }
 
 void TfamElements::actFormulasCancelExecute()

@@ -155,9 +155,14 @@ public:
   // The word lists rebuilt now when they are stale.
   void EnsureWordLists();
   void Redraw() override;
+  void RedrawAdded(const TModelElement *Element) override;
+  // Repaints only the element's pixels where they are known, else everything.
+  void RepaintElement(const TModelElement *Element);
   void UpdateEditActions() override;
   void SelectElement(int PointIndex, bool Exclusive) override;
   void ResetTool() override;
+  // Formula lines typed but not applied are applied; false when they were refused.
+  bool CommitPendingEdits();
 
   // The tool code stored by the last tool button click.
   TToolCode GetCurrentTool() const { return FToolCode; }

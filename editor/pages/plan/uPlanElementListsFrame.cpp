@@ -179,9 +179,7 @@ TfamPlanElementLists::TfamPlanElementLists(QWidget *Parent)
 
 int TfamPlanElementLists::FittingWidth(bool Wide) const
 {
-  // The tab bar's own wish is the width of all its tabs; the page frame adds its border.
-  const int tabs = pcElements->tabBar()->sizeHint().width() +
-                   2 * pcElements->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 4;
+  const int tabs = TabsWidth();
   return Wide ? std::max(WideWidth, tabs + NarrowWidth) : std::max(NarrowWidth, tabs);
 }
 
@@ -308,10 +306,23 @@ void TfamPlanElementLists::FormulasCancel()
   LoadFormulaText(FPlan->GetFormulas()->GetLines());
 }
 
+bool TfamPlanElementLists::CommitPendingFormulas()
+{
+  if (!FPlan || EditorLines() == FPlan->GetFormulas()->GetLines())
+    return true;
+  FormulasApply();
+  return EditorLines() == FPlan->GetFormulas()->GetLines();
+}
+
 void TfamPlanElementLists::FormulasChanged()
 {
-  if (FPlan)
-    FPlan->Modified();
+  if (!FPlan)
+    return;
+  // Typed lines are the user's work before they are applied: the document asks to be saved, and
+  // a save applies them.
+  if (!FPlan->GetModified() && EditorLines() != FPlan->GetFormulas()->GetLines())
+    FPlan->SetModified(true);
+  FPlan->Modified();
 }
 
 void TfamPlanElementLists::sbExpandClick()

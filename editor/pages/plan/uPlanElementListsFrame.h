@@ -73,6 +73,9 @@ public:
   const QString &GetFormulaStatus() const { return FFormulaStatus; }
   // The plan's formula lines back into the editor.
   void FormulasCancel();
+  // Typed lines that are not yet the plan's are applied, so that a save or a switch of documents
+  // keeps them; false when they were refused (the user has been told why).
+  bool CommitPendingFormulas();
   // The editor's text as lines, and the plan's formulas as the editor's text.
   QStringList EditorLines() const;
   void LoadFormulaText(const QStringList &Lines);
