@@ -544,6 +544,14 @@ QString StoredTextLines(const QString &Text, int MaxChars)
 {
   if (FitsFileText(Text, MaxChars))
     return Text;
+  // A text read with single-character line breaks may not fit once its breaks are CR LF; with
+  // line feeds alone it reads back as the same lines and loses nothing.
+  const QStringList whole = SplitTextLines(Text);
+  QString single = whole.join(QLatin1Char('\n'));
+  if (!whole.isEmpty() && whole.last().isEmpty())
+    single += QLatin1Char('\n');
+  if (FitsFileText(single, MaxChars))
+    return single;
   QString cut = Cp1251ToString(FileTextBytes(Text, MaxChars));
   for (;;) {
     const QString lines = JoinTextLines(SplitTextLines(cut));

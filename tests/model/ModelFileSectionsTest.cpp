@@ -329,14 +329,18 @@ TEST(ModelFileSections, LongTextsAreCutAtAWholeCharacter)
   EXPECT_FALSE(FitsFileText(QString(256, u'Ж'), FileTextLimit::Name));
   EXPECT_FALSE(FitsFileText(QString(254, u'x') + "\r\n", FileTextLimit::Name));
 
-  // A text's lines cut inside or just after a line break keep the whole lines before it, so
-  // that what is read writes the same bytes again.
+  // A text that fits with single line feeds is kept whole with them. One cut inside or just after a
+  // line break keeps the whole lines before it, so that what is read writes the same bytes again.
   const struct {
     QString Text, Kept;
   } cuts[] = {
-      {QString(253, u'x') + "\r\ny", QString(253, u'x')},
+      {QString(253, u'x') + "\r\ny", QString(253, u'x') + "\r\ny"},
       {QString(254, u'x') + "\r\ny", QString(254, u'x')},
-      {QString(252, u'x') + "\r\n\r\ny", QString(252, u'x')},
+      {QString(252, u'x') + "\r\n\r\ny", QString(252, u'x') + "\r\n\r\ny"},
+      {QString(251, u'x') + "\r\n\r\n\r\ny", QString(251, u'x') + "\r\n\r\n\r\ny"},
+      {QString(251, u'x') + "\r\n\r\n\r\nyz", QString(251, u'x') + "\r\n\r\n"},
+      // Read from a file with lone line feeds: 255 characters so, 257 with CR LF.
+      {QString(250, u'x') + "\nyy\nz", QString(250, u'x') + "\r\nyy\r\nz"},
       {QString(200, u'x') + "\r\n" + QString(60, u'y'), QString(200, u'x') + "\r\n" + QString(53, u'y')},
   };
   for (const auto &c : cuts) {
