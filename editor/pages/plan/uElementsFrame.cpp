@@ -339,11 +339,11 @@ void TfamElements::AttachModel(TDrpModel *Model)
 
 void TfamElements::DetachModel()
 {
-  // What was typed in the formula editor belongs to the document that goes.
-  if (FPlan)
+  if (FPlan) {
+    // What was typed in the formula editor belongs to the document that goes.
     CommitPendingEdits();
-  if (FPlan)
     UnbindPlan();
+  }
   famPlanElementLists->SetPlan(nullptr);
   FPlan = nullptr;
   FController->ShowCursor(CURSOR_ARROW);
@@ -1019,7 +1019,7 @@ void TfamElements::actFormulasApplyExecute()
 
 bool TfamElements::CommitPendingEdits()
 {
-  if (!FPlan || famPlanElementLists->EditorLines() == FPlan->GetFormulas()->GetLines())
+  if (!famPlanElementLists->HasPendingFormulas())
     return true;
   const bool kept = famPlanElementLists->CommitPendingFormulas();
   Host().ShowStatus(famPlanElementLists->GetFormulaStatus());

@@ -306,12 +306,17 @@ void TfamPlanElementLists::FormulasCancel()
   LoadFormulaText(FPlan->GetFormulas()->GetLines());
 }
 
+bool TfamPlanElementLists::HasPendingFormulas() const
+{
+  return FPlan && EditorLines() != FPlan->GetFormulas()->GetLines();
+}
+
 bool TfamPlanElementLists::CommitPendingFormulas()
 {
-  if (!FPlan || EditorLines() == FPlan->GetFormulas()->GetLines())
+  if (!HasPendingFormulas())
     return true;
   FormulasApply();
-  return EditorLines() == FPlan->GetFormulas()->GetLines();
+  return !HasPendingFormulas();
 }
 
 void TfamPlanElementLists::FormulasChanged()
@@ -320,7 +325,7 @@ void TfamPlanElementLists::FormulasChanged()
     return;
   // Typed lines are the user's work before they are applied: the document asks to be saved, and
   // a save applies them.
-  if (!FPlan->GetModified() && EditorLines() != FPlan->GetFormulas()->GetLines())
+  if (!FPlan->GetModified() && HasPendingFormulas())
     FPlan->SetModified(true);
   FPlan->Modified();
 }

@@ -73,6 +73,8 @@ public:
   const QString &GetFormulaStatus() const { return FFormulaStatus; }
   // The plan's formula lines back into the editor.
   void FormulasCancel();
+  // Whether the editor holds lines that are not the plan's formulas (typed, not yet applied).
+  bool HasPendingFormulas() const;
   // Typed lines that are not yet the plan's are applied, so that a save or a switch of documents
   // keeps them; false when they were refused (the user has been told why).
   bool CommitPendingFormulas();
