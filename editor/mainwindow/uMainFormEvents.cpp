@@ -172,6 +172,9 @@ void TfrmDraperonDesigner1::BeforeIndexChange()
   // The outgoing model keeps what was typed into its description.
   StoreDescription();
   FDescriptionModel = nullptr;
+  // A document closed unsaved goes without the formula lines typed into it, silently.
+  if (fmMain.GetIsClosing() && FAttachedFrame)
+    FAttachedFrame->DiscardPendingEdits();
   ForgetModelDialogs(GetCurrentModel());
   ResetControllers();
   DetachActiveFrame();

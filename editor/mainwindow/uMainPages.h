@@ -51,6 +51,8 @@ public:
   // Edits the page holds that are not yet the document's go into it (before a save); false when
   // the page refused them and told the user why.
   virtual bool CommitPendingEdits() { return true; }
+  // Those edits dropped: their document is being closed without them.
+  virtual void DiscardPendingEdits() {}
 
   // The frame's action of that component name, nullptr when it has none.
   QAction *Action(const QString &Name) const;
@@ -112,6 +114,12 @@ public:
     if constexpr (requires(TFrame & f) { f.CommitPendingEdits(); })
       return !FFrame || FFrame->CommitPendingEdits();
     return true;
+  }
+  void DiscardPendingEdits() override
+  {
+    if constexpr (requires(TFrame & f) { f.DiscardPendingEdits(); })
+      if (FFrame)
+        FFrame->DiscardPendingEdits();
   }
   void ResetTool() override
   {

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -247,8 +248,10 @@ bool TLwFileManager::CloseCurrent()
   const int index = FIndex;
   if (!file->GetIsNew())
     AddRecent(file->GetFileName());
-  if (OnBeforeIndexChange)
+  if (OnBeforeIndexChange) {
+    const QScopedValueRollback closing(FClosing, true);
     OnBeforeIndexChange(this);
+  }
   Files()->DeleteFile(index);
   RebuildOpenedMenu();
   if (OnFileCountChanged)

@@ -46,6 +46,9 @@ public:
   TLwFile *GetCurrentFile() const;
   bool GetIsOpened() const { return FIndex >= 0; }
   bool GetIsModified() const;
+  // True while the current document is on its way out (the user saved it or chose not to):
+  // OnBeforeIndexChange then should not push edits into it.
+  bool GetIsClosing() const { return FClosing; }
 
   const QStringList &GetRecent() const { return FRecent; }
   void LoadRecent();
@@ -90,6 +93,7 @@ private:
 
   std::vector<TLwCustomFiles *> FFilesList;
   int FIndex = -1;
+  bool FClosing = false;
   bool FChangePending = false;
   // What the menu of open documents was last made with.
   QPointer<QMenu> FOpenedShown;

@@ -339,6 +339,23 @@ TEST_F(MainWindowPagesFixture, TypedFormulaLinesNeverAppliedStillReachTheFile)
   Messages.DefaultAnswer = mrYes;
   ASSERT_TRUE(Files().CloseCurrent());
   EXPECT_EQ(fileLines(), QStringList{QStringLiteral("A=Point[4;4]")});
+
+  // Closed without saving: the typed lines go with the document, untried and unreported.
+  Files().OpenFile(path);
+  type("A=Point[4;\r\nB=Point[1;1]");
+  Messages.Shown.clear();
+  Messages.DefaultAnswer = mrNo;
+  int changes = 0;
+  const TFileEvent changed = Files().OnFileDataChanged;
+  Files().OnFileDataChanged = [&](TObject *Sender, uint16_t Code) {
+    ++changes;
+    changed(Sender, Code);
+  };
+  ASSERT_TRUE(Files().CloseCurrent());
+  Files().OnFileDataChanged = changed;
+  EXPECT_EQ(fileLines(), QStringList{QStringLiteral("A=Point[4;4]")});
+  EXPECT_EQ(Messages.Shown.size(), 1u) << "only the question whether to save";
+  EXPECT_EQ(changes, 0) << "the lines were applied to the closing document";
 }
 
 TEST_F(MainWindowPagesFixture, TheFormatReachesEveryPagesViewAndEnterAppliesFormulasOnlyWithTheButtonDown)

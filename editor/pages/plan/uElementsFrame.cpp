@@ -36,6 +36,7 @@
 #include <QVBoxLayout>
 
 #include <array>
+#include <utility>
 
 DRP_REGISTER_FORM(TfamElements);
 
@@ -340,8 +341,10 @@ void TfamElements::AttachModel(TDrpModel *Model)
 void TfamElements::DetachModel()
 {
   if (FPlan) {
-    // What was typed in the formula editor belongs to the document that goes.
-    CommitPendingEdits();
+    // What was typed in the formula editor belongs to the document that goes, unless it is
+    // being closed without it.
+    if (!std::exchange(FDropPendingEdits, false))
+      CommitPendingEdits();
     UnbindPlan();
   }
   famPlanElementLists->SetPlan(nullptr);
@@ -1025,6 +1028,11 @@ bool TfamElements::CommitPendingEdits()
   Host().ShowStatus(famPlanElementLists->GetFormulaStatus());
   WorkArea->RequestLogicalPaint();
   return kept;
+}
+
+void TfamElements::DiscardPendingEdits()
+{
+  FDropPendingEdits = true;
 }
 
 void TfamElements::actFormulasCancelExecute()

@@ -163,6 +163,8 @@ public:
   void ResetTool() override;
   // Formula lines typed but not applied are applied; false when they were refused.
   bool CommitPendingEdits();
+  // The next detach leaves typed formula lines out of the document.
+  void DiscardPendingEdits();
 
   // The tool code stored by the last tool button click.
   TToolCode GetCurrentTool() const { return FToolCode; }
@@ -253,6 +255,7 @@ private:
   bool FDblClickPress = false;
   bool FDoublePressSeen = false;
   bool FResizing = false;
+  bool FDropPendingEdits = false;
   // True while no release of the pen is pending.
   bool FTabletLatch = true;
   bool FWordListsStale = false;
