@@ -12,19 +12,20 @@
 #include <QLocale>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <optional>
 
-namespace {
 // The plan's lists take a change of many elements in bulk: each moves its items once, and the
 // document tells of the change once.
 class TPlanBulk {
 public:
-  explicit TPlanBulk(const TModelPlan &APlan) : FPlan(APlan)
+  explicit TPlanBulk(TModelPlan &APlan) : FPlan(APlan)
   {
+    ++FPlan.FBulkDepth;
     if (IPlanDocument *document = FPlan.GetModel())
       document->BeginPlanChanges();
     for (int type = etPoint; type <= etText; ++type)
@@ -34,6 +35,7 @@ public:
   {
     for (int type = etPoint; type <= etText; ++type)
       FPlan.ListOfType(type)->EndBulk();
+    --FPlan.FBulkDepth;
     if (IPlanDocument *document = FPlan.GetModel())
       document->EndPlanChanges();
   }
@@ -41,9 +43,8 @@ public:
   TPlanBulk &operator=(const TPlanBulk &) = delete;
 
 private:
-  const TModelPlan &FPlan;
+  TModelPlan &FPlan;
 };
-} // namespace
 
 // ---- TElementSelection ----
 
@@ -402,9 +403,16 @@ void TModelPlan::TextAdded(TModelText *Text)
 
 void TModelPlan::RecordAddDel(TModelElement *Element, bool IsAdd)
 {
+  if (!IsAdd && FBatchDeletes) {
+    if (!FDeleteBatch || FUndoManager.GetCurrent() != FDeleteBatch)
+      FDeleteBatch =
+          static_cast<TUnReDoDeleteBatch *>(FUndoManager.AddAction(std::make_unique<TUnReDoDeleteBatch>(this)));
+    // A deleted element is not freed but kept by its record, for undo to put back.
+    ListOfType(Element->GetType())->ClaimDeleted(Element, FDeleteBatch->Add(*Element));
+    return;
+  }
   auto action = std::make_unique<TUnReDoPointAddDel>(this, IsAdd);
   action->SetElement(*Element);
-  // A deleted element is not freed but kept by its record, for undo to put back.
   if (!IsAdd)
     ListOfType(Element->GetType())->ClaimDeleted(Element, action->ElementSlot());
   FUndoManager.AddAction(std::move(action));
@@ -696,23 +704,25 @@ void TModelPlan::DeleteSelected()
   std::optional<TUndoGroup> group;
   if (!FReplaying)
     group.emplace(FUndoManager);
-  // Each kind's doomed elements by index.
-  std::vector<std::pair<int, TModelElement *>> byType[7];
+  // Each kind's doomed elements, marked by index: no sorting, and an element met twice goes once.
+  std::vector<bool> doomed[7];
+  for (int type = etPoint; type <= etText; ++type)
+    doomed[type].resize(size_t(ListOfType(type)->GetCount()));
   for (TModelElement *e : FSelection.Items()) {
     const int type = e->GetType();
     if (type < etPoint || type > etText)
       throw Exception("Невалиден елемент в списъка на маркираните елементи!");
-    byType[type].emplace_back(e->GetIndex(), e);
-  }
-  // What hangs on a deleted point goes too: taken with its own kind rather than point by point,
-  // so each list loses its elements from the last index down. A spline only loses the node,
-  // which its point's deletion sees to.
-  for (auto [index, e] : byType[etPoint]) {
-    const auto *point = static_cast<const TModelPoint *>(e);
-    for (int i = 0; i < point->GetAttachedCount(); ++i) {
-      TConnectPointElement *c = point->GetAttached(i);
-      if (c->GetType() != etSpline)
-        byType[c->GetType()].emplace_back(c->GetIndex(), c);
+    doomed[type][size_t(e->GetIndex())] = true;
+    // What hangs on a deleted point goes too: taken with its own kind rather than point by
+    // point, so each list loses its elements from the last index down. A spline only loses the
+    // node, which its point's deletion sees to.
+    if (type == etPoint) {
+      const auto *point = static_cast<const TModelPoint *>(e);
+      for (int i = 0; i < point->GetAttachedCount(); ++i) {
+        const TConnectPointElement *c = point->GetAttached(i);
+        if (c->GetType() != etSpline)
+          doomed[c->GetType()][size_t(c->GetIndex())] = true;
+      }
     }
   }
   // The selection goes as a whole, with one notice, rather than element by element.
@@ -721,13 +731,13 @@ void TModelPlan::DeleteSelected()
   // points, so a point takes nothing with it but spline nodes. Undo puts all back at their
   // indexes whatever the order.
   TPlanBulk bulk(*this);
+  const QScopedValueRollback batching(FBatchDeletes, !FReplaying);
+  const auto forgetBatch = qScopeGuard([this] { FDeleteBatch = nullptr; });
   for (int type : {etLine, etPolyline, etBezier, etSpline, etText, etPoint}) {
-    auto &elements = byType[type];
-    std::sort(elements.begin(), elements.end(), std::greater<>());
-    elements.erase(std::unique(elements.begin(), elements.end()), elements.end());
     TModelElementList *list = ListOfType(type);
-    for (auto [index, e] : elements)
-      list->Delete(index);
+    for (size_t index = doomed[type].size(); index-- > 0;)
+      if (doomed[type][index])
+        list->Delete(int(index));
   }
 }
 

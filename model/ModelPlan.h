@@ -233,6 +233,9 @@ public:
   void SelectOnly(int Point, int Line, int Bezier, int Polyline, int Text, int Spline);
   // Deletes every selected element (with what hangs on deleted points) as one undo step.
   void DeleteSelected();
+  // Inside a change of many elements at once (a deletion of the selection, an undo or redo
+  // step): element events still come one by one, but what they show is best redone once after.
+  bool GetInBulkChange() const { return FBulkDepth > 0; }
 
   // ---- dirty rectangle ----
   void AddToDirtyRect(const TModelElement *Element);
@@ -299,6 +302,7 @@ private:
   void SplineNodeRemoved(TModelSplineCurve *Spline, TModelPoint *Point, int Position);
   int SizeCount() const;
   template <typename Body> void UnderSelectionLock(Body &&B);
+  friend class TPlanBulk;
 
   IPlanDocument *FModel;
   std::unique_ptr<TModelPointList> FPoints;
@@ -316,6 +320,11 @@ private:
   bool FReplaying = false;
   bool FLoading = false;
   int FSelectionLock = 0;
+  int FBulkDepth = 0;
+  // While the selection is deleted, deletions gather in one record (the last one recorded, so
+  // the history keeps its order with whatever else is recorded between them).
+  bool FBatchDeletes = false;
+  TUnReDoDeleteBatch *FDeleteBatch = nullptr;
   int FUnitFactor = 5;
   int FCurrentElement = -1;
   int FCalcSize = -1;

@@ -20,106 +20,139 @@ void TUnReDoMove::MoveAll(Extended DX, Extended DY)
       TModelPlan::MoveElementBy(GetPlan()->ListOfType(type)->GetItemChecked(index), DX, DY);
 }
 
-// ---- TUnReDoPointAddDel ----
+// ---- TAddDelEntry ----
 
-TUnReDoPointAddDel::TUnReDoPointAddDel(const TUnReDoPointAddDel &Source)
-    : TPlanAction(Source), FIsAdd(Source.FIsAdd), FType(Source.FType), FIndex(Source.FIndex),
-      FElement(Source.FElement ? Source.FElement->Clone() : nullptr), FPointIndexes(Source.FPointIndexes),
-      FParts(Source.FParts), FPartLinks(Source.FPartLinks)
+TAddDelEntry::TAddDelEntry(const TAddDelEntry &Source)
+    : Type(Source.Type), Index(Source.Index), Element(Source.Element ? Source.Element->Clone() : nullptr),
+      Nodes(Source.Nodes), FirstPoint(Source.FirstPoint), SecondPoint(Source.SecondPoint), Parts(Source.Parts), PartLinks(Source.PartLinks)
 {
 }
 
-void TUnReDoPointAddDel::SetElement(const TModelElement &Element)
+void TAddDelEntry::Record(TModelPlan &Plan, const TModelElement &AElement)
 {
-  TModelPlan *plan = GetPlan();
-  FType = Element.GetType();
-  FIndex = Element.GetIndex();
-  FPointIndexes.clear();
-  if (FType == etSpline) {
-    for (const TModelPoint *p : static_cast<const TModelSplineCurve &>(Element).GetNodes())
-      FPointIndexes.push_back(plan->IndexOfElement(p));
-  } else if (FType >= etLine && FType <= etBezier) {
-    const auto &connected = static_cast<const TConnectPointElement &>(Element);
-    for (const TModelPoint *p : {connected.GetFirstPoint(), connected.GetSecondPoint()})
-      FPointIndexes.push_back(p ? plan->IndexOfElement(p) : -1);
+  Type = AElement.GetType();
+  Index = AElement.GetIndex();
+  Nodes.clear();
+  FirstPoint = SecondPoint = -1;
+  if (Type == etSpline) {
+    for (const TModelPoint *p : static_cast<const TModelSplineCurve &>(AElement).GetNodes())
+      Nodes.push_back(Plan.IndexOfElement(p));
+  } else if (Type >= etLine && Type <= etBezier) {
+    const auto &connected = static_cast<const TConnectPointElement &>(AElement);
+    FirstPoint = Plan.IndexOfElement(connected.GetFirstPoint());
+    SecondPoint = Plan.IndexOfElement(connected.GetSecondPoint());
   }
-  TakeParts(Element);
+  TakeParts(Plan, AElement);
 }
 
-void TUnReDoPointAddDel::TakeParts(const TModelElement &Element)
+void TAddDelEntry::TakeParts(TModelPlan &Plan, const TModelElement &AElement)
 {
-  FParts.clear();
-  FPartLinks.clear();
-  if (IPlanDocument *model = GetPlan()->GetModel()) {
-    for (const TObject *part : model->PartsContaining(&Element))
-      FParts.push_back(part);
-    FPartLinks = model->PartLinksOf(&Element);
+  Parts.clear();
+  PartLinks.clear();
+  if (IPlanDocument *model = Plan.GetModel()) {
+    for (const TObject *part : model->PartsContaining(&AElement))
+      Parts.push_back(part);
+    PartLinks = model->PartLinksOf(&AElement);
   }
 }
 
-void TUnReDoPointAddDel::Delete()
+void TAddDelEntry::Delete(TModelPlan &Plan)
 {
-  TModelElementList *list = GetPlan()->ListOfType(FType);
-  TModelElement *element = list->GetItemChecked(FIndex);
-  TakeParts(*element);
-  list->ClaimDeleted(element, &FElement);
-  list->Delete(FIndex);
+  TModelElementList *list = Plan.ListOfType(Type);
+  TModelElement *element = list->GetItemChecked(Index);
+  TakeParts(Plan, *element);
+  list->ClaimDeleted(element, &Element);
+  list->Delete(Index);
 }
 
-void TUnReDoPointAddDel::Reinsert()
+void TAddDelEntry::Reinsert(TModelPlan &Plan)
 {
-  if (!FElement)
+  if (!Element)
     throw Exception(QStringLiteral("Undo record without its element"));
-  TModelPlan *plan = GetPlan();
-  auto point = [plan](int Index) { return Index < 0 ? nullptr : plan->GetPoints()->GetPoint(Index); };
+  auto point = [&Plan](int I) { return I < 0 ? nullptr : Plan.GetPoints()->GetPoint(I); };
   // The points by index: the ones the element had may have gone and come back as others.
-  if (FType == etSpline) {
+  if (Type == etSpline) {
     std::vector<TModelPoint *> nodes;
-    for (int i : FPointIndexes)
+    for (int i : Nodes)
       nodes.push_back(point(i));
-    static_cast<TModelSplineCurve *>(FElement.get())->SetNodes(nodes);
-  } else if (FType >= etLine && FType <= etBezier) {
-    auto *connected = static_cast<TConnectPointElement *>(FElement.get());
-    connected->SetFirstPoint(point(FPointIndexes.size() > 0 ? FPointIndexes[0] : -1));
-    connected->SetSecondPoint(point(FPointIndexes.size() > 1 ? FPointIndexes[1] : -1));
+    static_cast<TModelSplineCurve *>(Element.get())->SetNodes(nodes);
+  } else if (Type >= etLine && Type <= etBezier) {
+    auto *connected = static_cast<TConnectPointElement *>(Element.get());
+    connected->SetFirstPoint(point(FirstPoint));
+    connected->SetSecondPoint(point(SecondPoint));
   }
-  TModelElement *stored = plan->ListOfType(FType)->InsertOwned(std::move(FElement), FIndex);
-  if (IPlanDocument *model = plan->GetModel()) {
-    for (const TObject *part : FParts)
-      if (std::none_of(FPartLinks.begin(), FPartLinks.end(),
+  TModelElement *stored = Plan.ListOfType(Type)->InsertOwned(std::move(Element), Index);
+  if (IPlanDocument *model = Plan.GetModel()) {
+    for (const TObject *part : Parts)
+      if (std::none_of(PartLinks.begin(), PartLinks.end(),
                        [part](const TPartLink &L) { return L.Kind == TPartLink::Member && L.Part == part; }))
         model->AddToPart(const_cast<TObject *>(part), stored);
-    for (const TPartLink &link : FPartLinks)
+    for (const TPartLink &link : PartLinks)
       model->RestorePartLink(link);
   }
 }
 
+void TAddDelEntry::SizeDeleted(int SizeIndex)
+{
+  if (Element)
+    TModelPlan::DeleteSizeEntryOf(Element.get(), SizeIndex);
+}
+
+void TAddDelEntry::PartGone(const TObject *Part)
+{
+  std::erase(Parts, Part);
+  std::erase_if(PartLinks, [Part](const TPartLink &L) { return L.Part == Part; });
+}
+
+// ---- TUnReDoPointAddDel ----
+
 void TUnReDoPointAddDel::Undo()
 {
   if (FIsAdd)
-    Delete();
+    FEntry.Delete(*GetPlan());
   else
-    Reinsert();
+    FEntry.Reinsert(*GetPlan());
 }
 
 void TUnReDoPointAddDel::Redo()
 {
   if (FIsAdd)
-    Reinsert();
+    FEntry.Reinsert(*GetPlan());
   else
-    Delete();
+    FEntry.Delete(*GetPlan());
 }
 
-void TUnReDoPointAddDel::SizeDeleted(int Index)
+// ---- TUnReDoDeleteBatch ----
+
+std::unique_ptr<TModelElement> *TUnReDoDeleteBatch::Add(const TModelElement &Element)
 {
-  if (FElement)
-    TModelPlan::DeleteSizeEntryOf(FElement.get(), Index);
+  TAddDelEntry &entry = FEntries.emplace_back();
+  entry.Record(*GetPlan(), Element);
+  return &entry.Element;
 }
 
-void TUnReDoPointAddDel::PartGone(const TObject *Part)
+void TUnReDoDeleteBatch::Undo()
 {
-  FParts.erase(std::remove(FParts.begin(), FParts.end(), Part), FParts.end());
-  std::erase_if(FPartLinks, [Part](const TPartLink &L) { return L.Part == Part; });
+  for (auto it = FEntries.rbegin(); it != FEntries.rend(); ++it)
+    it->Reinsert(*GetPlan());
+}
+
+void TUnReDoDeleteBatch::Redo()
+{
+  for (TAddDelEntry &entry : FEntries)
+    entry.Delete(*GetPlan());
+}
+
+void TUnReDoDeleteBatch::SizeDeleted(int Index)
+{
+  for (TAddDelEntry &entry : FEntries)
+    entry.SizeDeleted(Index);
+}
+
+void TUnReDoDeleteBatch::PartGone(const TObject *Part)
+{
+  for (TAddDelEntry &entry : FEntries)
+    entry.PartGone(Part);
 }
 
 // ---- TUnReDoElementMove ----

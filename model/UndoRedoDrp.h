@@ -8,6 +8,7 @@
 #include "ModelElements.h"
 #include "UndoRedo.h"
 
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -61,26 +62,57 @@ private:
   Extended FDX, FDY;
 };
 
-// An element added (IsAdd) or deleted: its kind and index, its points by plan index, and the
-// parts that held it. While the element is out of its list (deleted, or its addition undone) the
-// record keeps the element itself, so undo and redo bring back the very object, name and all.
+// What a record of an addition or deletion keeps of one element: its kind and index, its points
+// by plan index, and the parts that held it. While the element is out of its list (deleted, or
+// its addition undone) the entry keeps the element itself, so undo and redo bring back the very
+// object, name and all.
+struct TAddDelEntry {
+  int Type = etNone;
+  int Index = -1;
+  std::unique_ptr<TModelElement> Element;
+  // The points by plan index, -1 for none: a spline's nodes, another connected kind's ends.
+  std::vector<int> Nodes;
+  int FirstPoint = -1, SecondPoint = -1;
+  std::vector<const TObject *> Parts;
+  std::vector<TPartLink> PartLinks;
+
+  TAddDelEntry() = default;
+  TAddDelEntry(const TAddDelEntry &Source);
+  TAddDelEntry(TAddDelEntry &&) = default;
+  TAddDelEntry &operator=(const TAddDelEntry &) = delete;
+
+  // Records the element as it is now (its index, points and parts).
+  void Record(TModelPlan &Plan, const TModelElement &AElement);
+  // Takes the element out of its list into this entry.
+  void Delete(TModelPlan &Plan);
+  // Puts the element back at its index, on its points and into its parts.
+  void Reinsert(TModelPlan &Plan);
+  void SizeDeleted(int SizeIndex);
+  void PartGone(const TObject *Part);
+
+private:
+  // Which parts hold the element and what else they keep of it, taken each time it leaves its
+  // list: it may have joined a part, or gained a notch, since it was recorded.
+  void TakeParts(TModelPlan &Plan, const TModelElement &AElement);
+};
+
+// An element added (IsAdd) or deleted.
 class TUnReDoPointAddDel : public TPlanAction {
 public:
   TUnReDoPointAddDel(TModelPlan *APlan, bool AIsAdd) : TPlanAction(APlan), FIsAdd(AIsAdd) {}
-  TUnReDoPointAddDel(const TUnReDoPointAddDel &Source);
+  TUnReDoPointAddDel(const TUnReDoPointAddDel &Source) = default;
 
   // Records the element as it is now (its index, points and parts).
-  void SetElement(const TModelElement &Element);
+  void SetElement(const TModelElement &Element) { FEntry.Record(*GetPlan(), Element); }
   bool GetIsAdd() const { return FIsAdd; }
   // The element while it is out of its list, else nullptr.
-  const TModelElement *GetElement() const { return FElement.get(); }
+  const TModelElement *GetElement() const { return FEntry.Element.get(); }
   // Where the list puts the element when it is deleted (ClaimDeleted).
-  std::unique_ptr<TModelElement> *ElementSlot() { return &FElement; }
-  int GetType() const { return FType; }
-  int GetIndex() const { return FIndex; }
-  const std::vector<int> &GetPointIndexes() const { return FPointIndexes; }
-  const std::vector<const TObject *> &GetParts() const { return FParts; }
-  const std::vector<TPartLink> &GetPartLinks() const { return FPartLinks; }
+  std::unique_ptr<TModelElement> *ElementSlot() { return &FEntry.Element; }
+  int GetType() const { return FEntry.Type; }
+  int GetIndex() const { return FEntry.Index; }
+  const std::vector<const TObject *> &GetParts() const { return FEntry.Parts; }
+  const std::vector<TPartLink> &GetPartLinks() const { return FEntry.PartLinks; }
 
   void Undo() override;
   void Redo() override;
@@ -88,24 +120,38 @@ public:
   {
     return std::make_unique<TUnReDoPointAddDel>(*this);
   }
+  void SizeDeleted(int Index) override { FEntry.SizeDeleted(Index); }
+  void PartGone(const TObject *Part) override { FEntry.PartGone(Part); }
+
+private:
+  bool FIsAdd;
+  TAddDelEntry FEntry;
+};
+
+// Elements deleted one after another, kept as one record rather than one per element: undo puts
+// them back last first, redo deletes them again in their order.
+class TUnReDoDeleteBatch : public TPlanAction {
+public:
+  using TPlanAction::TPlanAction;
+  TUnReDoDeleteBatch(const TUnReDoDeleteBatch &Source) = default;
+
+  // Records the element as it is now; the returned slot is where its list puts it (ClaimDeleted).
+  std::unique_ptr<TModelElement> *Add(const TModelElement &Element);
+  int GetCount() const { return int(FEntries.size()); }
+  const TAddDelEntry &GetEntry(int Index) const { return FEntries[size_t(Index)]; }
+
+  void Undo() override;
+  void Redo() override;
+  std::unique_ptr<TUndoRedoAction> Clone() const override
+  {
+    return std::make_unique<TUnReDoDeleteBatch>(*this);
+  }
   void SizeDeleted(int Index) override;
   void PartGone(const TObject *Part) override;
 
 private:
-  void Delete();
-  void Reinsert();
-  // Which parts hold the element and what else they keep of it, taken each time it leaves its
-  // list: it may have joined a part, or gained a notch, since it was recorded.
-  void TakeParts(const TModelElement &Element);
-
-  bool FIsAdd;
-  int FType = etNone;
-  int FIndex = -1;
-  std::unique_ptr<TModelElement> FElement;
-  // Spline: its nodes; other connected kinds: first and second point (-1 for none).
-  std::vector<int> FPointIndexes;
-  std::vector<const TObject *> FParts;
-  std::vector<TPartLink> FPartLinks;
+  // A deque: a slot handed out stays where it is while later entries are added.
+  std::deque<TAddDelEntry> FEntries;
 };
 
 // An element moved within its list from BeforeIndex to AfterIndex.

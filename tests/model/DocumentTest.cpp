@@ -298,31 +298,50 @@ TEST(Document, ADeletedPointLeavesEveryPartAndRuleAndUndoPutsItBack)
 }
 
 // A part of a size goes with that size; undoing a point deletion recorded while that part held
-// the point puts the point back into the parts that are left.
+// the point puts the point back into the parts that are left, with the entries of the sizes left.
 TEST(Document, APartOfADeletedSizeLeavesTheUndoHistoryBehind)
 {
-  TModelFixture f;
-  TModelSizeList *sizes = f.Doc->GetSizes();
-  for (const char *name : {"38", "40"})
-    sizes->AddSize(QString::fromLatin1(name));
-  TModelPart *base = f.AddPart({f.A, f.B});
-  TModelPart *of38 = f.AddPart({f.B});
-  of38->SetSizeNumber(1);
-  TModelPart *of40 = f.AddPart({f.B});
-  of40->SetSizeNumber(2);
-  f.Plan.GetPoints()->Delete(f.Plan.IndexOfElement(f.B));
+  const std::pair<const char *, std::function<void(TModelFixture &)>> deletions[] = {
+      {"the point alone", [](TModelFixture &F) { F.Plan.GetPoints()->Delete(F.Plan.IndexOfElement(F.B)); }},
+      {"a selection with the point",
+       [](TModelFixture &F) {
+         F.Plan.ClearSelection();
+         F.A->SetSelected(true);
+         F.B->SetSelected(true);
+         F.Plan.DeleteSelected();
+       }},
+  };
+  for (const auto &[what, deletion] : deletions) {
+    SCOPED_TRACE(what);
+    TModelFixture f;
+    TModelSizeList *sizes = f.Doc->GetSizes();
+    for (const char *name : {"38", "40"})
+      sizes->AddSize(QString::fromLatin1(name));
+    TModelPart *base = f.AddPart({f.A, f.B});
+    TModelPart *of38 = f.AddPart({f.B});
+    of38->SetSizeNumber(1);
+    TModelPart *of40 = f.AddPart({f.B});
+    of40->SetSizeNumber(2);
+    deletion(f);
 
-  sizes->Delete(0);
-  ASSERT_EQ(f.Doc->GetParts()->GetCount(), 2);
-  EXPECT_EQ(f.Doc->GetParts()->GetPart(1), of40);
-  EXPECT_EQ(of40->GetSizeNumber(), 1);
+    sizes->Delete(0);
+    ASSERT_EQ(f.Doc->GetParts()->GetCount(), 2);
+    EXPECT_EQ(f.Doc->GetParts()->GetPart(1), of40);
+    EXPECT_EQ(of40->GetSizeNumber(), 1);
 
-  f.Doc->Undo();
-  TModelPoint *b = f.Plan.FindPointByName(QStringLiteral("B"));
-  ASSERT_NE(b, nullptr);
-  EXPECT_TRUE(base->ContainsElement(b));
-  EXPECT_TRUE(of40->ContainsElement(b));
-  EXPECT_EQ(b->GetSizeCount(), 1);
+    f.Doc->Undo();
+    TModelPoint *a = f.Plan.FindPointByName(QStringLiteral("A"));
+    TModelPoint *b = f.Plan.FindPointByName(QStringLiteral("B"));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    // In the part's order.
+    ASSERT_EQ(base->SubList(etPoint)->GetCount(), 2);
+    EXPECT_EQ(base->SubList(etPoint)->GetElement(0), a);
+    EXPECT_EQ(base->SubList(etPoint)->GetElement(1), b);
+    EXPECT_TRUE(of40->ContainsElement(b));
+    EXPECT_EQ(a->GetSizeCount(), 1);
+    EXPECT_EQ(b->GetSizeCount(), 1);
+  }
 }
 
 TEST(Document, PartInfoIsWhatTheThumbnailShows)

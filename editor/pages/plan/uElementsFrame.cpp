@@ -365,7 +365,11 @@ void TfamElements::BindPlan()
   FPlan->OnElementAdded = [this](TObject *, TModelElement *Element) {
     UpdateUndoRedo();
     RefreshWordLists();
-    RepaintElement(Element);
+    // Thousands at once (an undo): one whole repaint is cheaper than a box for each.
+    if (FPlan->GetInBulkChange())
+      WorkArea->RequestLogicalPaint();
+    else
+      RepaintElement(Element);
   };
   FPlan->OnElementDeleted = [this](TObject *, int) {
     UpdateUndoRedo();
