@@ -42,10 +42,15 @@ void TModelPointSize::SetDY(Extended AValue)
   Recalc();
 }
 
-void TModelPointSize::Recalc()
+void TModelPointSize::Place()
 {
   FAbsX = FPoint->GetX() + FDX;
   FAbsY = FPoint->GetY() + FDY;
+}
+
+void TModelPointSize::Recalc()
+{
+  Place();
   FPoint->PositionsChanged();
   FPoint->NotifyChanged();
 }
@@ -162,8 +167,13 @@ void TModelPoint::PositionsChanged()
 
 void TModelPoint::RecalcSizes()
 {
+  // One notice for all entries: a move of many points would otherwise tell of each size.
+  if (FSizes.GetCount() == 0)
+    return;
   for (int i = 0; i < FSizes.GetCount(); ++i)
-    FSizes.GetPointSize(i)->Recalc();
+    FSizes.GetPointSize(i)->Place();
+  PositionsChanged();
+  NotifyChanged();
 }
 
 void TModelPoint::SetExtraInfo(const QString &AValue)

@@ -32,6 +32,10 @@ public:
   void Recalc();
 
 private:
+  friend class TModelPoint;
+  // The position from the point and the offsets, telling no one.
+  void Place();
+
   TModelPoint *FPoint;
   Extended FAbsX = 0;
   Extended FAbsY = 0;

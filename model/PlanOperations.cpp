@@ -10,6 +10,7 @@
 #include <cmath>
 #include <numbers>
 #include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -282,21 +283,51 @@ std::vector<TModelText *> SelectionTexts(TModelPlan &Plan)
 
 void MoveSelection(TModelPlan &Plan, Extended DX, Extended DY)
 {
-  const std::vector<TModelPoint *> points = SelectionPoints(Plan);
-  const std::unordered_set<const TModelPoint *> moving(points.begin(), points.end());
+  MoveSelection(Plan, SelectionPoints(Plan), DX, DY);
+}
+
+void MoveSelection(TModelPlan &Plan, const std::vector<TModelPoint *> &Points, Extended DX, Extended DY)
+{
+  // The document hears of the whole move once, not of every point.
+  struct TOneChange {
+    IPlanDocument *Document;
+    explicit TOneChange(IPlanDocument *D) : Document(D)
+    {
+      if (Document)
+        Document->BeginPlanChanges();
+    }
+    void End()
+    {
+      if (IPlanDocument *d = std::exchange(Document, nullptr))
+        d->EndPlanChanges();
+    }
+    ~TOneChange()
+    {
+      // Left by an error: that error is the one to report, not one of the change event.
+      try {
+        End();
+      } catch (...) {
+      }
+    }
+    TOneChange(const TOneChange &) = delete;
+    TOneChange &operator=(const TOneChange &) = delete;
+  } oneChange(Plan.GetModel());
   // A polyline with both ends moving goes along whole: following one end and then the other
   // would bend it.
   std::vector<std::pair<TModelPolyline *, TPointsArray>> whole;
+  std::unordered_set<const TModelPoint *> moving;
   std::unordered_set<const TModelPolyline *> seen;
-  for (TModelPoint *p : points)
+  for (TModelPoint *p : Points)
     for (int i = 0; i < p->GetAttachedCount(); ++i)
       if (p->GetAttached(i)->GetType() == etPolyline) {
+        if (moving.empty())
+          moving.insert(Points.begin(), Points.end());
         auto *poly = static_cast<TModelPolyline *>(p->GetAttached(i));
         if (moving.count(poly->GetFirstPoint()) && moving.count(poly->GetSecondPoint()) &&
             seen.insert(poly).second)
           whole.emplace_back(poly, poly->GetVertices());
       }
-  for (TModelPoint *p : points)
+  for (TModelPoint *p : Points)
     p->SetXY(p->GetX() + DX, p->GetY() + DY);
   for (auto &[poly, vertices] : whole) {
     for (TExtPoint2D &v : vertices)
@@ -306,6 +337,7 @@ void MoveSelection(TModelPlan &Plan, Extended DX, Extended DY)
   }
   for (TModelText *t : SelectionTexts(Plan))
     TModelPlan::MoveElementBy(t, DX, DY);
+  oneChange.End();
 }
 
 void RecordMoveUndo(TModelPlan &Plan, TExtPoint2D Start)

@@ -152,6 +152,8 @@ std::vector<TModelText *> SelectionTexts(TModelPlan &Plan);
 // Moves every point of the selection by (DX, DY) through its setter, so polylines and curves
 // hanging on the points follow; a polyline whose both ends move is moved whole.
 void MoveSelection(TModelPlan &Plan, Extended DX, Extended DY);
+// The same with the selection's points (SelectionPoints) already at hand.
+void MoveSelection(TModelPlan &Plan, const std::vector<TModelPoint *> &Points, Extended DX, Extended DY);
 // Records the undo step of a move about to be made from Start; the caller moves afterwards. A
 // selection with nothing to move records nothing, so the redo history stays.
 void RecordMoveUndo(TModelPlan &Plan, TExtPoint2D Start);

@@ -441,56 +441,106 @@ void TStateElementMoveOp::MouseUp(const TToolMouse &)
   ReturnToIdle();
 }
 
+namespace {
+// The boxes the plan paints on a view, in the base and every shown size.
+class TPaintedBoxes {
+public:
+  TPaintedBoxes(TModelPlan &Plan, TLwViewPort2D &View) : FPlan(Plan)
+  {
+    const IPlanDocument *document = Plan.GetModel();
+    FCanvas = View.GetExtScreenCanvas();
+    // Formulas run at each repaint: anything may change.
+    if (!document || document->GetAutoCalculate() || !FCanvas) {
+      FCanvas = nullptr;
+      return;
+    }
+    const TModelSizeList *list = document->GetSizes();
+    for (int i = 0; list && i < list->GetCount(); ++i)
+      if (list->GetSize(i)->GetShown())
+        FSizes.push_back(i);
+  }
+  // Nothing when the view or the plan cannot tell.
+  bool Known() const { return FCanvas; }
+  // Adds the pixels of Elements; false when one of them has no box the plan works out.
+  bool Add(TRect &Box, const std::vector<const TModelElement *> &Elements) const
+  {
+    for (const TModelElement *e : Elements)
+      for (const int s : FSizes) {
+        const TRect r = FPlan.PaintedBox(*FCanvas, e, s);
+        if (r.Left == INT32_MIN && r.Right == INT32_MAX)
+          return false;
+        Box = TRect{std::min(Box.Left, r.Left), std::min(Box.Top, r.Top), std::max(Box.Right, r.Right),
+                    std::max(Box.Bottom, r.Bottom)};
+      }
+    return true;
+  }
+  // Box after everything in it moved by DX, DY: a pixel is the truncation of a position, so the
+  // pixels of each move by the whole pixels of the shift, one more either way, and a margin for
+  // the rounding of a sum.
+  TRect Shifted(const TRect &Box, Extended DX, Extended DY) const
+  {
+    if (Box.Right <= Box.Left || Box.Bottom <= Box.Top)
+      return Box;
+    const double dx = double(DX / FCanvas->Scale), dy = double(DY / FCanvas->Scale);
+    auto at = [](int32_t V, double D) {
+      return int32_t(std::clamp<double>(double(V) + D, double(INT32_MIN), double(INT32_MAX)));
+    };
+    constexpr int Slack = 2;
+    return TRect{at(Box.Left, std::floor(dx) - Slack), at(Box.Top, std::floor(dy) - Slack),
+                 at(Box.Right, std::ceil(dx) + Slack), at(Box.Bottom, std::ceil(dy) + Slack)};
+  }
+
+  static constexpr TRect Empty{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+
+private:
+  TModelPlan &FPlan;
+  TExtCanvas *FCanvas = nullptr;
+  std::vector<int> FSizes{-1};
+};
+} // namespace
+
 std::optional<TRect> PaintedBoxOf(TModelPlan &Plan, TLwViewPort2D &View,
                                   const std::vector<const TModelElement *> &Elements)
 {
-  const IPlanDocument *document = Plan.GetModel();
-  TExtCanvas *canvas = View.GetExtScreenCanvas();
-  if (!document || document->GetAutoCalculate() || !canvas)
+  const TPaintedBoxes boxes(Plan, View);
+  TRect box = TPaintedBoxes::Empty;
+  if (!boxes.Known() || !boxes.Add(box, Elements))
     return std::nullopt;
-  std::vector<int> sizes{-1};
-  const TModelSizeList *list = document->GetSizes();
-  for (int i = 0; list && i < list->GetCount(); ++i)
-    if (list->GetSize(i)->GetShown())
-      sizes.push_back(i);
-  TRect box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-  for (const TModelElement *e : Elements)
-    for (const int s : sizes) {
-      const TRect r = Plan.PaintedBox(*canvas, e, s);
-      if (r.Left == INT32_MIN && r.Right == INT32_MAX)
-        return std::nullopt;
-      box = TRect{std::min(box.Left, r.Left), std::min(box.Top, r.Top), std::max(box.Right, r.Right),
-                  std::max(box.Bottom, r.Bottom)};
-    }
   return box;
 }
 
 void MoveSelectionAndRepaint(TModelPlan &Plan, TLwViewPort2D &View, Extended DX, Extended DY)
 {
+  const std::vector<TModelPoint *> points = SelectionPoints(Plan);
   const std::vector<TModelElement *> selected = Plan.GetSelection()->Items();
-  std::vector<const TModelElement *> touched(selected.begin(), selected.end());
-  // The ends of selected lines move too. Each hanging element once: not when selected itself,
-  // and from its first point when both of its points are selected.
-  for (const TModelPoint *p : SelectionPoints(Plan)) {
+  // What moves along whole (the selection and every point it moves), and what hangs on a moving
+  // point and may bend. Each hanging element once: not when selected itself, and from its first
+  // point when both of its points are selected.
+  std::vector<const TModelElement *> whole(selected.begin(), selected.end()), hanging;
+  for (const TModelPoint *p : points) {
     if (!p->GetSelected())
-      touched.push_back(p);
+      whole.push_back(p);
     for (int i = 0; i < p->GetAttachedCount(); ++i) {
       const TConnectPointElement *e = p->GetAttached(i);
       const TModelPoint *first = e->GetFirstPoint(), *second = e->GetSecondPoint();
       const TModelPoint *other = first == p ? second : first;
       if (!e->GetSelected() && (first == p || !other || !other->GetSelected()))
-        touched.push_back(e);
+        hanging.push_back(e);
     }
   }
-  const std::optional<TRect> before = PaintedBoxOf(Plan, View, touched);
-  MoveSelection(Plan, DX, DY);
-  const std::optional<TRect> after = before ? PaintedBoxOf(Plan, View, touched) : std::nullopt;
-  if (!after) {
+  const TPaintedBoxes boxes(Plan, View);
+  TRect moved = TPaintedBoxes::Empty, before = TPaintedBoxes::Empty;
+  const bool known = boxes.Known() && boxes.Add(moved, whole) && boxes.Add(before, hanging);
+  MoveSelection(Plan, points, DX, DY);
+  // What moved whole is where it was, shifted; only what hangs is measured again.
+  TRect after = known ? boxes.Shifted(moved, DX, DY) : TPaintedBoxes::Empty;
+  if (!known || !boxes.Add(after, hanging)) {
     View.RequestLogicalPaint();
     return;
   }
-  View.RequestPartialPaint(*before);
-  View.RequestPartialPaint(*after);
+  View.RequestPartialPaint(moved);
+  View.RequestPartialPaint(before);
+  View.RequestPartialPaint(after);
 }
 
 void RepaintAround(TLwViewPort2D &View, const std::optional<TRect> &Box, const std::function<void()> &Change)
