@@ -260,6 +260,10 @@ public:
   // pen widths included; the whole plane for kinds it does not work out. Paint leaves out the
   // elements whose box misses the canvas's clip rectangle.
   TRect PaintedBox(TExtCanvas &Canvas, const TModelElement *Element, int SizeIndex) const;
+  // The union of PaintedBox of Points at every size of Sizes, grown so that it holds any line
+  // between two of them as well; each name is measured once.
+  TRect PaintedBox(TExtCanvas &Canvas, const std::vector<const TModelPoint *> &Points,
+                   const std::vector<int> &Sizes) const;
 
   // ---- measure sheets ----
   // The rows of a sheet: the title, then for the group (every group when Group < 0) its name

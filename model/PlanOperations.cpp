@@ -19,22 +19,55 @@ Extended Radians(Extended Degrees)
   return Degrees * std::numbers::pi_v<Extended> / 180;
 }
 
-// Points in first-seen order, each once.
+// Points in first-seen order, each once. A move takes thousands of them on every step of a drag:
+// they are looked up in one open table rather than a node each.
 class TPointSet {
 public:
   bool Add(TModelPoint *P)
   {
-    if (!P || !FSeen.insert(P).second)
+    if (!P)
       return false;
+    if (2 * (FItems.size() + 1) > FSlots.size())
+      Grow();
+    size_t i = Slot(P);
+    for (; FSlots[i]; i = (i + 1) & (FSlots.size() - 1))
+      if (FSlots[i] == P)
+        return false;
+    FSlots[i] = P;
     FItems.push_back(P);
     return true;
   }
-  bool Contains(const TModelPoint *P) const { return FSeen.count(P) > 0; }
+  bool Contains(const TModelPoint *P) const
+  {
+    if (!P || FSlots.empty())
+      return false;
+    for (size_t i = Slot(P); FSlots[i]; i = (i + 1) & (FSlots.size() - 1))
+      if (FSlots[i] == P)
+        return true;
+    return false;
+  }
   const std::vector<TModelPoint *> &Items() const { return FItems; }
 
 private:
+  size_t Slot(const TModelPoint *P) const
+  {
+    return size_t((uint64_t(reinterpret_cast<uintptr_t>(P)) * 0x9E3779B97F4A7C15ull) >> (64 - FBits));
+  }
+  void Grow()
+  {
+    FBits = FSlots.empty() ? 4 : FBits + 1;
+    FSlots.assign(size_t(1) << FBits, nullptr);
+    for (const TModelPoint *p : FItems) {
+      size_t i = Slot(p);
+      while (FSlots[i])
+        i = (i + 1) & (FSlots.size() - 1);
+      FSlots[i] = p;
+    }
+  }
+
   std::vector<TModelPoint *> FItems;
-  std::unordered_set<const TModelPoint *> FSeen;
+  std::vector<const TModelPoint *> FSlots;
+  int FBits = 0;
 };
 
 template <typename T> void AddOnce(std::vector<T *> &List, std::unordered_set<const T *> &Seen, T *Item)
@@ -342,7 +375,12 @@ void MoveSelection(TModelPlan &Plan, const std::vector<TModelPoint *> &Points, E
 
 void RecordMoveUndo(TModelPlan &Plan, TExtPoint2D Start)
 {
-  TUnReDoGeometry action(&Plan, SelectionPoints(Plan), {}, SelectionTexts(Plan));
+  RecordMoveUndo(Plan, Start, SelectionPoints(Plan));
+}
+
+void RecordMoveUndo(TModelPlan &Plan, TExtPoint2D Start, const std::vector<TModelPoint *> &Points)
+{
+  TUnReDoGeometry action(&Plan, Points, {}, SelectionTexts(Plan));
   if (action.GetBefore().Empty())
     return;
   action.SetStart(Start);

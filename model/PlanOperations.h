@@ -157,6 +157,8 @@ void MoveSelection(TModelPlan &Plan, const std::vector<TModelPoint *> &Points, E
 // Records the undo step of a move about to be made from Start; the caller moves afterwards. A
 // selection with nothing to move records nothing, so the redo history stays.
 void RecordMoveUndo(TModelPlan &Plan, TExtPoint2D Start);
+// The same with the selection's points already at hand.
+void RecordMoveUndo(TModelPlan &Plan, TExtPoint2D Start, const std::vector<TModelPoint *> &Points);
 
 // Rotates the selection about Centre by Angle degrees (counter-clockwise on the plan's axes as
 // RotatePtFromPt turns): points are written directly; polylines hanging on a rotated point turn

@@ -416,17 +416,20 @@ void TStateElementMoveOp::MouseMove(const TToolMouse &M)
   const TExtPoint2D p{std::max<Extended>(M.FmtX, 0), std::max<Extended>(M.FmtY, 0)};
   if (Plan()->SelectedCount() == 0)
     return;
+  std::optional<TExtPoint2D> undoStart;
   if (!FMoved) {
     // A hand that shakes by a pixel while clicking moves nothing.
     const TPoint2d d = ViewPort()->FormatToLogical(std::fabs(p.X - FStart.X), std::fabs(p.Y - FStart.Y));
     if (d.X <= 1 && d.Y <= 1)
       return;
     // The geometry before the drag is what one undo puts back, however many moves follow.
-    RecordMoveUndo(*Plan(), FStart);
+    undoStart = FStart;
   }
   if (GetController()->ShowsThePlan()) {
-    MoveSelectionAndRepaint(*Plan(), *ViewPort(), p.X - FLast.X, p.Y - FLast.Y);
+    MoveSelectionAndRepaint(*Plan(), *ViewPort(), p.X - FLast.X, p.Y - FLast.Y, undoStart);
   } else {
+    if (undoStart)
+      RecordMoveUndo(*Plan(), *undoStart);
     MoveSelection(*Plan(), p.X - FLast.X, p.Y - FLast.Y);
     ViewPort()->RequestLogicalPaint();
   }
@@ -465,14 +468,15 @@ public:
   bool Add(TRect &Box, const std::vector<const TModelElement *> &Elements) const
   {
     for (const TModelElement *e : Elements)
-      for (const int s : FSizes) {
-        const TRect r = FPlan.PaintedBox(*FCanvas, e, s);
-        if (r.Left == INT32_MIN && r.Right == INT32_MAX)
+      for (const int s : FSizes)
+        if (!Add(Box, FPlan.PaintedBox(*FCanvas, e, s)))
           return false;
-        Box = TRect{std::min(Box.Left, r.Left), std::min(Box.Top, r.Top), std::max(Box.Right, r.Right),
-                    std::max(Box.Bottom, r.Bottom)};
-      }
     return true;
+  }
+  // The same for Points and any line between two of them.
+  bool Add(TRect &Box, const std::vector<const TModelPoint *> &Points) const
+  {
+    return Points.empty() || Add(Box, FPlan.PaintedBox(*FCanvas, Points, FSizes));
   }
   // Box after everything in it moved by DX, DY: a pixel is the truncation of a position, so the
   // pixels of each move by the whole pixels of the shift, one more either way, and a margin for
@@ -493,6 +497,15 @@ public:
   static constexpr TRect Empty{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
 
 private:
+  static bool Add(TRect &Box, const TRect &R)
+  {
+    if (R.Left == INT32_MIN && R.Right == INT32_MAX)
+      return false;
+    Box = TRect{std::min(Box.Left, R.Left), std::min(Box.Top, R.Top), std::max(Box.Right, R.Right),
+                std::max(Box.Bottom, R.Bottom)};
+    return true;
+  }
+
   TModelPlan &FPlan;
   TExtCanvas *FCanvas = nullptr;
   std::vector<int> FSizes{-1};
@@ -509,17 +522,25 @@ std::optional<TRect> PaintedBoxOf(TModelPlan &Plan, TLwViewPort2D &View,
   return box;
 }
 
-void MoveSelectionAndRepaint(TModelPlan &Plan, TLwViewPort2D &View, Extended DX, Extended DY)
+void MoveSelectionAndRepaint(TModelPlan &Plan, TLwViewPort2D &View, Extended DX, Extended DY,
+                             std::optional<TExtPoint2D> UndoStart)
 {
   const std::vector<TModelPoint *> points = SelectionPoints(Plan);
-  const std::vector<TModelElement *> selected = Plan.GetSelection()->Items();
-  // What moves along whole (the selection and every point it moves), and what hangs on a moving
-  // point and may bend. Each hanging element once: not when selected itself, and from its first
-  // point when both of its points are selected.
-  std::vector<const TModelElement *> whole(selected.begin(), selected.end()), hanging;
-  for (const TModelPoint *p : points) {
-    if (!p->GetSelected())
-      whole.push_back(p);
+  if (UndoStart)
+    RecordMoveUndo(Plan, *UndoStart, points);
+  // What moves along whole: the points, which hold the selected lines between them, and the
+  // other selected elements. What hangs on a moving point may bend. Each hanging element once:
+  // not when selected itself, and from its first point when both of its points are selected.
+  const std::vector<const TModelPoint *> wholePoints(points.begin(), points.end());
+  std::vector<const TModelElement *> whole, hanging;
+  for (const TModelElement *e : Plan.GetSelection()->Items()) {
+    const bool heldByPoints = e->GetType() == etLine &&
+                              static_cast<const TConnectPointElement *>(e)->GetFirstPoint() &&
+                              static_cast<const TConnectPointElement *>(e)->GetSecondPoint();
+    if (e->GetType() != etPoint && !heldByPoints)
+      whole.push_back(e);
+  }
+  for (const TModelPoint *p : points)
     for (int i = 0; i < p->GetAttachedCount(); ++i) {
       const TConnectPointElement *e = p->GetAttached(i);
       const TModelPoint *first = e->GetFirstPoint(), *second = e->GetSecondPoint();
@@ -527,10 +548,10 @@ void MoveSelectionAndRepaint(TModelPlan &Plan, TLwViewPort2D &View, Extended DX,
       if (!e->GetSelected() && (first == p || !other || !other->GetSelected()))
         hanging.push_back(e);
     }
-  }
   const TPaintedBoxes boxes(Plan, View);
   TRect moved = TPaintedBoxes::Empty, before = TPaintedBoxes::Empty;
-  const bool known = boxes.Known() && boxes.Add(moved, whole) && boxes.Add(before, hanging);
+  const bool known =
+      boxes.Known() && boxes.Add(moved, whole) && boxes.Add(moved, wholePoints) && boxes.Add(before, hanging);
   MoveSelection(Plan, points, DX, DY);
   // What moved whole is where it was, shifted; only what hangs is measured again.
   TRect after = known ? boxes.Shifted(moved, DX, DY) : TPaintedBoxes::Empty;

@@ -31,8 +31,10 @@
 std::optional<TRect> PaintedBoxOf(TModelPlan &Plan, TLwViewPort2D &View,
                                   const std::vector<const TModelElement *> &Elements);
 // Moves the plan's selection by DX, DY and has View repaint only what the move changes: the
-// selected elements and what hangs on their points, where they were and where they are.
-void MoveSelectionAndRepaint(TModelPlan &Plan, TLwViewPort2D &View, Extended DX, Extended DY);
+// selected elements and what hangs on their points, where they were and where they are. With
+// UndoStart, records the move's undo step from there first.
+void MoveSelectionAndRepaint(TModelPlan &Plan, TLwViewPort2D &View, Extended DX, Extended DY,
+                             std::optional<TExtPoint2D> UndoStart = std::nullopt);
 // Runs Change with View's repaints held, then repaints only Box; without a box, Change as it is.
 void RepaintAround(TLwViewPort2D &View, const std::optional<TRect> &Box, const std::function<void()> &Change);
 

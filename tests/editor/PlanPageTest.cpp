@@ -953,11 +953,14 @@ TEST_F(PlanPageFixture, APartialRepaintShowsWhatAWholeOneShows)
     const char *Name;
     TAction Action;
     bool Names;
+    int LineWidth = 1; // wider than the points' pen, a moved line reaches past its ends' marks
   };
   const TCase cases[] = {{"arrow key", ArrowKey, true},
                          {"arrow key, a line alone selected", ArrowKeyALineAlone, true},
+                         {"arrow key, wide lines, names hidden", ArrowKey, false, 9},
                          {"drag", Drag, true},
                          {"drag, names hidden", Drag, false},
+                         {"drag, wide lines", Drag, true, 9},
                          {"point added", AddPoint, true},
                          {"point added on a line", AddPointOnALine, true}};
   for (const TCase &c : cases) {
@@ -971,6 +974,7 @@ TEST_F(PlanPageFixture, APartialRepaintShowsWhatAWholeOneShows)
     Page->AttachModel(doc.Document.get());
     const auto xOf = [&](int Point) { return double(plan.GetPoints()->GetPoint(Point)->GetX()); };
     plan.GetPoints()->SetShowNames(c.Names);
+    plan.GetLines()->SetWidth(c.LineWidth);
     std::vector<TModelPoint *> points;
     for (int i = 0; i < 16; ++i) {
       points.push_back(plan.GetPoints()->AddPoint(
