@@ -143,7 +143,6 @@ void TModelPoint::SetXY(Extended AX, Extended AY)
   FX = AX;
   FY = AY;
   RecalcSizes();
-  PositionsChanged();
   if (list && list->OnPointMoved)
     list->OnPointMoved(list, this);
   SetModified(true);
@@ -154,7 +153,6 @@ void TModelPoint::SetXYDirect(Extended AX, Extended AY)
   FX = AX;
   FY = AY;
   RecalcSizes();
-  PositionsChanged();
   SetModified(true);
 }
 
@@ -167,12 +165,15 @@ void TModelPoint::PositionsChanged()
 
 void TModelPoint::RecalcSizes()
 {
-  // One notice for all entries: a move of many points would otherwise tell of each size.
-  if (FSizes.GetCount() == 0)
-    return;
+  // One notice for all entries: a move of many points would otherwise tell of each size. The
+  // positions are cached while the entries are at hand; the repaint that follows would fetch
+  // them again.
   for (int i = 0; i < FSizes.GetCount(); ++i)
     FSizes.GetPointSize(i)->Place();
   PositionsChanged();
+  if (FSizes.GetCount() == 0)
+    return;
+  CachePositions();
   NotifyChanged();
 }
 

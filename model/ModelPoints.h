@@ -99,6 +99,19 @@ public:
       __builtin_prefetch(&FPositions[size_t(SizeIndex)]);
   }
 
+  // Asks the processor for the point and then its entries, which a move rewrites, ahead of
+  // time: Stage 0 some points ahead, Stage 1 a few.
+  void PrefetchForMove(int Stage) const
+  {
+    if (Stage == 0) {
+      for (int line = 0; line < int(sizeof(TModelPoint)); line += 64)
+        __builtin_prefetch(reinterpret_cast<const char *>(this) + line);
+      return;
+    }
+    for (int i = 0; i < FSizes.GetCount(); ++i)
+      __builtin_prefetch(FSizes.GetPointSize(i), 1);
+  }
+
   // Per-size entries.
   int GetSizeCount() const { return FSizes.GetCount(); }
   TModelPointSize *GetSize(int Index) const;
