@@ -967,28 +967,57 @@ TRect TModelPlan::PaintedBox(TExtCanvas &Canvas, const TModelElement *Element, i
 }
 
 TRect TModelPlan::PaintedBox(TExtCanvas &Canvas, const std::vector<const TModelPoint *> &Points,
-                             const std::vector<int> &Sizes) const
+                             const std::vector<int> &Sizes, TNameBoxes *Kept) const
 {
   const TDrawParams params;
   const int pointMargin = PaintMargin(FPoints.get()), lineMargin = PaintMargin(FLines.get());
   const bool names = FPoints->GetShowNames();
-  if (names)
+  TNameBoxes scratch;
+  TNameBoxes &kept = Kept ? *Kept : scratch;
+  if (names) {
     UseNameFont(Canvas.Canvas->GetFont());
+    const QString fontKey = Canvas.Canvas->GetFont()->QtFont().key();
+    if (kept.FCanvas != Canvas.Canvas || kept.FFontKey != fontKey) {
+      kept = TNameBoxes();
+      kept.FCanvas = Canvas.Canvas;
+      kept.FFontKey = fontKey;
+    }
+    kept.FNames.resize(Points.size());
+    kept.FBoxes.resize(Points.size());
+  }
   TRect box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-  for (const TModelPoint *point : Points) {
-    // The name's box around where it is written, the same at every size.
-    std::optional<TRect> name;
+  for (size_t i = 0; i < Points.size(); ++i) {
+    const TModelPoint *point = Points[i];
+    // The name's box around where it is written, the same at every size. The first name is
+    // measured anew all the same: a canvas that cannot tell, or that tells otherwise than
+    // before, is found out.
+    const TRect *name = nullptr;
+    if (names) {
+      const QString &text = point->GetName();
+      const bool same = kept.FNames[i].constData() == text.constData();
+      if (i == 0 || !same) {
+        TRect measured;
+        if (!Canvas.Canvas->KeptTextBox(0, 0, text, measured))
+          return WholePlane;
+        const TRect &known = kept.FBoxes[i];
+        if (same && (known.Left != measured.Left || known.Top != measured.Top || known.Right != measured.Right ||
+                     known.Bottom != measured.Bottom)) {
+          kept.FNames.assign(Points.size(), QString());
+          kept.FBoxes.assign(Points.size(), TRect{});
+        }
+        kept.FNames[i] = text;
+        kept.FBoxes[i] = measured;
+      }
+      name = &kept.FBoxes[i];
+    }
     for (const int size : Sizes) {
       TRect mark;
       TPoint at;
       if (!PointPixels(Canvas, params.Map(point->GetPos(size)), pointMargin, mark, at))
         return WholePlane;
       box = Union(box, mark);
-      if (!names)
-        continue;
-      if (!name && !Canvas.Canvas->KeptTextBox(0, 0, point->GetName(), name.emplace()))
-        return WholePlane;
-      box = Union(box, Moved(*name, at));
+      if (name)
+        box = Union(box, Moved(*name, at));
     }
   }
   if (box.Right <= box.Left)

@@ -30,6 +30,18 @@ class TModelMeasureList;
 class TModelPlan;
 
 // What the plan needs of the document that owns it (the pattern document implements it).
+// The boxes of point names around where they are written, kept from one measure of the same
+// points on the same canvas to the next: a move measures its points at every step. Each name is
+// held, so a text at the same address is the same text.
+class TNameBoxes {
+private:
+  friend class TModelPlan;
+  const void *FCanvas = nullptr;
+  QString FFontKey;
+  std::vector<QString> FNames;
+  std::vector<TRect> FBoxes;
+};
+
 class IPlanDocument {
 public:
   virtual Extended GetMargin() const = 0;
@@ -263,7 +275,7 @@ public:
   // The union of PaintedBox of Points at every size of Sizes, grown so that it holds any line
   // between two of them as well; each name is measured once.
   TRect PaintedBox(TExtCanvas &Canvas, const std::vector<const TModelPoint *> &Points,
-                   const std::vector<int> &Sizes) const;
+                   const std::vector<int> &Sizes, TNameBoxes *Kept = nullptr) const;
 
   // ---- measure sheets ----
   // The rows of a sheet: the title, then for the group (every group when Group < 0) its name

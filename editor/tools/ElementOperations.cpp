@@ -426,7 +426,7 @@ void TStateElementMoveOp::MouseMove(const TToolMouse &M)
     undoStart = FStart;
   }
   if (GetController()->ShowsThePlan()) {
-    MoveSelectionAndRepaint(*Plan(), *ViewPort(), p.X - FLast.X, p.Y - FLast.Y, undoStart);
+    GetController()->MoveSelectionAndRepaint(p.X - FLast.X, p.Y - FLast.Y, undoStart);
   } else {
     if (undoStart)
       RecordMoveUndo(*Plan(), *undoStart);
@@ -474,9 +474,9 @@ public:
     return true;
   }
   // The same for Points and any line between two of them.
-  bool Add(TRect &Box, const std::vector<const TModelPoint *> &Points) const
+  bool Add(TRect &Box, const std::vector<const TModelPoint *> &Points, TNameBoxes *Names) const
   {
-    return Points.empty() || Add(Box, FPlan.PaintedBox(*FCanvas, Points, FSizes));
+    return Points.empty() || Add(Box, FPlan.PaintedBox(*FCanvas, Points, FSizes, Names));
   }
   // Box after everything in it moved by DX, DY: a pixel is the truncation of a position, so the
   // pixels of each move by the whole pixels of the shift, one more either way, and a margin for
@@ -523,7 +523,7 @@ std::optional<TRect> PaintedBoxOf(TModelPlan &Plan, TLwViewPort2D &View,
 }
 
 void MoveSelectionAndRepaint(TModelPlan &Plan, TLwViewPort2D &View, Extended DX, Extended DY,
-                             std::optional<TExtPoint2D> UndoStart)
+                             std::optional<TExtPoint2D> UndoStart, TNameBoxes *Names)
 {
   const std::vector<TModelPoint *> points = SelectionPoints(Plan);
   if (UndoStart)
@@ -551,7 +551,7 @@ void MoveSelectionAndRepaint(TModelPlan &Plan, TLwViewPort2D &View, Extended DX,
   const TPaintedBoxes boxes(Plan, View);
   TRect moved = TPaintedBoxes::Empty, before = TPaintedBoxes::Empty;
   const bool known =
-      boxes.Known() && boxes.Add(moved, whole) && boxes.Add(moved, wholePoints) && boxes.Add(before, hanging);
+      boxes.Known() && boxes.Add(moved, whole) && boxes.Add(moved, wholePoints, Names) && boxes.Add(before, hanging);
   MoveSelection(Plan, points, DX, DY);
   // What moved whole is where it was, shifted; only what hangs is measured again.
   TRect after = known ? boxes.Shifted(moved, DX, DY) : TPaintedBoxes::Empty;
@@ -780,6 +780,16 @@ TElementOpController::~TElementOpController()
 TModelPlan *TElementOpController::GetPlan() const
 {
   return FModel ? FModel->GetPlan() : nullptr;
+}
+
+void TElementOpController::MoveSelectionAndRepaint(Extended DX, Extended DY, std::optional<TExtPoint2D> UndoStart)
+{
+  TModelPlan *plan = GetPlan();
+  if (!plan)
+    return;
+  if (!FNameBoxes)
+    FNameBoxes = std::make_unique<TNameBoxes>();
+  ::MoveSelectionAndRepaint(*plan, *FViewPort, DX, DY, UndoStart, FNameBoxes.get());
 }
 
 void TElementOpController::SetModel(IElementOpModel *AModel)

@@ -674,7 +674,7 @@ bool TfamElements::WorkAreaKeyDown(int Key, Qt::KeyboardModifiers Shift)
   default:
     return false;
   }
-  MoveSelectionAndRepaint(*FPlan, *WorkArea, dx, dy, ExtPoint2D(dx, dy));
+  FController->MoveSelectionAndRepaint(dx, dy, ExtPoint2D(dx, dy));
   UpdateUndoRedo();
   return true;
 }
