@@ -357,6 +357,12 @@ void TModelPlan::RecordAction(const TUndoRedoAction &Action)
     FUndoManager.AddAction(Action);
 }
 
+void TModelPlan::RecordAction(std::unique_ptr<TUndoRedoAction> Action)
+{
+  if (!FReplaying)
+    FUndoManager.AddAction(std::move(Action));
+}
+
 // ---- callbacks ----
 
 void TModelPlan::Modified(bool)

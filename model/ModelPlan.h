@@ -305,6 +305,7 @@ public:
   void Redo();
   // Records an action unless the plan is replaying.
   void RecordAction(const TUndoRedoAction &Action);
+  void RecordAction(std::unique_ptr<TUndoRedoAction> Action);
 
 private:
   void ConnectList(TModelElementList &List, int Type);

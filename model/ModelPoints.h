@@ -109,7 +109,8 @@ public:
       return;
     }
     for (int i = 0; i < FSizes.GetCount(); ++i)
-      __builtin_prefetch(FSizes.GetPointSize(i), 1);
+      for (int line = 0; line < int(sizeof(TModelPointSize)); line += 64)
+        __builtin_prefetch(reinterpret_cast<const char *>(FSizes.GetPointSize(i)) + line, 1);
   }
 
   // Per-size entries.

@@ -95,6 +95,7 @@ TUnReDoGeometry::TUnReDoGeometry(TModelPlan *APlan, const std::vector<TModelPoin
     else if (e->GetType() == etBezier)
       AddOnce(curves, seenCurves, static_cast<TModelCurve *>(e));
   };
+  FBefore.Points.reserve(Points.size());
   for (TModelPoint *p : Points) {
     FBefore.Points.emplace_back(p->GetIndex(), p->GetPos());
     for (int i = 0; i < p->GetAttachedCount(); ++i)
@@ -388,11 +389,12 @@ void RecordMoveUndo(TModelPlan &Plan, TExtPoint2D Start)
 
 void RecordMoveUndo(TModelPlan &Plan, TExtPoint2D Start, const std::vector<TModelPoint *> &Points)
 {
-  TUnReDoGeometry action(&Plan, Points, {}, SelectionTexts(Plan));
-  if (action.GetBefore().Empty())
+  auto action = std::make_unique<TUnReDoGeometry>(&Plan, Points, std::vector<TConnectPointElement *>{},
+                                                   SelectionTexts(Plan));
+  if (action->GetBefore().Empty())
     return;
-  action.SetStart(Start);
-  Plan.RecordAction(action);
+  action->SetStart(Start);
+  Plan.RecordAction(std::move(action));
 }
 
 void PlaceSelectionAt(TModelPlan &Plan, TExtPoint2D At)
