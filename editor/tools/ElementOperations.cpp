@@ -528,17 +528,18 @@ void MoveSelectionAndRepaint(TModelPlan &Plan, TLwViewPort2D &View, Extended DX,
   const std::vector<TModelPoint *> points = SelectionPoints(Plan);
   if (UndoStart)
     RecordMoveUndo(Plan, *UndoStart, points);
-  // What moves along whole: the points, which hold the selected lines between them, and the
-  // other selected elements. What hangs on a moving point may bend. Each hanging element once:
-  // not when selected itself, and from its first point when both of its points are selected.
+  // What moves along whole: the points, which hold the selected lines between them. Everything
+  // else is measured where it was and where it is: what hangs on a moving point, which may bend,
+  // and the other selected elements. Each hanging element once: not when selected itself, and
+  // from its first point when both of its points are selected.
   const std::vector<const TModelPoint *> wholePoints(points.begin(), points.end());
-  std::vector<const TModelElement *> whole, hanging;
+  std::vector<const TModelElement *> hanging;
   for (const TModelElement *e : Plan.GetSelection()->Items()) {
     const bool heldByPoints = e->GetType() == etLine &&
                               static_cast<const TConnectPointElement *>(e)->GetFirstPoint() &&
                               static_cast<const TConnectPointElement *>(e)->GetSecondPoint();
     if (e->GetType() != etPoint && !heldByPoints)
-      whole.push_back(e);
+      hanging.push_back(e);
   }
   for (const TModelPoint *p : points)
     for (int i = 0; i < p->GetAttachedCount(); ++i) {
@@ -551,7 +552,7 @@ void MoveSelectionAndRepaint(TModelPlan &Plan, TLwViewPort2D &View, Extended DX,
   const TPaintedBoxes boxes(Plan, View);
   TRect moved = TPaintedBoxes::Empty, before = TPaintedBoxes::Empty;
   const bool known =
-      boxes.Known() && boxes.Add(moved, whole) && boxes.Add(moved, wholePoints, Names) && boxes.Add(before, hanging);
+      boxes.Known() && boxes.Add(moved, wholePoints, Names) && boxes.Add(before, hanging);
   MoveSelection(Plan, points, DX, DY);
   // What moved whole is where it was, shifted; only what hangs is measured again.
   TRect after = known ? boxes.Shifted(moved, DX, DY) : TPaintedBoxes::Empty;
