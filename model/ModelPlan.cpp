@@ -358,6 +358,12 @@ void TModelPlan::RecordAction(const TUndoRedoAction &Action)
     FUndoManager.AddAction(Action);
 }
 
+void TModelPlan::RecordAction(std::unique_ptr<TUndoRedoAction> Action)
+{
+  if (!FReplaying)
+    FUndoManager.AddAction(std::move(Action));
+}
+
 // ---- callbacks ----
 
 void TModelPlan::Modified(bool)
@@ -917,27 +923,47 @@ TRect PixelBox(TPoint A, TPoint B, int Margin)
 }
 } // namespace
 
+namespace {
+// Selected elements are drawn two pixels wide; a pixel more for the rounding of the ends.
+int PaintMargin(const TModelElementList *List)
+{
+  return std::max(List ? List->GetWidth() : 1, 2) + 2;
+}
+
+// The pixels of a point's mark drawn at P, and where its name is written.
+bool PointPixels(TExtCanvas &Canvas, TExtPoint2D P, int Margin, TRect &Mark, TPoint &Name)
+{
+  const Extended r = 2 * Canvas.Scale;
+  TPoint a, b;
+  if (!Canvas.ToPixel(P.X - r, P.Y - r, a) || !Canvas.ToPixel(P.X + r, P.Y + r, b) ||
+      !Canvas.ToPixel(P.X + 4 * Canvas.Scale, P.Y + 4 * Canvas.Scale, Name))
+    return false;
+  Mark = PixelBox(a, b, Margin);
+  return true;
+}
+
+TRect Moved(const TRect &R, TPoint By)
+{
+  auto at = [](int64_t V) { return int32_t(std::clamp<int64_t>(V, INT32_MIN, INT32_MAX)); };
+  return TRect{at(int64_t(R.Left) + By.X), at(int64_t(R.Top) + By.Y), at(int64_t(R.Right) + By.X),
+               at(int64_t(R.Bottom) + By.Y)};
+}
+} // namespace
+
 TRect TModelPlan::PaintedBox(TExtCanvas &Canvas, const TModelElement *Element, int SizeIndex) const
 {
   const TDrawParams params;
-  const auto *list = static_cast<const TModelElementList *>(ListOfType(Element->GetType()));
-  // Selected elements are drawn two pixels wide; a pixel more for the rounding of the ends.
-  const int margin = std::max(list ? list->GetWidth() : 1, 2) + 2;
+  const int margin = PaintMargin(static_cast<const TModelElementList *>(ListOfType(Element->GetType())));
   switch (Element->GetType()) {
   case etPoint: {
     const auto *point = static_cast<const TModelPoint *>(Element);
-    const TExtPoint2D p = params.Map(point->GetPos(SizeIndex));
-    const Extended r = 2 * Canvas.Scale;
-    TPoint a, b;
-    if (!Canvas.ToPixel(p.X - r, p.Y - r, a) || !Canvas.ToPixel(p.X + r, p.Y + r, b))
+    TRect box, name;
+    TPoint at;
+    if (!PointPixels(Canvas, params.Map(point->GetPos(SizeIndex)), margin, box, at))
       return WholePlane;
-    TRect box = PixelBox(a, b, margin);
     if (point->GetPointList() && point->GetPointList()->GetShowNames()) {
-      TPoint at;
-      TRect name;
       UseNameFont(Canvas.Canvas->GetFont());
-      if (!Canvas.ToPixel(p.X + 4 * Canvas.Scale, p.Y + 4 * Canvas.Scale, at) ||
-          !Canvas.Canvas->KeptTextBox(at.X, at.Y, point->GetName(), name))
+      if (!Canvas.Canvas->KeptTextBox(at.X, at.Y, point->GetName(), name))
         return WholePlane;
       box = Union(box, name);
     }
@@ -954,6 +980,69 @@ TRect TModelPlan::PaintedBox(TExtCanvas &Canvas, const TModelElement *Element, i
   default:
     return WholePlane;
   }
+}
+
+TRect TModelPlan::PaintedBox(TExtCanvas &Canvas, const std::vector<const TModelPoint *> &Points,
+                             const std::vector<int> &Sizes, TNameBoxes *Kept) const
+{
+  const TDrawParams params;
+  const int pointMargin = PaintMargin(FPoints.get()), lineMargin = PaintMargin(FLines.get());
+  const bool names = FPoints->GetShowNames();
+  TNameBoxes scratch;
+  TNameBoxes &kept = Kept ? *Kept : scratch;
+  if (names) {
+    UseNameFont(Canvas.Canvas->GetFont());
+    const QString fontKey = Canvas.Canvas->GetFont()->QtFont().key();
+    if (kept.FCanvas != Canvas.Canvas || kept.FFontKey != fontKey) {
+      kept = TNameBoxes();
+      kept.FCanvas = Canvas.Canvas;
+      kept.FFontKey = fontKey;
+    }
+    kept.FNames.resize(Points.size());
+    kept.FBoxes.resize(Points.size());
+  }
+  TRect box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  for (size_t i = 0; i < Points.size(); ++i) {
+    const TModelPoint *point = Points[i];
+    // The name's box around where it is written, the same at every size. The first name is
+    // measured anew all the same: a canvas that cannot tell, or that tells otherwise than
+    // before, is found out.
+    const TRect *name = nullptr;
+    if (names) {
+      const QString &text = point->GetName();
+      const bool same = kept.FNames[i].constData() == text.constData();
+      if (i == 0 || !same) {
+        TRect measured;
+        if (!Canvas.Canvas->KeptTextBox(0, 0, text, measured))
+          return WholePlane;
+        const TRect &known = kept.FBoxes[i];
+        if (same && (known.Left != measured.Left || known.Top != measured.Top || known.Right != measured.Right ||
+                     known.Bottom != measured.Bottom)) {
+          kept.FNames.assign(Points.size(), QString());
+          kept.FBoxes.assign(Points.size(), TRect{});
+        }
+        kept.FNames[i] = text;
+        kept.FBoxes[i] = measured;
+      }
+      name = &kept.FBoxes[i];
+    }
+    for (const int size : Sizes) {
+      TRect mark;
+      TPoint at;
+      if (!PointPixels(Canvas, params.Map(point->GetPos(size)), pointMargin, mark, at))
+        return WholePlane;
+      box = Union(box, mark);
+      if (name)
+        box = Union(box, Moved(*name, at));
+    }
+  }
+  if (box.Right <= box.Left)
+    return box;
+  // A mark reaches at least a pixel beyond its point each way, then its margin; a line between
+  // two points reaches its own margin beyond them.
+  const int grow = std::max(0, lineMargin - pointMargin - 1);
+  const TRect topLeft = Moved(box, TPoint{-grow, -grow}), bottomRight = Moved(box, TPoint{grow, grow});
+  return TRect{topLeft.Left, topLeft.Top, bottomRight.Right, bottomRight.Bottom};
 }
 
 void TModelPlan::Paint(TExtCanvas &Canvas, int SizeIndex)

@@ -30,6 +30,18 @@ class TModelMeasureList;
 class TModelPlan;
 
 // What the plan needs of the document that owns it (the pattern document implements it).
+// The boxes of point names around where they are written, kept from one measure of the same
+// points on the same canvas to the next: a move measures its points at every step. Each name is
+// held, so a text at the same address is the same text.
+class TNameBoxes {
+private:
+  friend class TModelPlan;
+  const void *FCanvas = nullptr;
+  QString FFontKey;
+  std::vector<QString> FNames;
+  std::vector<TRect> FBoxes;
+};
+
 class IPlanDocument {
 public:
   virtual Extended GetMargin() const = 0;
@@ -263,6 +275,10 @@ public:
   // pen widths included; the whole plane for kinds it does not work out. Paint leaves out the
   // elements whose box misses the canvas's clip rectangle.
   TRect PaintedBox(TExtCanvas &Canvas, const TModelElement *Element, int SizeIndex) const;
+  // The union of PaintedBox of Points at every size of Sizes, grown so that it holds any line
+  // between two of them as well; each name is measured once.
+  TRect PaintedBox(TExtCanvas &Canvas, const std::vector<const TModelPoint *> &Points,
+                   const std::vector<int> &Sizes, TNameBoxes *Kept = nullptr) const;
 
   // ---- measure sheets ----
   // The rows of a sheet: the title, then for the group (every group when Group < 0) its name
@@ -292,6 +308,7 @@ public:
   void Redo();
   // Records an action unless the plan is replaying.
   void RecordAction(const TUndoRedoAction &Action);
+  void RecordAction(std::unique_ptr<TUndoRedoAction> Action);
 
 private:
   void ConnectList(TModelElementList &List, int Type);

@@ -42,10 +42,15 @@ void TModelPointSize::SetDY(Extended AValue)
   Recalc();
 }
 
-void TModelPointSize::Recalc()
+void TModelPointSize::Place()
 {
   FAbsX = FPoint->GetX() + FDX;
   FAbsY = FPoint->GetY() + FDY;
+}
+
+void TModelPointSize::Recalc()
+{
+  Place();
   FPoint->PositionsChanged();
   FPoint->NotifyChanged();
 }
@@ -138,7 +143,6 @@ void TModelPoint::SetXY(Extended AX, Extended AY)
   FX = AX;
   FY = AY;
   RecalcSizes();
-  PositionsChanged();
   if (list && list->OnPointMoved)
     list->OnPointMoved(list, this);
   SetModified(true);
@@ -149,7 +153,6 @@ void TModelPoint::SetXYDirect(Extended AX, Extended AY)
   FX = AX;
   FY = AY;
   RecalcSizes();
-  PositionsChanged();
   SetModified(true);
 }
 
@@ -162,8 +165,16 @@ void TModelPoint::PositionsChanged()
 
 void TModelPoint::RecalcSizes()
 {
+  // One notice for all entries: a move of many points would otherwise tell of each size. The
+  // positions are cached while the entries are at hand; the repaint that follows would fetch
+  // them again.
   for (int i = 0; i < FSizes.GetCount(); ++i)
-    FSizes.GetPointSize(i)->Recalc();
+    FSizes.GetPointSize(i)->Place();
+  PositionsChanged();
+  if (FSizes.GetCount() == 0)
+    return;
+  CachePositions();
+  NotifyChanged();
 }
 
 void TModelPoint::SetExtraInfo(const QString &AValue)

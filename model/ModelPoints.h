@@ -32,6 +32,10 @@ public:
   void Recalc();
 
 private:
+  friend class TModelPoint;
+  // The position from the point and the offsets, telling no one.
+  void Place();
+
   TModelPoint *FPoint;
   Extended FAbsX = 0;
   Extended FAbsY = 0;
@@ -93,6 +97,20 @@ public:
   {
     if (FPositionsValid && size_t(SizeIndex) < FPositions.size())
       __builtin_prefetch(&FPositions[size_t(SizeIndex)]);
+  }
+
+  // Asks the processor for the point and then its entries, which a move rewrites, ahead of
+  // time: Stage 0 some points ahead, Stage 1 a few.
+  void PrefetchForMove(int Stage) const
+  {
+    if (Stage == 0) {
+      for (int line = 0; line < int(sizeof(TModelPoint)); line += 64)
+        __builtin_prefetch(reinterpret_cast<const char *>(this) + line);
+      return;
+    }
+    for (int i = 0; i < FSizes.GetCount(); ++i)
+      for (int line = 0; line < int(sizeof(TModelPointSize)); line += 64)
+        __builtin_prefetch(reinterpret_cast<const char *>(FSizes.GetPointSize(i)) + line, 1);
   }
 
   // Per-size entries.

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <numbers>
 #include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -18,22 +19,55 @@ Extended Radians(Extended Degrees)
   return Degrees * std::numbers::pi_v<Extended> / 180;
 }
 
-// Points in first-seen order, each once.
+// Points in first-seen order, each once. A move takes thousands of them on every step of a drag:
+// they are looked up in one open table rather than a node each.
 class TPointSet {
 public:
   bool Add(TModelPoint *P)
   {
-    if (!P || !FSeen.insert(P).second)
+    if (!P)
       return false;
+    if (2 * (FItems.size() + 1) > FSlots.size())
+      Grow();
+    size_t i = Slot(P);
+    for (; FSlots[i]; i = (i + 1) & (FSlots.size() - 1))
+      if (FSlots[i] == P)
+        return false;
+    FSlots[i] = P;
     FItems.push_back(P);
     return true;
   }
-  bool Contains(const TModelPoint *P) const { return FSeen.count(P) > 0; }
+  bool Contains(const TModelPoint *P) const
+  {
+    if (!P || FSlots.empty())
+      return false;
+    for (size_t i = Slot(P); FSlots[i]; i = (i + 1) & (FSlots.size() - 1))
+      if (FSlots[i] == P)
+        return true;
+    return false;
+  }
   const std::vector<TModelPoint *> &Items() const { return FItems; }
 
 private:
+  size_t Slot(const TModelPoint *P) const
+  {
+    return size_t((uint64_t(reinterpret_cast<uintptr_t>(P)) * 0x9E3779B97F4A7C15ull) >> (64 - FBits));
+  }
+  void Grow()
+  {
+    FBits = FSlots.empty() ? 4 : FBits + 1;
+    FSlots.assign(size_t(1) << FBits, nullptr);
+    for (const TModelPoint *p : FItems) {
+      size_t i = Slot(p);
+      while (FSlots[i])
+        i = (i + 1) & (FSlots.size() - 1);
+      FSlots[i] = p;
+    }
+  }
+
   std::vector<TModelPoint *> FItems;
-  std::unordered_set<const TModelPoint *> FSeen;
+  std::vector<const TModelPoint *> FSlots;
+  int FBits = 0;
 };
 
 template <typename T> void AddOnce(std::vector<T *> &List, std::unordered_set<const T *> &Seen, T *Item)
@@ -61,6 +95,7 @@ TUnReDoGeometry::TUnReDoGeometry(TModelPlan *APlan, const std::vector<TModelPoin
     else if (e->GetType() == etBezier)
       AddOnce(curves, seenCurves, static_cast<TModelCurve *>(e));
   };
+  FBefore.Points.reserve(Points.size());
   for (TModelPoint *p : Points) {
     FBefore.Points.emplace_back(p->GetIndex(), p->GetPos());
     for (int i = 0; i < p->GetAttachedCount(); ++i)
@@ -282,22 +317,60 @@ std::vector<TModelText *> SelectionTexts(TModelPlan &Plan)
 
 void MoveSelection(TModelPlan &Plan, Extended DX, Extended DY)
 {
-  const std::vector<TModelPoint *> points = SelectionPoints(Plan);
-  const std::unordered_set<const TModelPoint *> moving(points.begin(), points.end());
+  MoveSelection(Plan, SelectionPoints(Plan), DX, DY);
+}
+
+void MoveSelection(TModelPlan &Plan, const std::vector<TModelPoint *> &Points, Extended DX, Extended DY)
+{
+  // The document hears of the whole move once, not of every point.
+  struct TOneChange {
+    IPlanDocument *Document;
+    explicit TOneChange(IPlanDocument *D) : Document(D)
+    {
+      if (Document)
+        Document->BeginPlanChanges();
+    }
+    void End()
+    {
+      if (IPlanDocument *d = std::exchange(Document, nullptr))
+        d->EndPlanChanges();
+    }
+    ~TOneChange()
+    {
+      // Left by an error: that error is the one to report, not one of the change event.
+      try {
+        End();
+      } catch (...) {
+      }
+    }
+    TOneChange(const TOneChange &) = delete;
+    TOneChange &operator=(const TOneChange &) = delete;
+  } oneChange(Plan.GetModel());
   // A polyline with both ends moving goes along whole: following one end and then the other
   // would bend it.
   std::vector<std::pair<TModelPolyline *, TPointsArray>> whole;
+  std::unordered_set<const TModelPoint *> moving;
   std::unordered_set<const TModelPolyline *> seen;
-  for (TModelPoint *p : points)
+  for (TModelPoint *p : Points)
     for (int i = 0; i < p->GetAttachedCount(); ++i)
       if (p->GetAttached(i)->GetType() == etPolyline) {
+        if (moving.empty())
+          moving.insert(Points.begin(), Points.end());
         auto *poly = static_cast<TModelPolyline *>(p->GetAttached(i));
         if (moving.count(poly->GetFirstPoint()) && moving.count(poly->GetSecondPoint()) &&
             seen.insert(poly).second)
           whole.emplace_back(poly, poly->GetVertices());
       }
-  for (TModelPoint *p : points)
+  // Thousands of points lie all over the heap, each with an entry per size.
+  constexpr size_t Ahead = 4;
+  for (size_t i = 0; i < Points.size(); ++i) {
+    if (i + 3 * Ahead < Points.size())
+      Points[i + 3 * Ahead]->PrefetchForMove(0);
+    if (i + Ahead < Points.size())
+      Points[i + Ahead]->PrefetchForMove(1);
+    TModelPoint *p = Points[i];
     p->SetXY(p->GetX() + DX, p->GetY() + DY);
+  }
   for (auto &[poly, vertices] : whole) {
     for (TExtPoint2D &v : vertices)
       v = ExtPoint2D(v.X + DX, v.Y + DY);
@@ -306,15 +379,22 @@ void MoveSelection(TModelPlan &Plan, Extended DX, Extended DY)
   }
   for (TModelText *t : SelectionTexts(Plan))
     TModelPlan::MoveElementBy(t, DX, DY);
+  oneChange.End();
 }
 
 void RecordMoveUndo(TModelPlan &Plan, TExtPoint2D Start)
 {
-  TUnReDoGeometry action(&Plan, SelectionPoints(Plan), {}, SelectionTexts(Plan));
-  if (action.GetBefore().Empty())
+  RecordMoveUndo(Plan, Start, SelectionPoints(Plan));
+}
+
+void RecordMoveUndo(TModelPlan &Plan, TExtPoint2D Start, const std::vector<TModelPoint *> &Points)
+{
+  auto action = std::make_unique<TUnReDoGeometry>(&Plan, Points, std::vector<TConnectPointElement *>{},
+                                                   SelectionTexts(Plan));
+  if (action->GetBefore().Empty())
     return;
-  action.SetStart(Start);
-  Plan.RecordAction(action);
+  action->SetStart(Start);
+  Plan.RecordAction(std::move(action));
 }
 
 void PlaceSelectionAt(TModelPlan &Plan, TExtPoint2D At)

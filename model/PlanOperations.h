@@ -152,9 +152,13 @@ std::vector<TModelText *> SelectionTexts(TModelPlan &Plan);
 // Moves every point of the selection by (DX, DY) through its setter, so polylines and curves
 // hanging on the points follow; a polyline whose both ends move is moved whole.
 void MoveSelection(TModelPlan &Plan, Extended DX, Extended DY);
+// The same with the selection's points (SelectionPoints) already at hand.
+void MoveSelection(TModelPlan &Plan, const std::vector<TModelPoint *> &Points, Extended DX, Extended DY);
 // Records the undo step of a move about to be made from Start; the caller moves afterwards. A
 // selection with nothing to move records nothing, so the redo history stays.
 void RecordMoveUndo(TModelPlan &Plan, TExtPoint2D Start);
+// The same with the selection's points already at hand.
+void RecordMoveUndo(TModelPlan &Plan, TExtPoint2D Start, const std::vector<TModelPoint *> &Points);
 
 // Rotates the selection about Centre by Angle degrees (counter-clockwise on the plan's axes as
 // RotatePtFromPt turns): points are written directly; polylines hanging on a rotated point turn

@@ -416,17 +416,20 @@ void TStateElementMoveOp::MouseMove(const TToolMouse &M)
   const TExtPoint2D p{std::max<Extended>(M.FmtX, 0), std::max<Extended>(M.FmtY, 0)};
   if (Plan()->SelectedCount() == 0)
     return;
+  std::optional<TExtPoint2D> undoStart;
   if (!FMoved) {
     // A hand that shakes by a pixel while clicking moves nothing.
     const TPoint2d d = ViewPort()->FormatToLogical(std::fabs(p.X - FStart.X), std::fabs(p.Y - FStart.Y));
     if (d.X <= 1 && d.Y <= 1)
       return;
     // The geometry before the drag is what one undo puts back, however many moves follow.
-    RecordMoveUndo(*Plan(), FStart);
+    undoStart = FStart;
   }
   if (GetController()->ShowsThePlan()) {
-    MoveSelectionAndRepaint(*Plan(), *ViewPort(), p.X - FLast.X, p.Y - FLast.Y);
+    GetController()->MoveSelectionAndRepaint(p.X - FLast.X, p.Y - FLast.Y, undoStart);
   } else {
+    if (undoStart)
+      RecordMoveUndo(*Plan(), *undoStart);
     MoveSelection(*Plan(), p.X - FLast.X, p.Y - FLast.Y);
     ViewPort()->RequestLogicalPaint();
   }
@@ -441,56 +444,125 @@ void TStateElementMoveOp::MouseUp(const TToolMouse &)
   ReturnToIdle();
 }
 
+namespace {
+// The boxes the plan paints on a view, in the base and every shown size.
+class TPaintedBoxes {
+public:
+  TPaintedBoxes(TModelPlan &Plan, TLwViewPort2D &View) : FPlan(Plan)
+  {
+    const IPlanDocument *document = Plan.GetModel();
+    FCanvas = View.GetExtScreenCanvas();
+    // Formulas run at each repaint: anything may change.
+    if (!document || document->GetAutoCalculate() || !FCanvas) {
+      FCanvas = nullptr;
+      return;
+    }
+    const TModelSizeList *list = document->GetSizes();
+    for (int i = 0; list && i < list->GetCount(); ++i)
+      if (list->GetSize(i)->GetShown())
+        FSizes.push_back(i);
+  }
+  // Nothing when the view or the plan cannot tell.
+  bool Known() const { return FCanvas; }
+  // Adds the pixels of Elements; false when one of them has no box the plan works out.
+  bool Add(TRect &Box, const std::vector<const TModelElement *> &Elements) const
+  {
+    for (const TModelElement *e : Elements)
+      for (const int s : FSizes)
+        if (!Add(Box, FPlan.PaintedBox(*FCanvas, e, s)))
+          return false;
+    return true;
+  }
+  // The same for Points and any line between two of them.
+  bool Add(TRect &Box, const std::vector<const TModelPoint *> &Points, TNameBoxes *Names) const
+  {
+    return Points.empty() || Add(Box, FPlan.PaintedBox(*FCanvas, Points, FSizes, Names));
+  }
+  // Box after everything in it moved by DX, DY: a pixel is the truncation of a position, so the
+  // pixels of each move by the whole pixels of the shift, one more either way, and a margin for
+  // the rounding of a sum.
+  TRect Shifted(const TRect &Box, Extended DX, Extended DY) const
+  {
+    if (Box.Right <= Box.Left || Box.Bottom <= Box.Top)
+      return Box;
+    const double dx = double(DX / FCanvas->Scale), dy = double(DY / FCanvas->Scale);
+    auto at = [](int32_t V, double D) {
+      return int32_t(std::clamp<double>(double(V) + D, double(INT32_MIN), double(INT32_MAX)));
+    };
+    constexpr int Slack = 2;
+    return TRect{at(Box.Left, std::floor(dx) - Slack), at(Box.Top, std::floor(dy) - Slack),
+                 at(Box.Right, std::ceil(dx) + Slack), at(Box.Bottom, std::ceil(dy) + Slack)};
+  }
+
+  static constexpr TRect Empty{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+
+private:
+  static bool Add(TRect &Box, const TRect &R)
+  {
+    if (R.Left == INT32_MIN && R.Right == INT32_MAX)
+      return false;
+    Box = TRect{std::min(Box.Left, R.Left), std::min(Box.Top, R.Top), std::max(Box.Right, R.Right),
+                std::max(Box.Bottom, R.Bottom)};
+    return true;
+  }
+
+  TModelPlan &FPlan;
+  TExtCanvas *FCanvas = nullptr;
+  std::vector<int> FSizes{-1};
+};
+} // namespace
+
 std::optional<TRect> PaintedBoxOf(TModelPlan &Plan, TLwViewPort2D &View,
                                   const std::vector<const TModelElement *> &Elements)
 {
-  const IPlanDocument *document = Plan.GetModel();
-  TExtCanvas *canvas = View.GetExtScreenCanvas();
-  if (!document || document->GetAutoCalculate() || !canvas)
+  const TPaintedBoxes boxes(Plan, View);
+  TRect box = TPaintedBoxes::Empty;
+  if (!boxes.Known() || !boxes.Add(box, Elements))
     return std::nullopt;
-  std::vector<int> sizes{-1};
-  const TModelSizeList *list = document->GetSizes();
-  for (int i = 0; list && i < list->GetCount(); ++i)
-    if (list->GetSize(i)->GetShown())
-      sizes.push_back(i);
-  TRect box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-  for (const TModelElement *e : Elements)
-    for (const int s : sizes) {
-      const TRect r = Plan.PaintedBox(*canvas, e, s);
-      if (r.Left == INT32_MIN && r.Right == INT32_MAX)
-        return std::nullopt;
-      box = TRect{std::min(box.Left, r.Left), std::min(box.Top, r.Top), std::max(box.Right, r.Right),
-                  std::max(box.Bottom, r.Bottom)};
-    }
   return box;
 }
 
-void MoveSelectionAndRepaint(TModelPlan &Plan, TLwViewPort2D &View, Extended DX, Extended DY)
+void MoveSelectionAndRepaint(TModelPlan &Plan, TLwViewPort2D &View, Extended DX, Extended DY,
+                             std::optional<TExtPoint2D> UndoStart, TNameBoxes *Names)
 {
-  const std::vector<TModelElement *> selected = Plan.GetSelection()->Items();
-  std::vector<const TModelElement *> touched(selected.begin(), selected.end());
-  // The ends of selected lines move too. Each hanging element once: not when selected itself,
-  // and from its first point when both of its points are selected.
-  for (const TModelPoint *p : SelectionPoints(Plan)) {
-    if (!p->GetSelected())
-      touched.push_back(p);
+  const std::vector<TModelPoint *> points = SelectionPoints(Plan);
+  if (UndoStart)
+    RecordMoveUndo(Plan, *UndoStart, points);
+  // What moves along whole: the points, which hold the selected lines between them. Everything
+  // else is measured where it was and where it is: what hangs on a moving point, which may bend,
+  // and the other selected elements. Each hanging element once: not when selected itself, and
+  // from its first point when both of its points are selected.
+  const std::vector<const TModelPoint *> wholePoints(points.begin(), points.end());
+  std::vector<const TModelElement *> hanging;
+  for (const TModelElement *e : Plan.GetSelection()->Items()) {
+    const bool heldByPoints = e->GetType() == etLine &&
+                              static_cast<const TConnectPointElement *>(e)->GetFirstPoint() &&
+                              static_cast<const TConnectPointElement *>(e)->GetSecondPoint();
+    if (e->GetType() != etPoint && !heldByPoints)
+      hanging.push_back(e);
+  }
+  for (const TModelPoint *p : points)
     for (int i = 0; i < p->GetAttachedCount(); ++i) {
       const TConnectPointElement *e = p->GetAttached(i);
       const TModelPoint *first = e->GetFirstPoint(), *second = e->GetSecondPoint();
       const TModelPoint *other = first == p ? second : first;
       if (!e->GetSelected() && (first == p || !other || !other->GetSelected()))
-        touched.push_back(e);
+        hanging.push_back(e);
     }
-  }
-  const std::optional<TRect> before = PaintedBoxOf(Plan, View, touched);
-  MoveSelection(Plan, DX, DY);
-  const std::optional<TRect> after = before ? PaintedBoxOf(Plan, View, touched) : std::nullopt;
-  if (!after) {
+  const TPaintedBoxes boxes(Plan, View);
+  TRect moved = TPaintedBoxes::Empty, before = TPaintedBoxes::Empty;
+  const bool known =
+      boxes.Known() && boxes.Add(moved, wholePoints, Names) && boxes.Add(before, hanging);
+  MoveSelection(Plan, points, DX, DY);
+  // What moved whole is where it was, shifted; only what hangs is measured again.
+  TRect after = known ? boxes.Shifted(moved, DX, DY) : TPaintedBoxes::Empty;
+  if (!known || !boxes.Add(after, hanging)) {
     View.RequestLogicalPaint();
     return;
   }
-  View.RequestPartialPaint(*before);
-  View.RequestPartialPaint(*after);
+  View.RequestPartialPaint(moved);
+  View.RequestPartialPaint(before);
+  View.RequestPartialPaint(after);
 }
 
 void RepaintAround(TLwViewPort2D &View, const std::optional<TRect> &Box, const std::function<void()> &Change)
@@ -709,6 +781,16 @@ TElementOpController::~TElementOpController()
 TModelPlan *TElementOpController::GetPlan() const
 {
   return FModel ? FModel->GetPlan() : nullptr;
+}
+
+void TElementOpController::MoveSelectionAndRepaint(Extended DX, Extended DY, std::optional<TExtPoint2D> UndoStart)
+{
+  TModelPlan *plan = GetPlan();
+  if (!plan)
+    return;
+  if (!FNameBoxes)
+    FNameBoxes = std::make_unique<TNameBoxes>();
+  ::MoveSelectionAndRepaint(*plan, *FViewPort, DX, DY, UndoStart, FNameBoxes.get());
 }
 
 void TElementOpController::SetModel(IElementOpModel *AModel)

@@ -31,13 +31,17 @@
 std::optional<TRect> PaintedBoxOf(TModelPlan &Plan, TLwViewPort2D &View,
                                   const std::vector<const TModelElement *> &Elements);
 // Moves the plan's selection by DX, DY and has View repaint only what the move changes: the
-// selected elements and what hangs on their points, where they were and where they are.
-void MoveSelectionAndRepaint(TModelPlan &Plan, TLwViewPort2D &View, Extended DX, Extended DY);
+// selected elements and what hangs on their points, where they were and where they are. With
+// UndoStart, records the move's undo step from there first.
+// Names keeps the boxes of the points' names for the next step of the move.
+void MoveSelectionAndRepaint(TModelPlan &Plan, TLwViewPort2D &View, Extended DX, Extended DY,
+                             std::optional<TExtPoint2D> UndoStart = std::nullopt, TNameBoxes *Names = nullptr);
 // Runs Change with View's repaints held, then repaints only Box; without a box, Change as it is.
 void RepaintAround(TLwViewPort2D &View, const std::optional<TRect> &Box, const std::function<void()> &Change);
 
 class IElementList;
 class TElementOpController;
+class TNameBoxes;
 class TModelCurve;
 class TModelPart;
 class TModelPoint;
@@ -265,6 +269,9 @@ public:
   IElementList *GetElements() const { return FElements; }
   void SetElements(IElementList *AElements) { FElements = AElements; }
   TModelPlan *GetPlan() const;
+  // MoveSelectionAndRepaint on the plan and the view; what it measures of the points' names is
+  // kept for the next step, of a drag or of an arrow key held down.
+  void MoveSelectionAndRepaint(Extended DX, Extended DY, std::optional<TExtPoint2D> UndoStart = std::nullopt);
 
   TOperationState *GetCurrent() const { return FCurrent; }
   void SetCurrent(TOperationState *State);
@@ -416,6 +423,7 @@ private:
   static constexpr int HandCursor = -1;
   int FShownCursor = 0;
   TDeletionWatch FWatch{*this};
+  std::unique_ptr<TNameBoxes> FNameBoxes;
 };
 
 // ---- the parts page ----

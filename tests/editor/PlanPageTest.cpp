@@ -948,16 +948,20 @@ TEST_F(PlanPageFixture, GrabOfThePage)
 // old selection's colour, in the base and in a shown size whose offsets put its drawing apart.
 TEST_F(PlanPageFixture, APartialRepaintShowsWhatAWholeOneShows)
 {
-  enum TAction { ArrowKey, ArrowKeyALineAlone, Drag, AddPoint, AddPointOnALine };
+  enum TAction { ArrowKey, ArrowKeyALineAlone, ArrowKeyAfterARename, Drag, AddPoint, AddPointOnALine };
   struct TCase {
     const char *Name;
     TAction Action;
     bool Names;
+    int LineWidth = 1; // wider than the points' pen, a moved line reaches past its ends' marks
   };
   const TCase cases[] = {{"arrow key", ArrowKey, true},
                          {"arrow key, a line alone selected", ArrowKeyALineAlone, true},
+                         {"arrow key, wide lines, names hidden", ArrowKey, false, 9},
+                         {"arrow key, a moved point renamed between presses", ArrowKeyAfterARename, true},
                          {"drag", Drag, true},
                          {"drag, names hidden", Drag, false},
+                         {"drag, wide lines", Drag, true, 9},
                          {"point added", AddPoint, true},
                          {"point added on a line", AddPointOnALine, true}};
   for (const TCase &c : cases) {
@@ -971,6 +975,7 @@ TEST_F(PlanPageFixture, APartialRepaintShowsWhatAWholeOneShows)
     Page->AttachModel(doc.Document.get());
     const auto xOf = [&](int Point) { return double(plan.GetPoints()->GetPoint(Point)->GetX()); };
     plan.GetPoints()->SetShowNames(c.Names);
+    plan.GetLines()->SetWidth(c.LineWidth);
     std::vector<TModelPoint *> points;
     for (int i = 0; i < 16; ++i) {
       points.push_back(plan.GetPoints()->AddPoint(
@@ -1007,10 +1012,17 @@ TEST_F(PlanPageFixture, APartialRepaintShowsWhatAWholeOneShows)
       break;
     case ArrowKey:
     case ArrowKeyALineAlone:
+    case ArrowKeyAfterARename:
       Page->WorkArea->setFocus();
       for (int k = 0; k < 3; ++k) {
         QTest::keyClick(Page->WorkArea, Qt::Key_Left);
         QApplication::processEvents();
+        if (c.Action == ArrowKeyAfterARename && k == 0) {
+          // Its name reaches far past everything else moved.
+          points[6]->SetName(QStringLiteral("Point6 renamed to a name much longer than before"));
+          Page->WorkArea->LogicalPaint();
+          QApplication::processEvents();
+        }
       }
       ASSERT_NE(xOf(5), 90.0) << "the selection moved";
       break;

@@ -681,8 +681,7 @@ bool TfamElements::WorkAreaKeyDown(int Key, Qt::KeyboardModifiers Shift)
   default:
     return false;
   }
-  RecordMoveUndo(*FPlan, ExtPoint2D(dx, dy));
-  MoveSelectionAndRepaint(*FPlan, *WorkArea, dx, dy);
+  FController->MoveSelectionAndRepaint(dx, dy, ExtPoint2D(dx, dy));
   UpdateUndoRedo();
   return true;
 }
