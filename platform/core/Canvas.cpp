@@ -10,8 +10,13 @@
 #include <QPainterPath>
 #include <QPolygon>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -171,6 +176,42 @@ void EllipseSpans(int64_t W, int64_t H, int64_t Row0, int64_t Row1, bool Outline
   }
 }
 } // namespace
+
+// Each channel (c * a + d * (256 - a)) >> 8 never leaves 16 bits: four pixels at a time in 16-bit
+// lanes, the rest one by one, with the same result either way.
+void BlendCoverage(uint32_t *__restrict D, const uint8_t *__restrict Alpha, int64_t Count, uint32_t C)
+{
+  int64_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i colour = _mm_unpacklo_epi8(_mm_set1_epi32(int(C)), zero);
+  const __m128i full = _mm_set1_epi16(256), opaque = _mm_set1_epi32(int(0xFF000000u));
+  auto blend2 = [&](__m128i Dest, __m128i A) {
+    // A holds the two pixels' coverage, each in four lanes.
+    const __m128i mixed = _mm_add_epi16(_mm_mullo_epi16(colour, A), _mm_mullo_epi16(Dest, _mm_sub_epi16(full, A)));
+    return _mm_srli_epi16(mixed, 8);
+  };
+  for (; i + 4 <= Count; i += 4) {
+    uint32_t cover;
+    std::memcpy(&cover, Alpha + i, 4);
+    __m128i a = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(cover)), zero);
+    a = _mm_add_epi16(a, _mm_srli_epi16(a, 7));
+    const __m128i a2 = _mm_unpacklo_epi16(a, a);
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(D + i));
+    const __m128i lo = blend2(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi32(a2, a2));
+    const __m128i hi = blend2(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi32(a2, a2));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(D + i), _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
+  }
+#endif
+  const uint32_t crb = C & 0xFF00FFu, cg = C & 0x00FF00u;
+  for (; i < Count; ++i) {
+    const uint32_t alpha = Alpha[i], a = alpha + (alpha >> 7), b = 256 - a, d = D[i];
+    const uint32_t rb = ((crb * a + (d & 0xFF00FFu) * b) >> 8) & 0xFF00FFu;
+    const uint32_t g = ((cg * a + (d & 0x00FF00u) * b) >> 8) & 0x00FF00u;
+    D[i] = 0xFF000000u | rb | g;
+  }
+}
+
 
 void TPen::Assign(const TPen &Source)
 {
@@ -902,16 +943,7 @@ void TCanvas::DirectText(int X, int Y, const TKeptText &Kept)
 {
   const TRect box = DirectBox();
   const uint32_t c = ColorToPixel(FFont.GetColor());
-  const uint32_t crb = c & 0xFF00FFu, cg = c & 0x00FF00u;
-  // Coverage a of 256 over the pixel, two channels at a time.
-  auto blendRow = [crb, cg](uint32_t *__restrict D, const uint8_t *__restrict Alpha, int64_t Count) {
-    for (int64_t i = 0; i < Count; ++i) {
-      const uint32_t alpha = Alpha[i], a = alpha + (alpha >> 7), b = 256 - a, d = D[i];
-      const uint32_t rb = ((crb * a + (d & 0xFF00FFu) * b) >> 8) & 0xFF00FFu;
-      const uint32_t g = ((cg * a + (d & 0x00FF00u) * b) >> 8) & 0x00FF00u;
-      D[i] = 0xFF000000u | rb | g;
-    }
-  };
+  auto blendRow = [c](uint32_t *D, const uint8_t *Alpha, int64_t Count) { BlendCoverage(D, Alpha, Count, c); };
   const int64_t x0 = int64_t(X), y0 = int64_t(Y);
   const uint8_t *alpha = Kept.Alpha.data();
   if (x0 + Kept.Left >= box.Left && x0 + Kept.Right <= box.Right && y0 + Kept.Top >= box.Top &&

@@ -189,6 +189,10 @@ inline TRect QRectToRect(const QRect &R)
   return TRect{R.left(), R.top(), R.left() + R.width(), R.top() + R.height()};
 }
 
+// Colour (a 32-bit pixel) over the opaque pixels D[0..Count) with coverage Alpha, 0..255 taken
+// as 0..256 of 256: how kept text is blended.
+void BlendCoverage(uint32_t *D, const uint8_t *Alpha, int64_t Count, uint32_t Colour);
+
 class TCanvas {
 public:
   TCanvas();
