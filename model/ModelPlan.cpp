@@ -13,10 +13,44 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QScopedValueRollback>
+#include <QThread>
+#include <QThreadPool>
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <functional>
+#include <latch>
 #include <optional>
+#include <typeinfo>
+
+// The pixels of lines and point marks and names at each size of a whole repaint (entries in the
+// order of its sizes), and what of each element does not depend on the size.
+struct TModelPlan::TPaintPixels {
+  struct TLine {
+    TPoint From, To;
+    bool FromOk, ToOk;
+  };
+  struct TMark {
+    TPoint A, B, Name;
+    bool MarkOk, NameOk;
+  };
+  struct TCentre {
+    TPoint At;
+    bool Ok;
+  };
+  std::vector<std::vector<TLine>> Lines;
+  std::vector<std::vector<TMark>> Marks;
+  std::vector<std::vector<TCentre>> Centres;
+  // The rows of each kept name, from where it is written.
+  std::vector<std::pair<int16_t, int16_t>> NameRows;
+  // Lines: 1 drawn from the pixels, 0 by the element itself; both: 2 when selected too.
+  std::vector<uint8_t> LineHow, PointHow;
+  std::vector<const TCanvas::TKeptText *> Names;
+  // The canvas whose kept texts Names points into, and its generation then.
+  const TCanvas *KeptOwner = nullptr;
+  uint32_t KeptGeneration = 0;
+  bool NamesKept() const { return KeptOwner && KeptOwner->KeptGeneration() == KeptGeneration; }
+};
 
 namespace {
 // The plan's lists take a change of many elements in bulk: each moves its items once, and the
@@ -878,6 +912,17 @@ void TModelPlan::SelectInRect(const TRect &Rect, Extended Scale)
 // ---- painting ----
 
 namespace {
+// The threads of banded repaints; kept for the program's life.
+QThreadPool &PaintWorkers()
+{
+  static QThreadPool *const pool = [] {
+    auto *p = new QThreadPool;
+    p->setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 7));
+    return p;
+  }();
+  return *pool;
+}
+
 void UseNameFont(TFont *Font)
 {
   Font->SetName(QStringLiteral("Arial"));
@@ -950,6 +995,255 @@ void TModelPlan::Paint(TExtCanvas &Canvas, int SizeIndex)
 {
   if (FModel && FModel->GetAutoCalculate() && SizeIndex >= 0)
     SetCalcSize(SizeIndex);
+  PaintSize(Canvas, SizeIndex, -1, ppAll);
+  ClearDirtyRect();
+}
+
+int TModelPlan::PaintSizes(TExtCanvas &Canvas, const std::vector<int> &SizeIndexes)
+{
+  if (!GatherPaint(Canvas, SizeIndexes)) {
+    for (int s : SizeIndexes)
+      Paint(Canvas, s);
+    return 1;
+  }
+  const int bands = PaintBandCount(Canvas, SizeIndexes.size());
+  if (bands <= 1) {
+    for (size_t k = 0; k < SizeIndexes.size(); ++k)
+      PaintSize(Canvas, SizeIndexes[k], int(k), ppAll);
+    ClearDirtyRect();
+    return 1;
+  }
+  // Each band is a canvas of its own on the same pixels, clipped to its rows; lines and points
+  // are drawn band by band from the gathered pixels, while curves and texts, which read the
+  // model as they draw, are drawn here between them. Pen, brush and font pass from the one to
+  // the other, so every part starts as it would on a canvas painting alone.
+  TCanvas *main = Canvas.Canvas;
+  qsizetype stride = 0;
+  uint32_t *bits = main->DirectBits(stride);
+  const int width = main->Width(), height = main->Height();
+  std::vector<QImage> images;
+  std::vector<std::unique_ptr<TCanvas>> canvases;
+  std::vector<std::unique_ptr<TExtCanvas>> ext;
+  images.reserve(size_t(bands));
+  for (int b = 0; b < bands; ++b) {
+    images.emplace_back(reinterpret_cast<uchar *>(bits), width, height, stride * 4, QImage::Format_RGB32);
+    canvases.push_back(std::make_unique<TCanvas>(&images.back()));
+    canvases.back()->SetClipRect(TRect{0, height * b / bands, width, height * (b + 1) / bands});
+    ext.push_back(std::make_unique<TExtCanvas>(canvases.back().get()));
+    ext.back()->Scale = Canvas.Scale;
+    ext.back()->SetOffsetX(Canvas.GetOffsetX());
+    ext.back()->SetOffsetY(Canvas.GetOffsetY());
+    ext.back()->SetTransform(Canvas.GetTransform());
+  }
+  auto pass = [](TCanvas &From, TCanvas &To) {
+    To.SetPen(*From.GetPen());
+    To.SetBrush(*From.GetBrush());
+    To.SetFont(*From.GetFont());
+    To.SetPenPos(From.GetPenPos());
+  };
+  std::vector<std::pair<int, int>> queued; // (entry of the sizes, part)
+  auto runQueued = [&] {
+    if (queued.empty())
+      return;
+    for (auto &c : canvases)
+      pass(*main, *c);
+    auto paintBand = [&](int B) {
+      for (const auto &[k, part] : queued)
+        PaintSize(*ext[size_t(B)], SizeIndexes[size_t(k)], k, part);
+    };
+    std::latch done(bands - 1);
+    std::vector<std::exception_ptr> failures(static_cast<size_t>(bands));
+    for (int b = 1; b < bands; ++b)
+      PaintWorkers().start([&, b] {
+        try {
+          paintBand(b);
+        } catch (...) {
+          failures[size_t(b)] = std::current_exception();
+        }
+        done.count_down();
+      });
+    try {
+      paintBand(0);
+    } catch (...) {
+      failures[0] = std::current_exception();
+    }
+    done.wait();
+    for (const std::exception_ptr &f : failures)
+      if (f)
+        std::rethrow_exception(f);
+    pass(*canvases[0], *main);
+    queued.clear();
+  };
+  const bool curves = FPolylines->GetCount() + FBeziers->GetCount() + FSplines->GetCount() > 0;
+  const bool texts = FTexts->GetCount() > 0;
+  for (size_t k = 0; k < SizeIndexes.size(); ++k) {
+    queued.emplace_back(int(k), ppLines);
+    if (curves) {
+      runQueued();
+      PaintSize(Canvas, SizeIndexes[k], int(k), ppCurves);
+    }
+    queued.emplace_back(int(k), ppPoints);
+    if (texts) {
+      runQueued();
+      PaintSize(Canvas, SizeIndexes[k], int(k), ppTexts);
+    } else {
+      queued.emplace_back(int(k), ppTexts);
+    }
+  }
+  runQueued();
+  ClearDirtyRect();
+  return bands;
+}
+
+int TModelPlan::PaintBandCount(const TExtCanvas &Canvas, size_t Sizes) const
+{
+  // Bands draw only what goes straight into the pixels: one- and two-pixel solid pens, names
+  // kept as coverage, lines drawn from their pixels.
+  TCanvas *canvas = Canvas.Canvas;
+  const TPen *pen = canvas->GetPen();
+  const TPaintPixels &g = *FPaintPixels;
+  if (FPaintBands == 1 || !canvas->Image() || canvas->Image()->format() != QImage::Format_RGB32 ||
+      pen->GetMode() != pmCopy || (pen->GetStyle() != psSolid && pen->GetStyle() != psInsideFrame) ||
+      FLines->GetWidth() > 2 || FPoints->GetWidth() > 2 || !g.NamesKept())
+    return 1;
+  for (uint8_t how : g.LineHow)
+    if (!(how & 1))
+      return 1;
+  for (size_t i = 0; i < g.PointHow.size(); ++i)
+    if ((g.PointHow[i] & 1) && !g.Names[i] && !FPoints->GetPoint(int(i))->GetName().isEmpty())
+      return 1;
+  const int height = canvas->Height();
+  if (FPaintBands > 1)
+    return std::clamp(FPaintBands, 1, std::max(height, 1));
+  // A band of fewer rows, or less work, does not pay for the threads.
+  const size_t work = (g.LineHow.size() + g.PointHow.size()) * Sizes;
+  if (work < 20000)
+    return 1;
+  return std::clamp(std::min(PaintWorkers().maxThreadCount() + 1, height / 64), 1, 8);
+}
+
+bool TModelPlan::GatherPaint(TExtCanvas &Canvas, const std::vector<int> &SizeIndexes)
+{
+  // A patterned pen carries its phase from line to line, formulas may move points between the
+  // sizes, and a partial repaint leaves out what misses its clip: those paint size by size.
+  TCanvas *canvas = Canvas.Canvas;
+  if (!canvas || SizeIndexes.empty() || (FModel && FModel->GetAutoCalculate()) || Canvas.GetPen()->MaxBit() != 0)
+    return false;
+  const TRect clip = canvas->GetClipRect();
+  if (clip.Left > 0 || clip.Top > 0 || clip.Right < canvas->Width() || clip.Bottom < canvas->Height())
+    return false;
+  if (!FPaintPixels)
+    FPaintPixels = std::make_unique<TPaintPixels>();
+  TPaintPixels &g = *FPaintPixels;
+  const size_t sizes = SizeIndexes.size();
+  const int lineCount = FLines->GetCount(), pointCount = FPoints->GetCount();
+  g.Lines.resize(sizes);
+  g.Marks.resize(sizes);
+  for (size_t k = 0; k < sizes; ++k) {
+    g.Lines[k].resize(size_t(lineCount));
+    g.Marks[k].resize(size_t(pointCount));
+  }
+  g.LineHow.resize(size_t(lineCount));
+  g.PointHow.resize(size_t(pointCount));
+  g.Names.assign(size_t(pointCount), nullptr);
+  const TDrawParams params;
+  // Elements lie all over the heap: each is asked for some elements ahead, then its positions.
+  constexpr int Ahead = 8;
+  auto prefetchObject = [](const void *Object) {
+    const char *p = static_cast<const char *>(Object);
+    __builtin_prefetch(p);
+    __builtin_prefetch(p + 128);
+    __builtin_prefetch(p + 183);
+  };
+  auto prefetchPositions = [&](const TModelPoint *P) {
+    if (P)
+      for (int s : SizeIndexes)
+        P->PrefetchPos(s);
+  };
+  // The mark and the name as TModelPoint::Draw places them, and the point's own pixel, which
+  // the lines hanging on it take.
+  UseNameFont(canvas->GetFont());
+  const uint32_t generation = canvas->KeptGeneration();
+  const Extended r = 2 * Canvas.Scale, n = 4 * Canvas.Scale;
+  g.Centres.resize(sizes);
+  for (size_t k = 0; k < sizes; ++k)
+    g.Centres[k].resize(size_t(pointCount));
+  g.NameRows.resize(size_t(pointCount));
+  for (int i = 0; i < pointCount; ++i) {
+    if (i + 2 * Ahead < pointCount)
+      prefetchObject(FPoints->GetElement(i + 2 * Ahead));
+    if (i + Ahead < pointCount)
+      prefetchPositions(FPoints->GetPoint(i + Ahead));
+    const TModelPoint *p = FPoints->GetPoint(i);
+    const TModelPointList *list = p->GetPointList();
+    const bool names = list && list->GetShowNames();
+    g.PointHow[size_t(i)] = uint8_t((names ? 1 : 0) | (p->GetSelected() ? 2 : 0));
+    if (names) {
+      const TCanvas::TKeptText *kept = canvas->KeptTextFor(p->GetName());
+      g.Names[size_t(i)] = kept;
+      if (kept)
+        g.NameRows[size_t(i)] = {kept->Top, kept->Bottom};
+    }
+    for (size_t k = 0; k < sizes; ++k) {
+      TPaintPixels::TMark &m = g.Marks[k][size_t(i)];
+      TPaintPixels::TCentre &c = g.Centres[k][size_t(i)];
+      const TExtPoint2D at = params.Map(p->GetPos(SizeIndexes[k]));
+      m.MarkOk = Canvas.ToPixel(at.X - r, at.Y - r, m.A) && Canvas.ToPixel(at.X + r, at.Y + r, m.B);
+      m.NameOk = Canvas.ToPixel(at.X + n, at.Y + n, m.Name);
+      c.Ok = Canvas.ToPixel(at.X, at.Y, c.At);
+    }
+  }
+  // A line's ends are its points' pixels; an end without a point of this plan is worked out.
+  auto indexOf = [&](const TModelPoint *P) {
+    if (!P)
+      return -1;
+    const int index = P->GetIndex();
+    return index >= 0 && index < pointCount && FPoints->GetPoint(index) == P ? index : -1;
+  };
+  for (int i = 0; i < lineCount; ++i) {
+    if (i + 2 * Ahead < lineCount)
+      prefetchObject(FLines->GetElement(i + 2 * Ahead));
+    if (i + Ahead < lineCount) {
+      const auto *c = static_cast<const TConnectPointElement *>(FLines->GetElement(i + Ahead));
+      for (const TModelPoint *p : {c->GetFirstPoint(), c->GetSecondPoint()})
+        if (p)
+          __builtin_prefetch(p);
+    }
+    const TModelElement *e = FLines->GetElement(i);
+    const bool plain = typeid(*e) == typeid(TModelLine);
+    g.LineHow[size_t(i)] = uint8_t((plain ? 1 : 0) | (e->GetSelected() ? 2 : 0));
+    if (!plain)
+      continue;
+    const auto *line = static_cast<const TModelLine *>(e);
+    const int first = indexOf(line->GetFirstPoint()), second = indexOf(line->GetSecondPoint());
+    for (size_t k = 0; k < sizes; ++k) {
+      TPaintPixels::TLine &l = g.Lines[k][size_t(i)];
+      if (first >= 0) {
+        l.From = g.Centres[k][size_t(first)].At;
+        l.FromOk = g.Centres[k][size_t(first)].Ok;
+      } else {
+        const TExtPoint2D a = params.Map(line->FirstPos(SizeIndexes[k]));
+        l.FromOk = Canvas.ToPixel(a.X, a.Y, l.From);
+      }
+      if (second >= 0) {
+        l.To = g.Centres[k][size_t(second)].At;
+        l.ToOk = g.Centres[k][size_t(second)].Ok;
+      } else {
+        const TExtPoint2D b = params.Map(line->SecondPos(SizeIndexes[k]));
+        l.ToOk = Canvas.ToPixel(b.X, b.Y, l.To);
+      }
+    }
+  }
+  // Kept texts let go of on the way are looked up again by name.
+  if (canvas->KeptGeneration() != generation)
+    g.Names.assign(size_t(pointCount), nullptr);
+  g.KeptOwner = canvas;
+  g.KeptGeneration = canvas->KeptGeneration();
+  return true;
+}
+
+void TModelPlan::PaintSize(TExtCanvas &Canvas, int SizeIndex, int Gathered, int Parts)
+{
   TCanvas *canvas = Canvas.Canvas;
   TPen *pen = canvas->GetPen();
   const TColor selectedColor = FModel ? FModel->GetSelectedColor() : clRed;
@@ -959,8 +1253,10 @@ void TModelPlan::Paint(TExtCanvas &Canvas, int SizeIndex)
       pen->SetWidth(Width);
     }
   };
-  setPen(clBlack, 1);
-  canvas->GetBrush()->SetStyle(bsSolid);
+  if (Parts & ppLines) {
+    setPen(clBlack, 1);
+    canvas->GetBrush()->SetStyle(bsSolid);
+  }
   const TDrawParams params;
   const TModelElement *activeCurve = FSelection.GetFirstSelected(etBezier);
   // Within a clip rectangle (a repaint of what changed) points and lines wholly outside it are
@@ -1000,7 +1296,40 @@ void TModelPlan::Paint(TExtCanvas &Canvas, int SizeIndex)
     __builtin_prefetch(p + 128);
     __builtin_prefetch(p + 183);
   };
+  const TPaintPixels *gathered = Gathered >= 0 ? FPaintPixels.get() : nullptr;
+  // Gathered work wholly above or below the clip's rows is left out (a band sees every item).
+  const TRect rows = gathered ? canvas->GetClipRect() : TRect{};
+  auto missesRows = [&](int64_t Top, int64_t Bottom) { return Bottom < rows.Top || Top >= rows.Bottom; };
+  if (gathered && (Parts & ppLines)) {
+    const std::vector<TPaintPixels::TLine> &lines = gathered->Lines[size_t(Gathered)];
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const uint8_t how = gathered->LineHow[i];
+      const bool selected = how & 2;
+      setPen(selected ? selectedColor : FLines->GetColor(), selected ? 2 : FLines->GetWidth());
+      if (!(how & 1)) {
+        FLines->GetElement(int(i))->Draw(Canvas, params, SizeIndex);
+        continue;
+      }
+      // As the extended canvas moves and draws: a point without a pixel breaks the line.
+      const TPaintPixels::TLine &l = lines[i];
+      if (l.FromOk && l.ToOk) {
+        // A line of rows wholly above or below the clip (two-pixel pens reach a row further)
+        // only moves the pen.
+        if (missesRows(int64_t(std::min(l.From.Y, l.To.Y)) - 2, int64_t(std::max(l.From.Y, l.To.Y)) + 2)) {
+          canvas->MoveTo(l.To.X, l.To.Y);
+          continue;
+        }
+        canvas->MoveTo(l.From.X, l.From.Y);
+        canvas->LineTo(l.To.X, l.To.Y);
+      } else if (l.FromOk || l.ToOk) {
+        const TPoint at = l.ToOk ? l.To : l.From;
+        canvas->MoveTo(at.X, at.Y);
+      }
+    }
+  }
   for (int type : {etLine, etPolyline, etBezier, etSpline}) {
+    if (type == etLine ? gathered || !(Parts & ppLines) : !(Parts & ppCurves))
+      continue;
     const TModelElementList *list = ListOfType(type);
     const int count = list->GetCount();
     for (int i = 0; i < count; ++i) {
@@ -1027,33 +1356,73 @@ void TModelPlan::Paint(TExtCanvas &Canvas, int SizeIndex)
       e->Draw(Canvas, params, SizeIndex);
     }
   }
-  TFont *font = canvas->GetFont();
-  UseNameFont(font);
-  if (culling && showNames)
-    nameBottom = canvas->TextHeight(QString()) + 3;
-  canvas->GetBrush()->SetStyle(bsClear);
-  const int pointCount = FPoints->GetCount();
-  for (int i = 0; i < pointCount; ++i) {
-    if (i + 2 * Ahead < pointCount)
-      prefetchObject(FPoints->GetElement(i + 2 * Ahead));
-    if (i + Ahead < pointCount)
-      static_cast<const TModelPoint *>(FPoints->GetElement(i + Ahead))->PrefetchPos(SizeIndex);
-    TModelPoint *p = FPoints->GetPoint(i);
-    if (culling && !pointMeets(p))
-      continue;
-    if (!FKeepCallerColours)
-      font->SetColor(p->GetSelected() ? selectedColor : clBlue);
-    setPen(p->GetSelected() ? selectedColor : FPoints->GetColor(),
-           p->GetSelected() ? 2 : FPoints->GetWidth());
-    p->Draw(Canvas, params, SizeIndex);
+  if (Parts & ppPoints) {
+    TFont *font = canvas->GetFont();
+    UseNameFont(font);
+    if (culling && showNames && !gathered)
+      nameBottom = canvas->TextHeight(QString()) + 3;
+    canvas->GetBrush()->SetStyle(bsClear);
+    const int pointCount = FPoints->GetCount();
+    if (gathered) {
+      const std::vector<TPaintPixels::TMark> &marks = gathered->Marks[size_t(Gathered)];
+      const bool namesKept = gathered->NamesKept();
+      // The rows of a kept name that is drawn, else nothing.
+      auto keptNameAt = [&](int I) -> const TCanvas::TKeptText * {
+        const TCanvas::TKeptText *kept = gathered->Names[size_t(I)];
+        const TPaintPixels::TMark &m = marks[size_t(I)];
+        if (!kept || !namesKept || !(gathered->PointHow[size_t(I)] & 1) || !m.NameOk)
+          return nullptr;
+        const auto [top, bottom] = gathered->NameRows[size_t(I)];
+        return missesRows(int64_t(m.Name.Y) + top, int64_t(m.Name.Y) + bottom - 1) ? nullptr : kept;
+      };
+      // Names lie all over the heap: each is asked for some points ahead, then what it reads.
+      for (int i = 0; i < pointCount; ++i) {
+        if (i + 8 < pointCount)
+          if (const TCanvas::TKeptText *kept = keptNameAt(i + 8))
+            __builtin_prefetch(kept);
+        if (i + 4 < pointCount)
+          if (const TCanvas::TKeptText *kept = keptNameAt(i + 4))
+            TCanvas::PrefetchKept(*kept);
+        const uint8_t how = gathered->PointHow[size_t(i)];
+        const bool selected = how & 2;
+        if (!FKeepCallerColours)
+          font->SetColor(selected ? selectedColor : clBlue);
+        setPen(selected ? selectedColor : FPoints->GetColor(), selected ? 2 : FPoints->GetWidth());
+        const TPaintPixels::TMark &m = marks[size_t(i)];
+        if (m.MarkOk && !missesRows(int64_t(std::min(m.A.Y, m.B.Y)) - 2, int64_t(std::max(m.A.Y, m.B.Y)) + 2))
+          canvas->Ellipse(m.A.X, m.A.Y, m.B.X, m.B.Y);
+        if (!(how & 1) || !m.NameOk)
+          continue;
+        if (const TCanvas::TKeptText *kept = gathered->Names[size_t(i)]; kept && namesKept) {
+          if (const TCanvas::TKeptText *drawn = keptNameAt(i))
+            canvas->TextOutKept(m.Name.X, m.Name.Y, *drawn);
+        } else
+          canvas->TextOutKept(m.Name.X, m.Name.Y, FPoints->GetPoint(i)->GetName());
+      }
+    }
+    for (int i = 0; i < pointCount && !gathered; ++i) {
+      if (i + 2 * Ahead < pointCount)
+        prefetchObject(FPoints->GetElement(i + 2 * Ahead));
+      if (i + Ahead < pointCount)
+        static_cast<const TModelPoint *>(FPoints->GetElement(i + Ahead))->PrefetchPos(SizeIndex);
+      TModelPoint *p = FPoints->GetPoint(i);
+      if (culling && !pointMeets(p))
+        continue;
+      if (!FKeepCallerColours)
+        font->SetColor(p->GetSelected() ? selectedColor : clBlue);
+      setPen(p->GetSelected() ? selectedColor : FPoints->GetColor(),
+             p->GetSelected() ? 2 : FPoints->GetWidth());
+      p->Draw(Canvas, params, SizeIndex);
+    }
   }
+  if (!(Parts & ppTexts))
+    return;
   for (int i = 0; i < FTexts->GetCount(); ++i) {
     TModelElement *t = FTexts->GetElement(i);
     setPen(t->GetSelected() ? selectedColor : FTexts->GetColor(), t->GetSelected() ? 2 : 1);
     t->Draw(Canvas, params, SizeIndex);
   }
   setPen(clBlack, 1);
-  ClearDirtyRect();
 }
 
 // ---- measure sheets ----

@@ -322,6 +322,14 @@ inline bool TCanvas::BeginDirect()
   return FBits != nullptr;
 }
 
+uint32_t *TCanvas::DirectBits(qsizetype &Stride)
+{
+  if (!BeginDirect())
+    return nullptr;
+  Stride = FStride;
+  return FBits;
+}
+
 QPainter *TCanvas::Painter()
 {
   if (!FPainter) {
@@ -841,6 +849,7 @@ const TCanvas::TKeptText &TCanvas::KeptText(const QString &Text)
     const QString key = FFont.QtFont().key();
     if (key != FKeptFontKey) {
       FKeptFontKey = key;
+      FKeptGeneration += FKeptTexts.empty() ? 0 : 1;
       FKeptTexts.clear();
       FKeptOrder.clear();
       FKeptNext = 0;
@@ -853,16 +862,8 @@ const TCanvas::TKeptText &TCanvas::KeptText(const QString &Text)
     constexpr size_t Ahead = 4;
     if (FKeptNext + 2 * Ahead < FKeptOrder.size())
       __builtin_prefetch(FKeptOrder[FKeptNext + 2 * Ahead].second);
-    if (FKeptNext + Ahead < FKeptOrder.size()) {
-      const TKeptText *next = FKeptOrder[FKeptNext + Ahead].second;
-      const char *runs = reinterpret_cast<const char *>(next->Runs.data());
-      const char *alpha = reinterpret_cast<const char *>(next->Alpha.data());
-      const size_t runBytes = next->Runs.size() * sizeof(TKeptText::TRun), alphaBytes = next->Alpha.size();
-      for (size_t o = 0; o < runBytes; o += 64)
-        __builtin_prefetch(runs + o);
-      for (size_t o = 0; o < alphaBytes; o += 64)
-        __builtin_prefetch(alpha + o);
-    }
+    if (FKeptNext + Ahead < FKeptOrder.size())
+      PrefetchKept(*FKeptOrder[FKeptNext + Ahead].second);
     return *FKeptOrder[FKeptNext++].second;
   }
   if (!FKeptOrder.empty() && FKeptOrder.front().first == key) {
@@ -885,6 +886,7 @@ const TCanvas::TKeptText &TCanvas::KeptText(const QString &Text)
     return remember(kept->second);
   // A bound on what is kept; a model has far fewer names.
   if (FKeptTexts.size() >= 100000) {
+    ++FKeptGeneration;
     FKeptTexts.clear();
     FKeptOrder.clear();
     FKeptNext = 0;
@@ -993,6 +995,23 @@ void TCanvas::TextOutKept(int X, int Y, const QString &Text)
     FTextPenColor = FFont.GetColor();
   }
   p->drawStaticText(QPointF(Clamp(X), Clamp(Y)), KeptText(Text).Layout);
+}
+
+const TCanvas::TKeptText *TCanvas::KeptTextFor(const QString &Text)
+{
+  if (FFont.GetOrientation() != 0 || Text.isEmpty() || !FImage || FImage->format() != QImage::Format_RGB32 ||
+      !BeginDirect())
+    return nullptr;
+  const TKeptText &kept = KeptText(Text);
+  return kept.HasCover ? &kept : nullptr;
+}
+
+void TCanvas::TextOutKept(int X, int Y, const TKeptText &Kept)
+{
+  if (Kept.HasCover && FImage && FImage->format() == QImage::Format_RGB32 && BeginDirect())
+    DirectText(X, Y, Kept);
+  else
+    TextOutKept(X, Y, Kept.Text);
 }
 
 bool TCanvas::KeptTextBox(int X, int Y, const QString &Text, TRect &Box)
