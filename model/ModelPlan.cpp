@@ -1110,7 +1110,7 @@ int TModelPlan::PaintBandCount(const TExtCanvas &Canvas, size_t Sizes) const
     if (!(how & 1))
       return 1;
   for (size_t i = 0; i < g.PointHow.size(); ++i)
-    if ((g.PointHow[i] & 1) && !g.Names[i] && !FPoints->GetPoint(int(i))->GetName().isEmpty())
+    if ((g.PointHow[i] & 1) && !g.Names[i])
       return 1;
   const int height = canvas->Height();
   if (FPaintBands > 1)
@@ -1176,7 +1176,9 @@ bool TModelPlan::GatherPaint(TExtCanvas &Canvas, const std::vector<int> &SizeInd
       prefetchPositions(FPoints->GetPoint(i + Ahead));
     const TModelPoint *p = FPoints->GetPoint(i);
     const TModelPointList *list = p->GetPointList();
-    const bool names = list && list->GetShowNames();
+    // An empty name draws nothing (unless turned, when it moves the pen).
+    const bool names = list && list->GetShowNames() &&
+                       !(p->GetName().isEmpty() && canvas->GetFont()->GetOrientation() == 0);
     g.PointHow[size_t(i)] = uint8_t((names ? 1 : 0) | (p->GetSelected() ? 2 : 0));
     if (names) {
       const TCanvas::TKeptText *kept = canvas->KeptTextFor(p->GetName());
@@ -1207,7 +1209,7 @@ bool TModelPlan::GatherPaint(TExtCanvas &Canvas, const std::vector<int> &SizeInd
       const auto *c = static_cast<const TConnectPointElement *>(FLines->GetElement(i + Ahead));
       for (const TModelPoint *p : {c->GetFirstPoint(), c->GetSecondPoint()})
         if (p)
-          __builtin_prefetch(p);
+          prefetchObject(p);
     }
     const TModelElement *e = FLines->GetElement(i);
     const bool plain = typeid(*e) == typeid(TModelLine);

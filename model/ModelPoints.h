@@ -93,6 +93,8 @@ public:
   {
     if (FPositionsValid && size_t(SizeIndex) < FPositions.size())
       __builtin_prefetch(&FPositions[size_t(SizeIndex)]);
+    else
+      __builtin_prefetch(&FX);
   }
 
   // Per-size entries.
