@@ -912,6 +912,35 @@ void TModelPlan::SelectInRect(const TRect &Rect, Extended Scale)
 // ---- painting ----
 
 namespace {
+// Elements and their points lie all over the heap and painting reads a little of each (the
+// fields it reads sit at the start of an element and from byte 128 to 184 of it): the processor
+// is asked for them some elements ahead, the objects first, then the positions they point to.
+constexpr int PaintAhead = 8;
+void PrefetchObject(const void *Object)
+{
+  const char *p = static_cast<const char *>(Object);
+  __builtin_prefetch(p);
+  __builtin_prefetch(p + 128);
+  __builtin_prefetch(p + 183);
+}
+
+// Asks for connected element I + 2 * PaintAhead of the list, and for the points of element
+// I + PaintAhead, which AlsoFor may ask more of.
+template <class F> void PrefetchConnected(const TModelElementList &List, int I, F AlsoFor)
+{
+  const int count = List.GetCount();
+  if (I + 2 * PaintAhead < count)
+    PrefetchObject(List.GetElement(I + 2 * PaintAhead));
+  if (I + PaintAhead < count) {
+    const auto *c = static_cast<const TConnectPointElement *>(List.GetElement(I + PaintAhead));
+    for (const TModelPoint *p : {c->GetFirstPoint(), c->GetSecondPoint()})
+      if (p) {
+        PrefetchObject(p);
+        AlsoFor(p);
+      }
+  }
+}
+
 // The threads of banded repaints; kept for the program's life.
 QThreadPool &PaintWorkers()
 {
@@ -1148,13 +1177,7 @@ bool TModelPlan::GatherPaint(TExtCanvas &Canvas, const std::vector<int> &SizeInd
   g.Names.assign(size_t(pointCount), nullptr);
   const TDrawParams params;
   // Elements lie all over the heap: each is asked for some elements ahead, then its positions.
-  constexpr int Ahead = 8;
-  auto prefetchObject = [](const void *Object) {
-    const char *p = static_cast<const char *>(Object);
-    __builtin_prefetch(p);
-    __builtin_prefetch(p + 128);
-    __builtin_prefetch(p + 183);
-  };
+  constexpr int Ahead = PaintAhead;
   auto prefetchPositions = [&](const TModelPoint *P) {
     if (P)
       for (int s : SizeIndexes)
@@ -1171,7 +1194,7 @@ bool TModelPlan::GatherPaint(TExtCanvas &Canvas, const std::vector<int> &SizeInd
   g.NameRows.resize(size_t(pointCount));
   for (int i = 0; i < pointCount; ++i) {
     if (i + 2 * Ahead < pointCount)
-      prefetchObject(FPoints->GetElement(i + 2 * Ahead));
+      PrefetchObject(FPoints->GetElement(i + 2 * Ahead));
     if (i + Ahead < pointCount)
       prefetchPositions(FPoints->GetPoint(i + Ahead));
     const TModelPoint *p = FPoints->GetPoint(i);
@@ -1203,14 +1226,7 @@ bool TModelPlan::GatherPaint(TExtCanvas &Canvas, const std::vector<int> &SizeInd
     return index >= 0 && index < pointCount && FPoints->GetPoint(index) == P ? index : -1;
   };
   for (int i = 0; i < lineCount; ++i) {
-    if (i + 2 * Ahead < lineCount)
-      prefetchObject(FLines->GetElement(i + 2 * Ahead));
-    if (i + Ahead < lineCount) {
-      const auto *c = static_cast<const TConnectPointElement *>(FLines->GetElement(i + Ahead));
-      for (const TModelPoint *p : {c->GetFirstPoint(), c->GetSecondPoint()})
-        if (p)
-          prefetchObject(p);
-    }
+    PrefetchConnected(*FLines, i, [](const TModelPoint *) {});
     const TModelElement *e = FLines->GetElement(i);
     const bool plain = typeid(*e) == typeid(TModelLine);
     g.LineHow[size_t(i)] = uint8_t((plain ? 1 : 0) | (e->GetSelected() ? 2 : 0));
@@ -1218,22 +1234,18 @@ bool TModelPlan::GatherPaint(TExtCanvas &Canvas, const std::vector<int> &SizeInd
       continue;
     const auto *line = static_cast<const TModelLine *>(e);
     const int first = indexOf(line->GetFirstPoint()), second = indexOf(line->GetSecondPoint());
+    auto end = [&](size_t K, int Index, bool First, TPoint &At) {
+      if (Index >= 0) {
+        At = g.Centres[K][size_t(Index)].At;
+        return g.Centres[K][size_t(Index)].Ok;
+      }
+      const TExtPoint2D p = params.Map(First ? line->FirstPos(SizeIndexes[K]) : line->SecondPos(SizeIndexes[K]));
+      return Canvas.ToPixel(p.X, p.Y, At);
+    };
     for (size_t k = 0; k < sizes; ++k) {
       TPaintPixels::TLine &l = g.Lines[k][size_t(i)];
-      if (first >= 0) {
-        l.From = g.Centres[k][size_t(first)].At;
-        l.FromOk = g.Centres[k][size_t(first)].Ok;
-      } else {
-        const TExtPoint2D a = params.Map(line->FirstPos(SizeIndexes[k]));
-        l.FromOk = Canvas.ToPixel(a.X, a.Y, l.From);
-      }
-      if (second >= 0) {
-        l.To = g.Centres[k][size_t(second)].At;
-        l.ToOk = g.Centres[k][size_t(second)].Ok;
-      } else {
-        const TExtPoint2D b = params.Map(line->SecondPos(SizeIndexes[k]));
-        l.ToOk = Canvas.ToPixel(b.X, b.Y, l.To);
-      }
+      l.FromOk = end(k, first, true, l.From);
+      l.ToOk = end(k, second, false, l.To);
     }
   }
   // Kept texts let go of on the way are looked up again by name.
@@ -1288,16 +1300,7 @@ void TModelPlan::PaintSize(TExtCanvas &Canvas, int SizeIndex, int Gathered, int 
     TRect box;
     return !canvas->KeptTextBox(name.X, name.Y, Point->GetName(), box) || Meets(box, clip);
   };
-  // Elements and their points lie all over the heap and painting reads a little of each (the
-  // fields it reads sit at the start of an element and from byte 128 to 184 of it): the processor
-  // is asked for them some elements ahead, the objects first, then the positions they point to.
-  constexpr int Ahead = 8;
-  auto prefetchObject = [](const void *Object) {
-    const char *p = static_cast<const char *>(Object);
-    __builtin_prefetch(p);
-    __builtin_prefetch(p + 128);
-    __builtin_prefetch(p + 183);
-  };
+  constexpr int Ahead = PaintAhead;
   const TPaintPixels *gathered = Gathered >= 0 ? FPaintPixels.get() : nullptr;
   // Gathered work wholly above or below the clip's rows is left out (a band sees every item).
   const TRect rows = gathered ? canvas->GetClipRect() : TRect{};
@@ -1335,16 +1338,7 @@ void TModelPlan::PaintSize(TExtCanvas &Canvas, int SizeIndex, int Gathered, int 
     const TModelElementList *list = ListOfType(type);
     const int count = list->GetCount();
     for (int i = 0; i < count; ++i) {
-      if (i + 2 * Ahead < count)
-        prefetchObject(list->GetElement(i + 2 * Ahead));
-      if (i + Ahead < count) {
-        const auto *c = static_cast<const TConnectPointElement *>(list->GetElement(i + Ahead));
-        for (const TModelPoint *p : {c->GetFirstPoint(), c->GetSecondPoint()})
-          if (p) {
-            prefetchObject(p);
-            p->PrefetchPos(SizeIndex);
-          }
-      }
+      PrefetchConnected(*list, i, [&](const TModelPoint *P) { P->PrefetchPos(SizeIndex); });
       TModelElement *e = list->GetElement(i);
       if (culling && type == etLine && !Meets(PaintedBox(Canvas, e, SizeIndex), clip))
         continue;
@@ -1404,7 +1398,7 @@ void TModelPlan::PaintSize(TExtCanvas &Canvas, int SizeIndex, int Gathered, int 
     }
     for (int i = 0; i < pointCount && !gathered; ++i) {
       if (i + 2 * Ahead < pointCount)
-        prefetchObject(FPoints->GetElement(i + 2 * Ahead));
+        PrefetchObject(FPoints->GetElement(i + 2 * Ahead));
       if (i + Ahead < pointCount)
         static_cast<const TModelPoint *>(FPoints->GetElement(i + Ahead))->PrefetchPos(SizeIndex);
       TModelPoint *p = FPoints->GetPoint(i);
