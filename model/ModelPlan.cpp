@@ -43,6 +43,11 @@ struct TModelPlan::TPaintPixels {
   std::vector<std::vector<TCentre>> Centres;
   // The rows of each kept name, from where it is written.
   std::vector<std::pair<int16_t, int16_t>> NameRows;
+  std::vector<QString> NameTexts;
+  std::vector<const TModelPoint *> Points;
+  std::vector<const TModelElement *> Elements;
+  // Per band and entry of the sizes, the lines and points that may draw in its rows.
+  std::vector<std::vector<std::vector<uint32_t>>> LineItems, PointItems;
   // Lines: 1 drawn from the pixels, 0 by the element itself; both: 2 when selected too.
   std::vector<uint8_t> LineHow, PointHow;
   std::vector<const TCanvas::TKeptText *> Names;
@@ -952,6 +957,38 @@ QThreadPool &PaintWorkers()
   return *pool;
 }
 
+// Body(From, To) over [0, Count) in Parts ranges, the first on this thread, the others on the
+// workers; an exception of any comes out here once all are done.
+template <class F> void RunInParts(int Parts, int Count, F Body)
+{
+  Parts = std::clamp(Parts, 1, std::max(Count, 1));
+  if (Parts == 1) {
+    Body(0, Count);
+    return;
+  }
+  auto range = [&](int P) { return std::pair{int(int64_t(Count) * P / Parts), int(int64_t(Count) * (P + 1) / Parts)}; };
+  std::latch done(Parts - 1);
+  std::vector<std::exception_ptr> failures(static_cast<size_t>(Parts));
+  auto run = [&](int P) {
+    try {
+      const auto [from, to] = range(P);
+      Body(from, to);
+    } catch (...) {
+      failures[size_t(P)] = std::current_exception();
+    }
+  };
+  for (int p = 1; p < Parts; ++p)
+    PaintWorkers().start([&, p] {
+      run(p);
+      done.count_down();
+    });
+  run(0);
+  done.wait();
+  for (const std::exception_ptr &f : failures)
+    if (f)
+      std::rethrow_exception(f);
+}
+
 void UseNameFont(TFont *Font)
 {
   Font->SetName(QStringLiteral("Arial"));
@@ -1024,7 +1061,7 @@ void TModelPlan::Paint(TExtCanvas &Canvas, int SizeIndex)
 {
   if (FModel && FModel->GetAutoCalculate() && SizeIndex >= 0)
     SetCalcSize(SizeIndex);
-  PaintSize(Canvas, SizeIndex, -1, ppAll);
+  PaintSize(Canvas, SizeIndex, -1, ppAll, -1);
   ClearDirtyRect();
 }
 
@@ -1038,7 +1075,7 @@ int TModelPlan::PaintSizes(TExtCanvas &Canvas, const std::vector<int> &SizeIndex
   const int bands = PaintBandCount(Canvas, SizeIndexes.size());
   if (bands <= 1) {
     for (size_t k = 0; k < SizeIndexes.size(); ++k)
-      PaintSize(Canvas, SizeIndexes[k], int(k), ppAll);
+      PaintSize(Canvas, SizeIndexes[k], int(k), ppAll, -1);
     ClearDirtyRect();
     return 1;
   }
@@ -1070,36 +1107,68 @@ int TModelPlan::PaintSizes(TExtCanvas &Canvas, const std::vector<int> &SizeIndex
     To.SetFont(*From.GetFont());
     To.SetPenPos(From.GetPenPos());
   };
+  // Each band walks only the lines and points that may draw in its rows (the walk still tests
+  // each drawing against them).
+  TPaintPixels &g = *FPaintPixels;
+  g.LineItems.resize(size_t(bands));
+  g.PointItems.resize(size_t(bands));
+  for (int b = 0; b < bands; ++b) {
+    g.LineItems[size_t(b)].resize(SizeIndexes.size());
+    g.PointItems[size_t(b)].resize(SizeIndexes.size());
+  }
+  auto bandOf = [&](int64_t Row) {
+    int b = int(std::clamp<int64_t>(Row * bands / std::max(height, 1), 0, bands - 1));
+    while (b > 0 && int64_t(height) * b / bands > Row)
+      --b;
+    while (b + 1 < bands && int64_t(height) * (b + 1) / bands <= Row)
+      ++b;
+    return b;
+  };
+  RunInParts(bands, int(SizeIndexes.size()), [&](int From, int To) {
+    for (int k = From; k < To; ++k) {
+      auto file = [&](std::vector<std::vector<std::vector<uint32_t>>> &Items, size_t I, int64_t Top, int64_t Bottom) {
+        if (Bottom < 0 || Top >= height || Bottom < Top)
+          return;
+        for (int b = bandOf(std::max<int64_t>(Top, 0)), last = bandOf(std::min<int64_t>(Bottom, height - 1)); b <= last; ++b)
+          Items[size_t(b)][size_t(k)].push_back(uint32_t(I));
+      };
+      for (int b = 0; b < bands; ++b) {
+        g.LineItems[size_t(b)][size_t(k)].clear();
+        g.PointItems[size_t(b)][size_t(k)].clear();
+      }
+      const std::vector<TPaintPixels::TLine> &lines = g.Lines[size_t(k)];
+      for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].FromOk && lines[i].ToOk)
+          file(g.LineItems, i, int64_t(std::min(lines[i].From.Y, lines[i].To.Y)) - 2,
+               int64_t(std::max(lines[i].From.Y, lines[i].To.Y)) + 2);
+      const std::vector<TPaintPixels::TMark> &marks = g.Marks[size_t(k)];
+      for (size_t i = 0; i < marks.size(); ++i) {
+        const TPaintPixels::TMark &m = marks[i];
+        int64_t top = INT64_MAX, bottom = INT64_MIN;
+        if (m.MarkOk) {
+          top = int64_t(std::min(m.A.Y, m.B.Y)) - 2;
+          bottom = int64_t(std::max(m.A.Y, m.B.Y)) + 2;
+        }
+        if ((g.PointHow[i] & 1) && m.NameOk && g.Names[i]) {
+          top = std::min(top, int64_t(m.Name.Y) + g.NameRows[i].first);
+          bottom = std::max(bottom, int64_t(m.Name.Y) + g.NameRows[i].second - 1);
+        }
+        file(g.PointItems, i, top, bottom);
+      }
+    }
+  });
   std::vector<std::pair<int, int>> queued; // (entry of the sizes, part)
   auto runQueued = [&] {
     if (queued.empty())
       return;
     for (auto &c : canvases)
       pass(*main, *c);
-    auto paintBand = [&](int B) {
-      for (const auto &[k, part] : queued)
-        PaintSize(*ext[size_t(B)], SizeIndexes[size_t(k)], k, part);
-    };
-    std::latch done(bands - 1);
-    std::vector<std::exception_ptr> failures(static_cast<size_t>(bands));
-    for (int b = 1; b < bands; ++b)
-      PaintWorkers().start([&, b] {
-        try {
-          paintBand(b);
-        } catch (...) {
-          failures[size_t(b)] = std::current_exception();
-        }
-        done.count_down();
-      });
-    try {
-      paintBand(0);
-    } catch (...) {
-      failures[0] = std::current_exception();
-    }
-    done.wait();
-    for (const std::exception_ptr &f : failures)
-      if (f)
-        std::rethrow_exception(f);
+    // One part per band.
+    RunInParts(bands, bands, [&](int From, int To) {
+      for (int b = From; b < To; ++b)
+        for (const auto &[k, part] : queued)
+          PaintSize(*ext[size_t(b)], SizeIndexes[size_t(k)], k, part, b);
+    });
     pass(*canvases[0], *main);
     queued.clear();
   };
@@ -1109,12 +1178,12 @@ int TModelPlan::PaintSizes(TExtCanvas &Canvas, const std::vector<int> &SizeIndex
     queued.emplace_back(int(k), ppLines);
     if (curves) {
       runQueued();
-      PaintSize(Canvas, SizeIndexes[k], int(k), ppCurves);
+      PaintSize(Canvas, SizeIndexes[k], int(k), ppCurves, -1);
     }
     queued.emplace_back(int(k), ppPoints);
     if (texts) {
       runQueued();
-      PaintSize(Canvas, SizeIndexes[k], int(k), ppTexts);
+      PaintSize(Canvas, SizeIndexes[k], int(k), ppTexts, -1);
     } else {
       queued.emplace_back(int(k), ppTexts);
     }
@@ -1168,95 +1237,120 @@ bool TModelPlan::GatherPaint(TExtCanvas &Canvas, const std::vector<int> &SizeInd
   const int lineCount = FLines->GetCount(), pointCount = FPoints->GetCount();
   g.Lines.resize(sizes);
   g.Marks.resize(sizes);
+  g.Centres.resize(sizes);
   for (size_t k = 0; k < sizes; ++k) {
     g.Lines[k].resize(size_t(lineCount));
     g.Marks[k].resize(size_t(pointCount));
+    g.Centres[k].resize(size_t(pointCount));
   }
   g.LineHow.resize(size_t(lineCount));
   g.PointHow.resize(size_t(pointCount));
   g.Names.assign(size_t(pointCount), nullptr);
+  g.NameRows.resize(size_t(pointCount));
+  g.NameTexts.resize(size_t(pointCount));
+  // The elements are taken out of their lists here, which puts the lists in order; from then on
+  // the work below only reads, and may share itself out among the workers: the canvas's pixel
+  // conversion is made ready first, and each point's positions are cached by the one part that
+  // has the point.
+  g.Points.resize(size_t(pointCount));
+  for (int i = 0; i < pointCount; ++i)
+    g.Points[size_t(i)] = FPoints->GetPoint(i);
+  g.Elements.resize(size_t(lineCount));
+  for (int i = 0; i < lineCount; ++i)
+    g.Elements[size_t(i)] = FLines->GetElement(i);
+  TPoint origin;
+  Canvas.ToPixel(0, 0, origin);
+  const bool settled = pointCount == 0 || !FPoints->Unsettled(pointCount - 1);
+  const size_t work = size_t(lineCount + pointCount) * sizes;
+  const int parts = !settled || FPaintBands == 1 ? 1
+                    : FPaintBands > 1            ? std::min(FPaintBands, 8)
+                    : work >= 20000              ? std::min(PaintWorkers().maxThreadCount() + 1, 8)
+                                                 : 1;
   const TDrawParams params;
-  // Elements lie all over the heap: each is asked for some elements ahead, then its positions.
-  constexpr int Ahead = PaintAhead;
+  UseNameFont(canvas->GetFont());
+  const bool turned = canvas->GetFont()->GetOrientation() != 0;
+  const Extended r = 2 * Canvas.Scale, n = 4 * Canvas.Scale;
   auto prefetchPositions = [&](const TModelPoint *P) {
-    if (P)
-      for (int s : SizeIndexes)
-        P->PrefetchPos(s);
+    for (int s : SizeIndexes)
+      P->PrefetchPos(s);
   };
   // The mark and the name as TModelPoint::Draw places them, and the point's own pixel, which
   // the lines hanging on it take.
-  UseNameFont(canvas->GetFont());
+  RunInParts(parts, pointCount, [&](int From, int To) {
+    for (int i = From; i < To; ++i) {
+      if (i + 2 * PaintAhead < To)
+        PrefetchObject(g.Points[size_t(i + 2 * PaintAhead)]);
+      if (i + PaintAhead < To)
+        prefetchPositions(g.Points[size_t(i + PaintAhead)]);
+      const TModelPoint *p = g.Points[size_t(i)];
+      const TModelPointList *list = p->GetPointList();
+      // An empty name draws nothing (unless turned, when it moves the pen).
+      const bool names = list && list->GetShowNames() && !(p->GetName().isEmpty() && !turned);
+      g.PointHow[size_t(i)] = uint8_t((names ? 1 : 0) | (p->GetSelected() ? 2 : 0));
+      g.NameTexts[size_t(i)] = names ? p->GetName() : QString();
+      for (size_t k = 0; k < sizes; ++k) {
+        TPaintPixels::TMark &m = g.Marks[k][size_t(i)];
+        TPaintPixels::TCentre &c = g.Centres[k][size_t(i)];
+        const TExtPoint2D at = params.Map(p->GetPos(SizeIndexes[k]));
+        m.MarkOk = Canvas.ToPixel(at.X - r, at.Y - r, m.A) && Canvas.ToPixel(at.X + r, at.Y + r, m.B);
+        m.NameOk = Canvas.ToPixel(at.X + n, at.Y + n, m.Name);
+        c.Ok = Canvas.ToPixel(at.X, at.Y, c.At);
+      }
+    }
+  });
+  // The kept names belong to the canvas, looked up here alone.
   const uint32_t generation = canvas->KeptGeneration();
-  const Extended r = 2 * Canvas.Scale, n = 4 * Canvas.Scale;
-  g.Centres.resize(sizes);
-  for (size_t k = 0; k < sizes; ++k)
-    g.Centres[k].resize(size_t(pointCount));
-  g.NameRows.resize(size_t(pointCount));
-  for (int i = 0; i < pointCount; ++i) {
-    if (i + 2 * Ahead < pointCount)
-      PrefetchObject(FPoints->GetElement(i + 2 * Ahead));
-    if (i + Ahead < pointCount)
-      prefetchPositions(FPoints->GetPoint(i + Ahead));
-    const TModelPoint *p = FPoints->GetPoint(i);
-    const TModelPointList *list = p->GetPointList();
-    // An empty name draws nothing (unless turned, when it moves the pen).
-    const bool names = list && list->GetShowNames() &&
-                       !(p->GetName().isEmpty() && canvas->GetFont()->GetOrientation() == 0);
-    g.PointHow[size_t(i)] = uint8_t((names ? 1 : 0) | (p->GetSelected() ? 2 : 0));
-    if (names) {
-      const TCanvas::TKeptText *kept = canvas->KeptTextFor(p->GetName());
+  for (int i = 0; i < pointCount; ++i)
+    if (g.PointHow[size_t(i)] & 1) {
+      const TCanvas::TKeptText *kept = canvas->KeptTextFor(g.NameTexts[size_t(i)]);
       g.Names[size_t(i)] = kept;
       if (kept)
         g.NameRows[size_t(i)] = {kept->Top, kept->Bottom};
     }
-    for (size_t k = 0; k < sizes; ++k) {
-      TPaintPixels::TMark &m = g.Marks[k][size_t(i)];
-      TPaintPixels::TCentre &c = g.Centres[k][size_t(i)];
-      const TExtPoint2D at = params.Map(p->GetPos(SizeIndexes[k]));
-      m.MarkOk = Canvas.ToPixel(at.X - r, at.Y - r, m.A) && Canvas.ToPixel(at.X + r, at.Y + r, m.B);
-      m.NameOk = Canvas.ToPixel(at.X + n, at.Y + n, m.Name);
-      c.Ok = Canvas.ToPixel(at.X, at.Y, c.At);
-    }
-  }
-  // A line's ends are its points' pixels; an end without a point of this plan is worked out.
-  auto indexOf = [&](const TModelPoint *P) {
-    if (!P)
-      return -1;
-    const int index = P->GetIndex();
-    return index >= 0 && index < pointCount && FPoints->GetPoint(index) == P ? index : -1;
-  };
-  for (int i = 0; i < lineCount; ++i) {
-    PrefetchConnected(*FLines, i, [](const TModelPoint *) {});
-    const TModelElement *e = FLines->GetElement(i);
-    const bool plain = typeid(*e) == typeid(TModelLine);
-    g.LineHow[size_t(i)] = uint8_t((plain ? 1 : 0) | (e->GetSelected() ? 2 : 0));
-    if (!plain)
-      continue;
-    const auto *line = static_cast<const TModelLine *>(e);
-    const int first = indexOf(line->GetFirstPoint()), second = indexOf(line->GetSecondPoint());
-    auto end = [&](size_t K, int Index, bool First, TPoint &At) {
-      if (Index >= 0) {
-        At = g.Centres[K][size_t(Index)].At;
-        return g.Centres[K][size_t(Index)].Ok;
-      }
-      const TExtPoint2D p = params.Map(First ? line->FirstPos(SizeIndexes[K]) : line->SecondPos(SizeIndexes[K]));
-      return Canvas.ToPixel(p.X, p.Y, At);
-    };
-    for (size_t k = 0; k < sizes; ++k) {
-      TPaintPixels::TLine &l = g.Lines[k][size_t(i)];
-      l.FromOk = end(k, first, true, l.From);
-      l.ToOk = end(k, second, false, l.To);
-    }
-  }
   // Kept texts let go of on the way are looked up again by name.
   if (canvas->KeptGeneration() != generation)
     g.Names.assign(size_t(pointCount), nullptr);
   g.KeptOwner = canvas;
   g.KeptGeneration = canvas->KeptGeneration();
+  // A line's ends are its points' pixels. A line with an end that is not a point of this plan
+  // is drawn by itself.
+  auto indexOf = [&](const TModelPoint *P) {
+    if (!P || P->GetPointList() != FPoints.get())
+      return -1;
+    const int index = P->GetIndex();
+    return index >= 0 && index < pointCount && g.Points[size_t(index)] == P ? index : -1;
+  };
+  RunInParts(parts, lineCount, [&](int From, int To) {
+    for (int i = From; i < To; ++i) {
+      if (i + PaintAhead < To) {
+        PrefetchObject(g.Elements[size_t(i + PaintAhead)]);
+        const auto *c = static_cast<const TConnectPointElement *>(g.Elements[size_t(i + PaintAhead / 2)]);
+        for (const TModelPoint *p : {c->GetFirstPoint(), c->GetSecondPoint()})
+          if (p)
+            PrefetchObject(p);
+      }
+      const TModelElement *e = g.Elements[size_t(i)];
+      const auto *line = typeid(*e) == typeid(TModelLine) ? static_cast<const TModelLine *>(e) : nullptr;
+      const int first = line ? indexOf(line->GetFirstPoint()) : -1;
+      const int second = line ? indexOf(line->GetSecondPoint()) : -1;
+      const bool plain = first >= 0 && second >= 0;
+      g.LineHow[size_t(i)] = uint8_t((plain ? 1 : 0) | (e->GetSelected() ? 2 : 0));
+      if (!plain)
+        continue;
+      for (size_t k = 0; k < sizes; ++k) {
+        TPaintPixels::TLine &l = g.Lines[k][size_t(i)];
+        const TPaintPixels::TCentre &a = g.Centres[k][size_t(first)], &b = g.Centres[k][size_t(second)];
+        l.From = a.At;
+        l.FromOk = a.Ok;
+        l.To = b.At;
+        l.ToOk = b.Ok;
+      }
+    }
+  });
   return true;
 }
 
-void TModelPlan::PaintSize(TExtCanvas &Canvas, int SizeIndex, int Gathered, int Parts)
+void TModelPlan::PaintSize(TExtCanvas &Canvas, int SizeIndex, int Gathered, int Parts, int Band)
 {
   TCanvas *canvas = Canvas.Canvas;
   TPen *pen = canvas->GetPen();
@@ -1307,11 +1401,20 @@ void TModelPlan::PaintSize(TExtCanvas &Canvas, int SizeIndex, int Gathered, int 
   auto missesRows = [&](int64_t Top, int64_t Bottom) { return Bottom < rows.Top || Top >= rows.Bottom; };
   if (gathered && (Parts & ppLines)) {
     const std::vector<TPaintPixels::TLine> &lines = gathered->Lines[size_t(Gathered)];
-    for (size_t i = 0; i < lines.size(); ++i) {
-      const uint8_t how = gathered->LineHow[i];
-      const bool selected = how & 2;
-      setPen(selected ? selectedColor : FLines->GetColor(), selected ? 2 : FLines->GetWidth());
-      if (!(how & 1)) {
+    // The pen is set for what is drawn, and at the end as the last line leaves it.
+    const TColor lineColor = FLines->GetColor();
+    const int lineWidth = FLines->GetWidth();
+    auto linePen = [&](size_t I) {
+      const bool selected = gathered->LineHow[I] & 2;
+      setPen(selected ? selectedColor : lineColor, selected ? 2 : lineWidth);
+    };
+    // A band walks its own lines, then leaves the pen where the last line would.
+    const std::vector<uint32_t> *items = Band >= 0 ? &gathered->LineItems[size_t(Band)][size_t(Gathered)] : nullptr;
+    const size_t walked = items ? items->size() : lines.size();
+    for (size_t j = 0; j < walked; ++j) {
+      const size_t i = items ? (*items)[j] : j;
+      if (!(gathered->LineHow[i] & 1)) {
+        linePen(i);
         FLines->GetElement(int(i))->Draw(Canvas, params, SizeIndex);
         continue;
       }
@@ -1324,6 +1427,7 @@ void TModelPlan::PaintSize(TExtCanvas &Canvas, int SizeIndex, int Gathered, int 
           canvas->MoveTo(l.To.X, l.To.Y);
           continue;
         }
+        linePen(i);
         canvas->MoveTo(l.From.X, l.From.Y);
         canvas->LineTo(l.To.X, l.To.Y);
       } else if (l.FromOk || l.ToOk) {
@@ -1331,6 +1435,14 @@ void TModelPlan::PaintSize(TExtCanvas &Canvas, int SizeIndex, int Gathered, int 
         canvas->MoveTo(at.X, at.Y);
       }
     }
+    if (!lines.empty())
+      linePen(lines.size() - 1);
+    for (size_t i = lines.size(); items && i-- > 0;)
+      if (lines[i].ToOk || lines[i].FromOk) {
+        const TPoint at = lines[i].ToOk ? lines[i].To : lines[i].From;
+        canvas->MoveTo(at.X, at.Y);
+        break;
+      }
   }
   for (int type : {etLine, etPolyline, etBezier, etSpline}) {
     if (type == etLine ? gathered || !(Parts & ppLines) : !(Parts & ppCurves))
@@ -1371,30 +1483,46 @@ void TModelPlan::PaintSize(TExtCanvas &Canvas, int SizeIndex, int Gathered, int 
         const auto [top, bottom] = gathered->NameRows[size_t(I)];
         return missesRows(int64_t(m.Name.Y) + top, int64_t(m.Name.Y) + bottom - 1) ? nullptr : kept;
       };
-      // Names lie all over the heap: each is asked for some points ahead, then what it reads.
-      for (int i = 0; i < pointCount; ++i) {
-        if (i + 8 < pointCount)
-          if (const TCanvas::TKeptText *kept = keptNameAt(i + 8))
-            __builtin_prefetch(kept);
-        if (i + 4 < pointCount)
-          if (const TCanvas::TKeptText *kept = keptNameAt(i + 4))
-            TCanvas::PrefetchKept(*kept);
-        const uint8_t how = gathered->PointHow[size_t(i)];
-        const bool selected = how & 2;
+      // Pen and font are set for what is drawn, and at the end as the last point leaves them.
+      const TColor pointColor = FPoints->GetColor();
+      const int pointWidth = FPoints->GetWidth();
+      auto pointStyle = [&](int I) {
+        const bool selected = gathered->PointHow[size_t(I)] & 2;
         if (!FKeepCallerColours)
           font->SetColor(selected ? selectedColor : clBlue);
-        setPen(selected ? selectedColor : FPoints->GetColor(), selected ? 2 : FPoints->GetWidth());
+        setPen(selected ? selectedColor : pointColor, selected ? 2 : pointWidth);
+      };
+      // A band walks its own points. Names lie all over the heap: each is asked for some points
+      // ahead, then what it reads.
+      const std::vector<uint32_t> *items = Band >= 0 ? &gathered->PointItems[size_t(Band)][size_t(Gathered)] : nullptr;
+      const int walked = items ? int(items->size()) : pointCount;
+      auto pointAt = [&](int J) { return items ? int((*items)[size_t(J)]) : J; };
+      for (int j = 0; j < walked; ++j) {
+        const int i = pointAt(j);
+        if (j + 8 < walked)
+          if (const TCanvas::TKeptText *kept = keptNameAt(pointAt(j + 8)))
+            __builtin_prefetch(kept);
+        if (j + 4 < walked)
+          if (const TCanvas::TKeptText *kept = keptNameAt(pointAt(j + 4)))
+            TCanvas::PrefetchKept(*kept);
         const TPaintPixels::TMark &m = marks[size_t(i)];
-        if (m.MarkOk && !missesRows(int64_t(std::min(m.A.Y, m.B.Y)) - 2, int64_t(std::max(m.A.Y, m.B.Y)) + 2))
-          canvas->Ellipse(m.A.X, m.A.Y, m.B.X, m.B.Y);
-        if (!(how & 1) || !m.NameOk)
+        const bool mark =
+            m.MarkOk && !missesRows(int64_t(std::min(m.A.Y, m.B.Y)) - 2, int64_t(std::max(m.A.Y, m.B.Y)) + 2);
+        const bool named = (gathered->PointHow[size_t(i)] & 1) && m.NameOk;
+        const bool kept = named && gathered->Names[size_t(i)] && namesKept;
+        const TCanvas::TKeptText *drawn = kept ? keptNameAt(i) : nullptr;
+        if (!mark && !drawn && !(named && !kept))
           continue;
-        if (const TCanvas::TKeptText *kept = gathered->Names[size_t(i)]; kept && namesKept) {
-          if (const TCanvas::TKeptText *drawn = keptNameAt(i))
-            canvas->TextOutKept(m.Name.X, m.Name.Y, *drawn);
-        } else
+        pointStyle(i);
+        if (mark)
+          canvas->Ellipse(m.A.X, m.A.Y, m.B.X, m.B.Y);
+        if (drawn)
+          canvas->TextOutKept(m.Name.X, m.Name.Y, *drawn);
+        else if (named && !kept)
           canvas->TextOutKept(m.Name.X, m.Name.Y, FPoints->GetPoint(i)->GetName());
       }
+      if (pointCount > 0)
+        pointStyle(pointCount - 1);
     }
     for (int i = 0; i < pointCount && !gathered; ++i) {
       if (i + 2 * Ahead < pointCount)

@@ -308,9 +308,10 @@ private:
   template <typename Body> void UnderSelectionLock(Body &&B);
   // Paint's drawing at one size, of the parts asked for (in their order: lines, the other
   // curves, points, texts); with Gathered >= 0, lines and points come from the pixels
-  // GatherPaint worked out for that entry of its sizes.
+  // GatherPaint worked out for that entry of its sizes, and with Band >= 0 only those filed
+  // for that band.
   enum { ppLines = 1, ppCurves = 2, ppPoints = 4, ppTexts = 8, ppAll = 15 };
-  void PaintSize(TExtCanvas &Canvas, int SizeIndex, int Gathered, int Parts);
+  void PaintSize(TExtCanvas &Canvas, int SizeIndex, int Gathered, int Parts, int Band);
   bool GatherPaint(TExtCanvas &Canvas, const std::vector<int> &SizeIndexes);
 
   IPlanDocument *FModel;

@@ -94,7 +94,7 @@ public:
     if (FPositionsValid && size_t(SizeIndex) < FPositions.size())
       __builtin_prefetch(&FPositions[size_t(SizeIndex)]);
     else
-      __builtin_prefetch(&FX);
+      __builtin_prefetch(&FY);
   }
 
   // Per-size entries.

@@ -179,7 +179,10 @@ void EllipseSpans(int64_t W, int64_t H, int64_t Row0, int64_t Row1, bool Outline
 
 // Each channel (c * a + d * (256 - a)) >> 8 never leaves 16 bits: four pixels at a time in 16-bit
 // lanes, the rest one by one, with the same result either way.
-void BlendCoverage(uint32_t *__restrict D, const uint8_t *__restrict Alpha, int64_t Count, uint32_t C)
+namespace {
+// Drawing kept text blends many short rows: inlined there, so the colour is set up once a text.
+[[gnu::always_inline]] inline void BlendRow(uint32_t *__restrict D, const uint8_t *__restrict Alpha, int64_t Count,
+                                             uint32_t C)
 {
   int64_t i = 0;
 #if defined(__SSE2__)
@@ -210,6 +213,12 @@ void BlendCoverage(uint32_t *__restrict D, const uint8_t *__restrict Alpha, int6
     const uint32_t g = ((cg * a + (d & 0x00FF00u) * b) >> 8) & 0x00FF00u;
     D[i] = 0xFF000000u | rb | g;
   }
+}
+} // namespace
+
+void BlendCoverage(uint32_t *D, const uint8_t *Alpha, int64_t Count, uint32_t Colour)
+{
+  BlendRow(D, Alpha, Count, Colour);
 }
 
 
@@ -927,6 +936,12 @@ const TCanvas::TKeptText &TCanvas::KeptText(const QString &Text)
         --last;
       if (first >= width)
         continue;
+      // Rows blend four pixels at a time: a row is widened with coverage 0 (which leaves an
+      // opaque pixel as it is) to a multiple of four, inside the text's box.
+      while ((last - first + 1) % 4 != 0 && last + 1 < width)
+        ++last;
+      while ((last - first + 1) % 4 != 0 && first > 0)
+        --first;
       entry.Runs.push_back({int16_t(first - Margin), int16_t(y - Margin), uint16_t(last - first + 1),
                             uint32_t(entry.Alpha.size())});
       for (int x = first; x <= last; ++x)
@@ -945,7 +960,7 @@ void TCanvas::DirectText(int X, int Y, const TKeptText &Kept)
 {
   const TRect box = DirectBox();
   const uint32_t c = ColorToPixel(FFont.GetColor());
-  auto blendRow = [c](uint32_t *D, const uint8_t *Alpha, int64_t Count) { BlendCoverage(D, Alpha, Count, c); };
+  auto blendRow = [c](uint32_t *D, const uint8_t *Alpha, int64_t Count) { BlendRow(D, Alpha, Count, c); };
   const int64_t x0 = int64_t(X), y0 = int64_t(Y);
   const uint8_t *alpha = Kept.Alpha.data();
   if (x0 + Kept.Left >= box.Left && x0 + Kept.Right <= box.Right && y0 + Kept.Top >= box.Top &&
