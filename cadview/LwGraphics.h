@@ -85,25 +85,6 @@ public:
   {
     return NearPixel(double(X), double(Y), P) || ExactPixel(X, Y, P);
   }
-  // ToPixel of a point given in doubles a few units in the last place off the format point
-  // (as double(X) is): false where that might not tell the pixel, and ToPixel must.
-  bool NearPixel(double X, double Y, TPoint &P) const
-  {
-    if (!FFast || Scale != FFastScale)
-      return false;
-    const double x = X * FInverse - FOffsetX, y = Y * FInverse - FOffsetY;
-    constexpr double Reach = 1e-5, Range = double(1 << 29);
-    if (!(x > -Range && x < Range && y > -Range && y < Range))
-      return false;
-    const int32_t ix = int32_t(x), iy = int32_t(y); // towards zero
-    const double fx = x - ix, fy = y - iy;
-    const double ax = fx < 0 ? -fx : fx, ay = fy < 0 ? -fy : fy;
-    if (!(ax > Reach && ax < 1 - Reach && ay > Reach && ay < 1 - Reach))
-      return false;
-    P.X = ix;
-    P.Y = iy;
-    return true;
-  }
 
   void MoveTo(Extended X, Extended Y);
   void LineTo(Extended X, Extended Y);
@@ -127,6 +108,24 @@ private:
   std::unique_ptr<TDecorativePen> FPen;
   // A point without a pixel broke the path: the next LineTo only moves.
   bool FBroken = false;
+  // The pixel of a point in doubles, when they are near enough the format point to tell it.
+  bool NearPixel(double X, double Y, TPoint &P) const
+  {
+    if (!FFast || Scale != FFastScale)
+      return false;
+    const double x = X * FInverse - FOffsetX, y = Y * FInverse - FOffsetY;
+    constexpr double Reach = 1e-5, Range = double(1 << 29);
+    if (!(x > -Range && x < Range && y > -Range && y < Range))
+      return false;
+    const int32_t ix = int32_t(x), iy = int32_t(y); // towards zero
+    const double fx = x - ix, fy = y - iy;
+    const double ax = fx < 0 ? -fx : fx, ay = fy < 0 ? -fy : fy;
+    if (!(ax > Reach && ax < 1 - Reach && ay > Reach && ay < 1 - Reach))
+      return false;
+    P.X = ix;
+    P.Y = iy;
+    return true;
+  }
   bool ExactPixel(Extended X, Extended Y, TPoint &P) const;
   // The double-precision reciprocal of Scale, for the fast way to a pixel.
   mutable Extended FFastScale = 0;
