@@ -10,8 +10,8 @@
 #include <QPainterPath>
 #include <QPolygon>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 #include <algorithm>
@@ -214,11 +214,58 @@ namespace {
     D[i] = 0xFF000000u | rb | g;
   }
 }
+
+#if defined(__x86_64__)
+// Four pixels with their coverage, each in four lanes, blended into 16-bit channels.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i Blend4Avx2(__m256i Colour, __m128i Dest, __m128i Cover)
+{
+  __m256i a = _mm256_cvtepu8_epi16(Cover);
+  a = _mm256_add_epi16(a, _mm256_srli_epi16(a, 7));
+  const __m256i d = _mm256_cvtepu8_epi16(Dest);
+  const __m256i b = _mm256_sub_epi16(_mm256_set1_epi16(256), a);
+  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(Colour, a), _mm256_mullo_epi16(d, b)), 8);
+}
+
+// The same, eight pixels at a time on processors that have AVX2.
+[[gnu::target("avx2")]] void BlendRowAvx2(uint32_t *__restrict D, const uint8_t *__restrict Alpha, int64_t Count,
+                                          uint32_t C)
+{
+  const __m256i colour = _mm256_cvtepu8_epi16(_mm_set1_epi32(int(C)));
+  const __m256i opaque = _mm256_set1_epi32(int(0xFF000000u));
+  // Four pixels' coverage, each in its four lanes.
+  const __m128i spreadLow = _mm_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
+  const __m128i spreadHigh = _mm_setr_epi8(4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7, 7);
+  int64_t i = 0;
+  for (; i + 8 <= Count; i += 8) {
+    const __m128i cover = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(Alpha + i));
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(D + i));
+    const __m256i low = Blend4Avx2(colour, _mm256_castsi256_si128(d), _mm_shuffle_epi8(cover, spreadLow));
+    const __m256i high = Blend4Avx2(colour, _mm256_extracti128_si256(d, 1), _mm_shuffle_epi8(cover, spreadHigh));
+    // Packing works within each half: the quarters come back in order 0, 2, 1, 3.
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0xD8);
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(D + i), _mm256_or_si256(packed, opaque));
+  }
+  BlendRow(D + i, Alpha + i, Count - i, C);
+}
+
+const bool HasAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
+inline void BlendRowBest(uint32_t *D, const uint8_t *Alpha, int64_t Count, uint32_t C)
+{
+#if defined(__x86_64__)
+  if (HasAvx2) {
+    BlendRowAvx2(D, Alpha, Count, C);
+    return;
+  }
+#endif
+  BlendRow(D, Alpha, Count, C);
+}
 } // namespace
 
 void BlendCoverage(uint32_t *D, const uint8_t *Alpha, int64_t Count, uint32_t Colour)
 {
-  BlendRow(D, Alpha, Count, Colour);
+  BlendRowBest(D, Alpha, Count, Colour);
 }
 
 
@@ -960,7 +1007,7 @@ void TCanvas::DirectText(int X, int Y, const TKeptText &Kept)
 {
   const TRect box = DirectBox();
   const uint32_t c = ColorToPixel(FFont.GetColor());
-  auto blendRow = [c](uint32_t *D, const uint8_t *Alpha, int64_t Count) { BlendRow(D, Alpha, Count, c); };
+  auto blendRow = [c](uint32_t *D, const uint8_t *Alpha, int64_t Count) { BlendRowBest(D, Alpha, Count, c); };
   const int64_t x0 = int64_t(X), y0 = int64_t(Y);
   const uint8_t *alpha = Kept.Alpha.data();
   if (x0 + Kept.Left >= box.Left && x0 + Kept.Right <= box.Right && y0 + Kept.Top >= box.Top &&
