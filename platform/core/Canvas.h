@@ -261,8 +261,8 @@ public:
   bool KeptTextBox(int X, int Y, const QString &Text, TRect &Box);
   // What TextOutKept keeps of a text: its layout for the painter and, on an image of opaque
   // pixels, the pixels it covers to blend in directly: rows of neighbouring covered pixels
-  // (offset from the text's top-left), their coverage 1..255 one after another in Alpha, so a
-  // row blends as one contiguous loop.
+  // (offset from the text's top-left, whole groups of four where the box allows), their
+  // coverage one after another in Alpha, so a row blends as one contiguous loop.
   struct TKeptText {
     // Held, so its characters stay where the key says they are.
     QString Text;
