@@ -1116,14 +1116,11 @@ int TModelPlan::PaintSizes(TExtCanvas &Canvas, const std::vector<int> &SizeIndex
     g.LineItems[size_t(b)].resize(SizeIndexes.size());
     g.PointItems[size_t(b)].resize(SizeIndexes.size());
   }
-  auto bandOf = [&](int64_t Row) {
-    int b = int(std::clamp<int64_t>(Row * bands / std::max(height, 1), 0, bands - 1));
-    while (b > 0 && int64_t(height) * b / bands > Row)
-      --b;
-    while (b + 1 < bands && int64_t(height) * (b + 1) / bands <= Row)
-      ++b;
-    return b;
-  };
+  // The band of each row, as the clips above cut them.
+  std::vector<int> bandOfRow(size_t(std::max(height, 0)));
+  for (int b = 0; b < bands; ++b)
+    std::fill(bandOfRow.begin() + height * b / bands, bandOfRow.begin() + height * (b + 1) / bands, b);
+  auto bandOf = [&](int64_t Row) { return bandOfRow[size_t(Row)]; };
   RunInParts(bands, int(SizeIndexes.size()), [&](int From, int To) {
     for (int k = From; k < To; ++k) {
       auto file = [&](std::vector<std::vector<std::vector<uint32_t>>> &Items, size_t I, int64_t Top, int64_t Bottom) {
