@@ -33,6 +33,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
 #include <cmath>
 #include <ctime>
 #include <memory>
@@ -202,6 +203,16 @@ template <class F> void Timed(benchmark::State &State, F Body)
   State.SetIterationTime(ThreadSeconds() - start);
 }
 
+// Times Body up to a settled queue by the clock on the wall: for steps that hand work to other
+// threads, whose time this thread's clock would not see.
+template <class F> void TimedWall(benchmark::State &State, F Body)
+{
+  const auto start = std::chrono::steady_clock::now();
+  Body();
+  Settle();
+  State.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+}
+
 #define EDITOR_BENCH(Name) BENCHMARK(Name)->Arg(5000)->Arg(10000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond)
 
 void BM_AddOneElement(benchmark::State &State)
@@ -342,8 +353,9 @@ void BM_Repaint(benchmark::State &State)
   b.ShowSizes(int(State.range(1)));
   b.Model().SetShowPointNames(State.range(2) != 0);
   Settle();
+  // A repaint of many elements is drawn in bands on worker threads: timed on the wall clock.
   for (auto _ : State)
-    Timed(State, [&] {
+    TimedWall(State, [&] {
       b.Page->WorkArea->LogicalPaint();
       b.View()->repaint();
     });

@@ -202,28 +202,14 @@ bool PixelOf(Extended V, Extended Scale, int Offset, int32_t &Pixel)
 }
 } // namespace
 
-bool TExtCanvas::ToPixel(Extended X, Extended Y, TPoint &P) const
+bool TExtCanvas::ExactPixel(Extended X, Extended Y, TPoint &P) const
 {
-  // Every coordinate of a repaint comes through here. In double precision the pixel is found
-  // without the slow extended division; only a value within reach of a pixel edge (where the
-  // two precisions might truncate differently) takes the exact way.
   if (Scale != FFastScale) {
     FFastScale = Scale;
     FInverse = 1.0 / double(Scale);
     FFast = std::isfinite(FInverse) && FInverse != 0;
-  }
-  if (FFast) {
-    const double x = double(X) * FInverse - FOffsetX, y = double(Y) * FInverse - FOffsetY;
-    constexpr double Reach = 1e-5, Range = double(1 << 29);
-    if (std::fabs(x) < Range && std::fabs(y) < Range) {
-      const int32_t ix = int32_t(x), iy = int32_t(y); // towards zero
-      const double fx = std::fabs(x - ix), fy = std::fabs(y - iy);
-      if (fx > Reach && fx < 1 - Reach && fy > Reach && fy < 1 - Reach) {
-        P.X = ix;
-        P.Y = iy;
-        return true;
-      }
-    }
+    if (FFast)
+      return ToPixel(X, Y, P);
   }
   return PixelOf(X, Scale, FOffsetX, P.X) && PixelOf(Y, Scale, FOffsetY, P.Y);
 }

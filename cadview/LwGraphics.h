@@ -77,8 +77,14 @@ public:
   void SetTransform(const TTransform2D &Value) { FTransform = Value; }
   TDecorativePen *GetPen() const { return FPen.get(); }
 
-  // The pixel of a format point; false when it has none.
-  bool ToPixel(Extended X, Extended Y, TPoint &P) const;
+  // The pixel of a format point; false when it has none. Every coordinate of a repaint comes
+  // through here: in double precision the pixel is found without the slow extended division;
+  // only a value within reach of a pixel edge (where the two precisions might truncate
+  // differently) takes the exact way.
+  bool ToPixel(Extended X, Extended Y, TPoint &P) const
+  {
+    return NearPixel(double(X), double(Y), P) || ExactPixel(X, Y, P);
+  }
 
   void MoveTo(Extended X, Extended Y);
   void LineTo(Extended X, Extended Y);
@@ -102,6 +108,25 @@ private:
   std::unique_ptr<TDecorativePen> FPen;
   // A point without a pixel broke the path: the next LineTo only moves.
   bool FBroken = false;
+  // The pixel of a point in doubles, when they are near enough the format point to tell it.
+  bool NearPixel(double X, double Y, TPoint &P) const
+  {
+    if (!FFast || Scale != FFastScale)
+      return false;
+    const double x = X * FInverse - FOffsetX, y = Y * FInverse - FOffsetY;
+    constexpr double Reach = 1e-5, Range = double(1 << 29);
+    if (!(x > -Range && x < Range && y > -Range && y < Range))
+      return false;
+    const int32_t ix = int32_t(x), iy = int32_t(y); // towards zero
+    const double fx = x - ix, fy = y - iy;
+    const double ax = fx < 0 ? -fx : fx, ay = fy < 0 ? -fy : fy;
+    if (!(ax > Reach && ax < 1 - Reach && ay > Reach && ay < 1 - Reach))
+      return false;
+    P.X = ix;
+    P.Y = iy;
+    return true;
+  }
+  bool ExactPixel(Extended X, Extended Y, TPoint &P) const;
   // The double-precision reciprocal of Scale, for the fast way to a pixel.
   mutable Extended FFastScale = 0;
   mutable double FInverse = 0;

@@ -14,10 +14,49 @@
 #include <QPainter>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
+#include <QThread>
+#include <QThreadPool>
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <functional>
+#include <latch>
 #include <optional>
+#include <typeinfo>
+
+// The pixels of lines and point marks and names at each size of a whole repaint (entries in the
+// order of its sizes), and what of each element does not depend on the size.
+struct TModelPlan::TPaintPixels {
+  struct TLine {
+    TPoint From, To;
+    bool FromOk, ToOk;
+  };
+  struct TMark {
+    TPoint A, B, Name;
+    bool MarkOk, NameOk;
+  };
+  struct TCentre {
+    TPoint At;
+    bool Ok;
+  };
+  std::vector<std::vector<TLine>> Lines;
+  std::vector<std::vector<TMark>> Marks;
+  std::vector<std::vector<TCentre>> Centres;
+  // The rows of each kept name, from where it is written.
+  std::vector<std::pair<int16_t, int16_t>> NameRows;
+  std::vector<QString> NameTexts;
+  std::vector<const TModelPoint *> Points;
+  std::vector<const TModelElement *> Elements;
+  // Per band and entry of the sizes, the lines and points that may draw in its rows.
+  std::vector<std::vector<std::vector<uint32_t>>> LineItems, PointItems;
+  // Lines: 1 drawn from the pixels, 0 by the element itself; both: 2 when selected too.
+  std::vector<uint8_t> LineHow, PointHow;
+  std::vector<const TCanvas::TKeptText *> Names;
+  // The canvas whose kept texts Names points into, and its generation then.
+  const TCanvas *KeptOwner = nullptr;
+  uint32_t KeptGeneration = 0;
+  bool NamesKept() const { return KeptOwner && KeptOwner->KeptGeneration() == KeptGeneration; }
+};
 
 // The plan's lists take a change of many elements in bulk: each moves its items once, and the
 // document tells of the change once.
@@ -894,6 +933,78 @@ void TModelPlan::SelectInRect(const TRect &Rect, Extended Scale)
 // ---- painting ----
 
 namespace {
+// Elements and their points lie all over the heap and painting reads a little of each (the
+// fields it reads sit at the start of an element and from byte 128 to 184 of it): the processor
+// is asked for them some elements ahead, the objects first, then the positions they point to.
+constexpr int PaintAhead = 8;
+void PrefetchObject(const void *Object)
+{
+  const char *p = static_cast<const char *>(Object);
+  __builtin_prefetch(p);
+  __builtin_prefetch(p + 128);
+  __builtin_prefetch(p + 183);
+}
+
+// Asks for connected element I + 2 * PaintAhead of the list, and for the points of element
+// I + PaintAhead, which AlsoFor may ask more of.
+template <class F> void PrefetchConnected(const TModelElementList &List, int I, F AlsoFor)
+{
+  const int count = List.GetCount();
+  if (I + 2 * PaintAhead < count)
+    PrefetchObject(List.GetElement(I + 2 * PaintAhead));
+  if (I + PaintAhead < count) {
+    const auto *c = static_cast<const TConnectPointElement *>(List.GetElement(I + PaintAhead));
+    for (const TModelPoint *p : {c->GetFirstPoint(), c->GetSecondPoint()})
+      if (p) {
+        PrefetchObject(p);
+        AlsoFor(p);
+      }
+  }
+}
+
+// The threads of banded repaints; kept for the program's life.
+QThreadPool &PaintWorkers()
+{
+  static QThreadPool *const pool = [] {
+    auto *p = new QThreadPool;
+    p->setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 7));
+    return p;
+  }();
+  return *pool;
+}
+
+// Body(From, To) over [0, Count) in Parts ranges, the first on this thread, the others on the
+// workers; an exception of any comes out here once all are done.
+template <class F> void RunInParts(int Parts, int Count, F Body)
+{
+  Parts = std::clamp(Parts, 1, std::max(Count, 1));
+  if (Parts == 1) {
+    Body(0, Count);
+    return;
+  }
+  auto range = [&](int P) { return std::pair{int(int64_t(Count) * P / Parts), int(int64_t(Count) * (P + 1) / Parts)}; };
+  std::latch done(Parts - 1);
+  std::vector<std::exception_ptr> failures(static_cast<size_t>(Parts));
+  auto run = [&](int P) {
+    try {
+      const auto [from, to] = range(P);
+      Body(from, to);
+    } catch (...) {
+      failures[size_t(P)] = std::current_exception();
+    }
+  };
+  for (int p = 1; p < Parts; ++p)
+    PaintWorkers().start([&, p] {
+      run(p);
+      done.count_down();
+    });
+  run(0);
+  done.wait();
+  for (const std::exception_ptr &f : failures)
+    if (f)
+      std::rethrow_exception(f);
+}
+
 void UseNameFont(TFont *Font)
 {
   Font->SetName(QStringLiteral("Arial"));
@@ -1049,6 +1160,294 @@ void TModelPlan::Paint(TExtCanvas &Canvas, int SizeIndex)
 {
   if (FModel && FModel->GetAutoCalculate() && SizeIndex >= 0)
     SetCalcSize(SizeIndex);
+  PaintSize(Canvas, SizeIndex, -1, ppAll, -1);
+  ClearDirtyRect();
+}
+
+int TModelPlan::PaintSizes(TExtCanvas &Canvas, const std::vector<int> &SizeIndexes)
+{
+  if (!GatherPaint(Canvas, SizeIndexes)) {
+    for (int s : SizeIndexes)
+      Paint(Canvas, s);
+    return 1;
+  }
+  const int bands = PaintBandCount(Canvas, SizeIndexes.size());
+  if (bands <= 1) {
+    for (size_t k = 0; k < SizeIndexes.size(); ++k)
+      PaintSize(Canvas, SizeIndexes[k], int(k), ppAll, -1);
+    ClearDirtyRect();
+    return 1;
+  }
+  // Each band is a canvas of its own on the same pixels, clipped to its rows; lines and points
+  // are drawn band by band from the gathered pixels, while curves and texts, which read the
+  // model as they draw, are drawn here between them. Pen, brush and font pass from the one to
+  // the other, so every part starts as it would on a canvas painting alone.
+  TCanvas *main = Canvas.Canvas;
+  qsizetype stride = 0;
+  uint32_t *bits = main->DirectBits(stride);
+  const int width = main->Width(), height = main->Height();
+  std::vector<QImage> images;
+  std::vector<std::unique_ptr<TCanvas>> canvases;
+  std::vector<std::unique_ptr<TExtCanvas>> ext;
+  images.reserve(size_t(bands));
+  for (int b = 0; b < bands; ++b) {
+    images.emplace_back(reinterpret_cast<uchar *>(bits), width, height, stride * 4, QImage::Format_RGB32);
+    canvases.push_back(std::make_unique<TCanvas>(&images.back()));
+    canvases.back()->SetClipRect(TRect{0, height * b / bands, width, height * (b + 1) / bands});
+    ext.push_back(std::make_unique<TExtCanvas>(canvases.back().get()));
+    ext.back()->Scale = Canvas.Scale;
+    ext.back()->SetOffsetX(Canvas.GetOffsetX());
+    ext.back()->SetOffsetY(Canvas.GetOffsetY());
+    ext.back()->SetTransform(Canvas.GetTransform());
+  }
+  auto pass = [](TCanvas &From, TCanvas &To) {
+    To.SetPen(*From.GetPen());
+    To.SetBrush(*From.GetBrush());
+    To.SetFont(*From.GetFont());
+    To.SetPenPos(From.GetPenPos());
+  };
+  // Each band walks only the lines and points that may draw in its rows (the walk still tests
+  // each drawing against them).
+  TPaintPixels &g = *FPaintPixels;
+  g.LineItems.resize(size_t(bands));
+  g.PointItems.resize(size_t(bands));
+  for (int b = 0; b < bands; ++b) {
+    g.LineItems[size_t(b)].resize(SizeIndexes.size());
+    g.PointItems[size_t(b)].resize(SizeIndexes.size());
+  }
+  // The band of each row, as the clips above cut them.
+  std::vector<int> bandOfRow(size_t(std::max(height, 0)));
+  for (int b = 0; b < bands; ++b)
+    std::fill(bandOfRow.begin() + height * b / bands, bandOfRow.begin() + height * (b + 1) / bands, b);
+  auto bandOf = [&](int64_t Row) { return bandOfRow[size_t(Row)]; };
+  RunInParts(bands, int(SizeIndexes.size()), [&](int From, int To) {
+    for (int k = From; k < To; ++k) {
+      auto file = [&](std::vector<std::vector<std::vector<uint32_t>>> &Items, size_t I, int64_t Top, int64_t Bottom) {
+        if (Bottom < 0 || Top >= height || Bottom < Top)
+          return;
+        for (int b = bandOf(std::max<int64_t>(Top, 0)), last = bandOf(std::min<int64_t>(Bottom, height - 1)); b <= last; ++b)
+          Items[size_t(b)][size_t(k)].push_back(uint32_t(I));
+      };
+      for (int b = 0; b < bands; ++b) {
+        g.LineItems[size_t(b)][size_t(k)].clear();
+        g.PointItems[size_t(b)][size_t(k)].clear();
+      }
+      const std::vector<TPaintPixels::TLine> &lines = g.Lines[size_t(k)];
+      for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].FromOk && lines[i].ToOk)
+          file(g.LineItems, i, int64_t(std::min(lines[i].From.Y, lines[i].To.Y)) - 2,
+               int64_t(std::max(lines[i].From.Y, lines[i].To.Y)) + 2);
+      const std::vector<TPaintPixels::TMark> &marks = g.Marks[size_t(k)];
+      for (size_t i = 0; i < marks.size(); ++i) {
+        const TPaintPixels::TMark &m = marks[i];
+        int64_t top = INT64_MAX, bottom = INT64_MIN;
+        if (m.MarkOk) {
+          top = int64_t(std::min(m.A.Y, m.B.Y)) - 2;
+          bottom = int64_t(std::max(m.A.Y, m.B.Y)) + 2;
+        }
+        if ((g.PointHow[i] & 1) && m.NameOk && g.Names[i]) {
+          top = std::min(top, int64_t(m.Name.Y) + g.NameRows[i].first);
+          bottom = std::max(bottom, int64_t(m.Name.Y) + g.NameRows[i].second - 1);
+        }
+        file(g.PointItems, i, top, bottom);
+      }
+    }
+  });
+  std::vector<std::pair<int, int>> queued; // (entry of the sizes, part)
+  auto runQueued = [&] {
+    if (queued.empty())
+      return;
+    for (auto &c : canvases)
+      pass(*main, *c);
+    // One part per band.
+    RunInParts(bands, bands, [&](int From, int To) {
+      for (int b = From; b < To; ++b)
+        for (const auto &[k, part] : queued)
+          PaintSize(*ext[size_t(b)], SizeIndexes[size_t(k)], k, part, b);
+    });
+    pass(*canvases[0], *main);
+    queued.clear();
+  };
+  const bool curves = FPolylines->GetCount() + FBeziers->GetCount() + FSplines->GetCount() > 0;
+  const bool texts = FTexts->GetCount() > 0;
+  for (size_t k = 0; k < SizeIndexes.size(); ++k) {
+    queued.emplace_back(int(k), ppLines);
+    if (curves) {
+      runQueued();
+      PaintSize(Canvas, SizeIndexes[k], int(k), ppCurves, -1);
+    }
+    queued.emplace_back(int(k), ppPoints);
+    if (texts) {
+      runQueued();
+      PaintSize(Canvas, SizeIndexes[k], int(k), ppTexts, -1);
+    } else {
+      queued.emplace_back(int(k), ppTexts);
+    }
+  }
+  runQueued();
+  ClearDirtyRect();
+  return bands;
+}
+
+int TModelPlan::PaintBandCount(const TExtCanvas &Canvas, size_t Sizes) const
+{
+  // Bands draw only what goes straight into the pixels: one- and two-pixel solid pens, names
+  // kept as coverage, lines drawn from their pixels.
+  TCanvas *canvas = Canvas.Canvas;
+  const TPen *pen = canvas->GetPen();
+  const TPaintPixels &g = *FPaintPixels;
+  if (FPaintBands == 1 || !canvas->Image() || canvas->Image()->format() != QImage::Format_RGB32 ||
+      pen->GetMode() != pmCopy || (pen->GetStyle() != psSolid && pen->GetStyle() != psInsideFrame) ||
+      FLines->GetWidth() > 2 || FPoints->GetWidth() > 2 || !g.NamesKept())
+    return 1;
+  for (uint8_t how : g.LineHow)
+    if (!(how & 1))
+      return 1;
+  for (size_t i = 0; i < g.PointHow.size(); ++i)
+    if ((g.PointHow[i] & 1) && !g.Names[i])
+      return 1;
+  const int height = canvas->Height();
+  if (FPaintBands > 1)
+    return std::clamp(FPaintBands, 1, std::max(height, 1));
+  // A band of fewer rows, or less work, does not pay for the threads.
+  const size_t work = (g.LineHow.size() + g.PointHow.size()) * Sizes;
+  if (work < 20000)
+    return 1;
+  return std::clamp(std::min(PaintWorkers().maxThreadCount() + 1, height / 64), 1, 8);
+}
+
+bool TModelPlan::GatherPaint(TExtCanvas &Canvas, const std::vector<int> &SizeIndexes)
+{
+  // A patterned pen carries its phase from line to line, formulas may move points between the
+  // sizes, and a partial repaint leaves out what misses its clip: those paint size by size.
+  TCanvas *canvas = Canvas.Canvas;
+  if (!canvas || SizeIndexes.empty() || (FModel && FModel->GetAutoCalculate()) || Canvas.GetPen()->MaxBit() != 0)
+    return false;
+  const TRect clip = canvas->GetClipRect();
+  if (clip.Left > 0 || clip.Top > 0 || clip.Right < canvas->Width() || clip.Bottom < canvas->Height())
+    return false;
+  if (!FPaintPixels)
+    FPaintPixels = std::make_unique<TPaintPixels>();
+  TPaintPixels &g = *FPaintPixels;
+  const size_t sizes = SizeIndexes.size();
+  const int lineCount = FLines->GetCount(), pointCount = FPoints->GetCount();
+  g.Lines.resize(sizes);
+  g.Marks.resize(sizes);
+  g.Centres.resize(sizes);
+  for (size_t k = 0; k < sizes; ++k) {
+    g.Lines[k].resize(size_t(lineCount));
+    g.Marks[k].resize(size_t(pointCount));
+    g.Centres[k].resize(size_t(pointCount));
+  }
+  g.LineHow.resize(size_t(lineCount));
+  g.PointHow.resize(size_t(pointCount));
+  g.Names.assign(size_t(pointCount), nullptr);
+  g.NameRows.resize(size_t(pointCount));
+  g.NameTexts.resize(size_t(pointCount));
+  // The elements are taken out of their lists here, which puts the lists in order; from then on
+  // the work below only reads, and may share itself out among the workers: the canvas's pixel
+  // conversion is made ready first, and each point's positions are cached by the one part that
+  // has the point.
+  g.Points.resize(size_t(pointCount));
+  for (int i = 0; i < pointCount; ++i)
+    g.Points[size_t(i)] = FPoints->GetPoint(i);
+  g.Elements.resize(size_t(lineCount));
+  for (int i = 0; i < lineCount; ++i)
+    g.Elements[size_t(i)] = FLines->GetElement(i);
+  TPoint origin;
+  Canvas.ToPixel(0, 0, origin);
+  const bool settled = pointCount == 0 || !FPoints->Unsettled(pointCount - 1);
+  const size_t work = size_t(lineCount + pointCount) * sizes;
+  const int parts = !settled || FPaintBands == 1 ? 1
+                    : FPaintBands > 1            ? std::min(FPaintBands, 8)
+                    : work >= 20000              ? std::min(PaintWorkers().maxThreadCount() + 1, 8)
+                                                 : 1;
+  const TDrawParams params;
+  UseNameFont(canvas->GetFont());
+  const bool turned = canvas->GetFont()->GetOrientation() != 0;
+  const Extended r = 2 * Canvas.Scale, n = 4 * Canvas.Scale;
+  auto prefetchPositions = [&](const TModelPoint *P) {
+    for (int s : SizeIndexes)
+      P->PrefetchPos(s);
+  };
+  // The mark and the name as TModelPoint::Draw places them, and the point's own pixel, which
+  // the lines hanging on it take.
+  RunInParts(parts, pointCount, [&](int From, int To) {
+    for (int i = From; i < To; ++i) {
+      if (i + 2 * PaintAhead < To)
+        PrefetchObject(g.Points[size_t(i + 2 * PaintAhead)]);
+      if (i + PaintAhead < To)
+        prefetchPositions(g.Points[size_t(i + PaintAhead)]);
+      const TModelPoint *p = g.Points[size_t(i)];
+      const TModelPointList *list = p->GetPointList();
+      // An empty name draws nothing (unless turned, when it moves the pen).
+      const bool names = list && list->GetShowNames() && !(p->GetName().isEmpty() && !turned);
+      g.PointHow[size_t(i)] = uint8_t((names ? 1 : 0) | (p->GetSelected() ? 2 : 0));
+      g.NameTexts[size_t(i)] = names ? p->GetName() : QString();
+      for (size_t k = 0; k < sizes; ++k) {
+        TPaintPixels::TMark &m = g.Marks[k][size_t(i)];
+        TPaintPixels::TCentre &c = g.Centres[k][size_t(i)];
+        const TExtPoint2D at = params.Map(p->GetPos(SizeIndexes[k]));
+        m.MarkOk = Canvas.ToPixel(at.X - r, at.Y - r, m.A) && Canvas.ToPixel(at.X + r, at.Y + r, m.B);
+        m.NameOk = Canvas.ToPixel(at.X + n, at.Y + n, m.Name);
+        c.Ok = Canvas.ToPixel(at.X, at.Y, c.At);
+      }
+    }
+  });
+  // The kept names belong to the canvas, looked up here alone.
+  const uint32_t generation = canvas->KeptGeneration();
+  for (int i = 0; i < pointCount; ++i)
+    if (g.PointHow[size_t(i)] & 1) {
+      const TCanvas::TKeptText *kept = canvas->KeptTextFor(g.NameTexts[size_t(i)]);
+      g.Names[size_t(i)] = kept;
+      if (kept)
+        g.NameRows[size_t(i)] = {kept->Top, kept->Bottom};
+    }
+  // Kept texts let go of on the way are looked up again by name.
+  if (canvas->KeptGeneration() != generation)
+    g.Names.assign(size_t(pointCount), nullptr);
+  g.KeptOwner = canvas;
+  g.KeptGeneration = canvas->KeptGeneration();
+  // A line's ends are its points' pixels. A line with an end that is not a point of this plan
+  // is drawn by itself.
+  auto indexOf = [&](const TModelPoint *P) {
+    if (!P || P->GetPointList() != FPoints.get())
+      return -1;
+    const int index = P->GetIndex();
+    return index >= 0 && index < pointCount && g.Points[size_t(index)] == P ? index : -1;
+  };
+  RunInParts(parts, lineCount, [&](int From, int To) {
+    for (int i = From; i < To; ++i) {
+      if (i + PaintAhead < To) {
+        PrefetchObject(g.Elements[size_t(i + PaintAhead)]);
+        const auto *c = static_cast<const TConnectPointElement *>(g.Elements[size_t(i + PaintAhead / 2)]);
+        for (const TModelPoint *p : {c->GetFirstPoint(), c->GetSecondPoint()})
+          if (p)
+            PrefetchObject(p);
+      }
+      const TModelElement *e = g.Elements[size_t(i)];
+      const auto *line = typeid(*e) == typeid(TModelLine) ? static_cast<const TModelLine *>(e) : nullptr;
+      const int first = line ? indexOf(line->GetFirstPoint()) : -1;
+      const int second = line ? indexOf(line->GetSecondPoint()) : -1;
+      const bool plain = first >= 0 && second >= 0;
+      g.LineHow[size_t(i)] = uint8_t((plain ? 1 : 0) | (e->GetSelected() ? 2 : 0));
+      if (!plain)
+        continue;
+      for (size_t k = 0; k < sizes; ++k) {
+        TPaintPixels::TLine &l = g.Lines[k][size_t(i)];
+        const TPaintPixels::TCentre &a = g.Centres[k][size_t(first)], &b = g.Centres[k][size_t(second)];
+        l.From = a.At;
+        l.FromOk = a.Ok;
+        l.To = b.At;
+        l.ToOk = b.Ok;
+      }
+    }
+  });
+  return true;
+}
+
+void TModelPlan::PaintSize(TExtCanvas &Canvas, int SizeIndex, int Gathered, int Parts, int Band)
+{
   TCanvas *canvas = Canvas.Canvas;
   TPen *pen = canvas->GetPen();
   const TColor selectedColor = FModel ? FModel->GetSelectedColor() : clRed;
@@ -1058,8 +1457,10 @@ void TModelPlan::Paint(TExtCanvas &Canvas, int SizeIndex)
       pen->SetWidth(Width);
     }
   };
-  setPen(clBlack, 1);
-  canvas->GetBrush()->SetStyle(bsSolid);
+  if (Parts & ppLines) {
+    setPen(clBlack, 1);
+    canvas->GetBrush()->SetStyle(bsSolid);
+  }
   const TDrawParams params;
   const TModelElement *activeCurve = FSelection.GetFirstSelected(etBezier);
   // Within a clip rectangle (a repaint of what changed) points and lines wholly outside it are
@@ -1089,30 +1490,63 @@ void TModelPlan::Paint(TExtCanvas &Canvas, int SizeIndex)
     TRect box;
     return !canvas->KeptTextBox(name.X, name.Y, Point->GetName(), box) || Meets(box, clip);
   };
-  // Elements and their points lie all over the heap and painting reads a little of each (the
-  // fields it reads sit at the start of an element and from byte 128 to 184 of it): the processor
-  // is asked for them some elements ahead, the objects first, then the positions they point to.
-  constexpr int Ahead = 8;
-  auto prefetchObject = [](const void *Object) {
-    const char *p = static_cast<const char *>(Object);
-    __builtin_prefetch(p);
-    __builtin_prefetch(p + 128);
-    __builtin_prefetch(p + 183);
-  };
+  constexpr int Ahead = PaintAhead;
+  const TPaintPixels *gathered = Gathered >= 0 ? FPaintPixels.get() : nullptr;
+  // Gathered work wholly above or below the clip's rows is left out (a band sees every item).
+  const TRect rows = gathered ? canvas->GetClipRect() : TRect{};
+  auto missesRows = [&](int64_t Top, int64_t Bottom) { return Bottom < rows.Top || Top >= rows.Bottom; };
+  if (gathered && (Parts & ppLines)) {
+    const std::vector<TPaintPixels::TLine> &lines = gathered->Lines[size_t(Gathered)];
+    // The pen is set for what is drawn, and at the end as the last line leaves it.
+    const TColor lineColor = FLines->GetColor();
+    const int lineWidth = FLines->GetWidth();
+    auto linePen = [&](size_t I) {
+      const bool selected = gathered->LineHow[I] & 2;
+      setPen(selected ? selectedColor : lineColor, selected ? 2 : lineWidth);
+    };
+    // A band walks its own lines, then leaves the pen where the last line would.
+    const std::vector<uint32_t> *items = Band >= 0 ? &gathered->LineItems[size_t(Band)][size_t(Gathered)] : nullptr;
+    const size_t walked = items ? items->size() : lines.size();
+    for (size_t j = 0; j < walked; ++j) {
+      const size_t i = items ? (*items)[j] : j;
+      if (!(gathered->LineHow[i] & 1)) {
+        linePen(i);
+        FLines->GetElement(int(i))->Draw(Canvas, params, SizeIndex);
+        continue;
+      }
+      // As the extended canvas moves and draws: a point without a pixel breaks the line.
+      const TPaintPixels::TLine &l = lines[i];
+      if (l.FromOk && l.ToOk) {
+        // A line of rows wholly above or below the clip (two-pixel pens reach a row further)
+        // only moves the pen.
+        if (missesRows(int64_t(std::min(l.From.Y, l.To.Y)) - 2, int64_t(std::max(l.From.Y, l.To.Y)) + 2)) {
+          canvas->MoveTo(l.To.X, l.To.Y);
+          continue;
+        }
+        linePen(i);
+        canvas->MoveTo(l.From.X, l.From.Y);
+        canvas->LineTo(l.To.X, l.To.Y);
+      } else if (l.FromOk || l.ToOk) {
+        const TPoint at = l.ToOk ? l.To : l.From;
+        canvas->MoveTo(at.X, at.Y);
+      }
+    }
+    if (!lines.empty())
+      linePen(lines.size() - 1);
+    for (size_t i = lines.size(); items && i-- > 0;)
+      if (lines[i].ToOk || lines[i].FromOk) {
+        const TPoint at = lines[i].ToOk ? lines[i].To : lines[i].From;
+        canvas->MoveTo(at.X, at.Y);
+        break;
+      }
+  }
   for (int type : {etLine, etPolyline, etBezier, etSpline}) {
+    if (type == etLine ? gathered || !(Parts & ppLines) : !(Parts & ppCurves))
+      continue;
     const TModelElementList *list = ListOfType(type);
     const int count = list->GetCount();
     for (int i = 0; i < count; ++i) {
-      if (i + 2 * Ahead < count)
-        prefetchObject(list->GetElement(i + 2 * Ahead));
-      if (i + Ahead < count) {
-        const auto *c = static_cast<const TConnectPointElement *>(list->GetElement(i + Ahead));
-        for (const TModelPoint *p : {c->GetFirstPoint(), c->GetSecondPoint()})
-          if (p) {
-            prefetchObject(p);
-            p->PrefetchPos(SizeIndex);
-          }
-      }
+      PrefetchConnected(*list, i, [&](const TModelPoint *P) { P->PrefetchPos(SizeIndex); });
       TModelElement *e = list->GetElement(i);
       if (culling && type == etLine && !Meets(PaintedBox(Canvas, e, SizeIndex), clip))
         continue;
@@ -1126,33 +1560,89 @@ void TModelPlan::Paint(TExtCanvas &Canvas, int SizeIndex)
       e->Draw(Canvas, params, SizeIndex);
     }
   }
-  TFont *font = canvas->GetFont();
-  UseNameFont(font);
-  if (culling && showNames)
-    nameBottom = canvas->TextHeight(QString()) + 3;
-  canvas->GetBrush()->SetStyle(bsClear);
-  const int pointCount = FPoints->GetCount();
-  for (int i = 0; i < pointCount; ++i) {
-    if (i + 2 * Ahead < pointCount)
-      prefetchObject(FPoints->GetElement(i + 2 * Ahead));
-    if (i + Ahead < pointCount)
-      static_cast<const TModelPoint *>(FPoints->GetElement(i + Ahead))->PrefetchPos(SizeIndex);
-    TModelPoint *p = FPoints->GetPoint(i);
-    if (culling && !pointMeets(p))
-      continue;
-    if (!FKeepCallerColours)
-      font->SetColor(p->GetSelected() ? selectedColor : clBlue);
-    setPen(p->GetSelected() ? selectedColor : FPoints->GetColor(),
-           p->GetSelected() ? 2 : FPoints->GetWidth());
-    p->Draw(Canvas, params, SizeIndex);
+  if (Parts & ppPoints) {
+    TFont *font = canvas->GetFont();
+    UseNameFont(font);
+    if (culling && showNames && !gathered)
+      nameBottom = canvas->TextHeight(QString()) + 3;
+    canvas->GetBrush()->SetStyle(bsClear);
+    const int pointCount = FPoints->GetCount();
+    if (gathered) {
+      const std::vector<TPaintPixels::TMark> &marks = gathered->Marks[size_t(Gathered)];
+      const bool namesKept = gathered->NamesKept();
+      // The rows of a kept name that is drawn, else nothing.
+      auto keptNameAt = [&](int I) -> const TCanvas::TKeptText * {
+        const TCanvas::TKeptText *kept = gathered->Names[size_t(I)];
+        const TPaintPixels::TMark &m = marks[size_t(I)];
+        if (!kept || !namesKept || !(gathered->PointHow[size_t(I)] & 1) || !m.NameOk)
+          return nullptr;
+        const auto [top, bottom] = gathered->NameRows[size_t(I)];
+        return missesRows(int64_t(m.Name.Y) + top, int64_t(m.Name.Y) + bottom - 1) ? nullptr : kept;
+      };
+      // Pen and font are set for what is drawn, and at the end as the last point leaves them.
+      const TColor pointColor = FPoints->GetColor();
+      const int pointWidth = FPoints->GetWidth();
+      auto pointStyle = [&](int I) {
+        const bool selected = gathered->PointHow[size_t(I)] & 2;
+        if (!FKeepCallerColours)
+          font->SetColor(selected ? selectedColor : clBlue);
+        setPen(selected ? selectedColor : pointColor, selected ? 2 : pointWidth);
+      };
+      // A band walks its own points. Names lie all over the heap: each is asked for some points
+      // ahead, then what it reads.
+      const std::vector<uint32_t> *items = Band >= 0 ? &gathered->PointItems[size_t(Band)][size_t(Gathered)] : nullptr;
+      const int walked = items ? int(items->size()) : pointCount;
+      auto pointAt = [&](int J) { return items ? int((*items)[size_t(J)]) : J; };
+      for (int j = 0; j < walked; ++j) {
+        const int i = pointAt(j);
+        if (j + 8 < walked)
+          if (const TCanvas::TKeptText *kept = keptNameAt(pointAt(j + 8)))
+            __builtin_prefetch(kept);
+        if (j + 4 < walked)
+          if (const TCanvas::TKeptText *kept = keptNameAt(pointAt(j + 4)))
+            TCanvas::PrefetchKept(*kept);
+        const TPaintPixels::TMark &m = marks[size_t(i)];
+        const bool mark =
+            m.MarkOk && !missesRows(int64_t(std::min(m.A.Y, m.B.Y)) - 2, int64_t(std::max(m.A.Y, m.B.Y)) + 2);
+        const bool named = (gathered->PointHow[size_t(i)] & 1) && m.NameOk;
+        const bool kept = named && gathered->Names[size_t(i)] && namesKept;
+        const TCanvas::TKeptText *drawn = kept ? keptNameAt(i) : nullptr;
+        if (!mark && !drawn && !(named && !kept))
+          continue;
+        pointStyle(i);
+        if (mark)
+          canvas->Ellipse(m.A.X, m.A.Y, m.B.X, m.B.Y);
+        if (drawn)
+          canvas->TextOutKept(m.Name.X, m.Name.Y, *drawn);
+        else if (named && !kept)
+          canvas->TextOutKept(m.Name.X, m.Name.Y, FPoints->GetPoint(i)->GetName());
+      }
+      if (pointCount > 0)
+        pointStyle(pointCount - 1);
+    }
+    for (int i = 0; i < pointCount && !gathered; ++i) {
+      if (i + 2 * Ahead < pointCount)
+        PrefetchObject(FPoints->GetElement(i + 2 * Ahead));
+      if (i + Ahead < pointCount)
+        static_cast<const TModelPoint *>(FPoints->GetElement(i + Ahead))->PrefetchPos(SizeIndex);
+      TModelPoint *p = FPoints->GetPoint(i);
+      if (culling && !pointMeets(p))
+        continue;
+      if (!FKeepCallerColours)
+        font->SetColor(p->GetSelected() ? selectedColor : clBlue);
+      setPen(p->GetSelected() ? selectedColor : FPoints->GetColor(),
+             p->GetSelected() ? 2 : FPoints->GetWidth());
+      p->Draw(Canvas, params, SizeIndex);
+    }
   }
+  if (!(Parts & ppTexts))
+    return;
   for (int i = 0; i < FTexts->GetCount(); ++i) {
     TModelElement *t = FTexts->GetElement(i);
     setPen(t->GetSelected() ? selectedColor : FTexts->GetColor(), t->GetSelected() ? 2 : 1);
     t->Draw(Canvas, params, SizeIndex);
   }
   setPen(clBlack, 1);
-  ClearDirtyRect();
 }
 
 // ---- measure sheets ----

@@ -271,6 +271,13 @@ public:
   // selected Bezier curve with its handles. Runs the formulas for the size first when the
   // document calculates automatically. Clears the dirty rectangle.
   void Paint(TExtCanvas &Canvas, int SizeIndex);
+  // Paint at each of the sizes in turn, to the same pixels; a whole repaint reads each point and
+  // line once for all of them, not once per size. Returns the bands it drew in (1 alone).
+  int PaintSizes(TExtCanvas &Canvas, const std::vector<int> &SizeIndexes);
+  // Horizontal bands PaintSizes draws side by side on worker threads (each pixel still sees the
+  // same drawing in the same order); 0 chooses by the work and the processors, 1 paints alone.
+  int GetPaintBands() const { return FPaintBands; }
+  void SetPaintBands(int AValue) { FPaintBands = AValue; }
   // The pixels Paint may touch for Element at the size (right and bottom excluded): names and
   // pen widths included; the whole plane for kinds it does not work out. Paint leaves out the
   // elements whose box misses the canvas's clip rectangle.
@@ -320,6 +327,13 @@ private:
   int SizeCount() const;
   template <typename Body> void UnderSelectionLock(Body &&B);
   friend class TPlanBulk;
+  // Paint's drawing at one size, of the parts asked for (in their order: lines, the other
+  // curves, points, texts); with Gathered >= 0, lines and points come from the pixels
+  // GatherPaint worked out for that entry of its sizes, and with Band >= 0 only those filed
+  // for that band.
+  enum { ppLines = 1, ppCurves = 2, ppPoints = 4, ppTexts = 8, ppAll = 15 };
+  void PaintSize(TExtCanvas &Canvas, int SizeIndex, int Gathered, int Parts, int Band);
+  bool GatherPaint(TExtCanvas &Canvas, const std::vector<int> &SizeIndexes);
 
   IPlanDocument *FModel;
   std::unique_ptr<TModelPointList> FPoints;
@@ -345,4 +359,9 @@ private:
   int FUnitFactor = 5;
   int FCurrentElement = -1;
   int FCalcSize = -1;
+  // What a whole repaint worked out for its sizes, kept for its room.
+  struct TPaintPixels;
+  std::unique_ptr<TPaintPixels> FPaintPixels;
+  int FPaintBands = 0;
+  int PaintBandCount(const TExtCanvas &Canvas, size_t Sizes) const;
 };

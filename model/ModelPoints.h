@@ -97,6 +97,8 @@ public:
   {
     if (FPositionsValid && size_t(SizeIndex) < FPositions.size())
       __builtin_prefetch(&FPositions[size_t(SizeIndex)]);
+    else
+      __builtin_prefetch(&FY);
   }
 
   // Asks the processor for the point and then its entries, which a move rewrites, ahead of

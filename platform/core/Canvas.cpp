@@ -10,8 +10,13 @@
 #include <QPainterPath>
 #include <QPolygon>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -172,6 +177,98 @@ void EllipseSpans(int64_t W, int64_t H, int64_t Row0, int64_t Row1, bool Outline
 }
 } // namespace
 
+// Each channel (c * a + d * (256 - a)) >> 8 never leaves 16 bits: four pixels at a time in 16-bit
+// lanes, the rest one by one, with the same result either way.
+namespace {
+// Drawing kept text blends many short rows: inlined there, so the colour is set up once a text.
+[[gnu::always_inline]] inline void BlendRow(uint32_t *__restrict D, const uint8_t *__restrict Alpha, int64_t Count,
+                                             uint32_t C)
+{
+  int64_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i colour = _mm_unpacklo_epi8(_mm_set1_epi32(int(C)), zero);
+  const __m128i full = _mm_set1_epi16(256), opaque = _mm_set1_epi32(int(0xFF000000u));
+  auto blend2 = [&](__m128i Dest, __m128i A) {
+    // A holds the two pixels' coverage, each in four lanes.
+    const __m128i mixed = _mm_add_epi16(_mm_mullo_epi16(colour, A), _mm_mullo_epi16(Dest, _mm_sub_epi16(full, A)));
+    return _mm_srli_epi16(mixed, 8);
+  };
+  for (; i + 4 <= Count; i += 4) {
+    uint32_t cover;
+    std::memcpy(&cover, Alpha + i, 4);
+    __m128i a = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(cover)), zero);
+    a = _mm_add_epi16(a, _mm_srli_epi16(a, 7));
+    const __m128i a2 = _mm_unpacklo_epi16(a, a);
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(D + i));
+    const __m128i lo = blend2(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi32(a2, a2));
+    const __m128i hi = blend2(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi32(a2, a2));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(D + i), _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
+  }
+#endif
+  const uint32_t crb = C & 0xFF00FFu, cg = C & 0x00FF00u;
+  for (; i < Count; ++i) {
+    const uint32_t alpha = Alpha[i], a = alpha + (alpha >> 7), b = 256 - a, d = D[i];
+    const uint32_t rb = ((crb * a + (d & 0xFF00FFu) * b) >> 8) & 0xFF00FFu;
+    const uint32_t g = ((cg * a + (d & 0x00FF00u) * b) >> 8) & 0x00FF00u;
+    D[i] = 0xFF000000u | rb | g;
+  }
+}
+
+#if defined(__x86_64__)
+// Four pixels with their coverage, each in four lanes, blended into 16-bit channels.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i Blend4Avx2(__m256i Colour, __m128i Dest, __m128i Cover)
+{
+  __m256i a = _mm256_cvtepu8_epi16(Cover);
+  a = _mm256_add_epi16(a, _mm256_srli_epi16(a, 7));
+  const __m256i d = _mm256_cvtepu8_epi16(Dest);
+  const __m256i b = _mm256_sub_epi16(_mm256_set1_epi16(256), a);
+  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(Colour, a), _mm256_mullo_epi16(d, b)), 8);
+}
+
+// The same, eight pixels at a time on processors that have AVX2.
+[[gnu::target("avx2")]] void BlendRowAvx2(uint32_t *__restrict D, const uint8_t *__restrict Alpha, int64_t Count,
+                                          uint32_t C)
+{
+  const __m256i colour = _mm256_cvtepu8_epi16(_mm_set1_epi32(int(C)));
+  const __m256i opaque = _mm256_set1_epi32(int(0xFF000000u));
+  // Four pixels' coverage, each in its four lanes.
+  const __m128i spreadLow = _mm_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
+  const __m128i spreadHigh = _mm_setr_epi8(4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7, 7);
+  int64_t i = 0;
+  for (; i + 8 <= Count; i += 8) {
+    const __m128i cover = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(Alpha + i));
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(D + i));
+    const __m256i low = Blend4Avx2(colour, _mm256_castsi256_si128(d), _mm_shuffle_epi8(cover, spreadLow));
+    const __m256i high = Blend4Avx2(colour, _mm256_extracti128_si256(d, 1), _mm_shuffle_epi8(cover, spreadHigh));
+    // Packing works within each half: the quarters come back in order 0, 2, 1, 3.
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0xD8);
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(D + i), _mm256_or_si256(packed, opaque));
+  }
+  BlendRow(D + i, Alpha + i, Count - i, C);
+}
+
+const bool HasAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
+inline void BlendRowBest(uint32_t *D, const uint8_t *Alpha, int64_t Count, uint32_t C)
+{
+#if defined(__x86_64__)
+  if (HasAvx2) {
+    BlendRowAvx2(D, Alpha, Count, C);
+    return;
+  }
+#endif
+  BlendRow(D, Alpha, Count, C);
+}
+} // namespace
+
+void BlendCoverage(uint32_t *D, const uint8_t *Alpha, int64_t Count, uint32_t Colour)
+{
+  BlendRowBest(D, Alpha, Count, Colour);
+}
+
+
 void TPen::Assign(const TPen &Source)
 {
   FColor = Source.FColor;
@@ -279,6 +376,14 @@ inline bool TCanvas::BeginDirect()
   FDirectWidth = FImage->width();
   FDirectHeight = FImage->height();
   return FBits != nullptr;
+}
+
+uint32_t *TCanvas::DirectBits(qsizetype &Stride)
+{
+  if (!BeginDirect())
+    return nullptr;
+  Stride = FStride;
+  return FBits;
 }
 
 QPainter *TCanvas::Painter()
@@ -800,6 +905,7 @@ const TCanvas::TKeptText &TCanvas::KeptText(const QString &Text)
     const QString key = FFont.QtFont().key();
     if (key != FKeptFontKey) {
       FKeptFontKey = key;
+      FKeptGeneration += FKeptTexts.empty() ? 0 : 1;
       FKeptTexts.clear();
       FKeptOrder.clear();
       FKeptNext = 0;
@@ -812,16 +918,8 @@ const TCanvas::TKeptText &TCanvas::KeptText(const QString &Text)
     constexpr size_t Ahead = 4;
     if (FKeptNext + 2 * Ahead < FKeptOrder.size())
       __builtin_prefetch(FKeptOrder[FKeptNext + 2 * Ahead].second);
-    if (FKeptNext + Ahead < FKeptOrder.size()) {
-      const TKeptText *next = FKeptOrder[FKeptNext + Ahead].second;
-      const char *runs = reinterpret_cast<const char *>(next->Runs.data());
-      const char *alpha = reinterpret_cast<const char *>(next->Alpha.data());
-      const size_t runBytes = next->Runs.size() * sizeof(TKeptText::TRun), alphaBytes = next->Alpha.size();
-      for (size_t o = 0; o < runBytes; o += 64)
-        __builtin_prefetch(runs + o);
-      for (size_t o = 0; o < alphaBytes; o += 64)
-        __builtin_prefetch(alpha + o);
-    }
+    if (FKeptNext + Ahead < FKeptOrder.size())
+      PrefetchKept(*FKeptOrder[FKeptNext + Ahead].second);
     return *FKeptOrder[FKeptNext++].second;
   }
   if (!FKeptOrder.empty() && FKeptOrder.front().first == key) {
@@ -844,6 +942,7 @@ const TCanvas::TKeptText &TCanvas::KeptText(const QString &Text)
     return remember(kept->second);
   // A bound on what is kept; a model has far fewer names.
   if (FKeptTexts.size() >= 100000) {
+    ++FKeptGeneration;
     FKeptTexts.clear();
     FKeptOrder.clear();
     FKeptNext = 0;
@@ -884,6 +983,12 @@ const TCanvas::TKeptText &TCanvas::KeptText(const QString &Text)
         --last;
       if (first >= width)
         continue;
+      // Rows blend four pixels at a time: a row is widened with coverage 0 (which leaves an
+      // opaque pixel as it is) to a multiple of four, inside the text's box.
+      while ((last - first + 1) % 4 != 0 && last + 1 < width)
+        ++last;
+      while ((last - first + 1) % 4 != 0 && first > 0)
+        --first;
       entry.Runs.push_back({int16_t(first - Margin), int16_t(y - Margin), uint16_t(last - first + 1),
                             uint32_t(entry.Alpha.size())});
       for (int x = first; x <= last; ++x)
@@ -902,16 +1007,7 @@ void TCanvas::DirectText(int X, int Y, const TKeptText &Kept)
 {
   const TRect box = DirectBox();
   const uint32_t c = ColorToPixel(FFont.GetColor());
-  const uint32_t crb = c & 0xFF00FFu, cg = c & 0x00FF00u;
-  // Coverage a of 256 over the pixel, two channels at a time.
-  auto blendRow = [crb, cg](uint32_t *__restrict D, const uint8_t *__restrict Alpha, int64_t Count) {
-    for (int64_t i = 0; i < Count; ++i) {
-      const uint32_t alpha = Alpha[i], a = alpha + (alpha >> 7), b = 256 - a, d = D[i];
-      const uint32_t rb = ((crb * a + (d & 0xFF00FFu) * b) >> 8) & 0xFF00FFu;
-      const uint32_t g = ((cg * a + (d & 0x00FF00u) * b) >> 8) & 0x00FF00u;
-      D[i] = 0xFF000000u | rb | g;
-    }
-  };
+  auto blendRow = [c](uint32_t *D, const uint8_t *Alpha, int64_t Count) { BlendRowBest(D, Alpha, Count, c); };
   const int64_t x0 = int64_t(X), y0 = int64_t(Y);
   const uint8_t *alpha = Kept.Alpha.data();
   if (x0 + Kept.Left >= box.Left && x0 + Kept.Right <= box.Right && y0 + Kept.Top >= box.Top &&
@@ -961,6 +1057,23 @@ void TCanvas::TextOutKept(int X, int Y, const QString &Text)
     FTextPenColor = FFont.GetColor();
   }
   p->drawStaticText(QPointF(Clamp(X), Clamp(Y)), KeptText(Text).Layout);
+}
+
+const TCanvas::TKeptText *TCanvas::KeptTextFor(const QString &Text)
+{
+  if (FFont.GetOrientation() != 0 || Text.isEmpty() || !FImage || FImage->format() != QImage::Format_RGB32 ||
+      !BeginDirect())
+    return nullptr;
+  const TKeptText &kept = KeptText(Text);
+  return kept.HasCover ? &kept : nullptr;
+}
+
+void TCanvas::TextOutKept(int X, int Y, const TKeptText &Kept)
+{
+  if (Kept.HasCover && FImage && FImage->format() == QImage::Format_RGB32 && BeginDirect())
+    DirectText(X, Y, Kept);
+  else
+    TextOutKept(X, Y, Kept.Text);
 }
 
 bool TCanvas::KeptTextBox(int X, int Y, const QString &Text, TRect &Box)

@@ -189,6 +189,10 @@ inline TRect QRectToRect(const QRect &R)
   return TRect{R.left(), R.top(), R.left() + R.width(), R.top() + R.height()};
 }
 
+// Colour (a 32-bit pixel) over the opaque pixels D[0..Count) with coverage Alpha, 0..255 taken
+// as 0..256 of 256: how kept text is blended.
+void BlendCoverage(uint32_t *D, const uint8_t *Alpha, int64_t Count, uint32_t Colour);
+
 class TCanvas {
 public:
   TCanvas();
@@ -202,6 +206,9 @@ public:
   QPaintDevice *Device() const { return FDevice; }
   // The surface when it is an image, else nullptr.
   QImage *Image() const { return FImage; }
+  // The rows of a 32-bit image, as drawing straight into it writes them (Stride in pixels);
+  // nullptr for any other surface.
+  uint32_t *DirectBits(qsizetype &Stride);
   int Width() const;
   int Height() const;
   // Lets go of the surface; the next drawing call takes it again.
@@ -252,6 +259,41 @@ public:
   // The pixels TextOutKept at X, Y would touch (right and bottom excluded); false when they are
   // not known beforehand.
   bool KeptTextBox(int X, int Y, const QString &Text, TRect &Box);
+  // What TextOutKept keeps of a text: its layout for the painter and, on an image of opaque
+  // pixels, the pixels it covers to blend in directly: rows of neighbouring covered pixels
+  // (offset from the text's top-left, whole groups of four where the box allows), their
+  // coverage one after another in Alpha, so a row blends as one contiguous loop.
+  struct TKeptText {
+    // Held, so its characters stay where the key says they are.
+    QString Text;
+    QStaticText Layout;
+    struct TRun {
+      int16_t DX, DY;
+      uint16_t Length;
+      uint32_t First; // into Alpha
+    };
+    std::vector<TRun> Runs;
+    std::vector<uint8_t> Alpha;
+    int16_t Left = 0, Top = 0, Right = 0, Bottom = 0;
+    bool HasCover = false;
+  };
+  // The kept text TextOutKept would blend in directly here, looked up once for many draws (one
+  // name at many sizes); nullptr where it would not. Valid while KeptGeneration() stays the same.
+  const TKeptText *KeptTextFor(const QString &Text);
+  uint32_t KeptGeneration() const { return FKeptGeneration; }
+  // Asks the processor for what drawing Kept reads, ahead of time.
+  static void PrefetchKept(const TKeptText &Kept)
+  {
+    const char *runs = reinterpret_cast<const char *>(Kept.Runs.data());
+    const char *alpha = reinterpret_cast<const char *>(Kept.Alpha.data());
+    const size_t runBytes = Kept.Runs.size() * sizeof(TKeptText::TRun), alphaBytes = Kept.Alpha.size();
+    for (size_t o = 0; o < runBytes; o += 64)
+      __builtin_prefetch(runs + o);
+    for (size_t o = 0; o < alphaBytes; o += 64)
+      __builtin_prefetch(alpha + o);
+  }
+  // As TextOutKept of the text Kept was found for, on any canvas of an image of the same kind.
+  void TextOutKept(int X, int Y, const TKeptText &Kept);
   int TextWidth(const QString &Text);
   int TextHeight(const QString &Text);
 
@@ -303,24 +345,6 @@ private:
   // The pen's and brush's pixels, worked out once per change.
   uint32_t FPenPixel = 0, FPenPixelVersion = 0;
   uint32_t FBrushPixel = 0, FBrushPixelVersion = 0;
-  // What TextOutKept keeps of a text: its layout for the painter and, on an image of opaque
-  // pixels, the pixels it covers to blend in directly: rows of neighbouring covered pixels
-  // (offset from the text's top-left), their coverage 1..255 one after another in Alpha, so a
-  // row blends as one contiguous loop.
-  struct TKeptText {
-    // Held, so its characters stay where the key says they are.
-    QString Text;
-    QStaticText Layout;
-    struct TRun {
-      int16_t DX, DY;
-      uint16_t Length;
-      uint32_t First; // into Alpha
-    };
-    std::vector<TRun> Runs;
-    std::vector<uint8_t> Alpha;
-    int16_t Left = 0, Top = 0, Right = 0, Bottom = 0;
-    bool HasCover = false;
-  };
   const TKeptText &KeptText(const QString &Text);
   void DirectText(int X, int Y, const TKeptText &Kept);
   // Keyed by where the text's characters are: a name drawn again is the same shared string, and
@@ -330,6 +354,8 @@ private:
   // same order, and a walk along this finds each without a search.
   std::vector<std::pair<const QChar *, const TKeptText *>> FKeptOrder;
   size_t FKeptNext = 0;
+  // Counts the times the kept texts were let go of.
+  uint32_t FKeptGeneration = 0;
   // The font the kept texts were made in.
   QString FKeptFontKey;
   uint32_t FKeptFontVersion = 0;

@@ -5,7 +5,10 @@
 #include "Polygon.h"
 #include "TestSupport.h"
 
+#include <QImage>
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -170,6 +173,73 @@ TEST(Drawing, OnlyTheFirstSelectedCurveIsActive)
   d.Plan.ClearSelection();
   d.Plan.Paint(sheet.Canvas, -1);
   EXPECT_FALSE(c2->GetActive());
+}
+
+// A whole repaint of several sizes works out each point's and line's pixels once and may draw
+// them in bands on worker threads, each band clipped to its rows of the same image: the pixels
+// must be those of painting size after size, with names, selections, an active curve with its
+// handles, polylines, splines, texts, an unnamed point, and drawing that runs off the image.
+TEST(Drawing, SizesPaintedTogetherOrInBandsGiveThePixelsOfPaintingSizeAfterSize)
+{
+  TFakeDocument d;
+  for (const char *size : {"38", "40", "42"})
+    d.Sizes.AddSize(size);
+  std::vector<TModelPoint *> points;
+  for (int i = 0; i < 48; ++i) {
+    TModelPoint *p = d.Point(1 + (i % 8) * 4.3L, 1 + (i / 8) * 4.1L, i == 9 ? QString() : QStringLiteral("P%1").arg(i + 1));
+    p->SetDX(0, 0.7L * (i % 3));
+    p->SetDY(2, -0.9L * (i % 4));
+    points.push_back(p);
+  }
+  for (int i = 0; i + 1 < 48; ++i)
+    d.Line(points[size_t(i)], points[size_t(i + 1 + (i % 5 == 0 ? 7 : 0)) % 48]);
+  d.Plan.GetPolylines()->AddClone(
+      TModelPolyline(points[3], points[20], {points[3]->GetPos(), ExtPoint2D(9, 12), points[20]->GetPos()}));
+  d.Plan.GetBeziers()->AddClone(TModelCurve(points[0], points[30], ExtPoint2D(25, 2), ExtPoint2D(2, 18)));
+  d.Plan.GetSplines()->AddClone(TModelSplineCurve({points[5], points[14], points[40]}));
+  TModelText text;
+  text.SetHeight(3);
+  text.SetText("Aa");
+  text.SetX(12);
+  text.SetY(12);
+  d.Plan.GetTexts()->AddClone(text);
+  d.Plan.ToggleSelection(12, 12, 0, -1, -1, -1);
+  d.Plan.ToggleSelection(30, -1, -1, -1, -1, -1);
+
+  const std::vector<int> sizes{0, 2, -1};
+  // Bands: 0 paints size after size, 1 together on this thread, more in that many bands.
+  auto paint = [&](int Bands, int &Drawn) {
+    QImage image(300, 200, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    TCanvas canvas(&image);
+    TExtCanvas ext(&canvas);
+    ext.Scale = 0.1L;
+    ext.SetOffsetX(-12);
+    ext.SetOffsetY(9);
+    Drawn = 1;
+    if (Bands == 0) {
+      for (int s : sizes)
+        d.Plan.Paint(ext, s);
+    } else {
+      d.Plan.SetPaintBands(Bands);
+      Drawn = d.Plan.PaintSizes(ext, sizes);
+    }
+    canvas.EndPaint();
+    return image;
+  };
+  int drawn = 0;
+  const QImage alone = paint(0, drawn);
+  int inked = 0;
+  for (int y = 0; y < alone.height(); ++y)
+    for (int x = 0; x < alone.width(); ++x)
+      inked += alone.pixel(x, y) != qRgb(255, 255, 255);
+  EXPECT_GT(inked, 3000);
+  for (int bands : {1, 2, 3, 7, 200}) {
+    SCOPED_TRACE(bands);
+    const QImage image = paint(bands, drawn);
+    EXPECT_EQ(drawn, bands);
+    EXPECT_TRUE(image == alone);
+  }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <functional>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -378,6 +379,41 @@ TEST_F(CanvasTest, KeptTextStaysInItsBoxAndClipsWithoutChangingItsPixels)
         const bool inside = x >= clip.Left && x < clip.Right && y >= clip.Top && y < clip.Bottom;
         ASSERT_EQ(c->Pixels(x, y), inside ? whole[size_t(y * 80 + x)] : TColor(0x336699)) << x << "," << y;
       }
+  }
+}
+
+// Every coverage over every run length up to past a few vector widths, at every start within a
+// vector, against the blend worked out one channel at a time.
+TEST(BlendCoverage, MatchesTheChannelFormulaForEveryCoverageAndRunLength)
+{
+  auto reference = [](uint32_t Colour, uint32_t Dest, uint8_t Alpha) {
+    const uint32_t a = Alpha + (Alpha >> 7);
+    uint32_t out = 0xFF000000u;
+    for (int shift : {0, 8, 16}) {
+      const uint32_t c = (Colour >> shift) & 0xFF, d = (Dest >> shift) & 0xFF;
+      out |= ((c * a + d * (256 - a)) >> 8) << shift;
+    }
+    return out;
+  };
+  for (uint32_t colour : {0xFF0000FFu, 0xFFFF0000u, 0xFF123456u, 0xFFFFFFFFu, 0xFF000000u}) {
+    std::vector<uint8_t> alpha(256 + 13);
+    std::vector<uint32_t> dest(alpha.size()), expected(alpha.size());
+    for (size_t i = 0; i < alpha.size(); ++i) {
+      alpha[i] = uint8_t(i * 7 % 256);
+      if (i < 256)
+        alpha[i] = uint8_t(i);
+      dest[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
+    }
+    for (size_t start : {0, 1, 2, 3}) {
+      for (int64_t count : {0, 1, 2, 3, 4, 5, 7, 8, 9, 255, 256}) {
+        SCOPED_TRACE(testing::Message() << std::hex << colour << std::dec << " " << start << " " << count);
+        std::vector<uint32_t> d = dest;
+        for (size_t i = 0; i < d.size(); ++i)
+          expected[i] = i >= start && int64_t(i) < int64_t(start) + count ? reference(colour, dest[i], alpha[i]) : dest[i];
+        BlendCoverage(d.data() + start, alpha.data() + start, count, colour);
+        ASSERT_EQ(d, expected);
+      }
+    }
   }
 }
 

@@ -699,11 +699,13 @@ void TfamElements::WorkAreaPaint()
   }
   TExtCanvas &canvas = *WorkArea->GetExtScreenCanvas();
   const TModelSizeList *sizes = FModel->GetSizes();
+  std::vector<int> shown;
   for (int i = 0; i < sizes->GetCount(); ++i)
     if (sizes->GetSize(i)->GetShown())
-      FPlan->Paint(canvas, i);
+      shown.push_back(i);
+  shown.push_back(-1);
   FResizing = false;
-  FPlan->Paint(canvas, -1);
+  FPlan->PaintSizes(canvas, shown);
 }
 
 // ---- the tablet ----
