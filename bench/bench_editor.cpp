@@ -35,7 +35,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <ctime>
 #include <memory>
 
 namespace {
@@ -185,27 +184,9 @@ public:
   TfamElements *Page = nullptr;
 };
 
-// The processor time of this thread: everything the steps do runs on it, and a machine busy with
-// other work does not count against them.
-double ThreadSeconds()
-{
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-// Times Body up to a settled queue.
+// Times Body up to a settled queue, by the clock on the wall: a large repaint is drawn on worker
+// threads, whose time this thread's processor clock would not see. Run it on a quiet machine.
 template <class F> void Timed(benchmark::State &State, F Body)
-{
-  const double start = ThreadSeconds();
-  Body();
-  Settle();
-  State.SetIterationTime(ThreadSeconds() - start);
-}
-
-// Times Body up to a settled queue by the clock on the wall: for steps that hand work to other
-// threads, whose time this thread's clock would not see.
-template <class F> void TimedWall(benchmark::State &State, F Body)
 {
   const auto start = std::chrono::steady_clock::now();
   Body();
@@ -353,9 +334,8 @@ void BM_Repaint(benchmark::State &State)
   b.ShowSizes(int(State.range(1)));
   b.Model().SetShowPointNames(State.range(2) != 0);
   Settle();
-  // A repaint of many elements is drawn in bands on worker threads: timed on the wall clock.
   for (auto _ : State)
-    TimedWall(State, [&] {
+    Timed(State, [&] {
       b.Page->WorkArea->LogicalPaint();
       b.View()->repaint();
     });
