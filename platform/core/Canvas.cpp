@@ -297,6 +297,9 @@ void TFont::SetSize(int Value)
 
 void TFont::Assign(const TFont &Source)
 {
+  if (FName != Source.FName || FHeight != Source.FHeight || !(FStyle == Source.FStyle) || FPitch != Source.FPitch ||
+      FCharset != Source.FCharset || FOrientation != Source.FOrientation)
+    ++FShapeVersion;
   FName = Source.FName;
   FHeight = Source.FHeight;
   FColor = Source.FColor;
@@ -309,7 +312,7 @@ void TFont::Assign(const TFont &Source)
 
 QFont TFont::QtFont() const
 {
-  if (FQtVersion == Version())
+  if (FQtVersion == FShapeVersion)
     return FQtFont;
   QFont f(FName);
   f.setStyleHint(FPitch == fpFixed ? QFont::TypeWriter : QFont::SansSerif);
@@ -322,7 +325,7 @@ QFont TFont::QtFont() const
   f.setStrikeOut(FStyle.Contains(fsStrikeOut));
   f.setFixedPitch(FPitch == fpFixed);
   FQtFont = f;
-  FQtVersion = Version();
+  FQtVersion = FShapeVersion;
   return FQtFont;
 }
 
@@ -899,9 +902,10 @@ void TCanvas::TextOut(int X, int Y, const QString &Text)
 
 const TCanvas::TKeptText &TCanvas::KeptText(const QString &Text)
 {
-  if (FKeptFontVersion != FFont.Version()) {
-    // Colour changes come by the thousand (selected points); only another face or size counts.
-    FKeptFontVersion = FFont.Version();
+  if (FKeptFontVersion != FFont.ShapeVersion()) {
+    // Another colour keeps the kept texts (colours change by the thousand with selected points);
+    // another face or size may not.
+    FKeptFontVersion = FFont.ShapeVersion();
     const QString key = FFont.QtFont().key();
     if (key != FKeptFontKey) {
       FKeptFontKey = key;
@@ -1085,7 +1089,7 @@ bool TCanvas::KeptTextBox(int X, int Y, const QString &Text, TRect &Box)
   if (FFont.GetOrientation() != 0 || !FImage || FImage->format() != QImage::Format_RGB32)
     return false;
   // Looked up aside from the order of the repaint, which it would otherwise disturb.
-  const auto found = FKeptFontVersion == FFont.Version() ? FKeptTexts.find(Text.constData()) : FKeptTexts.end();
+  const auto found = FKeptFontVersion == FFont.ShapeVersion() ? FKeptTexts.find(Text.constData()) : FKeptTexts.end();
   const TKeptText &kept = found != FKeptTexts.end() ? found->second : KeptText(Text);
   if (!kept.HasCover)
     return false;

@@ -148,26 +148,37 @@ private:
 class TFont : public TGraphicsObject {
 public:
   QString GetName() const { return FName; }
-  void SetName(const QString &Value) { Change(FName, Value); }
+  void SetName(const QString &Value) { Reshape(FName, Value); }
   int GetHeight() const { return FHeight; }
-  void SetHeight(int Value) { Change(FHeight, Value); }
+  void SetHeight(int Value) { Reshape(FHeight, Value); }
   int GetSize() const;
   void SetSize(int Value);
   TColor GetColor() const { return FColor; }
   void SetColor(TColor Value) { Change(FColor, Value); }
   TFontStyles GetStyle() const { return FStyle; }
-  void SetStyle(TFontStyles Value) { Change(FStyle, Value); }
+  void SetStyle(TFontStyles Value) { Reshape(FStyle, Value); }
   TFontPitch GetPitch() const { return FPitch; }
-  void SetPitch(TFontPitch Value) { Change(FPitch, Value); }
+  void SetPitch(TFontPitch Value) { Reshape(FPitch, Value); }
   uint8_t GetCharset() const { return FCharset; }
-  void SetCharset(uint8_t Value) { Change(FCharset, Value); }
+  void SetCharset(uint8_t Value) { Reshape(FCharset, Value); }
   int GetOrientation() const { return FOrientation; }
-  void SetOrientation(int Value) { Change(FOrientation, Value); }
+  void SetOrientation(int Value) { Reshape(FOrientation, Value); }
   void Assign(const TFont &Source);
   // The Qt font these parameters describe.
   QFont QtFont() const;
+  // Counts the changes of everything but the colour: what the shapes of its letters depend on.
+  uint32_t ShapeVersion() const { return FShapeVersion; }
 
 private:
+  template <typename T> void Reshape(T &Field, const T &Value)
+  {
+    if (!(Field == Value)) {
+      Change(Field, Value);
+      ++FShapeVersion;
+    }
+  }
+
+  uint32_t FShapeVersion = 1;
   QString FName = QStringLiteral("Tahoma");
   int FHeight = -11;
   TColor FColor = clWindowText;

@@ -382,6 +382,40 @@ TEST_F(CanvasTest, KeptTextStaysInItsBoxAndClipsWithoutChangingItsPixels)
   }
 }
 
+// Names of selected and plain points alternate colours by the thousand: a colour change keeps
+// the kept texts and draws in the new colour; another size makes them afresh.
+TEST_F(CanvasTest, KeptTextsOutliveColourChangesButNotAnotherSize)
+{
+  TBitmap big(60, 30);
+  TCanvas *c = big.GetCanvas();
+  c->GetBrush()->SetColor(clWhite);
+  c->FillRect(TRect{0, 0, 60, 30});
+  c->GetBrush()->SetStyle(bsClear);
+  c->GetFont()->SetName(QStringLiteral("Arial"));
+  c->GetFont()->SetSize(8);
+  const QString name = QStringLiteral("P1");
+  auto inks = [&](TColor Colour) {
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 60; ++x)
+        if (c->Pixels(x, y) == Colour)
+          return true;
+    return false;
+  };
+  c->GetFont()->SetColor(clRed);
+  c->TextOutKept(5, 5, name);
+  const uint32_t generation = c->KeptGeneration();
+  c->GetFont()->SetColor(clBlue);
+  c->TextOutKept(30, 5, name);
+  c->GetFont()->SetColor(clRed);
+  c->TextOutKept(5, 15, name);
+  EXPECT_EQ(c->KeptGeneration(), generation);
+  EXPECT_TRUE(inks(clRed));
+  EXPECT_TRUE(inks(clBlue));
+  c->GetFont()->SetSize(14);
+  c->TextOutKept(30, 15, name);
+  EXPECT_NE(c->KeptGeneration(), generation);
+}
+
 // Every coverage over every run length up to past a few vector widths, at every start within a
 // vector, against the blend worked out one channel at a time.
 TEST(BlendCoverage, MatchesTheChannelFormulaForEveryCoverageAndRunLength)
