@@ -268,7 +268,6 @@ void BlendCoverage(uint32_t *D, const uint8_t *Alpha, int64_t Count, uint32_t Co
   BlendRowBest(D, Alpha, Count, Colour);
 }
 
-
 void TPen::Assign(const TPen &Source)
 {
   FColor = Source.FColor;
