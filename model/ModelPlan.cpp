@@ -52,6 +52,8 @@ struct TModelPlan::TPaintPixels {
   // Lines: 1 drawn from the pixels, 0 by the element itself; both: 2 when selected too.
   std::vector<uint8_t> LineHow, PointHow;
   std::vector<const TCanvas::TKeptText *> Names;
+  // Whether a point's name is the text the gather before found Names for.
+  std::vector<uint8_t> NameSame;
   // The canvas whose kept texts Names points into, and its generation then.
   const TCanvas *KeptOwner = nullptr;
   uint32_t KeptGeneration = 0;
@@ -1186,6 +1188,10 @@ int TModelPlan::PaintSizes(TExtCanvas &Canvas, const std::vector<int> &SizeIndex
   qsizetype stride = 0;
   uint32_t *bits = main->DirectBits(stride);
   const int width = main->Width(), height = main->Height();
+  // A partial repaint shares out the rows of its clip alone.
+  const TRect clip = main->GetClipRect();
+  const int top = clip.Top, rowCount = clip.Bottom - clip.Top;
+  auto bandTop = [&](int B) { return top + int(int64_t(rowCount) * B / bands); };
   std::vector<QImage> images;
   std::vector<std::unique_ptr<TCanvas>> canvases;
   std::vector<std::unique_ptr<TExtCanvas>> ext;
@@ -1193,7 +1199,7 @@ int TModelPlan::PaintSizes(TExtCanvas &Canvas, const std::vector<int> &SizeIndex
   for (int b = 0; b < bands; ++b) {
     images.emplace_back(reinterpret_cast<uchar *>(bits), width, height, stride * 4, QImage::Format_RGB32);
     canvases.push_back(std::make_unique<TCanvas>(&images.back()));
-    canvases.back()->SetClipRect(TRect{0, height * b / bands, width, height * (b + 1) / bands});
+    canvases.back()->SetClipRect(TRect{clip.Left, bandTop(b), clip.Right, bandTop(b + 1)});
     ext.push_back(std::make_unique<TExtCanvas>(canvases.back().get()));
     ext.back()->Scale = Canvas.Scale;
     ext.back()->SetOffsetX(Canvas.GetOffsetX());
@@ -1215,17 +1221,18 @@ int TModelPlan::PaintSizes(TExtCanvas &Canvas, const std::vector<int> &SizeIndex
     g.LineItems[size_t(b)].resize(SizeIndexes.size());
     g.PointItems[size_t(b)].resize(SizeIndexes.size());
   }
-  // The band of each row, as the clips above cut them.
-  std::vector<int> bandOfRow(size_t(std::max(height, 0)));
+  // The band of each row of the clip, as the clips above cut them.
+  std::vector<int> bandOfRow(static_cast<size_t>(rowCount));
   for (int b = 0; b < bands; ++b)
-    std::fill(bandOfRow.begin() + height * b / bands, bandOfRow.begin() + height * (b + 1) / bands, b);
-  auto bandOf = [&](int64_t Row) { return bandOfRow[size_t(Row)]; };
+    std::fill(bandOfRow.begin() + (bandTop(b) - top), bandOfRow.begin() + (bandTop(b + 1) - top), b);
+  auto bandOf = [&](int64_t Row) { return bandOfRow[size_t(Row - top)]; };
   RunInParts(bands, int(SizeIndexes.size()), [&](int From, int To) {
     for (int k = From; k < To; ++k) {
       auto file = [&](std::vector<std::vector<std::vector<uint32_t>>> &Items, size_t I, int64_t Top, int64_t Bottom) {
-        if (Bottom < 0 || Top >= height || Bottom < Top)
+        if (Bottom < clip.Top || Top >= clip.Bottom || Bottom < Top)
           return;
-        for (int b = bandOf(std::max<int64_t>(Top, 0)), last = bandOf(std::min<int64_t>(Bottom, height - 1)); b <= last; ++b)
+        for (int b = bandOf(std::max<int64_t>(Top, clip.Top)), last = bandOf(std::min<int64_t>(Bottom, clip.Bottom - 1));
+             b <= last; ++b)
           Items[size_t(b)][size_t(k)].push_back(uint32_t(I));
       };
       for (int b = 0; b < bands; ++b) {
@@ -1306,7 +1313,10 @@ int TModelPlan::PaintBandCount(const TExtCanvas &Canvas, size_t Sizes) const
   for (size_t i = 0; i < g.PointHow.size(); ++i)
     if ((g.PointHow[i] & 1) && !g.Names[i])
       return 1;
-  const int height = canvas->Height();
+  const TRect clip = canvas->GetClipRect();
+  const int height = clip.Bottom - clip.Top;
+  if (height <= 0)
+    return 1;
   if (FPaintBands > 1)
     return std::clamp(FPaintBands, 1, std::max(height, 1));
   // A band of fewer rows, or less work, does not pay for the threads.
@@ -1318,13 +1328,10 @@ int TModelPlan::PaintBandCount(const TExtCanvas &Canvas, size_t Sizes) const
 
 bool TModelPlan::GatherPaint(TExtCanvas &Canvas, const std::vector<int> &SizeIndexes)
 {
-  // A patterned pen carries its phase from line to line, formulas may move points between the
-  // sizes, and a partial repaint leaves out what misses its clip: those paint size by size.
+  // A patterned pen carries its phase from line to line, and formulas may move points between
+  // the sizes: those paint size by size.
   TCanvas *canvas = Canvas.Canvas;
   if (!canvas || SizeIndexes.empty() || (FModel && FModel->GetAutoCalculate()) || Canvas.GetPen()->MaxBit() != 0)
-    return false;
-  const TRect clip = canvas->GetClipRect();
-  if (clip.Left > 0 || clip.Top > 0 || clip.Right < canvas->Width() || clip.Bottom < canvas->Height())
     return false;
   if (!FPaintPixels)
     FPaintPixels = std::make_unique<TPaintPixels>();
@@ -1341,7 +1348,9 @@ bool TModelPlan::GatherPaint(TExtCanvas &Canvas, const std::vector<int> &SizeInd
   }
   g.LineHow.resize(size_t(lineCount));
   g.PointHow.resize(size_t(pointCount));
-  g.Names.assign(size_t(pointCount), nullptr);
+  // Names as the last gather found them stay until looked at below.
+  g.Names.resize(size_t(pointCount), nullptr);
+  g.NameSame.resize(size_t(pointCount));
   g.NameRows.resize(size_t(pointCount));
   g.NameTexts.resize(size_t(pointCount));
   // The elements are taken out of their lists here, which puts the lists in order; from then on
@@ -1383,6 +1392,8 @@ bool TModelPlan::GatherPaint(TExtCanvas &Canvas, const std::vector<int> &SizeInd
       // An empty name draws nothing (unless turned, when it moves the pen).
       const bool names = list && list->GetShowNames() && !(p->GetName().isEmpty() && !turned);
       g.PointHow[size_t(i)] = uint8_t((names ? 1 : 0) | (p->GetSelected() ? 2 : 0));
+      // The same characters as the last gather's here: the kept text found then, if it holds.
+      g.NameSame[size_t(i)] = names && !p->GetName().isEmpty() && g.NameTexts[size_t(i)].constData() == p->GetName().constData();
       g.NameTexts[size_t(i)] = names ? p->GetName() : QString();
       for (size_t k = 0; k < sizes; ++k) {
         TPaintPixels::TMark &m = g.Marks[k][size_t(i)];
@@ -1394,15 +1405,28 @@ bool TModelPlan::GatherPaint(TExtCanvas &Canvas, const std::vector<int> &SizeInd
       }
     }
   });
-  // The kept names belong to the canvas, looked up here alone.
+  // The kept names belong to the canvas, looked up here alone. Those found by the last gather
+  // stand while the canvas keeps them: the first name is looked up all the same, so that a font
+  // the canvas no longer keeps them in lets them go first.
   const uint32_t generation = canvas->KeptGeneration();
-  for (int i = 0; i < pointCount; ++i)
-    if (g.PointHow[size_t(i)] & 1) {
-      const TCanvas::TKeptText *kept = canvas->KeptTextFor(g.NameTexts[size_t(i)]);
-      g.Names[size_t(i)] = kept;
-      if (kept)
-        g.NameRows[size_t(i)] = {kept->Top, kept->Bottom};
+  bool reuse = g.KeptOwner == canvas && g.KeptGeneration == generation;
+  bool first = true;
+  for (int i = 0; i < pointCount; ++i) {
+    if (!(g.PointHow[size_t(i)] & 1)) {
+      g.Names[size_t(i)] = nullptr;
+      continue;
     }
+    if (reuse && !first && g.NameSame[size_t(i)] && g.Names[size_t(i)])
+      continue;
+    const TCanvas::TKeptText *kept = canvas->KeptTextFor(g.NameTexts[size_t(i)]);
+    if (first)
+      reuse = reuse && canvas->KeptGeneration() == generation && g.NameSame[size_t(i)] && kept &&
+              kept == g.Names[size_t(i)];
+    first = false;
+    g.Names[size_t(i)] = kept;
+    if (kept)
+      g.NameRows[size_t(i)] = {kept->Top, kept->Bottom};
+  }
   // Kept texts let go of on the way are looked up again by name.
   if (canvas->KeptGeneration() != generation)
     g.Names.assign(size_t(pointCount), nullptr);

@@ -271,8 +271,9 @@ public:
   // selected Bezier curve with its handles. Runs the formulas for the size first when the
   // document calculates automatically. Clears the dirty rectangle.
   void Paint(TExtCanvas &Canvas, int SizeIndex);
-  // Paint at each of the sizes in turn, to the same pixels; a whole repaint reads each point and
-  // line once for all of them, not once per size. Returns the bands it drew in (1 alone).
+  // Paint at each of the sizes in turn, to the same pixels; it reads each point and line once
+  // for all of them, not once per size, and shares out the rows of the canvas's clip. Returns the
+  // bands it drew in (1 alone).
   int PaintSizes(TExtCanvas &Canvas, const std::vector<int> &SizeIndexes);
   // Horizontal bands PaintSizes draws side by side on worker threads (each pixel still sees the
   // same drawing in the same order); 0 chooses by the work and the processors, 1 paints alone.

@@ -15,6 +15,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -899,6 +900,12 @@ void TCanvas::TextOut(int X, int Y, const QString &Text)
   FPenPos = TPoint{int32_t(Clamp(int64_t(X) + TextWidth(Text))), Y};
 }
 
+uint32_t TCanvas::NewKeptGeneration()
+{
+  static std::atomic<uint32_t> last{0};
+  return ++last;
+}
+
 const TCanvas::TKeptText &TCanvas::KeptText(const QString &Text)
 {
   if (FKeptFontVersion != FFont.ShapeVersion()) {
@@ -908,7 +915,8 @@ const TCanvas::TKeptText &TCanvas::KeptText(const QString &Text)
     const QString key = FFont.QtFont().key();
     if (key != FKeptFontKey) {
       FKeptFontKey = key;
-      FKeptGeneration += FKeptTexts.empty() ? 0 : 1;
+      if (!FKeptTexts.empty())
+        FKeptGeneration = NewKeptGeneration();
       FKeptTexts.clear();
       FKeptOrder.clear();
       FKeptNext = 0;
@@ -945,7 +953,7 @@ const TCanvas::TKeptText &TCanvas::KeptText(const QString &Text)
     return remember(kept->second);
   // A bound on what is kept; a model has far fewer names.
   if (FKeptTexts.size() >= 100000) {
-    ++FKeptGeneration;
+    FKeptGeneration = NewKeptGeneration();
     FKeptTexts.clear();
     FKeptOrder.clear();
     FKeptNext = 0;

@@ -365,8 +365,10 @@ private:
   // same order, and a walk along this finds each without a search.
   std::vector<std::pair<const QChar *, const TKeptText *>> FKeptOrder;
   size_t FKeptNext = 0;
-  // Counts the times the kept texts were let go of.
-  uint32_t FKeptGeneration = 0;
+  // Changes each time the kept texts are let go of, to a value no canvas had before: pointers
+  // kept with it hold while it stays, even across repaints and for a canvas made where another was.
+  static uint32_t NewKeptGeneration();
+  uint32_t FKeptGeneration = NewKeptGeneration();
   // The font the kept texts were made in.
   QString FKeptFontKey;
   uint32_t FKeptFontVersion = 0;

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -207,11 +208,14 @@ TEST(Drawing, SizesPaintedTogetherOrInBandsGiveThePixelsOfPaintingSizeAfterSize)
   d.Plan.ToggleSelection(30, -1, -1, -1, -1, -1);
 
   const std::vector<int> sizes{0, 2, -1};
-  // Bands: 0 paints size after size, 1 together on this thread, more in that many bands.
-  auto paint = [&](int Bands, int &Drawn) {
+  // Bands: 0 paints size after size, 1 together on this thread, more in that many bands. A clip
+  // is a partial repaint: the rest of the image stays as it was.
+  auto paint = [&](int Bands, int &Drawn, const std::optional<TRect> &Clip) {
     QImage image(300, 200, QImage::Format_RGB32);
     image.fill(Qt::white);
     TCanvas canvas(&image);
+    if (Clip)
+      canvas.SetClipRect(*Clip);
     TExtCanvas ext(&canvas);
     ext.Scale = 0.1L;
     ext.SetOffsetX(-12);
@@ -228,17 +232,31 @@ TEST(Drawing, SizesPaintedTogetherOrInBandsGiveThePixelsOfPaintingSizeAfterSize)
     return image;
   };
   int drawn = 0;
-  const QImage alone = paint(0, drawn);
+  const QImage whole = paint(0, drawn, std::nullopt);
   int inked = 0;
-  for (int y = 0; y < alone.height(); ++y)
-    for (int x = 0; x < alone.width(); ++x)
-      inked += alone.pixel(x, y) != qRgb(255, 255, 255);
+  for (int y = 0; y < whole.height(); ++y)
+    for (int x = 0; x < whole.width(); ++x)
+      inked += whole.pixel(x, y) != qRgb(255, 255, 255);
   EXPECT_GT(inked, 3000);
-  for (int bands : {1, 2, 3, 7, 200}) {
-    SCOPED_TRACE(bands);
-    const QImage image = paint(bands, drawn);
-    EXPECT_EQ(drawn, bands);
-    EXPECT_TRUE(image == alone);
+  const TRect part{37, 52, 261, 139};
+  for (const std::optional<TRect> &clip : {std::optional<TRect>(), std::optional<TRect>(part)}) {
+    SCOPED_TRACE(clip ? "clipped" : "whole");
+    QImage alone = whole;
+    if (clip) {
+      alone.fill(Qt::white);
+      const QRect r(part.Left, part.Top, part.Right - part.Left, part.Bottom - part.Top);
+      for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+          alone.setPixel(x, y, whole.pixel(x, y));
+      EXPECT_TRUE(paint(0, drawn, clip) == alone);
+    }
+    const int rows = clip ? part.Bottom - part.Top : whole.height();
+    for (int bands : {1, 2, 3, 7, 200}) {
+      SCOPED_TRACE(bands);
+      const QImage image = paint(bands, drawn, clip);
+      EXPECT_EQ(drawn, std::min(bands, rows));
+      EXPECT_TRUE(image == alone);
+    }
   }
 }
 
