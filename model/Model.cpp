@@ -46,9 +46,14 @@ TDrpModel::~TDrpModel()
 
 bool TDrpModel::GetModified() const
 {
-  if (!FKnownModified)
-    FKnownModified = TLwFile::GetModified() || FPlan->GetModified() || FParts->GetModified() ||
-                     FSizes->GetModified() || FMarkers->GetModified() || FSizeRules->GetModified();
+  if (FKnownModified || TLwFile::GetModified())
+    return FKnownModified = true;
+  if (!TModelObject::NotedSince(FFoundClear))
+    return false;
+  const uint64_t stamp = TModelObject::TakeModifiedStamp();
+  FKnownModified = FPlan->GetModified() || FParts->GetModified() || FSizes->GetModified() ||
+                   FMarkers->GetModified() || FSizeRules->GetModified();
+  FFoundClear = FKnownModified ? 0 : stamp;
   return FKnownModified;
 }
 
@@ -58,11 +63,17 @@ void TDrpModel::SetModified(bool Value)
     return;
   FKnownModified = false;
   TLwFile::SetModified(false);
+  // Cleared before, and nothing set since: every flag is as that left it.
+  if (!TModelObject::NotedSince(FCleared))
+    return;
+  const uint64_t stamp = TModelObject::TakeModifiedStamp();
+  FCleared = 0;
   FPlan->SetModified(false);
   FParts->SetModified(false);
   FSizes->SetModified(false);
   FMarkers->SetModified(false);
   FSizeRules->SetModified(false);
+  FCleared = stamp;
 }
 
 void TDrpModel::InitNew()

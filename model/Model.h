@@ -44,7 +44,7 @@ public:
 
   // The document's own flag, or any of plan, parts, sizes, markers and size rules. Once true it
   // stays so until the document is cleared (saved or loaded): the walk over every element is made
-  // only while the answer is no.
+  // only while the answer is no, and not again while no flag anywhere turned true since.
   bool GetModified() const override;
   // True does nothing; false clears the document and everything it owns.
   void SetModified(bool Value) override;
@@ -149,6 +149,10 @@ public:
 
 private:
   mutable bool FKnownModified = false;
+  // The stamps under which the last walk found every flag clear, and the last clearing cleared
+  // them (0: none that holds).
+  mutable uint64_t FFoundClear = 0;
+  uint64_t FCleared = 0;
   std::unique_ptr<TModelPlan> FPlan;
   std::unique_ptr<TModelPartList> FParts;
   std::unique_ptr<TModelMarkerList> FMarkers;

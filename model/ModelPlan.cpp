@@ -335,7 +335,7 @@ void TPlanFormulaSet::SetLines(const QStringList &ALines)
   if (ALines == FLines)
     return;
   FLines = ALines;
-  FModified = true;
+  SetModified(true);
   if (OnChange)
     OnChange();
 }

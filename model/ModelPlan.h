@@ -88,7 +88,12 @@ public:
   // Other lines than the set has mark it modified and fire OnChange.
   void SetLines(const QStringList &ALines);
   bool GetModified() const { return FModified; }
-  void SetModified(bool AValue) { FModified = AValue; }
+  void SetModified(bool AValue)
+  {
+    FModified = AValue;
+    if (AValue)
+      TModelObject::NoteModified();
+  }
   // Runs every formula for the size (-1 = the base size).
   virtual void SetCalcSize(int) {}
   // The lines the last run could not apply, in line order, each once.

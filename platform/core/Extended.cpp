@@ -31,10 +31,31 @@ void Write(uint8_t *Bytes, bool Negative, unsigned Exponent, uint64_t Significan
   Bytes[9] = uint8_t(se >> 8);
 }
 
+// Where the processor's own extended real is this format (x86, little-endian, 10 bytes first),
+// a finite value in its one canonical encoding is copied as it stands: the fields below would
+// come out the same.
+#if defined(__x86_64__) || defined(__i386__)
+constexpr bool NativeLayout = true;
+#else
+constexpr bool NativeLayout = false;
+#endif
+static_assert(!NativeLayout || sizeof(Extended) >= 10);
+
+// The first 10 bytes of Value, and whether they are a finite value's canonical encoding: the
+// integer bit set exactly when the exponent is not zero.
+bool NativeCanonical(const Extended &Value, uint8_t *Bytes)
+{
+  std::memcpy(Bytes, &Value, 10);
+  const unsigned e = ReadSignExponent(Bytes) & 0x7FFF;
+  return e != 0x7FFF && ((Bytes[7] & 0x80) != 0) == (e != 0);
+}
+
 } // namespace
 
 void ExtendedToBytes(Extended Value, uint8_t *Bytes)
 {
+  if (NativeLayout && NativeCanonical(Value, Bytes))
+    return;
   const bool negative = std::signbit(Value);
   if (std::isnan(Value)) {
     Write(Bytes, negative, 0x7FFF, IntegerBit | (uint64_t(1) << 62));
@@ -84,7 +105,13 @@ Extended ExtendedFromBytes(const uint8_t *Bytes)
   const bool negative = (se & 0x8000) != 0;
   const int e = int(se & 0x7FFF);
   Extended v;
-  switch (ExtendedBytesKind(Bytes)) {
+  const TExtendedKind kind = ExtendedBytesKind(Bytes);
+  if (NativeLayout && (kind == TExtendedKind::Zero || kind == TExtendedKind::Denormal || kind == TExtendedKind::Normal)) {
+    v = 0;
+    std::memcpy(&v, Bytes, 10);
+    return v;
+  }
+  switch (kind) {
   case TExtendedKind::Zero:
     v = 0;
     break;

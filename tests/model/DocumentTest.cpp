@@ -116,13 +116,25 @@ TEST(Document, EveryOwnedPartAnswersTheModifiedQuestionAndSavingClearsThemAll)
       {"sizes", [](TModelFixture &F) { F.Doc->GetSizes()->AddSize(QStringLiteral("40")); }},
       {"markers", [](TModelFixture &F) { F.AddMarker(); }},
       {"size rules", [](TModelFixture &F) { F.AddRule("Rule1", {}); }},
+      {"a point moved", [](TModelFixture &F) { F.B->SetXY(7, 8); }},
+      {"formula lines", [](TModelFixture &F) { F.Plan.GetFormulas()->SetLines({QStringLiteral("D=Point[1;1]")}); }},
   };
   for (const auto &[what, change] : changes) {
     SCOPED_TRACE(what);
     TModelFixture f;
+    // Another document found clear and then cleared again, on either side of this one's answer:
+    // the answer the walk gave is remembered only until a flag turns true anywhere.
+    TModelFixture other;
+    f.Doc->SetModified(false);
+    ASSERT_FALSE(f.Doc->GetModified());
+    other.Doc->SetModified(false);
+    ASSERT_FALSE(other.Doc->GetModified());
     f.Doc->SetModified(false);
     ASSERT_FALSE(f.Doc->GetModified());
     change(f);
+    EXPECT_TRUE(f.Doc->GetModified());
+    EXPECT_FALSE(other.Doc->GetModified());
+    other.Doc->SetModified(false);
     EXPECT_TRUE(f.Doc->GetModified());
     f.Doc->SetModified(true);
     f.Doc->SetModified(false);
