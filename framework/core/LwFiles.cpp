@@ -3,7 +3,6 @@
 
 #include "AtomicSave.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QScopedValueRollback>
@@ -182,11 +181,10 @@ bool TLwCustomFiles::SaveFileAs(int Index, const QString &FileName)
     return false;
   // The document is written to memory first; the file is replaced only once every byte of it
   // is on disk.
-  QBuffer buffer;
-  buffer.open(QIODevice::WriteOnly);
-  SaveLoaderManager().Save(file, buffer);
+  TPiecedBytes bytes;
+  SaveLoaderManager().Save(file, bytes);
   try {
-    SaveFileAtomically(FileName, buffer.data());
+    SaveFileAtomically(FileName, bytes.Pieces());
   } catch (const Exception &e) {
     throw Exception(CreateError(FileName, e.Message()));
   }

@@ -30,7 +30,23 @@ TAtomicSaveFault::~TAtomicSaveFault()
     ActiveFault = nullptr;
 }
 
+qint64 TPiecedBytes::writeData(const char *Data, qint64 Size)
+{
+  constexpr qsizetype PieceSize = qsizetype(1) << 20;
+  if (FPieces.empty() || FPieces.back().size() >= PieceSize) {
+    FPieces.emplace_back();
+    FPieces.back().reserve(std::max<qsizetype>(PieceSize, qsizetype(Size)));
+  }
+  FPieces.back().append(Data, qsizetype(Size));
+  return Size;
+}
+
 void SaveFileAtomically(const QString &Path, const QByteArray &Bytes)
+{
+  SaveFileAtomically(Path, std::vector<QByteArray>{Bytes});
+}
+
+void SaveFileAtomically(const QString &Path, const std::vector<QByteArray> &Pieces)
 {
   // Unbuffered: a buffered flush that writes only part of the data (a full disk, a file-size
   // limit) reports success and QSaveFile would commit a cut-off file. Writing the rest again
@@ -39,20 +55,23 @@ void SaveFileAtomically(const QString &Path, const QByteArray &Bytes)
   if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
     throw Exception(file.errorString());
   TAtomicSaveFault *const fault = ActiveFault;
-  for (qint64 done = 0; done < Bytes.size();) {
-    qint64 chunk = Bytes.size() - done;
-    if (fault) {
-      if (done >= fault->FLimit) {
-        ++fault->FFailures;
-        throw Exception(fault->FReason);
+  qint64 total = 0;
+  for (const QByteArray &bytes : Pieces)
+    for (qint64 done = 0; done < bytes.size();) {
+      qint64 chunk = bytes.size() - done;
+      if (fault) {
+        if (total >= fault->FLimit) {
+          ++fault->FFailures;
+          throw Exception(fault->FReason);
+        }
+        chunk = std::min(chunk, fault->FLimit - total);
       }
-      chunk = std::min(chunk, fault->FLimit - done);
+      const qint64 written = file.write(bytes.constData() + done, chunk);
+      if (written <= 0)
+        throw Exception(file.errorString());
+      done += written;
+      total += written;
     }
-    const qint64 written = file.write(Bytes.constData() + done, chunk);
-    if (written <= 0)
-      throw Exception(file.errorString());
-    done += written;
-  }
   if (fault && fault->FBeforeRename) {
     ++fault->FFailures;
     throw Exception(fault->FReason);

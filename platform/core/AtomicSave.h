@@ -4,11 +4,32 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
+
+#include <vector>
 
 // Throws Exception carrying the system's reason (QFileDevice::errorString) when the folder
 // cannot be written, the disk fills up or the rename fails.
 void SaveFileAtomically(const QString &Path, const QByteArray &Bytes);
+// The same for the bytes of Pieces one after another.
+void SaveFileAtomically(const QString &Path, const std::vector<QByteArray> &Pieces);
+
+// A write-only device that keeps what is written in pieces of about a megabyte, for the
+// SaveFileAtomically above: a large file never needs one block of memory its size, which the
+// allocator would map afresh, page by page, at every save.
+class TPiecedBytes : public QIODevice {
+public:
+  TPiecedBytes() { open(QIODevice::WriteOnly); }
+  const std::vector<QByteArray> &Pieces() const { return FPieces; }
+
+protected:
+  qint64 readData(char *, qint64) override { return -1; }
+  qint64 writeData(const char *Data, qint64 Size) override;
+
+private:
+  std::vector<QByteArray> FPieces;
+};
 
 // For tests: while one lives, every atomic save writes at most Limit bytes of its temporary file
 // and then fails with Reason, as a full disk does. One at a time, on the thread that saves.
@@ -30,7 +51,7 @@ public:
   int GetFailures() const { return FFailures; }
 
 private:
-  friend void SaveFileAtomically(const QString &Path, const QByteArray &Bytes);
+  friend void SaveFileAtomically(const QString &Path, const std::vector<QByteArray> &Pieces);
 
   qint64 FLimit;
   bool FBeforeRename = false;

@@ -951,6 +951,18 @@ const TCanvas::TKeptText &TCanvas::KeptText(const QString &Text)
   auto kept = FKeptTexts.find(key);
   if (kept != FKeptTexts.end())
     return remember(kept->second);
+  // Texts that nothing else holds any more (the names of a model closed, of points renamed or
+  // deleted) can never be asked for again: they go whenever the kept texts have doubled.
+  if (FKeptTexts.size() >= FKeptSweepAt) {
+    const size_t before = FKeptTexts.size();
+    std::erase_if(FKeptTexts, [](const auto &Entry) { return Entry.second.Text.isDetached(); });
+    if (FKeptTexts.size() != before) {
+      FKeptGeneration = NewKeptGeneration();
+      FKeptOrder.clear();
+      FKeptNext = 0;
+    }
+    FKeptSweepAt = std::max<size_t>(KeptSweepFirst, 2 * FKeptTexts.size());
+  }
   // A bound on what is kept; a model has far fewer names.
   if (FKeptTexts.size() >= 100000) {
     FKeptGeneration = NewKeptGeneration();
@@ -960,9 +972,6 @@ const TCanvas::TKeptText &TCanvas::KeptText(const QString &Text)
   }
   TKeptText entry;
   entry.Text = Text;
-  entry.Layout = QStaticText(Text);
-  entry.Layout.setTextFormat(Qt::PlainText);
-  entry.Layout.prepare(QTransform(), FFont.QtFont());
   // The coverage, drawn as the painter draws TextOut (top-left at the point), with room for
   // glyphs that reach out of their advance.
   const QFont font = FFont.QtFont();
@@ -1067,7 +1076,13 @@ void TCanvas::TextOutKept(int X, int Y, const QString &Text)
     FAppliedPen = TextPen;
     FTextPenColor = FFont.GetColor();
   }
-  p->drawStaticText(QPointF(Clamp(X), Clamp(Y)), KeptText(Text).Layout);
+  const TKeptText &kept = KeptText(Text);
+  // Laid out when the painter first draws it, in the font it draws with, which is the kept one.
+  if (!kept.Layout) {
+    kept.Layout.emplace(kept.Text);
+    kept.Layout->setTextFormat(Qt::PlainText);
+  }
+  p->drawStaticText(QPointF(Clamp(X), Clamp(Y)), *kept.Layout);
 }
 
 const TCanvas::TKeptText *TCanvas::KeptTextFor(const QString &Text)

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -275,9 +276,10 @@ public:
   // (offset from the text's top-left, whole groups of four where the box allows), their
   // coverage one after another in Alpha, so a row blends as one contiguous loop.
   struct TKeptText {
-    // Held, so its characters stay where the key says they are.
+    // Held, so its characters stay where the key says they are; nothing else of it holds them
+    // but the layout, made only where a painter draws the text.
     QString Text;
-    QStaticText Layout;
+    mutable std::optional<QStaticText> Layout;
     struct TRun {
       int16_t DX, DY;
       uint16_t Length;
@@ -361,6 +363,8 @@ private:
   // Keyed by where the text's characters are: a name drawn again is the same shared string, and
   // finding it costs no hashing of its characters.
   std::unordered_map<const QChar *, TKeptText> FKeptTexts;
+  static constexpr size_t KeptSweepFirst = 4096;
+  size_t FKeptSweepAt = KeptSweepFirst;
   // The kept texts in the order the last repaint asked for them: a repaint asks again in the
   // same order, and a walk along this finds each without a search.
   std::vector<std::pair<const QChar *, const TKeptText *>> FKeptOrder;

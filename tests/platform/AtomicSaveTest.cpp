@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -38,6 +39,23 @@ TEST_F(AtomicSaveTest, WritesANewFileAndReplacesAnOldOneWhole)
   EXPECT_EQ(Entries(), QStringList{"target.bin"});
 }
 
+// A file written in pieces is the pieces one after another, however the writes fell.
+TEST_F(AtomicSaveTest, BytesWrittenInPiecesAreSavedInTheirOrder)
+{
+  QByteArray whole;
+  TPiecedBytes pieces;
+  for (int i = 0; whole.size() < 3 * 1024 * 1024; ++i) {
+    const QByteArray write(i % 5 == 4 ? 600 * 1024 : 7919, char('a' + i % 26));
+    whole += write;
+    ASSERT_EQ(pieces.write(write), write.size());
+  }
+  EXPECT_GT(pieces.Pieces().size(), 2u);
+  for (const QByteArray &piece : pieces.Pieces())
+    EXPECT_LT(piece.size(), 2 * 1024 * 1024) << "no piece near the size of the file";
+  SaveFileAtomically(Path(), pieces.Pieces());
+  EXPECT_EQ(Bytes(), whole);
+}
+
 TEST_F(AtomicSaveTest, AFailedSaveLeavesTheOldFileAndNoTemporaryOne)
 {
   const QByteArray old(20 * 1024, 'o'), next(40 * 1024, 'n');
@@ -62,24 +80,32 @@ TEST_F(AtomicSaveTest, AFailedSaveLeavesTheOldFileAndNoTemporaryOne)
        },
        "The save stopped before the rename"},
   };
-  for (const TCase &c : cases) {
-    SCOPED_TRACE(c.Name);
-    SaveFileAtomically(Path(), old);
-    {
-      const std::shared_ptr<void> failure = c.Make(Dir.path());
-      try {
-        SaveFileAtomically(Path(), next);
-        ADD_FAILURE() << "no exception";
-      } catch (const Exception &e) {
-        if (c.Reason)
-          EXPECT_EQ(e.Message(), QString::fromUtf8(c.Reason));
-        else
-          EXPECT_FALSE(e.Message().isEmpty());
+  // Whole, and in pieces the faults fall inside of and between.
+  const std::vector<QByteArray> pieces{next.left(10 * 1024), next.mid(10 * 1024, 6 * 1024),
+                                       next.mid(16 * 1024)};
+  for (const TCase &c : cases)
+    for (const bool pieced : {false, true}) {
+      SCOPED_TRACE(c.Name);
+      SCOPED_TRACE(pieced ? "in pieces" : "whole");
+      SaveFileAtomically(Path(), old);
+      {
+        const std::shared_ptr<void> failure = c.Make(Dir.path());
+        try {
+          if (pieced)
+            SaveFileAtomically(Path(), pieces);
+          else
+            SaveFileAtomically(Path(), next);
+          ADD_FAILURE() << "no exception";
+        } catch (const Exception &e) {
+          if (c.Reason)
+            EXPECT_EQ(e.Message(), QString::fromUtf8(c.Reason));
+          else
+            EXPECT_FALSE(e.Message().isEmpty());
+        }
       }
+      EXPECT_EQ(Bytes(), old);
+      EXPECT_EQ(Entries(), QStringList{"target.bin"});
     }
-    EXPECT_EQ(Bytes(), old);
-    EXPECT_EQ(Entries(), QStringList{"target.bin"});
-  }
 }
 
 TEST_F(AtomicSaveTest, TheFaultCountsItsFailuresAndEndsWithItsScope)

@@ -416,6 +416,38 @@ TEST_F(CanvasTest, KeptTextsOutliveColourChangesButNotAnotherSize)
   EXPECT_NE(c->KeptGeneration(), generation);
 }
 
+// Names of a model closed, or renamed away, are never asked for again and are let go of in time;
+// the texts still held keep their entries, which draw as they did.
+TEST_F(CanvasTest, KeptTextsNothingHoldsAreLetGoOfAndTheOthersStay)
+{
+  TBitmap big(60, 30);
+  TCanvas *c = big.GetCanvas();
+  c->GetFont()->SetName(QStringLiteral("Arial"));
+  c->GetFont()->SetSize(8);
+  auto drawn = [&](const QString &Text) {
+    c->GetBrush()->SetStyle(bsSolid);
+    c->GetBrush()->SetColor(clWhite);
+    c->FillRect(TRect{0, 0, 60, 30});
+    c->TextOutKept(5, 5, Text);
+    c->EndPaint();
+    return big.Image().copy();
+  };
+  std::vector<QString> held;
+  for (int i = 0; i < 20; ++i)
+    held.push_back(QStringLiteral("Held%1").arg(i));
+  std::vector<const TCanvas::TKeptText *> entries;
+  for (const QString &h : held)
+    entries.push_back(c->KeptTextFor(h));
+  const QImage before = drawn(held[7]);
+  const uint32_t generation = c->KeptGeneration();
+  for (int i = 0; i < 10000; ++i)
+    c->KeptTextFor(QStringLiteral("Gone%1").arg(i));
+  EXPECT_NE(c->KeptGeneration(), generation) << "the texts nothing holds went";
+  for (size_t i = 0; i < held.size(); ++i)
+    EXPECT_EQ(c->KeptTextFor(held[i]), entries[i]);
+  EXPECT_TRUE(drawn(held[7]) == before);
+}
+
 // Every coverage over every run length up to past a few vector widths, at every start within a
 // vector, against the blend worked out one channel at a time.
 TEST(BlendCoverage, MatchesTheChannelFormulaForEveryCoverageAndRunLength)
