@@ -980,14 +980,28 @@ const TCanvas::TKeptText &TCanvas::KeptText(const QString &Text)
   const int width = metrics.horizontalAdvance(Text) + 2 * Margin, height = metrics.height() + 2 * Margin;
   if (width > 0 && height > 0 && width < 4096 && height < 1024) {
     // Black on white on the same kind of image, so the coverage is what the painter gives there.
-    QImage mask(width, height, QImage::Format_RGB32);
-    mask.fill(Qt::white);
-    {
-      QPainter p(&mask);
-      p.setFont(font);
-      p.setPen(Qt::black);
-      p.drawText(QPoint(Margin, Margin + metrics.ascent()), Text);
+    // One image serves every text: what a text draws past its box is never read, and the box is
+    // made white again before the next.
+    if (!FKeptMask || FKeptMask->width() < width || FKeptMask->height() < height) {
+      FKeptMaskPainter.reset();
+      FKeptMask = std::make_unique<QImage>(std::max(width, FKeptMask ? FKeptMask->width() : 256),
+                                           std::max(height, FKeptMask ? FKeptMask->height() : 32),
+                                           QImage::Format_RGB32);
+      FKeptMaskPainter = std::make_unique<QPainter>(FKeptMask.get());
+      FKeptMaskPainter->setPen(Qt::black);
     }
+    QPainter &p = *FKeptMaskPainter;
+    p.fillRect(QRect(0, 0, width, height), Qt::white);
+    p.setFont(font);
+    p.drawText(QPoint(Margin, Margin + metrics.ascent()), Text);
+    const QImage &mask = *FKeptMask;
+    // The rows' runs first, then their coverage in one block.
+    struct TRow {
+      int Y, First, Last;
+    };
+    std::vector<TRow> rows;
+    rows.reserve(size_t(height));
+    size_t cells = 0;
     for (int y = 0; y < height; ++y) {
       const auto *row = reinterpret_cast<const uint32_t *>(mask.constScanLine(y));
       // Coverage too faint to see is left out: a row runs from its first to its last pixel
@@ -1009,10 +1023,19 @@ const TCanvas::TKeptText &TCanvas::KeptText(const QString &Text)
         ++last;
       while ((last - first + 1) % 4 != 0 && first > 0)
         --first;
-      entry.Runs.push_back({int16_t(first - Margin), int16_t(y - Margin), uint16_t(last - first + 1),
+      rows.push_back({y, first, last});
+      cells += size_t(last - first + 1);
+    }
+    entry.Runs.reserve(rows.size());
+    entry.Alpha.reserve(cells);
+    for (const TRow &r : rows) {
+      const auto *row = reinterpret_cast<const uint32_t *>(mask.constScanLine(r.Y));
+      entry.Runs.push_back({int16_t(r.First - Margin), int16_t(r.Y - Margin), uint16_t(r.Last - r.First + 1),
                             uint32_t(entry.Alpha.size())});
-      for (int x = first; x <= last; ++x)
-        entry.Alpha.push_back(uint8_t(cover(x)));
+      for (int x = r.First; x <= r.Last; ++x) {
+        const int c = 255 - qGreen(row[x]);
+        entry.Alpha.push_back(uint8_t(c > 12 ? c : 0));
+      }
     }
     entry.Left = int16_t(-Margin);
     entry.Top = int16_t(-Margin);

@@ -365,6 +365,9 @@ private:
   std::unordered_map<const QChar *, TKeptText> FKeptTexts;
   static constexpr size_t KeptSweepFirst = 4096;
   size_t FKeptSweepAt = KeptSweepFirst;
+  // Where new kept texts are drawn to find their coverage.
+  std::unique_ptr<QImage> FKeptMask;
+  std::unique_ptr<QPainter> FKeptMaskPainter;
   // The kept texts in the order the last repaint asked for them: a repaint asks again in the
   // same order, and a walk along this finds each without a search.
   std::vector<std::pair<const QChar *, const TKeptText *>> FKeptOrder;

@@ -10,7 +10,9 @@
 
 #include <climits>
 #include <functional>
+#include <memory>
 #include <set>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -446,6 +448,35 @@ TEST_F(CanvasTest, KeptTextsNothingHoldsAreLetGoOfAndTheOthersStay)
   for (size_t i = 0; i < held.size(); ++i)
     EXPECT_EQ(c->KeptTextFor(held[i]), entries[i]);
   EXPECT_TRUE(drawn(held[7]) == before);
+}
+
+// A text's coverage is its own, whatever texts were made before it on the same canvas.
+TEST_F(CanvasTest, AKeptTextsCoverageDoesNotDependOnTheTextsBeforeIt)
+{
+  auto makeCanvas = [] {
+    auto bitmap = std::make_unique<TBitmap>(10, 10);
+    bitmap->GetCanvas()->GetFont()->SetName(QStringLiteral("Arial"));
+    bitmap->GetCanvas()->GetFont()->SetSize(8);
+    return bitmap;
+  };
+  const QString texts[] = {QStringLiteral("P1"), QStringLiteral("Жакет, гръб WWW"), QStringLiteral("j"),
+                           QStringLiteral("Ширина на гърба 123456789"), QStringLiteral("P2"), QStringLiteral("Wy")};
+  const auto shared = makeCanvas();
+  for (const QString &text : texts) {
+    SCOPED_TRACE(text.toStdString());
+    const auto alone = makeCanvas();
+    const TCanvas::TKeptText *a = alone->GetCanvas()->KeptTextFor(text);
+    const TCanvas::TKeptText *b = shared->GetCanvas()->KeptTextFor(text);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->Alpha, b->Alpha);
+    ASSERT_EQ(a->Runs.size(), b->Runs.size());
+    for (size_t i = 0; i < a->Runs.size(); ++i) {
+      EXPECT_EQ(a->Runs[i].DX, b->Runs[i].DX);
+      EXPECT_EQ(a->Runs[i].DY, b->Runs[i].DY);
+      EXPECT_EQ(a->Runs[i].Length, b->Runs[i].Length);
+    }
+    EXPECT_EQ(std::tuple(a->Left, a->Top, a->Right, a->Bottom), std::tuple(b->Left, b->Top, b->Right, b->Bottom));
+  }
 }
 
 // Every coverage over every run length up to past a few vector widths, at every start within a
