@@ -350,7 +350,14 @@ void TFormulaNameCache::Build(TKind Kind)
   const TNameRule rule{Kind != kMeasure};
   TNameRule::TKey key;
   const size_t mask = size - 1;
+  // The names lie in the elements, all over the model: each is asked for ahead, first where it
+  // is held and then its text.
+  constexpr int Ahead = 8;
   for (int position = 0; position < count; ++position) {
+    if (position + 2 * Ahead < count)
+      __builtin_prefetch(&NameAt(Kind, position + 2 * Ahead));
+    if (position + Ahead < count)
+      __builtin_prefetch(NameAt(Kind, position + Ahead).constData());
     rule.MakeKey(NameAt(Kind, position), key);
     const uint32_t hash = TNameRule::Hash(key);
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
