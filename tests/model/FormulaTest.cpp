@@ -555,8 +555,10 @@ TEST(Formulas, WhatARunRememberedOfItsNamesFollowsEveryChange)
       {"a read point deleted during the run",
        [&](TFormulaDocument &D) { duringTheRun(D, [&](TFormulaDocument &E) { deletePoint(E, "B"); }); }},
   };
+  // Enough lines that the first one's run has the names of the last ones fetched ahead.
   const QStringList lines = {"R=Point[A+m;B]", "r=Len2Points[A;B]", "S=MiddleOfLine[L]",
-                             "T=PointOnLine[R;S;m*2;True;True]", "u=Measure[L]", "v=Measure[S-R]"};
+                             "T=PointOnLine[R;S;m*2;True;True]", "u=Measure[L]", "w=Len2Points[B;T]",
+                             "v=Measure[S-R]", "x=Len2Points[A;B]"};
   const auto runAllSizes = [](TFormulaDocument &D) {
     for (int size = -1; size < 2; ++size)
       D.Plan.SetCalcSize(size);
@@ -573,7 +575,7 @@ TEST(Formulas, WhatARunRememberedOfItsNamesFollowsEveryChange)
       for (const char *name : {"R", "S", "T"})
         doc->NamedPoint(name, 0, 0);
       doc->Measure("m", 3, {4, 5});
-      for (const char *name : {"r", "u", "v"})
+      for (const char *name : {"r", "u", "v", "w", "x"})
         doc->Measure(name, 0, {0, 0});
       doc->Formulas->SetLines(lines);
       runAllSizes(*doc);
