@@ -505,8 +505,8 @@ TEST(Formulas, WhatARunRememberedOfItsNamesFollowsEveryChange)
     for (int i = 0; i < measures.Count(); ++i) {
       const TModelMeasure *m = measures.Get(i);
       s.Names.append(m->GetName());
-      s.Values.insert(s.Values.end(), {m->GetValue(), m->GetSizes()->Get(0)->GetValue(),
-                                       m->GetSizes()->Get(1)->GetValue()});
+      s.Values.insert(s.Values.end(),
+                      {m->GetValue(), m->GetSizes()->Get(0)->GetValue(), m->GetSizes()->Get(1)->GetValue()});
     }
     return s;
   };
@@ -520,7 +520,8 @@ TEST(Formulas, WhatARunRememberedOfItsNamesFollowsEveryChange)
   const auto duringTheRun = [](TFormulaDocument &D, std::function<void(TFormulaDocument &)> Change) {
     D.Plan.GetPoints()->GetPoint(0)->SetXY(2, 3);
     auto armed = std::make_shared<bool>(true);
-    D.Plan.GetPoints()->OnPointMoving = [&D, armed, Change](TObject *, TModelPoint *, Extended &, Extended &) {
+    D.Plan.GetPoints()->OnPointMoving = [&D, armed, Change](TObject *, TModelPoint *, Extended &,
+                                                            Extended &) {
       if (std::exchange(*armed, false))
         Change(D);
     };
@@ -530,35 +531,41 @@ TEST(Formulas, WhatARunRememberedOfItsNamesFollowsEveryChange)
     std::function<void(TFormulaDocument &)> Change;
   } cases[] = {
       {"nothing", [](TFormulaDocument &) {}},
-      {"read points renamed", [&](TFormulaDocument &D) {
+      {"read points renamed",
+       [&](TFormulaDocument &D) {
          point(D, "A")->SetName("Z");
          point(D, "B")->SetName("A");
        }},
       {"a read point deleted", [&](TFormulaDocument &D) { deletePoint(D, "A"); }},
       {"a point added ahead of the named one",
        [](TFormulaDocument &D) { D.Plan.GetPoints()->InsertAt(TModelPoint(9, 9, "a"), 0); }},
-      {"the line deleted and another added under its name", [&](TFormulaDocument &D) {
+      {"the line deleted and another added under its name",
+       [&](TFormulaDocument &D) {
          D.Plan.GetLines()->Delete(D.Plan.IndexOfLine("L"));
          D.NamedLine("L", point(D, "B"), point(D, "S"));
        }},
-      {"the measure renamed and another added under its name", [](TFormulaDocument &D) {
+      {"the measure renamed and another added under its name",
+       [](TFormulaDocument &D) {
          D.FindMeasure("m")->SetName("q");
          D.Measure("m", 11, {12, 13});
        }},
-      {"the written point deleted and added anew", [&](TFormulaDocument &D) {
+      {"the written point deleted and added anew",
+       [&](TFormulaDocument &D) {
          deletePoint(D, "R");
          D.NamedPoint("R", 0, 0);
        }},
       {"the written point renamed", [&](TFormulaDocument &D) { point(D, "R")->SetName("R2"); }},
       {"a read point renamed during the run",
-       [&](TFormulaDocument &D) { duringTheRun(D, [&](TFormulaDocument &E) { point(E, "B")->SetName("B2"); }); }},
+       [&](TFormulaDocument &D) {
+         duringTheRun(D, [&](TFormulaDocument &E) { point(E, "B")->SetName("B2"); });
+       }},
       {"a read point deleted during the run",
        [&](TFormulaDocument &D) { duringTheRun(D, [&](TFormulaDocument &E) { deletePoint(E, "B"); }); }},
   };
   // Enough lines that the first one's run has the names of the last ones fetched ahead.
-  const QStringList lines = {"R=Point[A+m;B]", "r=Len2Points[A;B]", "S=MiddleOfLine[L]",
-                             "T=PointOnLine[R;S;m*2;True;True]", "u=Measure[L]", "w=Len2Points[B;T]",
-                             "v=Measure[S-R]", "x=Len2Points[A;B]"};
+  const QStringList lines = {
+      "R=Point[A+m;B]", "r=Len2Points[A;B]", "S=MiddleOfLine[L]", "T=PointOnLine[R;S;m*2;True;True]",
+      "u=Measure[L]",   "w=Len2Points[B;T]", "v=Measure[S-R]",    "x=Len2Points[A;B]"};
   const auto runAllSizes = [](TFormulaDocument &D) {
     for (int size = -1; size < 2; ++size)
       D.Plan.SetCalcSize(size);
@@ -589,7 +596,8 @@ TEST(Formulas, WhatARunRememberedOfItsNamesFollowsEveryChange)
       runAllSizes(*doc);
     EXPECT_EQ(snapshot(*docs[0]).Names, snapshot(*docs[1]).Names);
     EXPECT_EQ(snapshot(*docs[0]).Values, snapshot(*docs[1]).Values);
-    EXPECT_EQ(docs[0]->Plan.GetFormulas()->GetErrors().size(), docs[1]->Plan.GetFormulas()->GetErrors().size());
+    EXPECT_EQ(docs[0]->Plan.GetFormulas()->GetErrors().size(),
+              docs[1]->Plan.GetFormulas()->GetErrors().size());
   }
 }
 
