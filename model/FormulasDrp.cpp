@@ -1,7 +1,8 @@
 // The construction kinds and the argument evaluator of the plan's formulas. Every name is found
 // by hash, never by a scan per operand: through the name indexes of the element lists and the
 // measure list, or, once a run asks for many names of a kind, through an index the run makes of
-// that list (TFormulaNameCache).
+// that list (TFormulaNameCache). What each formula found is kept for its runs at the other sizes
+// until a name changes.
 #include "FormulasDrp.h"
 
 #include "ModelCurves.h"
