@@ -112,8 +112,10 @@ void TFormulas::Execute()
   if (!GetParsed())
     Parse();
   FErrors = FParseErrors;
-  for (const auto &action : FActions) {
+  for (size_t i = 0; i < FActions.size(); ++i) {
+    const auto &action = FActions[i];
     FRunning = action.get();
+    ActionStarting(int(i));
     try {
       action->Execute();
     } catch (const std::exception &e) {

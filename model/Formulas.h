@@ -106,6 +106,10 @@ public:
   int ActionCount() const { return int(FActions.size()); }
   TFormulaAction *Action(int Index) const { return FActions.at(size_t(Index)).get(); }
 
+protected:
+  // Before each action of a run, with its position among the actions.
+  virtual void ActionStarting(int) {}
+
 private:
   TModelPlan *FPlan;
   std::vector<std::unique_ptr<TFormula>> FKinds;

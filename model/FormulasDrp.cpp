@@ -1,7 +1,8 @@
 // The construction kinds and the argument evaluator of the plan's formulas. Every name is found
 // by hash, never by a scan per operand: through the name indexes of the element lists and the
 // measure list, or, once a run asks for many names of a kind, through an index the run makes of
-// that list (TFormulaNameCache).
+// that list (TFormulaNameCache). What each formula found is kept for its runs at the other sizes
+// until a name changes.
 #include "FormulasDrp.h"
 
 #include "ModelCurves.h"
@@ -78,7 +79,35 @@ public:
   // The plan's object of that kind and name, or nullptr.
   TObject *Find(TKind Kind, QStringView Name);
 
+  // The formulas were parsed into Count actions: what their runs remembered goes.
+  void Parsed(int Count);
+  // The action at that position runs next at the size: what it asks for is remembered for its
+  // next runs, and what later actions asked for last time is fetched ahead.
+  void ActionStarting(int Action, int SizeIndex, const QString &ResultName);
+
 private:
+  // What one action asked for and found. An action asks for the same names in every run, so
+  // its next run reads them here, in a short run of entries next to the previous action's,
+  // rather than probing the indexes all over memory. Any names stamp moving forgets them all.
+  struct TMemoEntry {
+    static constexpr int KeySize = 10;
+    TObject *Object;
+    uint8_t Kind;
+    uint8_t Size;
+    // The action's result name: the action writes into the object.
+    bool Result;
+    char16_t Key[KeySize];
+  };
+  struct TMemoRange {
+    uint32_t Begin = 0;
+    uint32_t Count = 0;
+    // The range belongs to the memo filled since the stamps were taken at this epoch.
+    uint64_t Epoch = 0;
+  };
+  TObject *Remembered(TKind Kind, QStringView Name);
+  void ForgetMemo();
+  void Prefetch(int Action, int SizeIndex, int Stage) const;
+
   // A name's key in the index's own text, its hash and its object: a probe reads the table
   // and that text, both compact, and nothing scattered over the model.
   struct TSlot {
@@ -109,12 +138,105 @@ private:
   const TModelPlan &FPlan;
   TIndex FIndexes[KindCount];
   int FDepth = 0;
+  std::vector<TMemoEntry> FMemo;
+  std::vector<TMemoRange> FRanges;
+  uint64_t FMemoStamps[KindCount] = {};
+  uint64_t FEpoch = 1;
+  int FAction = -1;
+  QStringView FResultName;
 };
+
+void TFormulaNameCache::Parsed(int Count)
+{
+  FRanges.assign(size_t(Count), TMemoRange{});
+  ForgetMemo();
+}
+
+void TFormulaNameCache::ForgetMemo()
+{
+  FMemo.clear();
+  ++FEpoch;
+  for (int kind = 0; kind < KindCount; ++kind)
+    FMemoStamps[kind] = Stamp(TKind(kind));
+}
+
+void TFormulaNameCache::ActionStarting(int Action, int SizeIndex, const QString &ResultName)
+{
+  FAction = Action;
+  FResultName = ResultName;
+  // The run is bound by memory: each action reads a few points and lines far apart, and each
+  // of those leads to its position or entry elsewhere. Asking in stages well ahead lets those
+  // reads overlap.
+  if (FMemoStamps[kPoint] != Stamp(kPoint) || FMemoStamps[kLine] != Stamp(kLine))
+    ForgetMemo();
+  constexpr int Ahead = 4;
+  for (int level = 0; level < 3; ++level)
+    Prefetch(Action + (3 - level) * Ahead, SizeIndex, level);
+}
+
+void TFormulaNameCache::Prefetch(int Action, int SizeIndex, int Level) const
+{
+  if (size_t(Action) >= FRanges.size() || FRanges[size_t(Action)].Epoch != FEpoch)
+    return;
+  const TMemoRange &range = FRanges[size_t(Action)];
+  for (uint32_t i = range.Begin; i < range.Begin + range.Count; ++i) {
+    const TMemoEntry &entry = FMemo[i];
+    if (!entry.Object)
+      continue;
+    if (entry.Kind == kPoint) {
+      // A point read needs two levels: they are asked for with the last two.
+      const auto *point = static_cast<const TModelPoint *>(entry.Object);
+      if (Level > 0)
+        point->PrefetchForRun(SizeIndex, Level - 1, false);
+      if (entry.Result)
+        point->PrefetchForRun(SizeIndex, Level, true);
+    } else if (entry.Kind == kLine) {
+      // A line's ends are read, never written.
+      const auto *line = static_cast<const TModelLine *>(entry.Object);
+      if (Level == 0) {
+        line->PrefetchEnds();
+        continue;
+      }
+      for (const TModelPoint *end : {line->GetFirstPoint(), line->GetSecondPoint()})
+        if (end)
+          end->PrefetchForRun(SizeIndex, Level - 1, false);
+    }
+  }
+}
+
+TObject *TFormulaNameCache::Remembered(TKind Kind, QStringView Name)
+{
+  if (FMemoStamps[Kind] != Stamp(Kind))
+    ForgetMemo();
+  TMemoRange &range = FRanges[size_t(FAction)];
+  if (range.Epoch != FEpoch)
+    range = TMemoRange{uint32_t(FMemo.size()), 0, FEpoch};
+  const auto *key = reinterpret_cast<const char16_t *>(Name.data());
+  const auto begin = FMemo.begin() + range.Begin, end = begin + range.Count;
+  for (auto e = begin; e != end; ++e)
+    if (e->Kind == Kind && e->Size == Name.size() && std::equal(key, key + Name.size(), e->Key))
+      return e->Object;
+  TObject *found = Indexed(Kind, Name);
+  // Only the last action's range can grow; another one asking anew (after a failure cut its
+  // earlier runs short) goes without.
+  if (range.Begin + range.Count == FMemo.size()) {
+    TMemoEntry &entry = FMemo.emplace_back();
+    entry.Object = found;
+    entry.Kind = Kind;
+    entry.Size = uint8_t(Name.size());
+    entry.Result = Name == FResultName;
+    std::copy(key, key + Name.size(), entry.Key);
+    ++range.Count;
+  }
+  return found;
+}
 
 void TFormulaNameCache::End()
 {
   if (--FDepth > 0)
     return;
+  FAction = -1;
+  FResultName = {};
   // What a run asked without indexing counts afresh in the next one.
   for (TIndex &index : FIndexes)
     if (!index.Built)
@@ -124,7 +246,8 @@ void TFormulaNameCache::End()
 TObject *TFormulaNameCache::Find(TKind Kind, QStringView Name)
 {
   if (FDepth > 0)
-    return Indexed(Kind, Name);
+    return size_t(FAction) < FRanges.size() && Name.size() <= TMemoEntry::KeySize ? Remembered(Kind, Name)
+                                                                                  : Indexed(Kind, Name);
   const int i = Direct(Kind, Name);
   return i < 0 ? nullptr : At(Kind, i);
 }
@@ -228,7 +351,14 @@ void TFormulaNameCache::Build(TKind Kind)
   const TNameRule rule{Kind != kMeasure};
   TNameRule::TKey key;
   const size_t mask = size - 1;
+  // The names lie in the elements, all over the model: each is asked for ahead, first where it
+  // is held and then its text.
+  constexpr int Ahead = 8;
   for (int position = 0; position < count; ++position) {
+    if (position + 2 * Ahead < count)
+      __builtin_prefetch(&NameAt(Kind, position + 2 * Ahead));
+    if (position + Ahead < count)
+      __builtin_prefetch(NameAt(Kind, position + Ahead).constData());
     rule.MakeKey(NameAt(Kind, position), key);
     const uint32_t hash = TNameRule::Hash(key);
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
@@ -878,6 +1008,17 @@ TModelFormulas::TModelFormulas(TModelPlan *APlan)
 }
 
 TModelFormulas::~TModelFormulas() = default;
+
+void TModelFormulas::Parse()
+{
+  TFormulas::Parse();
+  FNames->Parsed(ActionCount());
+}
+
+void TModelFormulas::ActionStarting(int Index)
+{
+  FNames->ActionStarting(Index, FSizeIndex, Action(Index)->GetResultName());
+}
 
 void TModelFormulas::SetCalcSize(int SizeIndex)
 {

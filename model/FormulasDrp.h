@@ -36,6 +36,7 @@ public:
   void SetCalcSize(int SizeIndex) override;
   // Runs the formulas with every name looked up once: a run adds, deletes and renames nothing.
   void Execute() override;
+  void Parse() override;
 
   // The plan's point, line, Bezier curve or measure of that name (points, lines and curves
   // ignore letter case, measures do not), or nullptr.
@@ -43,6 +44,9 @@ public:
   TModelLine *FindLine(QStringView Name) const;
   TModelCurve *FindCurve(QStringView Name) const;
   TModelMeasure *FindMeasure(QStringView Name) const;
+
+protected:
+  void ActionStarting(int Index) override;
 
 private:
   std::unique_ptr<TCalculator> FCalculator;

@@ -181,6 +181,8 @@ public:
   void SetAutoName(bool AValue) { FAutoName = AValue; }
   virtual TModelPoint *GetFirstPoint() const { return FFirstPoint; }
   virtual TModelPoint *GetSecondPoint() const { return FSecondPoint; }
+  // Asks the processor for the end points' addresses ahead of time.
+  void PrefetchEnds() const { __builtin_prefetch(&FFirstPoint); }
   // Re-registers with the new point when the element was connected to the old one.
   virtual void SetFirstPoint(TModelPoint *P);
   virtual void SetSecondPoint(TModelPoint *P);

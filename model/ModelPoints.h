@@ -30,6 +30,12 @@ public:
   void SetDY(Extended AValue);
   // Recomputes the position from the point and the offsets, then tells the point.
   void Recalc();
+  // Asks the processor for the offsets ahead of time.
+  void PrefetchOffsets() const
+  {
+    __builtin_prefetch(&FDX);
+    __builtin_prefetch(&FDY);
+  }
 
 private:
   friend class TModelPoint;
@@ -113,6 +119,30 @@ public:
     for (int i = 0; i < FSizes.GetCount(); ++i)
       for (int line = 0; line < int(sizeof(TModelPointSize)); line += 64)
         __builtin_prefetch(reinterpret_cast<const char *>(FSizes.GetPointSize(i)) + line, 1);
+  }
+
+  // Asks the processor ahead of time for what a formula run at the size reads of the point, or
+  // for what it reads to write the point's position there (Written). Level 0 is the point's own
+  // fields, level 1 what they lead to, level 2 what that leads to; each level needs the one
+  // before it in the cache.
+  void PrefetchForRun(int SizeIndex, int Level, bool Written) const
+  {
+    if (!Written) {
+      if (Level == 0)
+        __builtin_prefetch(&FPositions);
+      else if (Level == 1)
+        PrefetchPos(SizeIndex);
+      return;
+    }
+    if (Level == 0) {
+      // The end of the entry list, where its items are, up to the base position.
+      __builtin_prefetch(reinterpret_cast<const char *>(&FSizes + 1) - 24);
+      __builtin_prefetch(&FY);
+    } else if (Level == 1) {
+      FSizes.PrefetchSlot(SizeIndex);
+    } else if (HasEntry(SizeIndex)) {
+      FSizes.GetPointSize(SizeIndex)->PrefetchOffsets();
+    }
   }
 
   // Per-size entries.

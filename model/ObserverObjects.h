@@ -146,6 +146,12 @@ public:
   virtual void Clear();
   virtual void Move(int CurIndex, int NewIndex);
   virtual int IndexOf(const TModelObject *Obj) const;
+  // Asks the processor ahead of time for where the item at Index is.
+  void PrefetchSlot(int Index) const
+  {
+    if (size_t(Index) < FItems.size())
+      __builtin_prefetch(FItems.data() + Index);
+  }
 
 protected:
   // Takes the item out without freeing it or notifying; for descendants' bookkeeping.
@@ -199,6 +205,12 @@ public:
   virtual void Clear();
   virtual void Move(int CurIndex, int NewIndex);
   virtual int IndexOf(const TModelObject *Obj) const;
+  // Asks the processor ahead of time for where the item at Index is.
+  void PrefetchSlot(int Index) const
+  {
+    if (size_t(Index) < FItems.size())
+      __builtin_prefetch(FItems.data() + Index);
+  }
 
 protected:
   // Takes the item out without freeing it or marking the list, so a descendant can tell its

@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <cmath>
 #include <functional>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -478,6 +480,124 @@ TEST(Formulas, TheNextRunSeesEveryChangeOfTheNamesBetweenRuns)
     EXPECT_EQ(doc.FindMeasure("r5")->GetValue(), c.Expected);
     const bool measureThere = doc.Plan.IndexOfMeasure("m") >= 0;
     EXPECT_EQ(doc.FindMeasure("r0")->GetValue(), measureThere ? 7 : 0);
+  }
+}
+
+// A run remembers what each formula's names found for the runs at the other sizes. After a change
+// of the names between runs, or during one, the next run gives exactly what a new engine gives,
+// and never reaches an element that is gone (the sanitizer build watches for that).
+TEST(Formulas, WhatARunRememberedOfItsNamesFollowsEveryChange)
+{
+  struct TSnapshot {
+    QStringList Names;
+    std::vector<Extended> Values;
+  };
+  const auto snapshot = [](const TFormulaDocument &D) {
+    TSnapshot s;
+    const TModelPointList &points = *D.Plan.GetPoints();
+    for (int i = 0; i < points.GetCount(); ++i) {
+      const TModelPoint *p = points.GetPoint(i);
+      s.Names.append(p->GetName());
+      for (int size = -1; size < 2; ++size)
+        s.Values.insert(s.Values.end(), {p->GetPos(size).X, p->GetPos(size).Y});
+    }
+    const TModelMeasureList &measures = *D.Plan.GetMeasures();
+    for (int i = 0; i < measures.Count(); ++i) {
+      const TModelMeasure *m = measures.Get(i);
+      s.Names.append(m->GetName());
+      s.Values.insert(s.Values.end(),
+                      {m->GetValue(), m->GetSizes()->Get(0)->GetValue(), m->GetSizes()->Get(1)->GetValue()});
+    }
+    return s;
+  };
+  const auto point = [](TFormulaDocument &D, const char *Name) {
+    return D.Plan.GetPoints()->GetPoint(D.Plan.GetPoints()->IndexOfName(Name));
+  };
+  const auto deletePoint = [](TFormulaDocument &D, const char *Name) {
+    D.Plan.GetPoints()->Delete(D.Plan.GetPoints()->IndexOfName(Name));
+  };
+  // Moving A moves R, whose move runs the handler in the middle of the run.
+  const auto duringTheRun = [](TFormulaDocument &D, std::function<void(TFormulaDocument &)> Change) {
+    D.Plan.GetPoints()->GetPoint(0)->SetXY(2, 3);
+    auto armed = std::make_shared<bool>(true);
+    D.Plan.GetPoints()->OnPointMoving = [&D, armed, Change](TObject *, TModelPoint *, Extended &,
+                                                            Extended &) {
+      if (std::exchange(*armed, false))
+        Change(D);
+    };
+  };
+  const struct {
+    const char *What;
+    std::function<void(TFormulaDocument &)> Change;
+  } cases[] = {
+      {"nothing", [](TFormulaDocument &) {}},
+      {"read points renamed",
+       [&](TFormulaDocument &D) {
+         point(D, "A")->SetName("Z");
+         point(D, "B")->SetName("A");
+       }},
+      {"a read point deleted", [&](TFormulaDocument &D) { deletePoint(D, "A"); }},
+      {"a point added ahead of the named one",
+       [](TFormulaDocument &D) { D.Plan.GetPoints()->InsertAt(TModelPoint(9, 9, "a"), 0); }},
+      {"the line deleted and another added under its name",
+       [&](TFormulaDocument &D) {
+         D.Plan.GetLines()->Delete(D.Plan.IndexOfLine("L"));
+         D.NamedLine("L", point(D, "B"), point(D, "S"));
+       }},
+      {"the measure renamed and another added under its name",
+       [](TFormulaDocument &D) {
+         D.FindMeasure("m")->SetName("q");
+         D.Measure("m", 11, {12, 13});
+       }},
+      {"the written point deleted and added anew",
+       [&](TFormulaDocument &D) {
+         deletePoint(D, "R");
+         D.NamedPoint("R", 0, 0);
+       }},
+      {"the written point renamed", [&](TFormulaDocument &D) { point(D, "R")->SetName("R2"); }},
+      {"a read point renamed during the run",
+       [&](TFormulaDocument &D) {
+         duringTheRun(D, [&](TFormulaDocument &E) { point(E, "B")->SetName("B2"); });
+       }},
+      {"a read point deleted during the run",
+       [&](TFormulaDocument &D) { duringTheRun(D, [&](TFormulaDocument &E) { deletePoint(E, "B"); }); }},
+  };
+  // Enough lines that the first one's run has the names of the last ones fetched ahead.
+  const QStringList lines = {
+      "R=Point[A+m;B]", "r=Len2Points[A;B]", "S=MiddleOfLine[L]", "T=PointOnLine[R;S;m*2;True;True]",
+      "u=Measure[L]",   "w=Len2Points[B;T]", "v=Measure[S-R]",    "x=Len2Points[A;B]"};
+  const auto runAllSizes = [](TFormulaDocument &D) {
+    for (int size = -1; size < 2; ++size)
+      D.Plan.SetCalcSize(size);
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.What);
+    // The same document twice: one keeps its engine across the change, the other gets a new one.
+    std::unique_ptr<TFormulaDocument> docs[2];
+    for (auto &doc : docs) {
+      doc = std::make_unique<TFormulaDocument>(2);
+      TModelPoint *a = doc->NamedPoint("A", 1, 2, {{0.5L, 0.25L}, {1, 0.5L}});
+      TModelPoint *b = doc->NamedPoint("B", 7, 5, {{1.5L, -1}, {3, -2}});
+      doc->NamedLine("L", a, b);
+      for (const char *name : {"R", "S", "T"})
+        doc->NamedPoint(name, 0, 0);
+      doc->Measure("m", 3, {4, 5});
+      for (const char *name : {"r", "u", "v", "w", "x"})
+        doc->Measure(name, 0, {0, 0});
+      doc->Formulas->SetLines(lines);
+      runAllSizes(*doc);
+      c.Change(*doc);
+    }
+    auto fresh = std::make_unique<TPlanFormulaSet>();
+    fresh->SetLines(lines);
+    docs[1]->Plan.SetFormulas(std::move(fresh));
+    InstallModelFormulas(docs[1]->Plan);
+    for (auto &doc : docs)
+      runAllSizes(*doc);
+    EXPECT_EQ(snapshot(*docs[0]).Names, snapshot(*docs[1]).Names);
+    EXPECT_EQ(snapshot(*docs[0]).Values, snapshot(*docs[1]).Values);
+    EXPECT_EQ(docs[0]->Plan.GetFormulas()->GetErrors().size(),
+              docs[1]->Plan.GetFormulas()->GetErrors().size());
   }
 }
 
