@@ -228,6 +228,7 @@ void TElementNameIndex::Place(TModelElement *Element, uint32_t Hash)
 
 void TElementNameIndex::Add(TModelElement *Element)
 {
+  Flush();
   // At most half full, so a probe meets a free slot soon.
   if (2 * (FCount + 1) > FSlots.size()) {
     std::vector<TSlot> old = std::move(FSlots);
@@ -243,15 +244,15 @@ void TElementNameIndex::Add(TModelElement *Element)
     FTaken.Put(NumberOf(Element->FFoldedName), true);
 }
 
-void TElementNameIndex::Remove(TModelElement *Element, const QString &Folded, uint32_t Hash)
+bool TElementNameIndex::Unplace(const TModelElement *Element, uint32_t Hash) const
 {
   if (FSlots.empty())
-    return;
+    return false;
   const size_t mask = FSlots.size() - 1;
   size_t hole = Hash & mask;
   while (FSlots[hole].Element != Element) {
     if (!FSlots[hole].Element)
-      return;
+      return false;
     hole = (hole + 1) & mask;
   }
   // Linear probing without tombstones: later slots of the run whose home is not between the
@@ -266,8 +267,46 @@ void TElementNameIndex::Remove(TModelElement *Element, const QString &Folded, ui
   }
   FSlots[hole] = TSlot{};
   --FCount;
+  return true;
+}
+
+void TElementNameIndex::Untake(const QString &Folded, uint32_t Hash) const
+{
   if (FTracking && !Find(Folded, Hash))
     FTaken.Put(NumberOf(Folded), false);
+}
+
+void TElementNameIndex::Remove(TModelElement *Element, const QString &Folded, uint32_t Hash)
+{
+  Flush();
+  if (Unplace(Element, Hash))
+    Untake(Folded, Hash);
+}
+
+void TElementNameIndex::RemoveLater(TModelElement *Element, const QString &Folded, uint32_t Hash)
+{
+  FLater.push_back({Element, Hash, FTracking ? Folded : QString()});
+}
+
+void TElementNameIndex::Flush() const
+{
+  if (FLater.empty())
+    return;
+  // Every slot first, then the numbers: a number is free once no element left carries its name,
+  // whichever of its carriers went last. The elements still indexed are the only ones read.
+  constexpr size_t Ahead = 8;
+  const size_t mask = FSlots.empty() ? 0 : FSlots.size() - 1;
+  std::vector<char> removed(FLater.size());
+  for (size_t i = 0; i < FLater.size(); ++i) {
+    if (i + Ahead < FLater.size() && !FSlots.empty())
+      __builtin_prefetch(&FSlots[FLater[i + Ahead].Hash & mask]);
+    removed[i] = Unplace(FLater[i].Element, FLater[i].Hash);
+  }
+  if (FTracking)
+    for (size_t i = 0; i < FLater.size(); ++i)
+      if (removed[i])
+        Untake(FLater[i].Folded, FLater[i].Hash);
+  FLater.clear();
 }
 
 void TElementNameIndex::Clear()
@@ -275,10 +314,12 @@ void TElementNameIndex::Clear()
   FSlots.clear();
   FCount = 0;
   FTaken.Clear();
+  FLater.clear();
 }
 
 std::vector<TModelElement *> TElementNameIndex::Elements(QStringView Folded) const
 {
+  Flush();
   std::vector<TModelElement *> result;
   if (FSlots.empty())
     return result;
@@ -308,6 +349,7 @@ int64_t TElementNameIndex::NumberOf(QStringView Folded) const
 
 void TElementNameIndex::TrackNumbers(const QString &Prefix)
 {
+  Flush();
   FTracking = true;
   FPrefix = Fold(Prefix);
   FTaken.Clear();
@@ -318,6 +360,7 @@ void TElementNameIndex::TrackNumbers(const QString &Prefix)
 
 int64_t TElementNameIndex::FirstFreeNumber(int64_t From) const
 {
+  Flush();
   return FTaken.FirstAbsentFrom(From);
 }
 
@@ -428,7 +471,10 @@ void TModelElementList::UnindexName(TModelElement *Element)
   if (Element->FIndexedIn != this)
     return;
   ++FNamesStamp;
-  FNameIndex.Remove(Element, Element->FFoldedName, Element->FNameHash);
+  if (InBulk())
+    FNameIndex.RemoveLater(Element, Element->FFoldedName, Element->FNameHash);
+  else
+    FNameIndex.Remove(Element, Element->FFoldedName, Element->FNameHash);
   Element->FIndexedIn = nullptr;
 }
 
