@@ -77,6 +77,8 @@ public:
     --FPlan.FBulkDepth;
     if (IPlanDocument *document = FPlan.GetModel())
       document->EndPlanChanges();
+    if (FPlan.FBulkDepth == 0 && FPlan.OnBulkChangeEnded)
+      FPlan.OnBulkChangeEnded(&FPlan);
   }
   TPlanBulk(const TPlanBulk &) = delete;
   TPlanBulk &operator=(const TPlanBulk &) = delete;
