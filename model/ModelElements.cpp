@@ -217,7 +217,7 @@ TModelElement *TElementNameIndex::Find(QStringView Folded, uint32_t Hash) const
   return nullptr;
 }
 
-void TElementNameIndex::Place(TModelElement *Element, uint32_t Hash)
+void TElementNameIndex::Place(TModelElement *Element, uint32_t Hash) const
 {
   const size_t mask = FSlots.size() - 1;
   size_t i = Hash & mask;
@@ -226,17 +226,25 @@ void TElementNameIndex::Place(TModelElement *Element, uint32_t Hash)
   FSlots[i] = {Element, Hash};
 }
 
+void TElementNameIndex::Reserve(size_t Count) const
+{
+  // At most half full, so a probe meets a free slot soon.
+  if (2 * Count <= FSlots.size())
+    return;
+  size_t size = std::max<size_t>(16, 2 * FSlots.size());
+  while (2 * Count > size)
+    size *= 2;
+  std::vector<TSlot> old = std::move(FSlots);
+  FSlots.assign(size, TSlot{});
+  for (const TSlot &slot : old)
+    if (slot.Element)
+      Place(slot.Element, slot.Hash);
+}
+
 void TElementNameIndex::Add(TModelElement *Element)
 {
   Flush();
-  // At most half full, so a probe meets a free slot soon.
-  if (2 * (FCount + 1) > FSlots.size()) {
-    std::vector<TSlot> old = std::move(FSlots);
-    FSlots.assign(std::max<size_t>(16, 2 * old.size()), TSlot{});
-    for (const TSlot &slot : old)
-      if (slot.Element)
-        Place(slot.Element, slot.Hash);
-  }
+  Reserve(FCount + 1);
   const bool first = FTracking && !Find(Element->FFoldedName, Element->FNameHash);
   Place(Element, Element->FNameHash);
   ++FCount;
@@ -270,42 +278,50 @@ bool TElementNameIndex::Unplace(const TModelElement *Element, uint32_t Hash) con
   return true;
 }
 
-void TElementNameIndex::Untake(const QString &Folded, uint32_t Hash) const
-{
-  if (FTracking && !Find(Folded, Hash))
-    FTaken.Put(NumberOf(Folded), false);
-}
-
 void TElementNameIndex::Remove(TModelElement *Element, const QString &Folded, uint32_t Hash)
 {
   Flush();
-  if (Unplace(Element, Hash))
-    Untake(Folded, Hash);
+  if (Unplace(Element, Hash) && FTracking && !Find(Folded, Hash))
+    FTaken.Put(NumberOf(Folded), false);
+}
+
+void TElementNameIndex::AddLater(TModelElement *Element)
+{
+  FLater.push_back({Element, Element->FNameHash, true, FTracking ? Element->FFoldedName : QString()});
 }
 
 void TElementNameIndex::RemoveLater(TModelElement *Element, const QString &Folded, uint32_t Hash)
 {
-  FLater.push_back({Element, Hash, FTracking ? Folded : QString()});
+  FLater.push_back({Element, Hash, false, FTracking ? Folded : QString()});
 }
 
 void TElementNameIndex::Flush() const
 {
   if (FLater.empty())
     return;
-  // Every slot first, then the numbers: a number is free once no element left carries its name,
-  // whichever of its carriers went last. The elements still indexed are the only ones read.
+  size_t adds = 0;
+  for (const TLater &later : FLater)
+    adds += later.Add ? 1 : 0;
+  Reserve(FCount + adds);
+  // Every slot in order first, then the numbers: a number is taken when an element left in the
+  // index carries its name, whichever change came last. The elements indexed are the only ones
+  // read.
   constexpr size_t Ahead = 8;
   const size_t mask = FSlots.empty() ? 0 : FSlots.size() - 1;
-  std::vector<char> removed(FLater.size());
   for (size_t i = 0; i < FLater.size(); ++i) {
     if (i + Ahead < FLater.size() && !FSlots.empty())
-      __builtin_prefetch(&FSlots[FLater[i + Ahead].Hash & mask]);
-    removed[i] = Unplace(FLater[i].Element, FLater[i].Hash);
+      __builtin_prefetch(&FSlots[FLater[i + Ahead].Hash & mask], 1);
+    const TLater &later = FLater[i];
+    if (later.Add) {
+      Place(later.Element, later.Hash);
+      ++FCount;
+    } else {
+      Unplace(later.Element, later.Hash);
+    }
   }
   if (FTracking)
-    for (size_t i = 0; i < FLater.size(); ++i)
-      if (removed[i])
-        Untake(FLater[i].Folded, FLater[i].Hash);
+    for (const TLater &later : FLater)
+      FTaken.Put(NumberOf(later.Folded), Find(later.Folded, later.Hash) != nullptr);
   FLater.clear();
 }
 
@@ -462,7 +478,10 @@ TModelElementList::~TModelElementList()
 void TModelElementList::IndexName(TModelElement *Element)
 {
   ++FNamesStamp;
-  FNameIndex.Add(Element);
+  if (InBulk())
+    FNameIndex.AddLater(Element);
+  else
+    FNameIndex.Add(Element);
   Element->FIndexedIn = this;
 }
 

@@ -276,8 +276,10 @@ public:
   // Element was indexed under Folded with Hash (its name then).
   void Remove(TModelElement *Element, const QString &Folded, uint32_t Hash);
   // The same, done with the others asked for so, before anything next reads or changes the
-  // index: thousands of removals at scattered slots then wait for memory together rather than
-  // one after another. Element may be freed meanwhile; it is only compared.
+  // index: thousands of changes at scattered slots then wait for memory together rather than
+  // one after another. A removed element may be freed meanwhile; it is only compared. An added
+  // one keeps its name until then.
+  void AddLater(TModelElement *Element);
   void RemoveLater(TModelElement *Element, const QString &Folded, uint32_t Hash);
   void Flush() const;
   void Clear();
@@ -306,15 +308,17 @@ private:
   struct TLater {
     TModelElement *Element;
     uint32_t Hash;
+    bool Add;
     // Kept only while numbers are tracked.
     QString Folded;
   };
 
   TModelElement *Find(QStringView Folded, uint32_t Hash) const;
-  void Place(TModelElement *Element, uint32_t Hash);
+  void Place(TModelElement *Element, uint32_t Hash) const;
   // Takes Element out of its slot; false when it was not there.
   bool Unplace(const TModelElement *Element, uint32_t Hash) const;
-  void Untake(const QString &Folded, uint32_t Hash) const;
+  // Room for Count elements.
+  void Reserve(size_t Count) const;
   // The number n when Folded is the tracked prefix followed by n's decimal form, else 0.
   int64_t NumberOf(QStringView Folded) const;
 
