@@ -906,6 +906,38 @@ TEST_F(PlanPageFixture, WordListsHoldPointLineBezierAndMeasureNames)
   EXPECT_EQ(lists.GetItem(3)->GetWords(), QStringList({QStringLiteral("ОГ")}));
 }
 
+// A selection deleted straight on the plan, and its undo and redo, change thousands of
+// elements in one bulk change: the page answers once it is over, as it answers one element.
+TEST_F(PlanPageFixture, ABulkChangeIsAnsweredWhenItEnds)
+{
+  TModelPoint *a = Doc.Point(10, 10);
+  TModelPoint *b = Doc.Point(60, 10);
+  a->SetName(QStringLiteral("A"));
+  b->SetName(QStringLiteral("B"));
+  Doc.Line(a, b)->SetName(QStringLiteral("AB"));
+  Attach();
+  Page->famPlanElementLists->pcElements->setCurrentWidget(Page->famPlanElementLists->tsFormulas);
+  TWordLists &lists = Page->famPlanElementLists->mFormulas->GetSyntaxColoring().GetWordLists();
+  auto words = [&] {
+    QCoreApplication::sendPostedEvents();
+    return std::pair(lists.GetItem(0)->GetWords(), lists.GetItem(1)->GetWords());
+  };
+  ASSERT_EQ(words(), std::pair(QStringList({"A", "B"}), QStringList({"AB"})));
+  Plan().SelectOnly(0, -1, -1, -1, -1, -1);
+  Plan().GetUndoManager()->Clear();
+  Page->UpdateUndoRedo();
+  ASSERT_FALSE(Page->aUndo->isEnabled());
+  Plan().DeleteSelected();
+  EXPECT_TRUE(Page->aUndo->isEnabled());
+  EXPECT_EQ(words(), std::pair(QStringList({"B"}), QStringList()));
+  Plan().Undo();
+  EXPECT_TRUE(Page->aRedo->isEnabled());
+  EXPECT_EQ(words(), std::pair(QStringList({"A", "B"}), QStringList({"AB"})));
+  Plan().Redo();
+  EXPECT_FALSE(Page->aRedo->isEnabled());
+  EXPECT_EQ(words(), std::pair(QStringList({"B"}), QStringList()));
+}
+
 TEST_F(PlanPageFixture, TypingFormulasTellsTheDocument)
 {
   Attach();
