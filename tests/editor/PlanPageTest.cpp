@@ -884,13 +884,20 @@ TEST_F(PlanPageFixture, MeasureGroupsAddAndMove)
   EXPECT_EQ(groups.Get(1)->GetName(), QStringLiteral("Първа"));
 }
 
-TEST_F(PlanPageFixture, WordListsHoldPointLineBezierAndMeasureNames)
+// Points A and B and the line AB between them.
+std::pair<TModelPoint *, TModelPoint *> NamedPointsAndLine(TToolsDocument &Doc)
 {
   TModelPoint *a = Doc.Point(10, 10);
   TModelPoint *b = Doc.Point(60, 10);
   a->SetName(QStringLiteral("A"));
   b->SetName(QStringLiteral("B"));
   Doc.Line(a, b)->SetName(QStringLiteral("AB"));
+  return {a, b};
+}
+
+TEST_F(PlanPageFixture, WordListsHoldPointLineBezierAndMeasureNames)
+{
+  const auto [a, b] = NamedPointsAndLine(Doc);
   Doc.Bezier(a, b, ExtPoint2D(20, 30), ExtPoint2D(50, 30))->SetName(QStringLiteral("BC1"));
   Doc.Polyline(a, b, {})->SetName(QStringLiteral("PL"));
   TModelMeasure m;
@@ -910,11 +917,7 @@ TEST_F(PlanPageFixture, WordListsHoldPointLineBezierAndMeasureNames)
 // elements in one bulk change: the page answers once it is over, as it answers one element.
 TEST_F(PlanPageFixture, ABulkChangeIsAnsweredWhenItEnds)
 {
-  TModelPoint *a = Doc.Point(10, 10);
-  TModelPoint *b = Doc.Point(60, 10);
-  a->SetName(QStringLiteral("A"));
-  b->SetName(QStringLiteral("B"));
-  Doc.Line(a, b)->SetName(QStringLiteral("AB"));
+  NamedPointsAndLine(Doc);
   Attach();
   Page->famPlanElementLists->pcElements->setCurrentWidget(Page->famPlanElementLists->tsFormulas);
   TWordLists &lists = Page->famPlanElementLists->mFormulas->GetSyntaxColoring().GetWordLists();
