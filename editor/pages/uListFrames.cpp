@@ -504,12 +504,14 @@ void TfamNotchList::SyncAllSelected()
   // The tree's own change, handed to the elements, comes back here: the two agree already.
   if (FHandingOver)
     return;
-  FTreeSelectionStale = true;
-  // An empty selection model keeps rows taken away or added cheap until it is needed again.
+  // An empty selection model keeps rows taken away or added cheap until it is needed again. It is
+  // marked stale only once emptied: Qt's reset clears through select, which would otherwise bring
+  // it up to the flags first and leave it empty yet marked current.
   if (selection->hasSelection()) {
     TFlagGuard updating(FUpdating);
     ClearKeepingCurrent(selection);
   }
+  FTreeSelectionStale = true;
 }
 
 void TfamNotchList::SyncTreeSelection()

@@ -233,6 +233,8 @@ TEST_F(ListFrameFixture, RowsPaintThePlanSelectionAndClicksAndKeysStartFromIt)
        [&] { QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, RowCentre(2)); }, {0, 1, 4}},
       {"shift-click selects from the last row clicked only", {3},
        [&] { QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, RowCentre(4)); }, {2, 3, 4}},
+      {"ctrl+space adds the focused row to a selection made in the plan", {0, 2},
+       [&] { QTest::keyClick(Frame.lbElements, Qt::Key_Space, Qt::ControlModifier); }, {0, 2, 4}},
       {"an arrow key leaves only the next row", {0, 2},
        [&] { QTest::keyClick(Frame.lbElements, Qt::Key_Up); }, {3}},
       {"the plan's deletion leaves nothing selected", {1, 3}, [&] { Plan.DeleteSelected(); }, {}},
