@@ -217,7 +217,7 @@ TModelElement *TElementNameIndex::Find(QStringView Folded, uint32_t Hash) const
   return nullptr;
 }
 
-void TElementNameIndex::Place(TModelElement *Element, uint32_t Hash)
+void TElementNameIndex::Place(TModelElement *Element, uint32_t Hash) const
 {
   const size_t mask = FSlots.size() - 1;
   size_t i = Hash & mask;
@@ -226,16 +226,25 @@ void TElementNameIndex::Place(TModelElement *Element, uint32_t Hash)
   FSlots[i] = {Element, Hash};
 }
 
-void TElementNameIndex::Add(TModelElement *Element)
+void TElementNameIndex::Reserve(size_t Count) const
 {
   // At most half full, so a probe meets a free slot soon.
-  if (2 * (FCount + 1) > FSlots.size()) {
-    std::vector<TSlot> old = std::move(FSlots);
-    FSlots.assign(std::max<size_t>(16, 2 * old.size()), TSlot{});
-    for (const TSlot &slot : old)
-      if (slot.Element)
-        Place(slot.Element, slot.Hash);
-  }
+  if (2 * Count <= FSlots.size())
+    return;
+  size_t size = std::max<size_t>(16, 2 * FSlots.size());
+  while (2 * Count > size)
+    size *= 2;
+  std::vector<TSlot> old = std::move(FSlots);
+  FSlots.assign(size, TSlot{});
+  for (const TSlot &slot : old)
+    if (slot.Element)
+      Place(slot.Element, slot.Hash);
+}
+
+void TElementNameIndex::Add(TModelElement *Element)
+{
+  Flush();
+  Reserve(FCount + 1);
   const bool first = FTracking && !Find(Element->FFoldedName, Element->FNameHash);
   Place(Element, Element->FNameHash);
   ++FCount;
@@ -243,15 +252,15 @@ void TElementNameIndex::Add(TModelElement *Element)
     FTaken.Put(NumberOf(Element->FFoldedName), true);
 }
 
-void TElementNameIndex::Remove(TModelElement *Element, const QString &Folded, uint32_t Hash)
+bool TElementNameIndex::Unplace(const TModelElement *Element, uint32_t Hash) const
 {
   if (FSlots.empty())
-    return;
+    return false;
   const size_t mask = FSlots.size() - 1;
   size_t hole = Hash & mask;
   while (FSlots[hole].Element != Element) {
     if (!FSlots[hole].Element)
-      return;
+      return false;
     hole = (hole + 1) & mask;
   }
   // Linear probing without tombstones: later slots of the run whose home is not between the
@@ -266,8 +275,54 @@ void TElementNameIndex::Remove(TModelElement *Element, const QString &Folded, ui
   }
   FSlots[hole] = TSlot{};
   --FCount;
-  if (FTracking && !Find(Folded, Hash))
+  return true;
+}
+
+void TElementNameIndex::Remove(TModelElement *Element, const QString &Folded, uint32_t Hash)
+{
+  Flush();
+  if (Unplace(Element, Hash) && FTracking && !Find(Folded, Hash))
     FTaken.Put(NumberOf(Folded), false);
+}
+
+void TElementNameIndex::AddLater(TModelElement *Element)
+{
+  FLater.push_back({Element, Element->FNameHash, true, FTracking ? Element->FFoldedName : QString()});
+}
+
+void TElementNameIndex::RemoveLater(TModelElement *Element, const QString &Folded, uint32_t Hash)
+{
+  FLater.push_back({Element, Hash, false, FTracking ? Folded : QString()});
+}
+
+void TElementNameIndex::Flush() const
+{
+  if (FLater.empty())
+    return;
+  size_t adds = 0;
+  for (const TLater &later : FLater)
+    adds += later.Add ? 1 : 0;
+  Reserve(FCount + adds);
+  // Every slot in order first, then the numbers: a number is taken when an element left in the
+  // index carries its name, whichever change came last. The elements indexed are the only ones
+  // read.
+  constexpr size_t Ahead = 8;
+  const size_t mask = FSlots.empty() ? 0 : FSlots.size() - 1;
+  for (size_t i = 0; i < FLater.size(); ++i) {
+    if (i + Ahead < FLater.size() && !FSlots.empty())
+      __builtin_prefetch(&FSlots[FLater[i + Ahead].Hash & mask], 1);
+    const TLater &later = FLater[i];
+    if (later.Add) {
+      Place(later.Element, later.Hash);
+      ++FCount;
+    } else {
+      Unplace(later.Element, later.Hash);
+    }
+  }
+  if (FTracking)
+    for (const TLater &later : FLater)
+      FTaken.Put(NumberOf(later.Folded), Find(later.Folded, later.Hash) != nullptr);
+  FLater.clear();
 }
 
 void TElementNameIndex::Clear()
@@ -275,10 +330,12 @@ void TElementNameIndex::Clear()
   FSlots.clear();
   FCount = 0;
   FTaken.Clear();
+  FLater.clear();
 }
 
 std::vector<TModelElement *> TElementNameIndex::Elements(QStringView Folded) const
 {
+  Flush();
   std::vector<TModelElement *> result;
   if (FSlots.empty())
     return result;
@@ -308,6 +365,7 @@ int64_t TElementNameIndex::NumberOf(QStringView Folded) const
 
 void TElementNameIndex::TrackNumbers(const QString &Prefix)
 {
+  Flush();
   FTracking = true;
   FPrefix = Fold(Prefix);
   FTaken.Clear();
@@ -318,6 +376,7 @@ void TElementNameIndex::TrackNumbers(const QString &Prefix)
 
 int64_t TElementNameIndex::FirstFreeNumber(int64_t From) const
 {
+  Flush();
   return FTaken.FirstAbsentFrom(From);
 }
 
@@ -419,7 +478,10 @@ TModelElementList::~TModelElementList()
 void TModelElementList::IndexName(TModelElement *Element)
 {
   ++FNamesStamp;
-  FNameIndex.Add(Element);
+  if (InBulk())
+    FNameIndex.AddLater(Element);
+  else
+    FNameIndex.Add(Element);
   Element->FIndexedIn = this;
 }
 
@@ -428,7 +490,10 @@ void TModelElementList::UnindexName(TModelElement *Element)
   if (Element->FIndexedIn != this)
     return;
   ++FNamesStamp;
-  FNameIndex.Remove(Element, Element->FFoldedName, Element->FNameHash);
+  if (InBulk())
+    FNameIndex.RemoveLater(Element, Element->FFoldedName, Element->FNameHash);
+  else
+    FNameIndex.Remove(Element, Element->FFoldedName, Element->FNameHash);
   Element->FIndexedIn = nullptr;
 }
 

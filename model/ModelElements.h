@@ -277,8 +277,19 @@ public:
   void Add(TModelElement *Element);
   // Element was indexed under Folded with Hash (its name then).
   void Remove(TModelElement *Element, const QString &Folded, uint32_t Hash);
+  // The same, done with the others asked for so, before anything next reads or changes the
+  // index: thousands of changes at scattered slots then wait for memory together rather than
+  // one after another. A removed element may be freed meanwhile; it is only compared. An added
+  // one keeps its name until then.
+  void AddLater(TModelElement *Element);
+  void RemoveLater(TModelElement *Element, const QString &Folded, uint32_t Hash);
+  void Flush() const;
   void Clear();
-  bool Contains(QStringView Folded) const { return Find(Folded, Hash(Folded)) != nullptr; }
+  bool Contains(QStringView Folded) const
+  {
+    Flush();
+    return Find(Folded, Hash(Folded)) != nullptr;
+  }
   // The elements carrying the name, in no particular order.
   std::vector<TModelElement *> Elements(QStringView Folded) const;
   static QString Fold(const QString &Name) { return Name.toLower(); }
@@ -296,16 +307,30 @@ private:
     uint32_t Hash = 0;
   };
 
+  struct TLater {
+    TModelElement *Element;
+    uint32_t Hash;
+    bool Add;
+    // Kept only while numbers are tracked.
+    QString Folded;
+  };
+
   TModelElement *Find(QStringView Folded, uint32_t Hash) const;
-  void Place(TModelElement *Element, uint32_t Hash);
+  void Place(TModelElement *Element, uint32_t Hash) const;
+  // Takes Element out of its slot; false when it was not there.
+  bool Unplace(const TModelElement *Element, uint32_t Hash) const;
+  // Room for Count elements.
+  void Reserve(size_t Count) const;
   // The number n when Folded is the tracked prefix followed by n's decimal form, else 0.
   int64_t NumberOf(QStringView Folded) const;
 
-  std::vector<TSlot> FSlots;
-  size_t FCount = 0;
+  // Mutable for Flush, which every reader calls first.
+  mutable std::vector<TSlot> FSlots;
+  mutable size_t FCount = 0;
   bool FTracking = false;
   QString FPrefix;
-  TNumberSet FTaken;
+  mutable TNumberSet FTaken;
+  mutable std::vector<TLater> FLater;
 };
 
 class TModelElementList : public TCustomElementList {
@@ -376,6 +401,7 @@ protected:
   virtual void ElementLeaving(TModelElement *) {}
   void Renumber(int From, int To) const;
   void ItemsShifted(int From) const override { Renumber(From, GetCount()); }
+  void BulkEnded() override { FNameIndex.Flush(); }
 
 private:
   friend class TModelElement;

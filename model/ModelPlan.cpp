@@ -79,6 +79,8 @@ public:
     --FPlan.FBulkDepth;
     if (IPlanDocument *document = FPlan.GetModel())
       document->EndPlanChanges();
+    if (FPlan.FBulkDepth == 0 && FPlan.OnBulkChangeEnded)
+      FPlan.OnBulkChangeEnded(&FPlan);
   }
   TPlanBulk(const TPlanBulk &) = delete;
   TPlanBulk &operator=(const TPlanBulk &) = delete;
@@ -939,6 +941,9 @@ namespace {
 // fields it reads sit at the start of an element and from byte 128 to 184 of it): the processor
 // is asked for them some elements ahead, the objects first, then the positions they point to.
 constexpr int PaintAhead = 8;
+// Points and lines times sizes below which a repaint stays on one thread: a few thousand already
+// take a millisecond or more, against tens of microseconds to wake the workers.
+constexpr size_t ThreadedPaintWork = 4000;
 void PrefetchObject(const void *Object)
 {
   const char *p = static_cast<const char *>(Object);
@@ -1321,7 +1326,7 @@ int TModelPlan::PaintBandCount(const TExtCanvas &Canvas, size_t Sizes) const
     return std::clamp(FPaintBands, 1, std::max(height, 1));
   // A band of fewer rows, or less work, does not pay for the threads.
   const size_t work = (g.LineHow.size() + g.PointHow.size()) * Sizes;
-  if (work < 20000)
+  if (work < ThreadedPaintWork)
     return 1;
   return std::clamp(std::min(PaintWorkers().maxThreadCount() + 1, height / 64), 1, 8);
 }
@@ -1369,7 +1374,7 @@ bool TModelPlan::GatherPaint(TExtCanvas &Canvas, const std::vector<int> &SizeInd
   const size_t work = size_t(lineCount + pointCount) * sizes;
   const int parts = !settled || FPaintBands == 1 ? 1
                     : FPaintBands > 1            ? std::min(FPaintBands, 8)
-                    : work >= 20000              ? std::min(PaintWorkers().maxThreadCount() + 1, 8)
+                    : work >= ThreadedPaintWork  ? std::min(PaintWorkers().maxThreadCount() + 1, 8)
                                                  : 1;
   const TDrawParams params;
   UseNameFont(canvas->GetFont());

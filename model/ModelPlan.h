@@ -170,6 +170,9 @@ public:
   std::function<void(TObject *Sender, TModelElement *Element, int OldIndex, int NewIndex)>
       OnElementIndexChanged;
   std::function<void(TObject *Sender, bool Value)> OnShowNamesChanged;
+  // Once a bulk change (a selection deleted, an undo or redo) is over, with every list in order;
+  // what each element's notice asked for during it can be done here once.
+  std::function<void(TObject *Sender)> OnBulkChangeEnded;
 
   IPlanDocument *GetModel() const { return FModel; }
   TModelPointList *GetPoints() const { return FPoints.get(); }

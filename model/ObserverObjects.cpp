@@ -165,8 +165,10 @@ void TSubjectObjectList::CheckIndex(int Index) const
 
 void TSubjectObjectList::EndBulk()
 {
-  if (FBulkDepth > 0 && --FBulkDepth == 0)
+  if (FBulkDepth > 0 && --FBulkDepth == 0) {
     Settle();
+    BulkEnded();
+  }
 }
 
 void TSubjectObjectList::Settle() const

@@ -127,6 +127,7 @@ public:
 
   void BeginBulk() { ++FBulkDepth; }
   void EndBulk();
+  bool InBulk() const { return FBulkDepth > 0; }
   // Whether the item at Index may not be in its place yet (a bulk change waits to be settled).
   bool Unsettled(int Index) const { return Index >= 0 && size_t(Index) >= FSettled; }
 
@@ -167,6 +168,8 @@ protected:
   virtual void ItemsShifted(int) const {}
   // Puts every waiting change in place.
   void Settle() const;
+  // The outermost EndBulk, once the items are in place.
+  virtual void BulkEnded() {}
 
 private:
   static constexpr size_t Settled = size_t(-1);

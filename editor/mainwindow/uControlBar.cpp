@@ -104,6 +104,9 @@ void TControlBar::ArrangeBands()
   if (FArranging)
     return;
   FArranging = true;
+  std::vector<QRect> grips;
+  for (const TPlace &place : FPlaces)
+    grips.push_back(place.Grip);
   struct TRow {
     int Height = 0;
     int Right = 0;
@@ -173,7 +176,14 @@ void TControlBar::ArrangeBands()
   FHeight = top;
   if (height() != FHeight)
     setFixedHeight(FHeight);
-  update();
+  // The bar draws only the grips; a band that moves has Qt repaint what it left and where it
+  // went. Asked again on every change of what a tool bar shows, repainting the bar anyway would
+  // repaint every button on it.
+  for (size_t i = 0; i < FPlaces.size(); ++i)
+    if (i >= grips.size() || FPlaces[i].Grip != grips[i]) {
+      update();
+      break;
+    }
   FArranging = false;
 }
 

@@ -21,6 +21,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -47,6 +48,53 @@ private:
   bool &FFlag;
   bool FOld;
 };
+
+// The selection model of an element tree: before anything changes it, the frame brings it up to the
+// elements' flags, so that a toggle or an added range starts from what the rows show.
+class TFlagSelectionModel : public QItemSelectionModel {
+public:
+  TFlagSelectionModel(QAbstractItemModel *Model, std::function<void()> BeforeChange)
+      : QItemSelectionModel(Model), FBeforeChange(std::move(BeforeChange))
+  {
+  }
+  void select(const QItemSelection &Selection, QItemSelectionModel::SelectionFlags Command) override
+  {
+    FBeforeChange();
+    QItemSelectionModel::select(Selection, Command);
+  }
+  void select(const QModelIndex &Index, QItemSelectionModel::SelectionFlags Command) override
+  {
+    FBeforeChange();
+    QItemSelectionModel::select(Index, Command);
+  }
+
+private:
+  std::function<void()> FBeforeChange;
+};
+
+// Rows of an element tree paint as selected exactly when their elements are.
+class TFlagSelectionDelegate : public QStyledItemDelegate {
+public:
+  explicit TFlagSelectionDelegate(TfamNotchList *Frame) : QStyledItemDelegate(Frame), FFrame(Frame) {}
+  void paint(QPainter *Painter, const QStyleOptionViewItem &Option, const QModelIndex &Index) const override
+  {
+    QStyleOptionViewItem option(Option);
+    option.state.setFlag(QStyle::State_Selected, FFrame->RowSelected(Index.row()));
+    QStyledItemDelegate::paint(Painter, option, Index);
+  }
+
+private:
+  TfamNotchList *FFrame;
+};
+
+// Empties the selection without working out, range by range, what left it; the focused row stays.
+void ClearKeepingCurrent(QItemSelectionModel *Selection)
+{
+  const QModelIndex current = Selection->currentIndex();
+  Selection->reset();
+  if (current.isValid())
+    Selection->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+}
 
 QVBoxLayout *BareColumn(QWidget *Owner)
 {
@@ -304,6 +352,10 @@ TfamNotchList::TfamNotchList(QWidget *Parent) : TfamElementList(Parent)
 {
   FModel = new TElementListModel(this);
   lbElements->setModel(FModel);
+  QItemSelectionModel *plain = lbElements->selectionModel();
+  lbElements->setSelectionModel(new TFlagSelectionModel(FModel, [this] { SyncTreeSelection(); }));
+  delete plain;
+  lbElements->setItemDelegate(new TFlagSelectionDelegate(this));
   lbElements->setDragDropMode(QAbstractItemView::InternalMove);
   lbElements->setDropIndicatorShown(true);
   lbElements->OnDragAllowed = [this](const QModelIndex &Node) { return lbElementsDragAllowed(Node); };
@@ -409,21 +461,38 @@ void TfamNotchList::Rebuild()
   });
 }
 
+bool TfamNotchList::RowSelected(int Row) const
+{
+  const TModelElement *element = ElementOf(Row);
+  return element && element->GetSelected();
+}
+
+std::vector<int> TfamNotchList::SelectedRows() const
+{
+  std::vector<int> rows;
+  const int count = FModel->rowCount();
+  for (int row = 0; row < count; ++row)
+    if (RowSelected(row))
+      rows.push_back(row);
+  return rows;
+}
+
 void TfamNotchList::SyncSelected(TModelElement *Element)
 {
   QItemSelectionModel *selection = lbElements->selectionModel();
   if (!FSubject || !selection)
     return;
-  TFlagGuard updating(FUpdating);
   const int index = FSubject->IndexOf(Element);
   if (index < 0 || index >= FModel->rowCount())
     return;
-  if (selection->isRowSelected(index) == Element->GetSelected())
+  lbElements->update(FModel->index(index));
+  // A lagging selection model is brought up to the flags when it is next needed.
+  if (FHandingOver || FTreeSelectionStale || selection->isRowSelected(index) == Element->GetSelected())
     return;
+  TFlagGuard updating(FUpdating);
   selection->select(FModel->index(index),
                     (Element->GetSelected() ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
                         QItemSelectionModel::Rows);
-  lbElements->viewport()->update();
 }
 
 void TfamNotchList::SyncAllSelected()
@@ -431,13 +500,32 @@ void TfamNotchList::SyncAllSelected()
   QItemSelectionModel *selection = lbElements->selectionModel();
   if (!selection)
     return;
+  lbElements->viewport()->update();
+  // The tree's own change, handed to the elements, comes back here: the two agree already.
+  if (FHandingOver)
+    return;
+  // An empty selection model keeps rows taken away or added cheap until it is needed again. It is
+  // marked stale only once emptied: Qt's reset clears through select, which would otherwise bring
+  // it up to the flags first and leave it empty yet marked current.
+  if (selection->hasSelection()) {
+    TFlagGuard updating(FUpdating);
+    ClearKeepingCurrent(selection);
+  }
+  FTreeSelectionStale = true;
+}
+
+void TfamNotchList::SyncTreeSelection()
+{
+  QItemSelectionModel *selection = lbElements->selectionModel();
+  if (!FTreeSelectionStale || !selection)
+    return;
+  FTreeSelectionStale = false;
   TFlagGuard updating(FUpdating);
   QItemSelection wanted;
   const int rows = FModel->rowCount();
   int start = -1;
   for (int row = 0; row <= rows; ++row) {
-    const TModelElement *element = row < rows ? ElementOf(row) : nullptr;
-    const bool selected = element && element->GetSelected();
+    const bool selected = row < rows && RowSelected(row);
     if (selected && start < 0)
       start = row;
     if (!selected && start >= 0) {
@@ -447,24 +535,20 @@ void TfamNotchList::SyncAllSelected()
   }
   // The rows are whole already (one column): asking Qt to widen them, or to work out which of
   // thousands of scattered rows lost their selection, costs time that grows with the square of the
-  // ranges. The viewport is repainted whole below, and the frame itself ignores the echo.
+  // ranges.
   if (wanted.isEmpty()) {
-    if (selection->hasSelection()) {
-      const QModelIndex current = selection->currentIndex();
-      selection->reset();
-      if (current.isValid())
-        selection->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
-    }
+    if (selection->hasSelection())
+      ClearKeepingCurrent(selection);
   } else {
     selection->select(wanted, QItemSelectionModel::ClearAndSelect);
   }
-  lbElements->viewport()->update();
 }
 
 void TfamNotchList::lbElementsChange()
 {
   if (FUpdating || !FSubject)
     return;
+  TFlagGuard handing(FHandingOver);
   const int rows = std::min(FModel->rowCount(), FSubject->GetCount());
   std::vector<char> selected(size_t(std::max(rows, 0)), 0);
   for (const QItemSelectionRange &range : lbElements->selectionModel()->selection())

@@ -174,6 +174,12 @@ public:
 
   // The element of a node; nullptr when there is none.
   TModelElement *ElementOf(int Row) const;
+  // Whether the row shows as selected: its element's Selected flag.
+  bool RowSelected(int Row) const;
+  // The selected rows, ascending.
+  std::vector<int> SelectedRows() const;
+  // Brings the tree's selection model up to the elements' flags before anything works on it.
+  void SyncTreeSelection();
 
 protected:
   bool lbElementsKeyDown(int Key, Qt::KeyboardModifiers Modifiers) override;
@@ -188,6 +194,12 @@ private:
   TElementListModel *FModel;
   TCustomElementList *FSubject = nullptr;
   bool FUpdating = false;
+  // The rows paint the elements' flags; the tree's selection model takes them only when the user or
+  // a caller is about to change it, since mirroring thousands of scattered rows into it after each
+  // change of the model costs more than the change. Set while it lags behind the flags.
+  bool FTreeSelectionStale = false;
+  // Set while the frame hands the tree's selection to the elements: their echo needs no mirroring.
+  bool FHandingOver = false;
   // Rows added or deleted one at a time follow one at a time only for the first few of a step;
   // after those the tree is rebuilt once when the step is over. Each row the tree takes or loses
   // costs it a pass over all its rows, so few are taken one at a time.

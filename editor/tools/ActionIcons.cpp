@@ -5,9 +5,12 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -521,19 +524,31 @@ public:
     P->restore();
   }
 
+  // A tool bar repaints its buttons on every change of what is enabled, and QIcon keeps no
+  // pixmap of an engine of ours: each size and look is drawn once (the inks never change).
   QPixmap pixmap(const QSize &Size, QIcon::Mode Mode, QIcon::State State) override
   {
+    const TKey key{Size.width(), Size.height(), int(Mode), int(State)};
+    for (const auto &[k, kept] : FKept)
+      if (k == key)
+        return kept;
     QPixmap pixmap(Size);
     pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    paint(&painter, QRect(QPoint(0, 0), Size), Mode, State);
+    {
+      QPainter painter(&pixmap);
+      paint(&painter, QRect(QPoint(0, 0), Size), Mode, State);
+    }
+    if (FKept.size() < 16)
+      FKept.emplace_back(key, pixmap);
     return pixmap;
   }
 
   QIconEngine *clone() const override { return new TActionIconEngine(FPainter); }
 
 private:
+  using TKey = std::array<int, 4>;
   TPainter FPainter;
+  std::vector<std::pair<TKey, QPixmap>> FKept;
 };
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -47,13 +48,18 @@ protected:
     Plan.OnSelectionChanged = [this](TObject *, TModelElement *Element) { Events.push_back(Element); };
   }
 
-  std::vector<int> TreeSelection() const
+  // The rows the tree shows selected; its selection model, once brought up to date for a change,
+  // holds the same.
+  std::vector<int> TreeSelection()
   {
+    const std::vector<int> shown = Frame.SelectedRows();
+    Frame.SyncTreeSelection();
     std::vector<int> rows;
     for (const QModelIndex &i : Frame.lbElements->selectionModel()->selectedRows())
       rows.push_back(i.row());
     std::sort(rows.begin(), rows.end());
-    return rows;
+    EXPECT_EQ(rows, shown);
+    return shown;
   }
   std::vector<int> PlanSelection() const
   {
@@ -188,6 +194,63 @@ TEST_F(ListFrameFixture, AScatteredSelectionClearedDeletedAndUndoneStaysInStepWi
   // The tree's own selection still reaches the plan afterwards.
   QTest::mouseClick(Frame.lbElements->viewport(), Qt::LeftButton, {}, RowCentre(1));
   EXPECT_EQ(PlanSelection(), (std::vector<int>{1}));
+}
+
+// Rows whose right end is painted in other than the tree's background.
+std::vector<int> PaintedSelection(const TfamPointList &Frame)
+{
+  const QImage image = Frame.lbElements->viewport()->grab().toImage();
+  const QColor background = Frame.lbElements->viewport()->palette().color(QPalette::Base);
+  std::vector<int> rows;
+  for (int row = 0; row < Frame.lbElements->model()->rowCount(); ++row) {
+    const QRect rect = Frame.lbElements->visualRect(Frame.lbElements->model()->index(row, 0));
+    if (image.pixelColor(image.width() - 4, rect.center().y()) != background)
+      rows.push_back(row);
+  }
+  return rows;
+}
+
+TEST_F(ListFrameFixture, RowsPaintThePlanSelectionAndClicksAndKeysStartFromIt)
+{
+  QWidget *viewport = Frame.lbElements->viewport();
+  auto selectInPlan = [this](std::vector<int> Points) {
+    Plan.LockSelectionNotify();
+    Plan.ClearSelection();
+    for (int i : Points)
+      Plan.GetSelection()->Add(Plan.GetPoints()->GetPoint(i));
+    Plan.UnlockSelectionNotify();
+  };
+  struct TStep {
+    const char *What;
+    std::vector<int> PlanSelects; // empty: the plan's selection stays
+    std::function<void()> Act;
+    std::vector<int> Expected;
+  };
+  const std::vector<TStep> steps{
+      {"ctrl-click adds a row to a selection made in the plan", {0, 2, 4},
+       [&] { QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, RowCentre(1)); }, {0, 1, 2, 4}},
+      {"ctrl-click takes a row the plan selected away", {},
+       [&] { QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, RowCentre(2)); }, {0, 1, 4}},
+      {"shift-click selects from the last row clicked only", {3},
+       [&] { QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, RowCentre(4)); }, {2, 3, 4}},
+      {"ctrl+space adds the focused row to a selection made in the plan", {0, 2},
+       [&] { QTest::keyClick(Frame.lbElements, Qt::Key_Space, Qt::ControlModifier); }, {0, 2, 4}},
+      {"an arrow key leaves only the next row", {0, 2},
+       [&] { QTest::keyClick(Frame.lbElements, Qt::Key_Up); }, {3}},
+      {"the plan's deletion leaves nothing selected", {1, 3}, [&] { Plan.DeleteSelected(); }, {}},
+      {"its undo shows the points back unselected", {}, [&] { Plan.Undo(); }, {}},
+  };
+  for (const TStep &step : steps) {
+    SCOPED_TRACE(step.What);
+    if (!step.PlanSelects.empty()) {
+      selectInPlan(step.PlanSelects);
+      EXPECT_EQ(PaintedSelection(Frame), step.PlanSelects);
+    }
+    step.Act();
+    EXPECT_EQ(PlanSelection(), step.Expected);
+    EXPECT_EQ(PaintedSelection(Frame), step.Expected);
+  }
+  EXPECT_EQ(TreeSelection(), PlanSelection());
 }
 
 TEST_F(ListFrameFixture, ARowDroppedOnEmptySpaceBelowTheLastRowGoesLast)

@@ -884,13 +884,20 @@ TEST_F(PlanPageFixture, MeasureGroupsAddAndMove)
   EXPECT_EQ(groups.Get(1)->GetName(), QStringLiteral("Първа"));
 }
 
-TEST_F(PlanPageFixture, WordListsHoldPointLineBezierAndMeasureNames)
+// Points A and B and the line AB between them.
+std::pair<TModelPoint *, TModelPoint *> NamedPointsAndLine(TToolsDocument &Doc)
 {
   TModelPoint *a = Doc.Point(10, 10);
   TModelPoint *b = Doc.Point(60, 10);
   a->SetName(QStringLiteral("A"));
   b->SetName(QStringLiteral("B"));
   Doc.Line(a, b)->SetName(QStringLiteral("AB"));
+  return {a, b};
+}
+
+TEST_F(PlanPageFixture, WordListsHoldPointLineBezierAndMeasureNames)
+{
+  const auto [a, b] = NamedPointsAndLine(Doc);
   Doc.Bezier(a, b, ExtPoint2D(20, 30), ExtPoint2D(50, 30))->SetName(QStringLiteral("BC1"));
   Doc.Polyline(a, b, {})->SetName(QStringLiteral("PL"));
   TModelMeasure m;
@@ -904,6 +911,34 @@ TEST_F(PlanPageFixture, WordListsHoldPointLineBezierAndMeasureNames)
   EXPECT_EQ(lists.GetItem(1)->GetWords(), QStringList({"AB"}));
   EXPECT_EQ(lists.GetItem(2)->GetWords(), QStringList({"BC1"}));
   EXPECT_EQ(lists.GetItem(3)->GetWords(), QStringList({QStringLiteral("ОГ")}));
+}
+
+// A selection deleted straight on the plan, and its undo and redo, change thousands of
+// elements in one bulk change: the page answers once it is over, as it answers one element.
+TEST_F(PlanPageFixture, ABulkChangeIsAnsweredWhenItEnds)
+{
+  NamedPointsAndLine(Doc);
+  Attach();
+  Page->famPlanElementLists->pcElements->setCurrentWidget(Page->famPlanElementLists->tsFormulas);
+  TWordLists &lists = Page->famPlanElementLists->mFormulas->GetSyntaxColoring().GetWordLists();
+  auto words = [&] {
+    QCoreApplication::sendPostedEvents();
+    return std::pair(lists.GetItem(0)->GetWords(), lists.GetItem(1)->GetWords());
+  };
+  ASSERT_EQ(words(), std::pair(QStringList({"A", "B"}), QStringList({"AB"})));
+  Plan().SelectOnly(0, -1, -1, -1, -1, -1);
+  Plan().GetUndoManager()->Clear();
+  Page->UpdateUndoRedo();
+  ASSERT_FALSE(Page->aUndo->isEnabled());
+  Plan().DeleteSelected();
+  EXPECT_TRUE(Page->aUndo->isEnabled());
+  EXPECT_EQ(words(), std::pair(QStringList({"B"}), QStringList()));
+  Plan().Undo();
+  EXPECT_TRUE(Page->aRedo->isEnabled());
+  EXPECT_EQ(words(), std::pair(QStringList({"A", "B"}), QStringList({"AB"})));
+  Plan().Redo();
+  EXPECT_FALSE(Page->aRedo->isEnabled());
+  EXPECT_EQ(words(), std::pair(QStringList({"B"}), QStringList()));
 }
 
 TEST_F(PlanPageFixture, TypingFormulasTellsTheDocument)

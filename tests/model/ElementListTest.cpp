@@ -9,6 +9,7 @@
 
 #include <map>
 #include <random>
+#include <set>
 
 namespace {
 
@@ -511,34 +512,51 @@ TEST(ElementLists, ABulkListEmptiedOrFreedWithChangesWaitingLosesNothingAndLeaks
 // ---- the name index ----
 
 // Names added, renamed and removed at random (many of one name, letter case mixed) are found
-// as a scan of the list finds them.
+// as a scan of the list finds them, and so is the first free number; also while the list holds a
+// bulk change, whose removals the index puts off until it is next read or changed.
 TEST(ElementNames, TheNameIndexAgreesWithAScanThroughRandomEdits)
 {
-  std::mt19937 random(7);
-  TModelPointList points;
-  auto pick = [&](int N) { return int(random() % unsigned(N)); };
-  auto someName = [&] {
-    const int n = pick(40);
-    return (pick(2) ? QStringLiteral("p%1") : QStringLiteral("P%1")).arg(n);
-  };
-  for (int step = 0; step < 3000; ++step) {
-    const int action = pick(10);
-    if (action < 5 || points.GetCount() < 5)
-      points.InsertAt(TModelPoint(0, 0, someName()), pick(points.GetCount() + 1));
-    else if (action < 8)
-      points.Delete(pick(points.GetCount()));
-    else
-      points.GetPoint(pick(points.GetCount()))->SetName(someName());
-    if (step % 50 != 0)
-      continue;
-    for (int n = 0; n < 40; ++n) {
-      const QString name = QStringLiteral("P%1").arg(n);
-      int first = -1;
-      for (int i = 0; i < points.GetCount() && first < 0; ++i)
-        if (points.GetElement(i)->GetName().compare(name, Qt::CaseInsensitive) == 0)
-          first = i;
-      ASSERT_EQ(points.IndexOfName(name.toLower()), first) << name.toStdString() << " at step " << step;
-      ASSERT_EQ(points.IsNameFree(name), first < 0);
+  for (const bool bulk : {false, true}) {
+    SCOPED_TRACE(bulk ? "in bulk changes" : "one change at a time");
+    std::mt19937 random(7);
+    TModelPointList points;
+    auto pick = [&](int N) { return int(random() % unsigned(N)); };
+    auto someName = [&] {
+      const int n = pick(40);
+      return (pick(2) ? QStringLiteral("p%1") : QStringLiteral("P%1")).arg(n);
+    };
+    points.FirstFreeNumber(QStringLiteral("P"), 1);
+    for (int step = 0; step < 3000; ++step) {
+      // Bulk changes of a few dozen steps, looked into now and then.
+      if (bulk && step % 40 == 0)
+        points.BeginBulk();
+      const int action = pick(10);
+      if (action < 5 || points.GetCount() < 5)
+        points.InsertAt(TModelPoint(0, 0, someName()), pick(points.GetCount() + 1));
+      else if (action < 8)
+        points.Delete(pick(points.GetCount()));
+      else
+        points.GetPoint(pick(points.GetCount()))->SetName(someName());
+      if (bulk && step % 40 == 37)
+        points.EndBulk();
+      if (step % 50 != 0 && step % 40 != 37)
+        continue;
+      std::set<int> taken;
+      for (int n = 0; n < 40; ++n) {
+        const QString name = QStringLiteral("P%1").arg(n);
+        int first = -1;
+        for (int i = 0; i < points.GetCount() && first < 0; ++i)
+          if (points.GetElement(i)->GetName().compare(name, Qt::CaseInsensitive) == 0)
+            first = i;
+        ASSERT_EQ(points.IndexOfName(name.toLower()), first) << name.toStdString() << " at step " << step;
+        ASSERT_EQ(points.IsNameFree(name), first < 0);
+        if (first >= 0)
+          taken.insert(n);
+      }
+      int free = 1;
+      while (taken.count(free))
+        ++free;
+      ASSERT_EQ(points.FirstFreeNumber(QStringLiteral("P"), 1), free) << "at step " << step;
     }
   }
 }

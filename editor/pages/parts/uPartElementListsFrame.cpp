@@ -79,11 +79,8 @@ void TfamPartElementLists::ListDblClick(int Type)
     return;
   bool changed = false;
   if (Type == etNotch) {
-    const QModelIndexList rows = famNotches->lbElements->selectionModel()->selectedRows();
-    int first = -1;
-    for (const QModelIndex &row : rows)
-      if (first < 0 || row.row() < first)
-        first = row.row();
+    const std::vector<int> rows = famNotches->SelectedRows();
+    const int first = rows.empty() ? -1 : rows.front();
     if (first >= 0 && first < FPart->Notches.GetCount())
       changed = EditNotch(FPart->Notches.GetNotch(first), window());
   } else {

@@ -362,21 +362,39 @@ void TfamElements::DetachModel()
 
 void TfamElements::BindPlan()
 {
+  // Thousands at once (a selection deleted, an undo): what each element asks for is done once
+  // when the change is over, and one whole repaint is cheaper than a box for each.
   FPlan->OnElementAdded = [this](TObject *, TModelElement *Element) {
+    if (FPlan->GetInBulkChange()) {
+      FBulkAdded = true;
+      return;
+    }
     UpdateUndoRedo();
     RefreshWordLists();
-    // Thousands at once (an undo): one whole repaint is cheaper than a box for each.
-    if (FPlan->GetInBulkChange())
-      WorkArea->RequestLogicalPaint();
-    else
-      RepaintElement(Element);
+    RepaintElement(Element);
   };
   FPlan->OnElementDeleted = [this](TObject *, int) {
+    if (FPlan->GetInBulkChange()) {
+      FBulkDeleted = true;
+      return;
+    }
     UpdateUndoRedo();
     RefreshWordLists();
     FController->ElementDeleted();
     // What hung on it may have gone with it.
     WorkArea->RequestLogicalPaint();
+  };
+  FPlan->OnBulkChangeEnded = [this](TObject *) {
+    const bool added = std::exchange(FBulkAdded, false), deleted = std::exchange(FBulkDeleted, false);
+    if (!added && !deleted)
+      return;
+    GuardUi([&] {
+      UpdateUndoRedo();
+      RefreshWordLists();
+      if (deleted)
+        FController->ElementDeleted();
+      WorkArea->RequestLogicalPaint();
+    });
   };
   FPlan->OnSelectionChanged = [this](TObject *, TModelElement *Element) {
     GuardUi([&] { PlanSelectionChanged(Element); });
@@ -392,6 +410,8 @@ void TfamElements::UnbindPlan()
 {
   FPlan->OnElementAdded = nullptr;
   FPlan->OnElementDeleted = nullptr;
+  FPlan->OnBulkChangeEnded = nullptr;
+  FBulkAdded = FBulkDeleted = false;
   FPlan->OnSelectionChanged = nullptr;
   FPlan->OnElementIndexChanged = nullptr;
   FPlan->OnShowNamesChanged = nullptr;

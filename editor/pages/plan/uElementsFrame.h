@@ -260,4 +260,7 @@ private:
   bool FTabletLatch = true;
   bool FWordListsStale = false;
   bool FWordListsQueued = false;
+  // Elements added or deleted during the plan's bulk change, answered when it ends.
+  bool FBulkAdded = false;
+  bool FBulkDeleted = false;
 };
