@@ -118,6 +118,28 @@ TEST(Document, EveryOwnedPartAnswersTheModifiedQuestionAndSavingClearsThemAll)
       {"size rules", [](TModelFixture &F) { F.AddRule("Rule1", {}); }},
       {"a point moved", [](TModelFixture &F) { F.B->SetXY(7, 8); }},
       {"formula lines", [](TModelFixture &F) { F.Plan.GetFormulas()->SetLines({QStringLiteral("D=Point[1;1]")}); }},
+      {"a selection deleted", [](TModelFixture &F) {
+         F.Plan.GetSelection()->Add(F.A);
+         F.Plan.GetSelection()->Add(F.B);
+         F.Plan.DeleteSelected();
+       }},
+      {"a deletion undone after a save", [](TModelFixture &F) {
+         F.Plan.GetSelection()->Add(F.A);
+         F.Plan.GetSelection()->Add(F.B);
+         F.Plan.DeleteSelected();
+         F.Doc->SetModified(false);
+         ASSERT_FALSE(F.Doc->GetModified());
+         F.Plan.Undo();
+       }},
+      {"a deletion redone after a save", [](TModelFixture &F) {
+         F.Plan.GetSelection()->Add(F.A);
+         F.Plan.GetSelection()->Add(F.B);
+         F.Plan.DeleteSelected();
+         F.Plan.Undo();
+         F.Doc->SetModified(false);
+         ASSERT_FALSE(F.Doc->GetModified());
+         F.Plan.Redo();
+       }},
   };
   for (const auto &[what, change] : changes) {
     SCOPED_TRACE(what);
