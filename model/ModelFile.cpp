@@ -10,6 +10,8 @@
 #include <QBuffer>
 #include <QIODevice>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int PlanBlockSize = 32;
@@ -111,7 +113,17 @@ bool TDrpSaveLoader::CanHandle(TLwFile *File)
 
 void TDrpSaveLoader::LoadFromStream(TLwFile *File, QIODevice &Stream)
 {
-  LoadModelFile(*static_cast<TDrpModel *>(File), Stream.readAll());
+  // The read fills exactly what it returns: a shorter file than the last (or one cut short while
+  // it is read) never shows the last one's bytes.
+  FBytes.resize(Stream.isSequential() ? 0 : std::max<qint64>(Stream.size() - Stream.pos(), 0));
+  const qint64 read = FBytes.isEmpty() ? 0 : Stream.read(FBytes.data(), FBytes.size());
+  if (read < 0)
+    throw Exception(Stream.errorString());
+  FBytes.resize(read);
+  // A stream of unknown length, or a file grown meanwhile, is read on to its end.
+  if (Stream.isSequential() || !Stream.atEnd())
+    FBytes += Stream.readAll();
+  LoadModelFile(*static_cast<TDrpModel *>(File), FBytes);
 }
 
 void TDrpSaveLoader::SaveToStream(TLwFile *File, QIODevice &Stream)

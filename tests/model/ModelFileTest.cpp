@@ -21,6 +21,8 @@
 #include <cmath>
 #include <limits>
 
+#include <unistd.h>
+
 namespace {
 
 const QString Corrupt = QStringLiteral("Неразпознат или повреден файл");
@@ -186,6 +188,43 @@ TEST(ModelFile, AnotherHeaderLengthStillLoadsAnotherVersionDoesNot)
 
   EXPECT_EQ(ThrownMessage([&] { Loaded(b.left(519)); }), Corrupt);
   EXPECT_EQ(ThrownMessage([&] { Loaded(QByteArray()); }), Corrupt);
+}
+
+// The loader keeps its read buffer from one file to the next: each file is read whole from the
+// stream's position, and nothing of a longer file read before shows in a shorter one.
+TEST(ModelFile, TheLoaderReadsEachStreamWholeAndNothingOfTheLast)
+{
+  TDrpSaveLoader loader;
+  const QByteArray rich = ModelFileBytes(*RichModel());
+  const QByteArray empty = ModelFileBytes(*NewDocument());
+  auto load = [&](QIODevice &Stream) {
+    auto model = NewDocument();
+    loader.LoadFromStream(model.get(), Stream);
+    return ModelFileBytes(*model);
+  };
+  auto fromBuffer = [&](QByteArray Bytes, qint64 Skip = 0) {
+    QBuffer buffer(&Bytes);
+    buffer.open(QIODevice::ReadOnly);
+    buffer.seek(Skip);
+    return load(buffer);
+  };
+  EXPECT_EQ(fromBuffer(rich), rich);
+  // One byte short of what the last read held: damaged, not completed from it.
+  EXPECT_EQ(ThrownMessage([&] { fromBuffer(rich.chopped(1)); }), Corrupt);
+  EXPECT_EQ(fromBuffer(empty), empty);
+  EXPECT_EQ(fromBuffer("junk" + rich, 4), rich);
+  EXPECT_EQ(ThrownMessage([&] { fromBuffer(QByteArray()); }), Corrupt);
+
+  // A pipe tells no length.
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ASSERT_LT(rich.size(), 65536);
+  ASSERT_EQ(::write(ends[1], rich.constData(), size_t(rich.size())), rich.size());
+  ::close(ends[1]);
+  QFile pipe;
+  ASSERT_TRUE(pipe.open(ends[0], QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+  ASSERT_TRUE(pipe.isSequential());
+  EXPECT_EQ(load(pipe), rich);
 }
 
 // The file manager's collection with the model save-loader registered for the test.
