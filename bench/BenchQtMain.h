@@ -7,16 +7,16 @@
 
 #include <benchmark/benchmark.h>
 
-#define DRP_BENCHMARK_QT_MAIN()                                                                                \
-  int main(int argc, char **argv)                                                                              \
-  {                                                                                                            \
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                                        \
-      qputenv("QT_QPA_PLATFORM", "offscreen");                                                                 \
-    QApplication app(argc, argv);                                                                              \
-    benchmark::Initialize(&argc, argv);                                                                        \
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))                                                    \
-      return 1;                                                                                                \
-    benchmark::RunSpecifiedBenchmarks();                                                                       \
-    benchmark::Shutdown();                                                                                     \
-    return 0;                                                                                                  \
+#define DRP_BENCHMARK_QT_MAIN()                                                                              \
+  int main(int argc, char **argv)                                                                            \
+  {                                                                                                          \
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                                      \
+      qputenv("QT_QPA_PLATFORM", "offscreen");                                                               \
+    QApplication app(argc, argv);                                                                            \
+    benchmark::Initialize(&argc, argv);                                                                      \
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))                                                  \
+      return 1;                                                                                              \
+    benchmark::RunSpecifiedBenchmarks();                                                                     \
+    benchmark::Shutdown();                                                                                   \
+    return 0;                                                                                                \
   }

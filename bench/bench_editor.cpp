@@ -125,7 +125,8 @@ public:
     Settle();
     Open();
     // Every page is made once, then the plan is shown.
-    for (QAction *a : {Window->actModelParts, Window->actModelSizes, Window->actModelPlatna, Window->actModelPlan}) {
+    for (QAction *a :
+         {Window->actModelParts, Window->actModelSizes, Window->actModelPlatna, Window->actModelPlan}) {
       a->trigger();
       Settle();
     }
@@ -134,8 +135,9 @@ public:
     const int side = std::min(Page->WorkArea->ClientWidth(), Page->WorkArea->ClientHeight());
     Page->SetViewScale(AreaSize / Extended(std::max(side - 4, 100)));
     // The steps run with the base and one size drawn (DRP_BENCH_SHOWN_SIZES asks for others).
-    ShowSizes(qEnvironmentVariableIsSet("DRP_BENCH_SHOWN_SIZES") ? qEnvironmentVariableIntValue("DRP_BENCH_SHOWN_SIZES")
-                                                                  : 1);
+    ShowSizes(qEnvironmentVariableIsSet("DRP_BENCH_SHOWN_SIZES")
+                  ? qEnvironmentVariableIntValue("DRP_BENCH_SHOWN_SIZES")
+                  : 1);
   }
   ~TEditorBench()
   {
@@ -194,7 +196,8 @@ template <class F> void Timed(benchmark::State &State, F Body)
   State.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
 }
 
-#define EDITOR_BENCH(Name) BENCHMARK(Name)->Arg(5000)->Arg(10000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond)
+#define EDITOR_BENCH(Name)                                                                                   \
+  BENCHMARK(Name)->Arg(5000)->Arg(10000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond)
 
 void BM_AddOneElement(benchmark::State &State)
 {
@@ -281,8 +284,11 @@ template <TDeleteStep Step> void DeleteSelection(benchmark::State &State, bool (
     Settle();
   }
 }
-#define DELETE_BENCH(Name, Step, Pick)                                                                        \
-  void Name(benchmark::State &State) { DeleteSelection<Step>(State, Pick); }                                  \
+#define DELETE_BENCH(Name, Step, Pick)                                                                       \
+  void Name(benchmark::State &State)                                                                         \
+  {                                                                                                          \
+    DeleteSelection<Step>(State, Pick);                                                                      \
+  }                                                                                                          \
   EDITOR_BENCH(Name)
 DELETE_BENCH(BM_DeleteAll, dsDelete, PickAll);
 DELETE_BENCH(BM_DeleteAllUndo, dsUndo, PickAll);

@@ -122,7 +122,13 @@ void BM_NameOnePoint(benchmark::State &State)
     points->Delete(points->GetCount() - 1);
   }
 }
-BENCHMARK(BM_NameOnePoint)->ArgName("points")->Arg(5000)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NameOnePoint)
+    ->ArgName("points")
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_NameFirstPointAfterLoad(benchmark::State &State)
 {

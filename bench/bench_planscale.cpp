@@ -41,7 +41,8 @@ void Select(TModelPlan &Plan, TSelection Selection)
     TModelElementList *list = Plan.ListOfType(type);
     const int count = list->GetCount();
     for (int i = 0; i < count; ++i) {
-      const bool chosen = Selection == TSelection::EveryOther ? i % 2 == 0 : i >= count / 4 && i < count * 3 / 4;
+      const bool chosen =
+          Selection == TSelection::EveryOther ? i % 2 == 0 : i >= count / 4 && i < count * 3 / 4;
       if (chosen)
         list->GetElement(i)->SetSelected(true);
     }
@@ -84,15 +85,25 @@ void DeleteUndoRedo(benchmark::State &State, TDeleteStep Step)
       [selection](TModelPlan &Plan) { Select(Plan, selection); });
 }
 
-void BM_Delete(benchmark::State &State) { DeleteUndoRedo(State, TDeleteStep::Delete); }
-void BM_Undo(benchmark::State &State) { DeleteUndoRedo(State, TDeleteStep::Undo); }
-void BM_Redo(benchmark::State &State) { DeleteUndoRedo(State, TDeleteStep::Redo); }
+void BM_Delete(benchmark::State &State)
+{
+  DeleteUndoRedo(State, TDeleteStep::Delete);
+}
+void BM_Undo(benchmark::State &State)
+{
+  DeleteUndoRedo(State, TDeleteStep::Undo);
+}
+void BM_Redo(benchmark::State &State)
+{
+  DeleteUndoRedo(State, TDeleteStep::Redo);
+}
 
 // selection: 0 all, 1 every other, 2 middle half.
-#define DELETE_CASES(Bench)                                                                                \
-  BENCHMARK(Bench)                                                                                         \
-      ->ArgNames({"selection", "points"})                                                                  \
-      ->ArgsProduct({{int(TSelection::All), int(TSelection::EveryOther), int(TSelection::MiddleHalf)}, Counts}) \
+#define DELETE_CASES(Bench)                                                                                  \
+  BENCHMARK(Bench)                                                                                           \
+      ->ArgNames({"selection", "points"})                                                                    \
+      ->ArgsProduct(                                                                                         \
+          {{int(TSelection::All), int(TSelection::EveryOther), int(TSelection::MiddleHalf)}, Counts})        \
       ->Unit(benchmark::kMillisecond)
 DELETE_CASES(BM_Delete);
 DELETE_CASES(BM_Undo);

@@ -38,7 +38,8 @@ TArms Arms(TExtPoint2D P0, TExtPoint2D P1, TExtPoint2D P2)
 std::string FixedText(Extended x)
 {
   char text[128];
-  const auto written = std::to_chars(text, text + sizeof text, x, std::chars_format::fixed, 2); // the original format's %f: two decimals
+  const auto written = std::to_chars(text, text + sizeof text, x, std::chars_format::fixed,
+                                     2); // the original format's %f: two decimals
   if (written.ec == std::errc())
     return std::string(text, written.ptr);
   // Too long for fixed notation (a huge value): the general form still says what it was.

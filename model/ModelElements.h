@@ -22,8 +22,8 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <set>
 #include <memory>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -98,7 +98,10 @@ private:
 // that the low bits depend on every unit.
 namespace NameHash {
 constexpr uint64_t Basis = 14695981039346656037ull;
-constexpr uint64_t Step(uint64_t H, char16_t Unit) { return (H ^ Unit) * 1099511628211ull; }
+constexpr uint64_t Step(uint64_t H, char16_t Unit)
+{
+  return (H ^ Unit) * 1099511628211ull;
+}
 constexpr uint32_t Finish(uint64_t H)
 {
   H ^= H >> 32;

@@ -454,8 +454,8 @@ void TModelPlan::RecordAddDel(TModelElement *Element, bool IsAdd)
 {
   if (!IsAdd && FBatchDeletes) {
     if (!FDeleteBatch || FUndoManager.GetCurrent() != FDeleteBatch)
-      FDeleteBatch =
-          static_cast<TUnReDoDeleteBatch *>(FUndoManager.AddAction(std::make_unique<TUnReDoDeleteBatch>(this)));
+      FDeleteBatch = static_cast<TUnReDoDeleteBatch *>(
+          FUndoManager.AddAction(std::make_unique<TUnReDoDeleteBatch>(this)));
     // A deleted element is not freed but kept by its record, for undo to put back.
     ListOfType(Element->GetType())->ClaimDeleted(Element, FDeleteBatch->Add(*Element));
     return;
@@ -989,7 +989,9 @@ template <class F> void RunInParts(int Parts, int Count, F Body)
     Body(0, Count);
     return;
   }
-  auto range = [&](int P) { return std::pair{int(int64_t(Count) * P / Parts), int(int64_t(Count) * (P + 1) / Parts)}; };
+  auto range = [&](int P) {
+    return std::pair{int(int64_t(Count) * P / Parts), int(int64_t(Count) * (P + 1) / Parts)};
+  };
   std::latch done(Parts - 1);
   std::vector<std::exception_ptr> failures(static_cast<size_t>(Parts));
   auto run = [&](int P) {
@@ -1037,7 +1039,8 @@ TRect PixelBox(TPoint A, TPoint B, int Margin)
 {
   auto grow = [](int64_t V) { return int32_t(std::clamp<int64_t>(V, INT32_MIN, INT32_MAX)); };
   return TRect{grow(int64_t(std::min(A.X, B.X)) - Margin), grow(int64_t(std::min(A.Y, B.Y)) - Margin),
-               grow(int64_t(std::max(A.X, B.X)) + Margin + 1), grow(int64_t(std::max(A.Y, B.Y)) + Margin + 1)};
+               grow(int64_t(std::max(A.X, B.X)) + Margin + 1),
+               grow(int64_t(std::max(A.Y, B.Y)) + Margin + 1)};
 }
 } // namespace
 
@@ -1090,7 +1093,8 @@ TRect TModelPlan::PaintedBox(TExtCanvas &Canvas, const TModelElement *Element, i
   case etLine: {
     const auto *line = static_cast<const TConnectPointElement *>(Element);
     TPoint a, b;
-    const TExtPoint2D from = params.Map(line->FirstPos(SizeIndex)), to = params.Map(line->SecondPos(SizeIndex));
+    const TExtPoint2D from = params.Map(line->FirstPos(SizeIndex)),
+                      to = params.Map(line->SecondPos(SizeIndex));
     if (!Canvas.ToPixel(from.X, from.Y, a) || !Canvas.ToPixel(to.X, to.Y, b))
       return WholePlane;
     return PixelBox(a, b, margin);
@@ -1134,8 +1138,8 @@ TRect TModelPlan::PaintedBox(TExtCanvas &Canvas, const std::vector<const TModelP
         if (!Canvas.Canvas->KeptTextBox(0, 0, text, measured))
           return WholePlane;
         const TRect &known = kept.FBoxes[i];
-        if (same && (known.Left != measured.Left || known.Top != measured.Top || known.Right != measured.Right ||
-                     known.Bottom != measured.Bottom)) {
+        if (same && (known.Left != measured.Left || known.Top != measured.Top ||
+                     known.Right != measured.Right || known.Bottom != measured.Bottom)) {
           kept.FNames.assign(Points.size(), QString());
           kept.FBoxes.assign(Points.size(), TRect{});
         }
@@ -1233,10 +1237,12 @@ int TModelPlan::PaintSizes(TExtCanvas &Canvas, const std::vector<int> &SizeIndex
   auto bandOf = [&](int64_t Row) { return bandOfRow[size_t(Row - top)]; };
   RunInParts(bands, int(SizeIndexes.size()), [&](int From, int To) {
     for (int k = From; k < To; ++k) {
-      auto file = [&](std::vector<std::vector<std::vector<uint32_t>>> &Items, size_t I, int64_t Top, int64_t Bottom) {
+      auto file = [&](std::vector<std::vector<std::vector<uint32_t>>> &Items, size_t I, int64_t Top,
+                      int64_t Bottom) {
         if (Bottom < clip.Top || Top >= clip.Bottom || Bottom < Top)
           return;
-        for (int b = bandOf(std::max<int64_t>(Top, clip.Top)), last = bandOf(std::min<int64_t>(Bottom, clip.Bottom - 1));
+        for (int b = bandOf(std::max<int64_t>(Top, clip.Top)),
+                 last = bandOf(std::min<int64_t>(Bottom, clip.Bottom - 1));
              b <= last; ++b)
           Items[size_t(b)][size_t(k)].push_back(uint32_t(I));
       };
@@ -1336,7 +1342,8 @@ bool TModelPlan::GatherPaint(TExtCanvas &Canvas, const std::vector<int> &SizeInd
   // A patterned pen carries its phase from line to line, and formulas may move points between
   // the sizes: those paint size by size.
   TCanvas *canvas = Canvas.Canvas;
-  if (!canvas || SizeIndexes.empty() || (FModel && FModel->GetAutoCalculate()) || Canvas.GetPen()->MaxBit() != 0)
+  if (!canvas || SizeIndexes.empty() || (FModel && FModel->GetAutoCalculate()) ||
+      Canvas.GetPen()->MaxBit() != 0)
     return false;
   if (!FPaintPixels)
     FPaintPixels = std::make_unique<TPaintPixels>();
@@ -1398,7 +1405,8 @@ bool TModelPlan::GatherPaint(TExtCanvas &Canvas, const std::vector<int> &SizeInd
       const bool names = list && list->GetShowNames() && !(p->GetName().isEmpty() && !turned);
       g.PointHow[size_t(i)] = uint8_t((names ? 1 : 0) | (p->GetSelected() ? 2 : 0));
       // The same characters as the last gather's here: the kept text found then, if it holds.
-      g.NameSame[size_t(i)] = names && !p->GetName().isEmpty() && g.NameTexts[size_t(i)].constData() == p->GetName().constData();
+      g.NameSame[size_t(i)] =
+          names && !p->GetName().isEmpty() && g.NameTexts[size_t(i)].constData() == p->GetName().constData();
       g.NameTexts[size_t(i)] = names ? p->GetName() : QString();
       for (size_t k = 0; k < sizes; ++k) {
         TPaintPixels::TMark &m = g.Marks[k][size_t(i)];
@@ -1495,7 +1503,8 @@ void TModelPlan::PaintSize(TExtCanvas &Canvas, int SizeIndex, int Gathered, int 
   // Within a clip rectangle (a repaint of what changed) points and lines wholly outside it are
   // left out.
   const TRect clip = canvas->GetClipRect();
-  const bool culling = clip.Left > 0 || clip.Top > 0 || clip.Right < canvas->Width() || clip.Bottom < canvas->Height();
+  const bool culling =
+      clip.Left > 0 || clip.Top > 0 || clip.Right < canvas->Width() || clip.Bottom < canvas->Height();
   // Whether a point's mark or name meets the clip; the name's box is looked up only when its
   // place alone does not tell.
   const bool showNames = FPoints->GetShowNames();
@@ -1534,7 +1543,8 @@ void TModelPlan::PaintSize(TExtCanvas &Canvas, int SizeIndex, int Gathered, int 
       setPen(selected ? selectedColor : lineColor, selected ? 2 : lineWidth);
     };
     // A band walks its own lines, then leaves the pen where the last line would.
-    const std::vector<uint32_t> *items = Band >= 0 ? &gathered->LineItems[size_t(Band)][size_t(Gathered)] : nullptr;
+    const std::vector<uint32_t> *items =
+        Band >= 0 ? &gathered->LineItems[size_t(Band)][size_t(Gathered)] : nullptr;
     const size_t walked = items ? items->size() : lines.size();
     for (size_t j = 0; j < walked; ++j) {
       const size_t i = items ? (*items)[j] : j;
@@ -1619,7 +1629,8 @@ void TModelPlan::PaintSize(TExtCanvas &Canvas, int SizeIndex, int Gathered, int 
       };
       // A band walks its own points. Names lie all over the heap: each is asked for some points
       // ahead, then what it reads.
-      const std::vector<uint32_t> *items = Band >= 0 ? &gathered->PointItems[size_t(Band)][size_t(Gathered)] : nullptr;
+      const std::vector<uint32_t> *items =
+          Band >= 0 ? &gathered->PointItems[size_t(Band)][size_t(Gathered)] : nullptr;
       const int walked = items ? int(items->size()) : pointCount;
       auto pointAt = [&](int J) { return items ? int((*items)[size_t(J)]) : J; };
       for (int j = 0; j < walked; ++j) {

@@ -397,8 +397,8 @@ TPointsArray TModelText::GetPlacedCorners() const
   const TExtRect2D e = GetExtent();
   const TTransform2D t = GetTransform();
   TPointsArray corners;
-  for (TExtPoint2D c : {TExtPoint2D{e.Left, e.Top}, TExtPoint2D{e.Right, e.Top}, TExtPoint2D{e.Right, e.Bottom},
-                        TExtPoint2D{e.Left, e.Bottom}})
+  for (TExtPoint2D c : {TExtPoint2D{e.Left, e.Top}, TExtPoint2D{e.Right, e.Top},
+                        TExtPoint2D{e.Right, e.Bottom}, TExtPoint2D{e.Left, e.Bottom}})
     corners.push_back(TransformPoint2D(c, t));
   return corners;
 }

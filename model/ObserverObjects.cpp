@@ -43,7 +43,10 @@ IModelObserver::~IModelObserver()
 
 TPersistentSubject::TPersistentSubject() = default;
 
-TPersistentSubject::~TPersistentSubject() { DetachAll(); }
+TPersistentSubject::~TPersistentSubject()
+{
+  DetachAll();
+}
 
 QString TPersistentSubject::GetClassName() const
 {
@@ -184,7 +187,8 @@ void TSubjectObjectList::Settle() const
     size_t waiting = FWaiting.size();
     FItems.resize(kept + waiting);
     for (size_t pos = FItems.size(); pos-- > from;)
-      FItems[pos] = waiting > 0 && FWaiting[waiting - 1].first == pos ? FWaiting[--waiting].second : FItems[--kept];
+      FItems[pos] =
+          waiting > 0 && FWaiting[waiting - 1].first == pos ? FWaiting[--waiting].second : FItems[--kept];
   }
   FWaiting.clear();
   FHoles = 0;

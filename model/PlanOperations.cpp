@@ -390,7 +390,7 @@ void RecordMoveUndo(TModelPlan &Plan, TExtPoint2D Start)
 void RecordMoveUndo(TModelPlan &Plan, TExtPoint2D Start, const std::vector<TModelPoint *> &Points)
 {
   auto action = std::make_unique<TUnReDoGeometry>(&Plan, Points, std::vector<TConnectPointElement *>{},
-                                                   SelectionTexts(Plan));
+                                                  SelectionTexts(Plan));
   if (action->GetBefore().Empty())
     return;
   action->SetStart(Start);

@@ -101,7 +101,10 @@ public:
 
   void Undo() override;
   void Redo() override;
-  std::unique_ptr<TUndoRedoAction> Clone() const override { return std::make_unique<TUnReDoAppendedData>(*this); }
+  std::unique_ptr<TUndoRedoAction> Clone() const override
+  {
+    return std::make_unique<TUnReDoAppendedData>(*this);
+  }
 
 private:
   void TakeAppended();

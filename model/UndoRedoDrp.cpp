@@ -24,7 +24,8 @@ void TUnReDoMove::MoveAll(Extended DX, Extended DY)
 
 TAddDelEntry::TAddDelEntry(const TAddDelEntry &Source)
     : Type(Source.Type), Index(Source.Index), Element(Source.Element ? Source.Element->Clone() : nullptr),
-      Nodes(Source.Nodes), FirstPoint(Source.FirstPoint), SecondPoint(Source.SecondPoint), Parts(Source.Parts), PartLinks(Source.PartLinks)
+      Nodes(Source.Nodes), FirstPoint(Source.FirstPoint), SecondPoint(Source.SecondPoint),
+      Parts(Source.Parts), PartLinks(Source.PartLinks)
 {
 }
 

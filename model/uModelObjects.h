@@ -26,9 +26,15 @@ public:
   // Every flag that turns true anywhere is noted with the latest stamp taken. A document that
   // took a stamp and then found (or made) its flags clear knows them clear while nothing was
   // noted since: it need not walk its elements again to tell.
-  static void NoteModified() { LastNoted.store(LastStamp.load(std::memory_order_relaxed), std::memory_order_relaxed); }
+  static void NoteModified()
+  {
+    LastNoted.store(LastStamp.load(std::memory_order_relaxed), std::memory_order_relaxed);
+  }
   static uint64_t TakeModifiedStamp() { return LastStamp.fetch_add(1, std::memory_order_relaxed) + 1; }
-  static bool NotedSince(uint64_t Stamp) { return Stamp == 0 || LastNoted.load(std::memory_order_relaxed) >= Stamp; }
+  static bool NotedSince(uint64_t Stamp)
+  {
+    return Stamp == 0 || LastNoted.load(std::memory_order_relaxed) >= Stamp;
+  }
 
 private:
   static inline std::atomic<uint64_t> LastStamp{1};
@@ -36,4 +42,3 @@ private:
   TObject *FOwner = nullptr;
   bool FModified = false;
 };
-

@@ -229,8 +229,9 @@ void TzmtBinaryStreamFormat::SaveToStream(TzmtCustomMemTable &Table, QIODevice &
         w.Put<int64_t>(v.toDateTime().toMSecsSinceEpoch());
         break;
       case vkBytes:
-        w.PutBlock(IsBlobFieldType(type) ? Table.CompressBlob(Table.FindField(defs.GetItems(i).Name), v.toByteArray())
-                                         : v.toByteArray());
+        w.PutBlock(IsBlobFieldType(type)
+                       ? Table.CompressBlob(Table.FindField(defs.GetItems(i).Name), v.toByteArray())
+                       : v.toByteArray());
         break;
       case vkNone:
         break;

@@ -67,7 +67,8 @@ bool Packable(const TField *Field)
 
 QVariant TzmtCustomMemTable::Pack(const TField *Field, const QVariant &Value) const
 {
-  if (!Value.isValid() || IsPackedValue(Value) || !Packable(Field) || !(GetFieldFlags(Field) & mtffCompressed))
+  if (!Value.isValid() || IsPackedValue(Value) || !Packable(Field) ||
+      !(GetFieldFlags(Field) & mtffCompressed))
     return Value;
   const QByteArray bytes = Field->GetValueKind() == vkText ? Value.toString().toUtf8() : Value.toByteArray();
   TzmtPackedValue packed{bytes};
@@ -118,7 +119,8 @@ namespace {
 // readable through the fields.
 template <class TRecordEvent, class TFieldEvent>
 bool RunRecordEvents(TzmtCustomMemTable &Table, std::vector<QVariant> &Cells, const TRecordEvent &OnRecord,
-                     const TFieldEvent &OnField, const std::function<void(const std::function<void()> &)> &AsRecord)
+                     const TFieldEvent &OnField,
+                     const std::function<void(const std::function<void()> &)> &AsRecord)
 {
   if (OnField)
     for (int i = 0; i < Table.GetFieldCount(); ++i) {
@@ -175,7 +177,8 @@ QByteArray TzmtCustomMemTable::DecompressBlob(TField *Field, const QByteArray &V
 TzmtBlobStream::TzmtBlobStream(TField *Field, QIODevice::OpenMode Mode) : FField(Field)
 {
   if (!Field || !IsBlobFieldType(Field->GetDataType()))
-    throw EMemTableError(QString("Field %1 is not a blob field.").arg(Field ? Field->GetDisplayName() : QString()));
+    throw EMemTableError(
+        QString("Field %1 is not a blob field.").arg(Field ? Field->GetDisplayName() : QString()));
   TDataSet *table = Field->GetDataSet();
   if (!table || !table->GetActive())
     throw EMemTableError("Table must be open for this operation.");

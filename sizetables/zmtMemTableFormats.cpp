@@ -146,8 +146,8 @@ void TzmtCommaTextStreamFormat::SaveToStream(TzmtCustomMemTable &Table, QIODevic
       else if (f->GetValueKind() == vkBytes)
         // Quoted, so that no bytes stay apart from a null.
         line << CsvQuoted(QString::fromLatin1(
-                    (IsBlobFieldType(f->GetDataType()) ? Table.CompressBlob(f, v.toByteArray()) : v.toByteArray())
-                        .toBase64()));
+            (IsBlobFieldType(f->GetDataType()) ? Table.CompressBlob(f, v.toByteArray()) : v.toByteArray())
+                .toBase64()));
       else
         line << CsvNumberText(v, f->GetValueKind());
     }
@@ -199,7 +199,8 @@ void TzmtCommaTextStreamFormat::LoadFromStream(TzmtCustomMemTable &Table, QIODev
       QVariant v = field.Text;
       switch (f->GetValueKind()) {
       case vkBytes: {
-        const auto decoded = QByteArray::fromBase64Encoding(field.Text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        const auto decoded =
+            QByteArray::fromBase64Encoding(field.Text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded)
           CsvDamaged(int(l + 1), QString("holds no Base64 in field %1").arg(f->GetFieldName()));
         v = IsBlobFieldType(f->GetDataType()) ? Table.DecompressBlob(f, *decoded) : *decoded;
@@ -220,7 +221,8 @@ void TzmtCommaTextStreamFormat::LoadFromStream(TzmtCustomMemTable &Table, QIODev
       try {
         cells[size_t(f->GetCellIndex())] = f->Canonical(v);
       } catch (const EDatabaseError &e) {
-        CsvDamaged(int(l + 1), QString("doesn't fit field %1: %2").arg(f->GetFieldName(), ExceptionMessage(e)));
+        CsvDamaged(int(l + 1),
+                   QString("doesn't fit field %1: %2").arg(f->GetFieldName(), ExceptionMessage(e)));
       }
     }
     if (Table.RecordToLoad(cells))
@@ -250,7 +252,8 @@ QByteArray SavedThrough(TzmtCustomMemTable &Table, const TzmtCustomMemTable::TFo
 }
 
 // Replaces the records with those in Bytes; an open table is emptied first.
-void LoadThrough(TzmtCustomMemTable &Table, const TzmtCustomMemTable::TFormat &Format, const QByteArray &Bytes)
+void LoadThrough(TzmtCustomMemTable &Table, const TzmtCustomMemTable::TFormat &Format,
+                 const QByteArray &Bytes)
 {
   Required(Format);
   QBuffer buffer;

@@ -4,8 +4,8 @@
 
 #include "Cp1251.h"
 #include "LwExtEdit.h"
-#include "dm_Translate.h"
 #include "Settings_Frm.h"
+#include "dm_Translate.h"
 
 #include <QDialog>
 #include <QFontDatabase>
@@ -78,9 +78,10 @@ TFileTextMessages::TFileTextMessages(QObject *Owner) : QObject(Owner)
 {
   setObjectName(QStringLiteral("FileTextMessages"));
   strConst = new TStrConst(this, QStringLiteral("strConst"));
-  strConst->SetItems({QStringLiteral("Знакът „%s“ не може да се запише във файла. Използвайте кирилица, латиница, "
-                                     "цифри и обичайните знаци."),
-                      QStringLiteral("Текстът е дълъг %d знака, а файлът побира най-много %d.")});
+  strConst->SetItems(
+      {QStringLiteral("Знакът „%s“ не може да се запише във файла. Използвайте кирилица, латиница, "
+                      "цифри и обичайните знаци."),
+       QStringLiteral("Текстът е дълъг %d знака, а файлът побира най-много %d.")});
 }
 
 DRP_REGISTER_FORM(TFileTextMessages);

@@ -20,9 +20,9 @@
 #include "LwFileManager.h"
 #include "ObserverObjects.h"
 #include "StepCoalescer.h"
+#include "mainwindow/uMainPages.h"
 #include "palette/Palette.h"
 #include "uCustomForm.h"
-#include "mainwindow/uMainPages.h"
 
 #include <QByteArray>
 #include <QStringList>

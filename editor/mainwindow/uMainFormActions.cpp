@@ -18,16 +18,16 @@
 #include "Printers_Cfg.h"
 #include "Settings_Frm.h"
 #include "UndoRedo.h"
-#include "dm_Translate.h"
-#include "mainwindow/uControlBar.h"
-#include "pages/description/uDescriptionRtf.h"
-#include "uDraperonSettings.h"
-#include "growrules/uGrowRules.h"
-#include "growrules/uGrowRulesDef.h"
-#include "pages/uListFrames.h"
 #include "dialogs/model/uModelDialogs.h"
 #include "dialogs/sizes/uSizeRulesForm.h"
 #include "dialogs/sizes/uSizesForm.h"
+#include "dm_Translate.h"
+#include "growrules/uGrowRules.h"
+#include "growrules/uGrowRulesDef.h"
+#include "mainwindow/uControlBar.h"
+#include "pages/description/uDescriptionRtf.h"
+#include "pages/uListFrames.h"
+#include "uDraperonSettings.h"
 
 #include <QAction>
 #include <QApplication>

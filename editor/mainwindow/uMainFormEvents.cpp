@@ -10,9 +10,9 @@
 #include "MsgUtil.h"
 #include "dm_Translate.h"
 #include "mainwindow/uControlBar.h"
+#include "mainwindow/uWelcomeScreenForm.h"
 #include "uDraperonSettings.h"
 #include "uModelMeasures.h"
-#include "mainwindow/uWelcomeScreenForm.h"
 
 #include <QAction>
 #include <QApplication>

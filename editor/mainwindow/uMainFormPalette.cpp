@@ -10,7 +10,6 @@
 #include "mainwindow/uMainForm.h"
 
 #include "AppPaths.h"
-#include "tools/ElementFrame.h"
 #include "Model.h"
 #include "MsgUtil.h"
 #include "XPMenu.h"
@@ -18,6 +17,7 @@
 #include "palette/uPaletteForm.h"
 #include "palette/uPaletteList.h"
 #include "palette/uSaveToPalete.h"
+#include "tools/ElementFrame.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -88,7 +88,8 @@ void TfrmDraperonDesigner1::WritePaletteFile()
   try {
     TPaletteSaver::SaveToFile(*FPalette, path, true);
   } catch (const std::exception &e) {
-    throw Exception(CompPalette()->strConst->FmtStr(2, {QDir::toNativeSeparators(path), ExceptionMessage(e)}));
+    throw Exception(
+        CompPalette()->strConst->FmtStr(2, {QDir::toNativeSeparators(path), ExceptionMessage(e)}));
   }
   FPaletteInFile = true;
   FPaletteChanged = false;

@@ -2,14 +2,14 @@
 // only for what it has; compile-time checks make sure every real page can be hosted.
 #include "mainwindow/uMainPages.h"
 
-#include "tools/ElementOperations.h"
 #include "LwCadSys.h"
 #include "LwRulers.h"
 #include "pages/markers/MarkerOperations.h"
-#include "pages/plan/uElementsFrame.h"
-#include "pages/parts/uPartsFrame.h"
 #include "pages/markers/uPlatnaFrame.h"
+#include "pages/parts/uPartsFrame.h"
+#include "pages/plan/uElementsFrame.h"
 #include "pages/sizes/uSizesFrame.h"
+#include "tools/ElementOperations.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -49,13 +49,13 @@ std::unique_ptr<TMainPageFrame> CreatePageFrame(TMainPage Page, QWidget *Parent)
 }
 
 // The main window's hooks and the drawing controllers' reset must reach the real pages.
-static_assert(requires(TfamElements &f) { HostPage(f); });
-static_assert(requires(TfamParts &f) { HostPage(f); });
-static_assert(requires(TfamSizes &f) { HostPage(f); });
-static_assert(requires(TfamPlatna &f) { HostPage(f); });
-static_assert(requires(TfamElements &f) { f.GetController()->Reset(); });
-static_assert(requires(TfamParts &f) { f.GetOperations()->Reset(); });
-static_assert(requires(TfamPlatna &f) { f.GetOperations()->Reset(); });
+static_assert(requires(TfamElements & f) { HostPage(f); });
+static_assert(requires(TfamParts & f) { HostPage(f); });
+static_assert(requires(TfamSizes & f) { HostPage(f); });
+static_assert(requires(TfamPlatna & f) { HostPage(f); });
+static_assert(requires(TfamElements & f) { f.GetController()->Reset(); });
+static_assert(requires(TfamParts & f) { f.GetOperations()->Reset(); });
+static_assert(requires(TfamPlatna & f) { f.GetOperations()->Reset(); });
 
 QString FrameName(TMainPage Page)
 {

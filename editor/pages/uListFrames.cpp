@@ -226,8 +226,8 @@ TfamElementLists::TfamElementLists(QWidget *Parent) : TfamCustom(Parent)
 int TfamElementLists::TabsWidth() const
 {
   // The tab bar's own wish is the width of all its tabs.
-  return pcElements->tabBar()->sizeHint().width() + 2 * pcElements->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) +
-         4;
+  return pcElements->tabBar()->sizeHint().width() +
+         2 * pcElements->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 4;
 }
 
 void TfamElementLists::pcElementsChange()

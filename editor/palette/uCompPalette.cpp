@@ -3,8 +3,8 @@
 #include "palette/uCompPalette.h"
 
 #include "MsgUtil.h"
-#include "palette/Palette.h"
 #include "dm_Translate.h"
+#include "palette/Palette.h"
 
 #include <QHBoxLayout>
 #include <QImage>

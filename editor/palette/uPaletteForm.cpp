@@ -3,12 +3,12 @@
 #include "palette/uPaletteForm.h"
 
 #include "MessageService.h"
-#include "dialogs/uFormBuilders.h"
 #include "MsgUtil.h"
-#include "palette/Palette.h"
 #include "Settings_Frm.h"
+#include "dialogs/uFormBuilders.h"
 #include "dm_Translate.h"
 #include "pages/uEditorFrame.h"
+#include "palette/Palette.h"
 #include "palette/uPalettePage.h"
 #include "uSizeTablesUi.h"
 

@@ -3,10 +3,10 @@
 #include "palette/uPictureSelect.h"
 
 #include "MessageService.h"
-#include "palette/Palette.h"
 #include "Settings_Frm.h"
 #include "dm_Translate.h"
 #include "pages/uEditorFrame.h"
+#include "palette/Palette.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>

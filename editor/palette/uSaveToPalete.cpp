@@ -4,14 +4,14 @@
 
 #include "MessageService.h"
 #include "ModelPlan.h"
+#include "ModelStreams.h"
 #include "MsgUtil.h"
 #include "Settings_Frm.h"
-#include "ModelStreams.h"
-#include "dm_Translate.h"
 #include "dialogs/uFormBuilders.h"
+#include "dm_Translate.h"
 #include "pages/uEditorFrame.h"
-#include "uModelMeasures.h"
 #include "palette/uPictureSelect.h"
+#include "uModelMeasures.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -10,8 +10,8 @@
 #include "ModelPlan.h"
 #include "ModelTexts.h"
 #include "PlanOperations.h"
-#include "uDraperonSettings.h"
 #include "dialogs/elements/uElementDialogs.h"
+#include "uDraperonSettings.h"
 
 #include <algorithm>
 
@@ -157,7 +157,8 @@ void TStatePointAddOp::MouseDown(const TToolMouse &M)
   }
   Select(*Plan(), point);
   // A point that cut another kind of element changed it in ways not worked out here.
-  if (point && GetController()->ShowsThePlan() && (kind == THitKind::Nothing || kind == THitKind::Point || cutBox)) {
+  if (point && GetController()->ShowsThePlan() &&
+      (kind == THitKind::Nothing || kind == THitKind::Point || cutBox)) {
     View()->RedrawAdded(point);
     if (cutBox)
       ViewPort()->RequestPartialPaint(*cutBox);

@@ -3,13 +3,13 @@
 // state ever acts on an element that is gone.
 #include "tools/ElementOperations.h"
 
-#include "tools/ElementAddStates.h"
 #include "Geometry.h"
 #include "ModelParts.h"
 #include "ModelPlan.h"
 #include "ModelTexts.h"
 #include "PlanOperations.h"
 #include "Rounding.h"
+#include "tools/ElementAddStates.h"
 #include "tools/ToolCursors.h"
 #include "uDraperonSettings.h"
 
@@ -551,8 +551,7 @@ void MoveSelectionAndRepaint(TModelPlan &Plan, TLwViewPort2D &View, Extended DX,
     }
   const TPaintedBoxes boxes(Plan, View);
   TRect moved = TPaintedBoxes::Empty, before = TPaintedBoxes::Empty;
-  const bool known =
-      boxes.Known() && boxes.Add(moved, wholePoints, Names) && boxes.Add(before, hanging);
+  const bool known = boxes.Known() && boxes.Add(moved, wholePoints, Names) && boxes.Add(before, hanging);
   MoveSelection(Plan, points, DX, DY);
   // What moved whole is where it was, shifted; only what hangs is measured again.
   TRect after = known ? boxes.Shifted(moved, DX, DY) : TPaintedBoxes::Empty;
@@ -783,7 +782,8 @@ TModelPlan *TElementOpController::GetPlan() const
   return FModel ? FModel->GetPlan() : nullptr;
 }
 
-void TElementOpController::MoveSelectionAndRepaint(Extended DX, Extended DY, std::optional<TExtPoint2D> UndoStart)
+void TElementOpController::MoveSelectionAndRepaint(Extended DX, Extended DY,
+                                                   std::optional<TExtPoint2D> UndoStart)
 {
   TModelPlan *plan = GetPlan();
   if (!plan)

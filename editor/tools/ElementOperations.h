@@ -14,9 +14,9 @@
 // and a change of document.
 #pragma once
 
-#include "tools/ElementFrame.h"
 #include "LwCadSys.h"
 #include "ObserverObjects.h"
+#include "tools/ElementFrame.h"
 #include "tools/ToolOverlay.h"
 
 #include <QPointer>
@@ -35,7 +35,8 @@ std::optional<TRect> PaintedBoxOf(TModelPlan &Plan, TLwViewPort2D &View,
 // UndoStart, records the move's undo step from there first.
 // Names keeps the boxes of the points' names for the next step of the move.
 void MoveSelectionAndRepaint(TModelPlan &Plan, TLwViewPort2D &View, Extended DX, Extended DY,
-                             std::optional<TExtPoint2D> UndoStart = std::nullopt, TNameBoxes *Names = nullptr);
+                             std::optional<TExtPoint2D> UndoStart = std::nullopt,
+                             TNameBoxes *Names = nullptr);
 // Runs Change with View's repaints held, then repaints only Box; without a box, Change as it is.
 void RepaintAround(TLwViewPort2D &View, const std::optional<TRect> &Box, const std::function<void()> &Change);
 

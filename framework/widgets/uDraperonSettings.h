@@ -101,7 +101,8 @@ void SetSettingsDialog(std::function<bool(TDraperonSettings &)> Dialog);
 // as 5, 1 and 5. Such a value is also reported: in the log (once for each key and text) and to
 // the handler (on every read), so the program still starts and the user learns which key is bad.
 int GetMonitorPpi();
-using TBadSettingHandler = std::function<void(const QString &Key, const QString &Text, const QString &Default)>;
+using TBadSettingHandler =
+    std::function<void(const QString &Key, const QString &Text, const QString &Default)>;
 void SetBadSettingHandler(TBadSettingHandler Handler);
 Extended GetMonitorFormat();
 Extended GetPrinterFormat();

@@ -44,9 +44,15 @@ QString Home()
   return QDir::currentPath();
 }
 
-QString File(const QString &Relative) { return Home() + "/" + Relative; }
+QString File(const QString &Relative)
+{
+  return Home() + "/" + Relative;
+}
 
-void SetProgramBaseName(const QString &BaseName) { BaseNameOverride() = BaseName; }
+void SetProgramBaseName(const QString &BaseName)
+{
+  BaseNameOverride() = BaseName;
+}
 
 QString ProgramBaseName()
 {
@@ -57,7 +63,10 @@ QString ProgramBaseName()
   return QStringLiteral("DraperonD");
 }
 
-QString ProgramFile(const QString &Extension) { return File(ProgramBaseName() + Extension); }
+QString ProgramFile(const QString &Extension)
+{
+  return File(ProgramBaseName() + Extension);
+}
 
 QString WritablePath(const QString &Path)
 {

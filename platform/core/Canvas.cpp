@@ -182,8 +182,8 @@ void EllipseSpans(int64_t W, int64_t H, int64_t Row0, int64_t Row1, bool Outline
 // lanes, the rest one by one, with the same result either way.
 namespace {
 // Drawing kept text blends many short rows: inlined there, so the colour is set up once a text.
-[[gnu::always_inline]] inline void BlendRow(uint32_t *__restrict D, const uint8_t *__restrict Alpha, int64_t Count,
-                                             uint32_t C)
+[[gnu::always_inline]] inline void BlendRow(uint32_t *__restrict D, const uint8_t *__restrict Alpha,
+                                            int64_t Count, uint32_t C)
 {
   int64_t i = 0;
 #if defined(__SSE2__)
@@ -192,7 +192,8 @@ namespace {
   const __m128i full = _mm_set1_epi16(256), opaque = _mm_set1_epi32(int(0xFF000000u));
   auto blend2 = [&](__m128i Dest, __m128i A) {
     // A holds the two pixels' coverage, each in four lanes.
-    const __m128i mixed = _mm_add_epi16(_mm_mullo_epi16(colour, A), _mm_mullo_epi16(Dest, _mm_sub_epi16(full, A)));
+    const __m128i mixed =
+        _mm_add_epi16(_mm_mullo_epi16(colour, A), _mm_mullo_epi16(Dest, _mm_sub_epi16(full, A)));
     return _mm_srli_epi16(mixed, 8);
   };
   for (; i + 4 <= Count; i += 4) {
@@ -218,7 +219,8 @@ namespace {
 
 #if defined(__x86_64__)
 // Four pixels with their coverage, each in four lanes, blended into 16-bit channels.
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256i Blend4Avx2(__m256i Colour, __m128i Dest, __m128i Cover)
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i Blend4Avx2(__m256i Colour, __m128i Dest,
+                                                                      __m128i Cover)
 {
   __m256i a = _mm256_cvtepu8_epi16(Cover);
   a = _mm256_add_epi16(a, _mm256_srli_epi16(a, 7));
@@ -228,8 +230,8 @@ namespace {
 }
 
 // The same, eight pixels at a time on processors that have AVX2.
-[[gnu::target("avx2")]] void BlendRowAvx2(uint32_t *__restrict D, const uint8_t *__restrict Alpha, int64_t Count,
-                                          uint32_t C)
+[[gnu::target("avx2")]] void BlendRowAvx2(uint32_t *__restrict D, const uint8_t *__restrict Alpha,
+                                          int64_t Count, uint32_t C)
 {
   const __m256i colour = _mm256_cvtepu8_epi16(_mm_set1_epi32(int(C)));
   const __m256i opaque = _mm256_set1_epi32(int(0xFF000000u));
@@ -241,7 +243,8 @@ namespace {
     const __m128i cover = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(Alpha + i));
     const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(D + i));
     const __m256i low = Blend4Avx2(colour, _mm256_castsi256_si128(d), _mm_shuffle_epi8(cover, spreadLow));
-    const __m256i high = Blend4Avx2(colour, _mm256_extracti128_si256(d, 1), _mm_shuffle_epi8(cover, spreadHigh));
+    const __m256i high =
+        Blend4Avx2(colour, _mm256_extracti128_si256(d, 1), _mm_shuffle_epi8(cover, spreadHigh));
     // Packing works within each half: the quarters come back in order 0, 2, 1, 3.
     const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0xD8);
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(D + i), _mm256_or_si256(packed, opaque));
@@ -297,8 +300,8 @@ void TFont::SetSize(int Value)
 
 void TFont::Assign(const TFont &Source)
 {
-  if (FName != Source.FName || FHeight != Source.FHeight || !(FStyle == Source.FStyle) || FPitch != Source.FPitch ||
-      FCharset != Source.FCharset || FOrientation != Source.FOrientation)
+  if (FName != Source.FName || FHeight != Source.FHeight || !(FStyle == Source.FStyle) ||
+      FPitch != Source.FPitch || FCharset != Source.FCharset || FOrientation != Source.FOrientation)
     ++FShapeVersion;
   FName = Source.FName;
   FHeight = Source.FHeight;
@@ -1064,7 +1067,8 @@ void TCanvas::DirectText(int X, int Y, const TKeptText &Kept)
     const int64_t y = y0 + r.DY;
     if (y < box.Top || y >= box.Bottom)
       continue;
-    const int64_t from = std::max<int64_t>(x0 + r.DX, box.Left), to = std::min<int64_t>(x0 + r.DX + r.Length, box.Right);
+    const int64_t from = std::max<int64_t>(x0 + r.DX, box.Left),
+                  to = std::min<int64_t>(x0 + r.DX + r.Length, box.Right);
     if (from < to)
       blendRow(FBits + y * FStride + from, alpha + r.First + (from - x0 - r.DX), to - from);
   }
@@ -1134,7 +1138,8 @@ bool TCanvas::KeptTextBox(int X, int Y, const QString &Text, TRect &Box)
   if (FFont.GetOrientation() != 0 || !FImage || FImage->format() != QImage::Format_RGB32)
     return false;
   // Looked up aside from the order of the repaint, which it would otherwise disturb.
-  const auto found = FKeptFontVersion == FFont.ShapeVersion() ? FKeptTexts.find(Text.constData()) : FKeptTexts.end();
+  const auto found =
+      FKeptFontVersion == FFont.ShapeVersion() ? FKeptTexts.find(Text.constData()) : FKeptTexts.end();
   const TKeptText &kept = found != FKeptTexts.end() ? found->second : KeptText(Text);
   if (!kept.HasCover)
     return false;

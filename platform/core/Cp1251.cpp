@@ -60,7 +60,10 @@ QString Cp1251ToString(const char *Bytes, qsizetype Length)
   return s;
 }
 
-QString Cp1251ToString(const QByteArray &Bytes) { return Cp1251ToString(Bytes.constData(), Bytes.size()); }
+QString Cp1251ToString(const QByteArray &Bytes)
+{
+  return Cp1251ToString(Bytes.constData(), Bytes.size());
+}
 
 QByteArray StringToCp1251(const QString &Text)
 {
@@ -80,7 +83,10 @@ qsizetype Cp1251FirstUnencodable(const QString &Text)
   return -1;
 }
 
-bool Cp1251CanEncode(const QString &Text) { return Cp1251FirstUnencodable(Text) < 0; }
+bool Cp1251CanEncode(const QString &Text)
+{
+  return Cp1251FirstUnencodable(Text) < 0;
+}
 
 QValidator::State TCp1251Validator::validate(QString &Input, int &) const
 {

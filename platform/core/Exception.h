@@ -12,10 +12,10 @@ public:
   QString Message() const { return QString::fromUtf8(what()); }
 };
 
-#define DRP_DECLARE_EXCEPTION(Name, Base)                                                          \
-  class Name : public Base {                                                                       \
-  public:                                                                                          \
-    using Base::Base;                                                                              \
+#define DRP_DECLARE_EXCEPTION(Name, Base)                                                                    \
+  class Name : public Base {                                                                                 \
+  public:                                                                                                    \
+    using Base::Base;                                                                                        \
   };
 
 // Index errors of the plain lists ("List index out of bounds (%d)").
@@ -24,7 +24,13 @@ DRP_DECLARE_EXCEPTION(EListError, Exception)
 // The silent exception: an operation given up on purpose (an event handler vetoing an insert).
 // Whoever catches it shows nothing.
 DRP_DECLARE_EXCEPTION(EAbort, Exception)
-[[noreturn]] inline void Abort() { throw EAbort("Operation aborted"); }
+[[noreturn]] inline void Abort()
+{
+  throw EAbort("Operation aborted");
+}
 
 // The message of a std::exception as a QString (ours carry UTF-8).
-inline QString ExceptionMessage(const std::exception &E) { return QString::fromUtf8(E.what()); }
+inline QString ExceptionMessage(const std::exception &E)
+{
+  return QString::fromUtf8(E.what());
+}

@@ -18,7 +18,10 @@ uint64_t ReadSignificand(const uint8_t *Bytes)
   return m;
 }
 
-unsigned ReadSignExponent(const uint8_t *Bytes) { return unsigned(Bytes[8]) | (unsigned(Bytes[9]) << 8); }
+unsigned ReadSignExponent(const uint8_t *Bytes)
+{
+  return unsigned(Bytes[8]) | (unsigned(Bytes[9]) << 8);
+}
 
 void Write(uint8_t *Bytes, bool Negative, unsigned Exponent, uint64_t Significand)
 {
@@ -71,7 +74,8 @@ void ExtendedToBytes(Extended Value, uint8_t *Bytes)
   }
   const Extended magnitude = std::fabs(Value);
   int exp2 = 0;
-  const Extended fraction = std::frexp(magnitude, &exp2); // magnitude = fraction * 2^exp2, fraction in [0.5, 1)
+  const Extended fraction =
+      std::frexp(magnitude, &exp2); // magnitude = fraction * 2^exp2, fraction in [0.5, 1)
   int biased = exp2 - 1 + ExponentBias;
   if (biased <= 0) {
     // Denormal: the significand is the value in units of the smallest denormal, 2^-16445.
@@ -106,7 +110,8 @@ Extended ExtendedFromBytes(const uint8_t *Bytes)
   const int e = int(se & 0x7FFF);
   Extended v;
   const TExtendedKind kind = ExtendedBytesKind(Bytes);
-  if (NativeLayout && (kind == TExtendedKind::Zero || kind == TExtendedKind::Denormal || kind == TExtendedKind::Normal)) {
+  if (NativeLayout &&
+      (kind == TExtendedKind::Zero || kind == TExtendedKind::Denormal || kind == TExtendedKind::Normal)) {
     v = 0;
     std::memcpy(&v, Bytes, 10);
     return v;

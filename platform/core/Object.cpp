@@ -2,8 +2,8 @@
 // to spell out its own name for observers and messages.
 #include "Object.h"
 
-#include <cxxabi.h>
 #include <cstdlib>
+#include <cxxabi.h>
 #include <typeinfo>
 
 QString DemangledClassName(const char *MangledName)
@@ -18,4 +18,7 @@ QString DemangledClassName(const char *MangledName)
   return colon < 0 ? name : name.mid(colon + 2);
 }
 
-QString TObject::ClassName() const { return DemangledClassName(typeid(*this).name()); }
+QString TObject::ClassName() const
+{
+  return DemangledClassName(typeid(*this).name());
+}

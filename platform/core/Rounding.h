@@ -43,11 +43,20 @@ inline int64_t Round(Extended Value)
 }
 
 // Towards zero, clamped to the 64-bit range; NaN gives 0.
-inline int64_t Trunc(Extended Value) { return RoundingDetail::Clamp<int64_t>(std::trunc(Value)); }
+inline int64_t Trunc(Extended Value)
+{
+  return RoundingDetail::Clamp<int64_t>(std::trunc(Value));
+}
 
 // Towards zero, clamped to the 32-bit range: for pixels and other Integer fields.
-inline int32_t TruncInt(Extended Value) { return RoundingDetail::Clamp<int32_t>(std::trunc(Value)); }
-inline int32_t RoundInt(Extended Value) { return RoundingDetail::Clamp<int32_t>(Extended(Round(Value))); }
+inline int32_t TruncInt(Extended Value)
+{
+  return RoundingDetail::Clamp<int32_t>(std::trunc(Value));
+}
+inline int32_t RoundInt(Extended Value)
+{
+  return RoundingDetail::Clamp<int32_t>(Extended(Round(Value)));
+}
 
 namespace Rtl {
 // Rounds to a power of ten: Digit -2 rounds to hundredths, 3 to thousands; halves to even.

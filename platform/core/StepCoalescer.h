@@ -25,7 +25,8 @@ public:
   bool Admit()
   {
     if (FRequests++ == 0)
-      QMetaObject::invokeMethod(&FContext, [this] { StepOver(); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          &FContext, [this] { StepOver(); }, Qt::QueuedConnection);
     if (FRequests <= FAdmitted)
       return true;
     FPending = true;

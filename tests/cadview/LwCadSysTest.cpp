@@ -243,8 +243,8 @@ TEST(FormatControl, CtrlWheelZoomsAboutTheCursorAndThePlainWheelScrolls)
   c.SetFormatBounds(200, 200, 0.1L);
   const QPoint at(250, 120);
   auto wheel = [&](int Delta, Qt::KeyboardModifiers Modifiers) {
-    QWheelEvent e(QPointF(at), c.viewport()->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, Delta), Qt::NoButton,
-                  Modifiers, Qt::NoScrollPhase, false);
+    QWheelEvent e(QPointF(at), c.viewport()->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, Delta),
+                  Qt::NoButton, Modifiers, Qt::NoScrollPhase, false);
     QApplication::sendEvent(c.viewport(), &e);
   };
   struct TCase {

@@ -132,7 +132,10 @@ private:
   int Pick(int Low, int High) { return std::uniform_int_distribution<int>(Low, High)(FRng); }
   // Positions on a quarter-centimetre grid inside the work area.
   Extended Coord() { return Extended(Pick(0, 400)) / 4; }
-  template <class T> T *Any(const std::vector<T *> &Items) { return Items.empty() ? nullptr : Items[size_t(Pick(0, int(Items.size()) - 1))]; }
+  template <class T> T *Any(const std::vector<T *> &Items)
+  {
+    return Items.empty() ? nullptr : Items[size_t(Pick(0, int(Items.size()) - 1))];
+  }
 
   void Log(const QString &Text) { FLog << Text; }
   std::string Fault(const std::string &What) const
@@ -282,7 +285,10 @@ private:
       TModelPoint *a = Any(points), *b = Any(points);
       if (a && b && a != b) {
         SelectSome(Pick(1, 4));
-        Log(QStringLiteral("mirror %1 about %2 %3").arg(FPlan.SelectedCount()).arg(a->GetIndex()).arg(b->GetIndex()));
+        Log(QStringLiteral("mirror %1 about %2 %3")
+                .arg(FPlan.SelectedCount())
+                .arg(a->GetIndex())
+                .arg(b->GetIndex()));
         MirrorSelection(FPlan, a->GetIndex(), b->GetIndex());
       }
       break;
@@ -299,7 +305,10 @@ private:
       TModelPoint *p = Any(points);
       if (auto *poly = static_cast<TModelPolyline *>(Any(Elements(etPolyline))); poly && p) {
         const int node = Pick(0, poly->VertexCount() - 1);
-        Log(QStringLiteral("cut polyline %1 at %2 node %3").arg(poly->GetIndex()).arg(p->GetIndex()).arg(node));
+        Log(QStringLiteral("cut polyline %1 at %2 node %3")
+                .arg(poly->GetIndex())
+                .arg(p->GetIndex())
+                .arg(node));
         InsertPointInElement(FPlan, etPolyline, poly->GetIndex(), 0, p->GetIndex(), node);
       }
       break;
@@ -362,7 +371,9 @@ private:
     case 3:
       if (TModelPart *part = Any(parts)) {
         SelectSome(Pick(1, 5));
-        Log(QStringLiteral("part %1 takes %2").arg(FDoc->GetParts()->IndexOf(part)).arg(FPlan.SelectedCount()));
+        Log(QStringLiteral("part %1 takes %2")
+                .arg(FDoc->GetParts()->IndexOf(part))
+                .arg(FPlan.SelectedCount()));
         part->AppendSelection();
       }
       break;
@@ -383,7 +394,10 @@ private:
             carriers.push_back(e);
         TModelPoint *p = Any(points);
         if (TModelElement *e = Any(carriers); e && p) {
-          Log(QStringLiteral("notch on %1:%2 from %3").arg(e->GetType()).arg(e->GetIndex()).arg(p->GetIndex()));
+          Log(QStringLiteral("notch on %1:%2 from %3")
+                  .arg(e->GetType())
+                  .arg(e->GetIndex())
+                  .arg(p->GetIndex()));
           TModelNotch notch;
           notch.SetElement(static_cast<TConnectPointElement *>(e));
           notch.SetPoint(p);

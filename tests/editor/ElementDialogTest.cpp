@@ -453,7 +453,8 @@ TEST_F(ElementDialogFixture, TextTheFileCannotKeepIsRefusedAtEntry)
   TModelText text;
   const std::vector<TCase> cases = {
       {"text with a foreign character", [&] { return NewTextDialog(text); },
-       [](QDialog &D) { Field<QPlainTextEdit>(D, "mText")->setPlainText(QStringLiteral("Гръб ő")); }, badChar},
+       [](QDialog &D) { Field<QPlainTextEdit>(D, "mText")->setPlainText(QStringLiteral("Гръб ő")); },
+       badChar},
       {"text too long", [&] { return NewTextDialog(text); },
        [&](QDialog &D) { Field<QPlainTextEdit>(D, "mText")->setPlainText(tooLong); }, longText},
       {"text name too long", [&] { return NewTextDialog(text); },

@@ -7,10 +7,10 @@
 #include "MessageService.h"
 #include "TestSupport.h"
 #include "dm_Translate.h"
-#include "uDraperonSettings.h"
 #include "growrules/uGrowRuleName.h"
 #include "growrules/uGrowRules.h"
 #include "growrules/uGrowRulesDef.h"
+#include "uDraperonSettings.h"
 
 #include <QAction>
 #include <QLabel>

@@ -10,10 +10,10 @@
 #include "ModelFile.h"
 #include "ModelPoints.h"
 #include "RecordingPage.h"
-#include "uDraperonSettings.h"
-#include "pages/uEditorFrame.h"
 #include "mainwindow/uMainForm.h"
 #include "mainwindow/uMainPages.h"
+#include "pages/uEditorFrame.h"
+#include "uDraperonSettings.h"
 
 #include <QAction>
 #include <QApplication>

@@ -6,23 +6,23 @@
 // page are kept as artefacts.
 #include "MainWindowFixture.h"
 
-#include "tools/ElementOperations.h"
 #include "JvComCtrls.h"
 #include "LwCadSys.h"
+#include "ModelFile.h"
 #include "ModelLines.h"
 #include "ModelParts.h"
 #include "ModelSizes.h"
-#include "TestSupport.h"
 #include "SourceEditUnit.h"
-#include "ModelFile.h"
-#include "pages/plan/uPlanElementListsFrame.h"
-#include "pages/plan/uElementsFrame.h"
-#include "pages/uListFrames.h"
-#include "uModelMeasures.h"
+#include "TestSupport.h"
 #include "dialogs/model/uModelDialogs.h"
-#include "pages/parts/uPartsFrame.h"
 #include "dialogs/sizes/uSizeRulesForm.h"
+#include "pages/parts/uPartsFrame.h"
+#include "pages/plan/uElementsFrame.h"
+#include "pages/plan/uPlanElementListsFrame.h"
 #include "pages/sizes/uSizesFrame.h"
+#include "pages/uListFrames.h"
+#include "tools/ElementOperations.h"
+#include "uModelMeasures.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -169,9 +169,9 @@ TEST_F(MainWindowPagesFixture, TheRealPagesAreMadeBoundToTheMenusAndGivenTheDocu
   EXPECT_EQ(w.GetAttachedFrame(), nullptr);
   // Without a document the views keep their scale and get an empty extent.
   const Extended scale = TfrmDraperonDesigner1::ViewScale(GetMonitorPpi(), w.DisplayFormat());
-  for (const TLwFormatControl *view : {static_cast<TLwFormatControl *>(Plan().WorkArea),
-                                       static_cast<TLwFormatControl *>(Parts().waParts),
-                                       static_cast<TLwFormatControl *>(Sizes().waSizes)}) {
+  for (const TLwFormatControl *view :
+       {static_cast<TLwFormatControl *>(Plan().WorkArea), static_cast<TLwFormatControl *>(Parts().waParts),
+        static_cast<TLwFormatControl *>(Sizes().waSizes)}) {
     EXPECT_EQ(view->GetFormat(), scale);
     EXPECT_EQ(double(view->GetFormatWidth()), 0.0);
     EXPECT_EQ(double(view->GetFormatHeight()), 0.0);

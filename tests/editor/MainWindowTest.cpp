@@ -627,7 +627,8 @@ TEST_F(MainWindowFixture, ActionsHavePicturesAndButtonsNameThemselves)
     EXPECT_FALSE(action->icon().isNull()) << action->objectName().toStdString();
   }
   for (QToolButton *button : w.cbMain->findChildren<QToolButton *>()) {
-    if (button->menu() || button->objectName().isEmpty() || qobject_cast<QToolBar *>(button->parentWidget()) == nullptr)
+    if (button->menu() || button->objectName().isEmpty() ||
+        qobject_cast<QToolBar *>(button->parentWidget()) == nullptr)
       continue;
     SCOPED_TRACE(button->objectName().toStdString());
     const bool page = button->parentWidget() == w.tbModel;
@@ -641,7 +642,8 @@ TEST_F(MainWindowFixture, ActionsHavePicturesAndButtonsNameThemselves)
   NewModel();
   EXPECT_TRUE(w.tbApplyFormulas->isEnabled());
   for (int i = 0; i < w.cbFonts->count(); ++i)
-    EXPECT_FALSE(w.cbFonts->itemText(i).contains(QStringLiteral(" ["))) << w.cbFonts->itemText(i).toStdString();
+    EXPECT_FALSE(w.cbFonts->itemText(i).contains(QStringLiteral(" [")))
+        << w.cbFonts->itemText(i).toStdString();
   // The description's own font is shown, whether the system lists it or not.
   EXPECT_EQ(w.cbFonts->currentText(), QString::fromLatin1(DescriptionRtf::DefaultFontFamily));
 }

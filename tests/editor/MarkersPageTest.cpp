@@ -8,18 +8,18 @@
 #include "LwCadSys.h"
 #include "LwExtEdit.h"
 #include "MainWindowFixture.h"
-#include "pages/markers/MarkerOperations.h"
 #include "MarkerPieces.h"
 #include "MsgUtil.h"
 #include "PartsTestDocument.h"
 #include "PolyNest.h"
 #include "RecordingHosts.h"
 #include "TestSupport.h"
-#include "uDraperonSettings.h"
+#include "dialogs/model/uPlatnoForm.h"
+#include "pages/markers/MarkerOperations.h"
 #include "pages/markers/uPartViewFrame.h"
 #include "pages/markers/uPartViewPartFrame.h"
 #include "pages/markers/uPlatnaFrame.h"
-#include "dialogs/model/uPlatnoForm.h"
+#include "uDraperonSettings.h"
 
 #include <QAction>
 #include <QLabel>

@@ -8,8 +8,8 @@
 #include "Model.h"
 #include "ModelLines.h"
 #include "ModelPoints.h"
-#include "dialogs/model/uModelDialogs.h"
 #include "SourceEditUnit.h"
+#include "dialogs/model/uModelDialogs.h"
 #include "uModelMeasures.h"
 
 #include <QApplication>

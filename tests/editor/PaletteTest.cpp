@@ -186,7 +186,8 @@ TEST(Palette, APasteIsOneUndoStepThatTakesAllOfItBack)
   plan.GetFormulas()->SetLines({"X=Point[0;0]"});
   const auto state = [&plan] {
     QStringList s = plan.GetFormulas()->GetLines();
-    s << QString::number(plan.GetMeasures()->Count()) << QString::number(plan.GetMeasures()->GetGroups()->GetCount());
+    s << QString::number(plan.GetMeasures()->Count())
+      << QString::number(plan.GetMeasures()->GetGroups()->GetCount());
     for (int type = etPoint; type <= etText; ++type)
       s << QString::number(plan.ListOfType(type)->GetCount());
     return s;

@@ -210,7 +210,9 @@ TEST_F(PartViewFixture, KindButtonToggles)
 
   // The letters follow the chosen language.
   SetTextTranslator([](const QString &Bg) {
-    return Bg == QStringLiteral("П") ? QStringLiteral("S") : Bg == QStringLiteral("О") ? QStringLiteral("O") : Bg;
+    return Bg == QStringLiteral("П")   ? QStringLiteral("S")
+           : Bg == QStringLiteral("О") ? QStringLiteral("O")
+                                       : Bg;
   });
   Item(0)->btnSraight->click();
   EXPECT_EQ(Item(0)->btnSraight->text(), QStringLiteral("O"));

@@ -6,18 +6,18 @@
 // recording host; renaming in the tree; parts deleted elsewhere; the element lists of the chosen
 // part and the layout kept in the settings.
 #include "Colors.h"
-#include "tools/ElementAddStates.h"
 #include "LwCadSys.h"
 #include "LwExtEdit.h"
 #include "MsgUtil.h"
 #include "PartsTestDocument.h"
 #include "RecordingHosts.h"
 #include "TestSupport.h"
-#include "tools/ToolCursors.h"
-#include "uDraperonSettings.h"
-#include "pages/uListFrames.h"
 #include "pages/parts/uPartElementListsFrame.h"
 #include "pages/parts/uPartsFrame.h"
+#include "pages/uListFrames.h"
+#include "tools/ElementAddStates.h"
+#include "tools/ToolCursors.h"
+#include "uDraperonSettings.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -26,11 +26,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
-#include <QTabBar>
-#include <QTabWidget>
 #include <gtest/gtest.h>
 
 #include <optional>

@@ -3,10 +3,10 @@
 // editor (Ctrl+Space that types no space, wrapping Up and Down, Enter inserting into the caret's
 // line, Esc), the hint on Ctrl+Shift+Space, the panel's two widths, and the formula buttons that
 // follow the plan.
-#include "pages/LwHint.h"
 #include "Model.h"
 #include "ModelPlan.h"
 #include "SourceEditUnit.h"
+#include "pages/LwHint.h"
 #include "pages/plan/uFormuliShCut.h"
 #include "pages/plan/uPlanElementListsFrame.h"
 

@@ -4,7 +4,6 @@
 // without its press starting a selection rectangle, arrow keys by one pixel's length, the status
 // text, the view following a selected point, the tablet's press, move and single release, the
 // page's messages, parts, measures and formulas through a recording host, and a grab of the page.
-#include "tools/ElementOperations.h"
 #include "MessageService.h"
 #include "Model.h"
 #include "ModelCurves.h"
@@ -18,9 +17,10 @@
 #include "Tablet.h"
 #include "TestSupport.h"
 #include "ToolsTestFrame.h"
-#include "pages/plan/uElementsFrame.h"
 #include "pages/parts/uPartsFrame.h"
+#include "pages/plan/uElementsFrame.h"
 #include "pages/plan/uPlanElementListsFrame.h"
+#include "tools/ElementOperations.h"
 #include "uModelMeasures.h"
 
 #include <QAction>
@@ -747,8 +747,8 @@ TEST_F(PlanPageFixture, APartMadeFromThePlanHasAPageACountAndNoSelection)
     Extended X, Y;
     Extended Width, Height;
   };
-  for (const TCase &c : {TCase{5, 5, TfamParts::NewPartPageWidth, TfamParts::NewPartPageHeight},
-                         TCase{120, 90, 125, 95}}) {
+  for (const TCase &c :
+       {TCase{5, 5, TfamParts::NewPartPageWidth, TfamParts::NewPartPageHeight}, TCase{120, 90, 125, 95}}) {
     const int point = Plan().GetPoints()->GetCount();
     Doc.Line(Doc.Point(2, 3), Doc.Point(c.X, c.Y));
     SelectOnly(etLine, Plan().GetLines()->GetCount() - 1);
@@ -1064,7 +1064,8 @@ TEST_F(PlanPageFixture, APartialRepaintShowsWhatAWholeOneShows)
     case AddPoint:
     case AddPointOnALine:
       Page->tbToolsClick(Page->tbPoint);
-      QTest::mouseClick(View(), Qt::LeftButton, {}, c.Action == AddPoint ? ScreenOf(75, 120) : ScreenOf(120, 30));
+      QTest::mouseClick(View(), Qt::LeftButton, {},
+                        c.Action == AddPoint ? ScreenOf(75, 120) : ScreenOf(120, 30));
       ASSERT_EQ(plan.GetPoints()->GetCount(), 17);
       ASSERT_EQ(plan.GetLines()->GetCount(), c.Action == AddPoint ? lines : lines + 1);
       break;

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "Extended.h"
-#include "pages/uEditorFrame.h"
 #include "mainwindow/uMainPages.h"
+#include "pages/uEditorFrame.h"
 
 #include <QAction>
 #include <string>

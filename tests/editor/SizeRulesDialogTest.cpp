@@ -15,13 +15,13 @@
 #include "ModelSizes.h"
 #include "SizesTestSupport.h"
 #include "TestSupport.h"
-#include "dm_Translate.h"
-#include "uDraperonSettings.h"
-#include "uModelMeasures.h"
-#include "pages/sizes/uSizeElementFrame.h"
 #include "dialogs/sizes/uSizeRulesForm.h"
 #include "dialogs/sizes/uSizesForm.h"
+#include "dm_Translate.h"
+#include "pages/sizes/uSizeElementFrame.h"
 #include "pages/sizes/uSizesFrame.h"
+#include "uDraperonSettings.h"
+#include "uModelMeasures.h"
 
 #include <QApplication>
 #include <QGroupBox>

@@ -14,10 +14,10 @@
 #include "ModelTexts.h"
 #include "SizesTestSupport.h"
 #include "TestSupport.h"
-#include "pages/uListFrames.h"
-#include "uModelMeasures.h"
 #include "pages/sizes/uSizeElementFrame.h"
 #include "pages/sizes/uSizesFrame.h"
+#include "pages/uListFrames.h"
+#include "uModelMeasures.h"
 
 #include <QAction>
 #include <QApplication>

@@ -12,9 +12,9 @@
 #include "ModelSizes.h"
 #include "ModelTexts.h"
 #include "RecordingHosts.h"
+#include "pages/sizes/uSizesFrame.h"
 #include "pages/uListFrames.h"
 #include "uModelMeasures.h"
-#include "pages/sizes/uSizesFrame.h"
 
 #include <QItemSelectionModel>
 #include <QLineEdit>

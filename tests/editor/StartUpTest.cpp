@@ -8,16 +8,16 @@
 #include "LwProgressBar.h"
 #include "MessageService.h"
 #include "TestSupport.h"
-#include "uDraperonSettings.h"
+#include "dialogs/parts/uPartsGroupsForm.h"
 #include "mainwindow/uMainForm.h"
 #include "mainwindow/uSelectLanguageForm.h"
 #include "mainwindow/uSplashForm.h"
 #include "mainwindow/uStartUp.h"
 #include "mainwindow/uWelcomeScreenForm.h"
-#include "dialogs/parts/uPartsGroupsForm.h"
 #include "pages/plan/uFormuliShCut.h"
 #include "palette/uPaletteForm.h"
 #include "palette/uPalettePage.h"
+#include "uDraperonSettings.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -4,13 +4,13 @@
 // the controller as the view port would, from format positions (or screen pixels).
 #pragma once
 
-#include "tools/ElementAddStates.h"
-#include "tools/ElementOperations.h"
 #include "Model.h"
 #include "ModelParts.h"
 #include "ModelPlan.h"
 #include "ModelTexts.h"
 #include "PlanOperations.h"
+#include "tools/ElementAddStates.h"
+#include "tools/ElementOperations.h"
 #include "tools/ToolCursors.h"
 #include "uDraperonSettings.h"
 

@@ -318,8 +318,8 @@ TEST(CustomFormTitle, ADialogIsAsWideAsItsTitle)
   form.show();
   QFont bold = QApplication::font();
   bold.setBold(true);
-  EXPECT_GE(form.width(),
-            QFontMetrics(bold).horizontalAdvance(form.windowTitle() + QStringLiteral(" - Draperon Designer 2")));
+  EXPECT_GE(form.width(), QFontMetrics(bold).horizontalAdvance(form.windowTitle() +
+                                                               QStringLiteral(" - Draperon Designer 2")));
   form.hide();
   TfrmCustomForm wide;
   wide.setWindowTitle(QStringLiteral("A"));

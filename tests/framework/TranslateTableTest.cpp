@@ -255,12 +255,13 @@ TEST_F(TranslateShippedTable, MessagesOfTheCodeInEachShippedLanguage)
     const char *EmptyField;
     const char *DamagedFile;
   };
-  const TCase cases[] = {{"Bg", "Няма маркирани елементи!", "Полето Group не може да бъде празно!",
-                          "Файлът \"/tmp/a.drp\" не може да бъде отворен:\nНеразпознат или повреден файл"},
-                         {"En", "No elements are selected!", "The field Group must not be empty!",
-                          "The file \"/tmp/a.drp\" cannot be opened:\nUnrecognised or damaged file"},
-                         {"De", "Keine Elemente markiert!", "Das Feld Group darf nicht leer sein!",
-                          "Die Datei \"/tmp/a.drp\" kann nicht geöffnet werden:\nUnbekannte oder beschädigte Datei"}};
+  const TCase cases[] = {
+      {"Bg", "Няма маркирани елементи!", "Полето Group не може да бъде празно!",
+       "Файлът \"/tmp/a.drp\" не може да бъде отворен:\nНеразпознат или повреден файл"},
+      {"En", "No elements are selected!", "The field Group must not be empty!",
+       "The file \"/tmp/a.drp\" cannot be opened:\nUnrecognised or damaged file"},
+      {"De", "Keine Elemente markiert!", "Das Feld Group darf nicht leer sein!",
+       "Die Datei \"/tmp/a.drp\" kann nicht geöffnet werden:\nUnbekannte oder beschädigte Datei"}};
   for (const TCase &c : cases) {
     SCOPED_TRACE(c.Language);
     GetDraperonSettings()->Language = c.Language;

@@ -117,13 +117,16 @@ TEST(Document, EveryOwnedPartAnswersTheModifiedQuestionAndSavingClearsThemAll)
       {"markers", [](TModelFixture &F) { F.AddMarker(); }},
       {"size rules", [](TModelFixture &F) { F.AddRule("Rule1", {}); }},
       {"a point moved", [](TModelFixture &F) { F.B->SetXY(7, 8); }},
-      {"formula lines", [](TModelFixture &F) { F.Plan.GetFormulas()->SetLines({QStringLiteral("D=Point[1;1]")}); }},
-      {"a selection deleted", [](TModelFixture &F) {
+      {"formula lines",
+       [](TModelFixture &F) { F.Plan.GetFormulas()->SetLines({QStringLiteral("D=Point[1;1]")}); }},
+      {"a selection deleted",
+       [](TModelFixture &F) {
          F.Plan.GetSelection()->Add(F.A);
          F.Plan.GetSelection()->Add(F.B);
          F.Plan.DeleteSelected();
        }},
-      {"a deletion undone after a save", [](TModelFixture &F) {
+      {"a deletion undone after a save",
+       [](TModelFixture &F) {
          F.Plan.GetSelection()->Add(F.A);
          F.Plan.GetSelection()->Add(F.B);
          F.Plan.DeleteSelected();
@@ -131,7 +134,8 @@ TEST(Document, EveryOwnedPartAnswersTheModifiedQuestionAndSavingClearsThemAll)
          ASSERT_FALSE(F.Doc->GetModified());
          F.Plan.Undo();
        }},
-      {"a deletion redone after a save", [](TModelFixture &F) {
+      {"a deletion redone after a save",
+       [](TModelFixture &F) {
          F.Plan.GetSelection()->Add(F.A);
          F.Plan.GetSelection()->Add(F.B);
          F.Plan.DeleteSelected();
@@ -182,7 +186,9 @@ TEST(Document, FormulaLinesDescriptionAndWorkAreaAreChanges)
 {
   const std::vector<std::pair<const char *, std::function<void(TDrpModel &, int)>>> edits = {
       {"formula lines",
-       [](TDrpModel &M, int V) { M.GetPlan()->GetFormulas()->SetLines({QStringLiteral("A=Point[%1;0]").arg(V)}); }},
+       [](TDrpModel &M, int V) {
+         M.GetPlan()->GetFormulas()->SetLines({QStringLiteral("A=Point[%1;0]").arg(V)});
+       }},
       {"description", [](TDrpModel &M, int V) { M.SetDescription(QByteArray::number(V)); }},
       {"work area width", [](TDrpModel &M, int V) { M.SetWorkAreaWidth(V); }},
       {"work area height", [](TDrpModel &M, int V) { M.SetWorkAreaHeight(V); }},

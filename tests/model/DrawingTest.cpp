@@ -187,7 +187,8 @@ TEST(Drawing, SizesPaintedTogetherOrInBandsGiveThePixelsOfPaintingSizeAfterSize)
     d.Sizes.AddSize(size);
   std::vector<TModelPoint *> points;
   for (int i = 0; i < 48; ++i) {
-    TModelPoint *p = d.Point(1 + (i % 8) * 4.3L, 1 + (i / 8) * 4.1L, i == 9 ? QString() : QStringLiteral("P%1").arg(i + 1));
+    TModelPoint *p = d.Point(1 + (i % 8) * 4.3L, 1 + (i / 8) * 4.1L,
+                             i == 9 ? QString() : QStringLiteral("P%1").arg(i + 1));
     p->SetDX(0, 0.7L * (i % 3));
     p->SetDY(2, -0.9L * (i % 4));
     points.push_back(p);

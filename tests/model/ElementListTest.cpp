@@ -384,7 +384,6 @@ TEST(ElementNames, NumberedNamesRunOutAtTenThousand)
   EXPECT_EQ(notches.AddClone(n)->GetName(), "N5000");
 }
 
-
 // ---- bulk changes ----
 
 // Every notification with its index (or the added element's name) and what the list looked like
@@ -424,13 +423,41 @@ TEST(ElementLists, ABulkChangeLooksLikeOneChangeAfterAnother)
     std::vector<TBulkStep> Steps;
   } cases[] = {
       {"falling deletions", {{S::Delete, 8}, {S::Delete, 5}, {S::Delete, 2}, {S::Delete, 0}}},
-      {"rising insertions", {{S::Insert, 1, "a"}, {S::Insert, 4, "b"}, {S::Insert, 5, "c"}, {S::Insert, 13, "d"}}},
+      {"rising insertions",
+       {{S::Insert, 1, "a"}, {S::Insert, 4, "b"}, {S::Insert, 5, "c"}, {S::Insert, 13, "d"}}},
       {"looks past the first waiting change",
-       {{S::Delete, 7}, {S::Look, 8}, {S::Delete, 3}, {S::Look, 2}, {S::Look, 3}, {S::Delete, 1},
-        {S::Insert, 1, "a"}, {S::Look, 1}, {S::Insert, 3, "b"}, {S::Look, 5}, {S::Insert, 9, "c"}}},
-      {"out of order", {{S::Delete, 2}, {S::Delete, 6}, {S::Insert, 4, "a"}, {S::Insert, 1, "b"}, {S::Insert, 1, "c"}, {S::Delete, 0}}},
-      {"appends between", {{S::Delete, 6}, {S::Insert, 9, "end"}, {S::Delete, 2}, {S::Insert, 3, "a"}, {S::Insert, 9, "end2"}, {S::Look, 9}}},
-      {"undo of a scattered deletion", {{S::Delete, 9}, {S::Delete, 6}, {S::Delete, 2}, {S::Insert, 2, "P3"}, {S::Insert, 6, "P7"}, {S::Insert, 9, "P10"}}},
+       {{S::Delete, 7},
+        {S::Look, 8},
+        {S::Delete, 3},
+        {S::Look, 2},
+        {S::Look, 3},
+        {S::Delete, 1},
+        {S::Insert, 1, "a"},
+        {S::Look, 1},
+        {S::Insert, 3, "b"},
+        {S::Look, 5},
+        {S::Insert, 9, "c"}}},
+      {"out of order",
+       {{S::Delete, 2},
+        {S::Delete, 6},
+        {S::Insert, 4, "a"},
+        {S::Insert, 1, "b"},
+        {S::Insert, 1, "c"},
+        {S::Delete, 0}}},
+      {"appends between",
+       {{S::Delete, 6},
+        {S::Insert, 9, "end"},
+        {S::Delete, 2},
+        {S::Insert, 3, "a"},
+        {S::Insert, 9, "end2"},
+        {S::Look, 9}}},
+      {"undo of a scattered deletion",
+       {{S::Delete, 9},
+        {S::Delete, 6},
+        {S::Delete, 2},
+        {S::Insert, 2, "P3"},
+        {S::Insert, 6, "P7"},
+        {S::Insert, 9, "P10"}}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.What);
@@ -571,8 +598,8 @@ TEST(ElementNames, TheFirstFreeNumberSkipsLongTakenStretchesAndFarNumbers)
     set.Put(n, true);
   const struct {
     int64_t From, Expected;
-  } cases[] = {{1, 70001}, {64, 70001}, {70001, 70001}, {70002, 70002}, {0, 70001}, {far - 1, far - 1},
-               {far, far + 2}, {far + 2, far + 2}, {far + 3, far + 4}};
+  } cases[] = {{1, 70001},         {64, 70001},    {70001, 70001},     {70002, 70002},    {0, 70001},
+               {far - 1, far - 1}, {far, far + 2}, {far + 2, far + 2}, {far + 3, far + 4}};
   for (const auto &c : cases)
     EXPECT_EQ(set.FirstAbsentFrom(c.From), c.Expected) << c.From;
   set.Put(4096 * 3 + 7, false);

@@ -452,13 +452,16 @@ TEST(Formulas, TheNextRunSeesEveryChangeOfTheNamesBetweenRuns)
       {"nothing", [](TFormulaDocument &) {}, 1},
       {"a rename", [](TFormulaDocument &D) { D.Plan.GetPoints()->GetPoint(0)->SetName("gone"); }, 5},
       {"a deletion", [](TFormulaDocument &D) { D.Plan.GetPoints()->Delete(0); }, 5},
-      {"an insertion before", [](TFormulaDocument &D) { D.Plan.GetPoints()->InsertAt(TModelPoint(9, 9, "DUP"), 0); }, 9},
+      {"an insertion before",
+       [](TFormulaDocument &D) { D.Plan.GetPoints()->InsertAt(TModelPoint(9, 9, "DUP"), 0); }, 9},
       {"a move", [](TFormulaDocument &D) { D.Plan.GetPoints()->Move(1, 0); }, 5},
-      {"a deletion undone", [](TFormulaDocument &D) {
+      {"a deletion undone",
+       [](TFormulaDocument &D) {
          D.Plan.GetPoints()->GetPoint(0)->SetSelected(true);
          D.Plan.DeleteSelected();
          D.Plan.Undo();
-       }, 1},
+       },
+       1},
       {"a measure renamed", [](TFormulaDocument &D) { D.FindMeasure("m")->SetName("q"); }, 1},
   };
   for (const auto &c : cases) {
@@ -633,12 +636,10 @@ TEST(Formulas, FailingLinesAreReportedWithTheirReason)
     TFormulaError::TKind Kind;
     const char *Detail;
   };
-  const TExpected expected[] = {{1, TFormulaError::UnknownName, "5]"},
-                                {2, TFormulaError::UnknownFunction, "Piont"},
-                                {3, TFormulaError::NotAFormula, ""},
-                                {4, TFormulaError::UnknownName, "sqrt"},
-                                {7, TFormulaError::UnknownName, "Z9"},
-                                {8, TFormulaError::Failed, "Floating point division by zero"}};
+  const TExpected expected[] = {
+      {1, TFormulaError::UnknownName, "5]"}, {2, TFormulaError::UnknownFunction, "Piont"},
+      {3, TFormulaError::NotAFormula, ""},   {4, TFormulaError::UnknownName, "sqrt"},
+      {7, TFormulaError::UnknownName, "Z9"}, {8, TFormulaError::Failed, "Floating point division by zero"}};
   const std::vector<TFormulaError> &errors = doc.Formulas->GetErrors();
   ASSERT_EQ(errors.size(), std::size(expected));
   for (size_t i = 0; i < errors.size(); ++i) {

@@ -1,6 +1,6 @@
 // Observer protocol, batching and the owning lists' notifications and modified flags.
-#include "Exception.h"
 #include "ObserverObjects.h"
+#include "Exception.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,10 @@ public:
     if (OnUpdate)
       OnUpdate(Subject);
   }
-  void SetSubject(IModelSubject *Subject, const QString &Name) override { Subjects.emplace_back(Subject, Name); }
+  void SetSubject(IModelSubject *Subject, const QString &Name) override
+  {
+    Subjects.emplace_back(Subject, Name);
+  }
 };
 
 class TItem : public TModelObject {
@@ -96,7 +99,10 @@ TEST(ObserverProtocol, ObserverMayDetachInsideUpdate)
 {
   TTestList list;
   TRecordingObserver first, second, third;
-  first.OnUpdate = [&](IModelSubject *s) { s->Detach(&first); s->Detach(&second); };
+  first.OnUpdate = [&](IModelSubject *s) {
+    s->Detach(&first);
+    s->Detach(&second);
+  };
   list.Attach(&first);
   list.Attach(&second);
   list.Attach(&third);

@@ -368,7 +368,7 @@ TEST(Parts, DeletingASizeDeletesItsPartsAndRenumbersTheLaterOnes)
   for (const char *name : {"38", "40", "42"})
     doc.Sizes.AddSize(name);
   const std::pair<const char *, int> parts[] = {{"base", 0}, {"a38", 1}, {"a40", 2},
-                                                {"a42", 3}, {"b38", 1}, {"b42", 3}};
+                                                {"a42", 3},  {"b38", 1}, {"b42", 3}};
   for (const auto &[name, number] : parts)
     doc.NewPart({}, name)->SetSizeNumber(number);
   std::vector<int> codes;

@@ -90,14 +90,14 @@ TEST(SelectionDelete, UndoGivesTheSavedModelBackAndRedoTheModelAfterTheDeletion)
     std::function<bool(int, int, int)> Chosen;
   } cases[] = {
       {"every other element of every kind", [](int, int I, int) { return I % 2 == 0; }},
-      {"the middle half of every kind",
-       [](int, int I, int N) { return I >= N / 4 && I < N * 3 / 4; }},
+      {"the middle half of every kind", [](int, int I, int N) { return I >= N / 4 && I < N * 3 / 4; }},
       {"points only: their lines, polylines, curves and spline nodes go along",
        [](int Type, int I, int) { return Type == etPoint && (I % 3 == 0 || I == 20 || I == 33); }},
       {"mixed kinds, some hanging on deleted points and some not",
        [](int Type, int I, int) {
          return (Type == etPoint && (I == 4 || I == 17 || I == 30)) || (Type == etLine && I % 7 == 1) ||
-                (Type == etText && I % 3 == 2) || (Type == etSpline && I == 1) || (Type == etBezier && I == 3);
+                (Type == etText && I % 3 == 2) || (Type == etSpline && I == 1) ||
+                (Type == etBezier && I == 3);
        }},
       {"everything", [](int, int, int) { return true; }},
       {"the head of every list", [](int, int I, int) { return I < 3; }},

@@ -374,7 +374,8 @@ TEST_F(CanvasTest, KeptTextStaysInItsBoxAndClipsWithoutChangingItsPixels)
   EXPECT_GT(changed, 20);
   const TRect clips[] = {{0, 0, 80, 40}, {22, 10, 31, 16}, {0, 14, 25, 40}, {26, 0, 80, 15}, {60, 0, 80, 40}};
   for (const TRect &clip : clips) {
-    SCOPED_TRACE(testing::Message() << clip.Left << "," << clip.Top << "-" << clip.Right << "," << clip.Bottom);
+    SCOPED_TRACE(testing::Message() << clip.Left << "," << clip.Top << "-" << clip.Right << ","
+                                    << clip.Bottom);
     paint(&clip);
     for (int y = 0; y < 40; ++y)
       for (int x = 0; x < 80; ++x) {
@@ -459,8 +460,9 @@ TEST_F(CanvasTest, AKeptTextsCoverageDoesNotDependOnTheTextsBeforeIt)
     bitmap->GetCanvas()->GetFont()->SetSize(8);
     return bitmap;
   };
-  const QString texts[] = {QStringLiteral("P1"), QStringLiteral("Жакет, гръб WWW"), QStringLiteral("j"),
-                           QStringLiteral("Ширина на гърба 123456789"), QStringLiteral("P2"), QStringLiteral("Wy")};
+  const QString texts[] = {QStringLiteral("P1"), QStringLiteral("Жакет, гръб WWW"),
+                           QStringLiteral("j"),  QStringLiteral("Ширина на гърба 123456789"),
+                           QStringLiteral("P2"), QStringLiteral("Wy")};
   const auto shared = makeCanvas();
   for (const QString &text : texts) {
     SCOPED_TRACE(text.toStdString());
@@ -475,7 +477,8 @@ TEST_F(CanvasTest, AKeptTextsCoverageDoesNotDependOnTheTextsBeforeIt)
       EXPECT_EQ(a->Runs[i].DY, b->Runs[i].DY);
       EXPECT_EQ(a->Runs[i].Length, b->Runs[i].Length);
     }
-    EXPECT_EQ(std::tuple(a->Left, a->Top, a->Right, a->Bottom), std::tuple(b->Left, b->Top, b->Right, b->Bottom));
+    EXPECT_EQ(std::tuple(a->Left, a->Top, a->Right, a->Bottom),
+              std::tuple(b->Left, b->Top, b->Right, b->Bottom));
   }
 }
 
@@ -506,7 +509,9 @@ TEST(BlendCoverage, MatchesTheChannelFormulaForEveryCoverageAndRunLength)
         SCOPED_TRACE(testing::Message() << std::hex << colour << std::dec << " " << start << " " << count);
         std::vector<uint32_t> d = dest;
         for (size_t i = 0; i < d.size(); ++i)
-          expected[i] = i >= start && int64_t(i) < int64_t(start) + count ? reference(colour, dest[i], alpha[i]) : dest[i];
+          expected[i] = i >= start && int64_t(i) < int64_t(start) + count
+                            ? reference(colour, dest[i], alpha[i])
+                            : dest[i];
         BlendCoverage(d.data() + start, alpha.data() + start, count, colour);
         ASSERT_EQ(d, expected);
       }

@@ -1,6 +1,6 @@
 // The 10-byte extended codec, the Windows-1251 codec and the rounding helpers.
-#include "Cp1251.h"
 #include "Extended.h"
+#include "Cp1251.h"
 #include "Rounding.h"
 
 #include <gtest/gtest.h>
@@ -70,8 +70,8 @@ TEST(ExtendedCodec, KindsAndFiniteCheck)
   for (const Case &c : cases) {
     EXPECT_EQ(ExtendedBytesKind(c.bytes.data()), c.kind);
     Extended v = 42;
-    const bool finite = c.kind == TExtendedKind::Normal || c.kind == TExtendedKind::Zero ||
-                        c.kind == TExtendedKind::Denormal;
+    const bool finite =
+        c.kind == TExtendedKind::Normal || c.kind == TExtendedKind::Zero || c.kind == TExtendedKind::Denormal;
     EXPECT_EQ(ExtendedFromBytesFinite(c.bytes.data(), v), finite);
     if (!finite) {
       EXPECT_EQ(v, 42); // left alone on refusal
@@ -125,8 +125,13 @@ TEST(Rounding, HalvesToEvenAndClamps)
     Extended v;
     int64_t round, trunc;
   };
-  const Case cases[] = {{2.5L, 2, 2},   {3.5L, 4, 3},   {-2.5L, -2, -2}, {-3.5L, -4, -3},
-                        {0.49L, 0, 0},  {-0.7L, -1, 0}, {1e30L, INT64_MAX, INT64_MAX},
+  const Case cases[] = {{2.5L, 2, 2},
+                        {3.5L, 4, 3},
+                        {-2.5L, -2, -2},
+                        {-3.5L, -4, -3},
+                        {0.49L, 0, 0},
+                        {-0.7L, -1, 0},
+                        {1e30L, INT64_MAX, INT64_MAX},
                         {-1e30L, INT64_MIN, INT64_MIN}};
   for (const Case &c : cases) {
     EXPECT_EQ(Round(c.v), c.round) << double(c.v);

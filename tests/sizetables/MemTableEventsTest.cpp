@@ -91,7 +91,9 @@ TEST(MemTableFieldEvents, SetupDecidesWhichFieldsAreCompressed)
     t->OnSetupField = [&](TzmtCustomMemTable *, TField *, TzmtFieldFlags &Flags) {
       Flags = c.Compress ? (Flags | mtffCompressed) : (Flags & ~unsigned(mtffCompressed));
     };
-    t->OnSetupFieldProperties = [](TzmtCustomMemTable *, TField *F) { F->SetDisplayLabel("«" + F->GetFieldName() + "»"); };
+    t->OnSetupFieldProperties = [](TzmtCustomMemTable *, TField *F) {
+      F->SetDisplayLabel("«" + F->GetFieldName() + "»");
+    };
     t->OnCompressField = [&](TzmtCustomMemTable *, TField *, const QByteArray &In, QByteArray &Out) {
       ++packs;
       Out = In;
@@ -114,7 +116,9 @@ TEST(MemTableFieldEvents, SaveAndLoadEventsFilterAndChangeTheRecords)
   AppendRow(*t, "waist", 1);
   AppendRow(*t, "hip", 2);
   AppendRow(*t, "bust", 3);
-  t->OnSaveRecord = [](TzmtCustomMemTable *T, bool &Accept) { Accept = T->FieldByName("Num")->GetAsInteger() != 2; };
+  t->OnSaveRecord = [](TzmtCustomMemTable *T, bool &Accept) {
+    Accept = T->FieldByName("Num")->GetAsInteger() != 2;
+  };
   t->OnSaveField = [](TzmtCustomMemTable *, TField *F, QVariant &Value) {
     if (F->GetFieldName() == "Name")
       Value = Value.toString().toUpper();
@@ -128,7 +132,9 @@ TEST(MemTableFieldEvents, SaveAndLoadEventsFilterAndChangeTheRecords)
     if (F->GetFieldName() == "Num")
       Value = Value.toInt() * 10;
   };
-  back->OnLoadRecord = [](TzmtCustomMemTable *T, bool &Accept) { Accept = T->FieldByName("Num")->GetAsInteger() < 30; };
+  back->OnLoadRecord = [](TzmtCustomMemTable *T, bool &Accept) {
+    Accept = T->FieldByName("Num")->GetAsInteger() < 30;
+  };
   back->SetAllData(data);
   EXPECT_EQ(Column(*back, "Name"), QStringList{"WAIST"});
   EXPECT_EQ(Column(*back, "Num"), QStringList{"10"});
@@ -321,7 +327,8 @@ TEST(MemTableFormats, FormatErrorsAndATableWithoutFields)
       {"", "The comma text is damaged: line 1 has no field names."},
   };
   for (const auto &b : bad) {
-    EXPECT_EQ(DRP_MESSAGE_OF(EMemTableError, t->SetCommaText(QString::fromUtf8(b.Text))), b.Message) << b.Text;
+    EXPECT_EQ(DRP_MESSAGE_OF(EMemTableError, t->SetCommaText(QString::fromUtf8(b.Text))), b.Message)
+        << b.Text;
   }
   EXPECT_EQ(Column(*t, "Name"), QStringList{"waist"}) << "a refused text changes nothing";
 

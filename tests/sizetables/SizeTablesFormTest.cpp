@@ -346,8 +346,9 @@ TEST_F(SizeTablesWindow, EscapeCancelsTheEditAndNeverClosesTheMainWindow)
   TypeText(editor, "X");
   QTest::keyClick(editor, Qt::Key_Escape);
   EXPECT_EQ(Catalogue()->GetMeasures()->Items(2)->GetName(), "Обиколка на ханша");
-  for (QWidget *target : {static_cast<QWidget *>(Form->famMeasures1->dbgMeasures),
-                          static_cast<QWidget *>(Form->famMeasures1->edtInfo), static_cast<QWidget *>(Form.get())}) {
+  for (QWidget *target :
+       {static_cast<QWidget *>(Form->famMeasures1->dbgMeasures),
+        static_cast<QWidget *>(Form->famMeasures1->edtInfo), static_cast<QWidget *>(Form.get())}) {
     target->setFocus();
     QTest::keyClick(target, Qt::Key_Escape);
     QCoreApplication::processEvents();

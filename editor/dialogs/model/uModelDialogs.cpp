@@ -161,8 +161,9 @@ bool TfrmMeasure::CheckFilled(QWidget *Field, const QString &Text, const QLabel 
 void TfrmMeasure::OkClick()
 {
   if (!CheckFilled(edtIzmer, edtIzmer->text(), lblIzmer) || !CheckFilled(edtDesk, edtDesk->text(), lblDesk) ||
-      !CheckFilled(cbGroups, cbGroups->currentText(), lblGroups) || FileTextRefused(edtIzmer, edtIzmer->text()) ||
-      FileTextRefused(edtDesk, edtDesk->text()) || FileTextRefused(cbGroups, cbGroups->currentText()))
+      !CheckFilled(cbGroups, cbGroups->currentText(), lblGroups) ||
+      FileTextRefused(edtIzmer, edtIzmer->text()) || FileTextRefused(edtDesk, edtDesk->text()) ||
+      FileTextRefused(cbGroups, cbGroups->currentText()))
     return;
   accept();
 }

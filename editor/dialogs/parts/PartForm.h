@@ -6,8 +6,8 @@
 // focus on its field.
 #pragma once
 
-#include "uCustomForm.h"
 #include "dialogs/parts/uPartDialogs.h"
+#include "uCustomForm.h"
 
 class QCheckBox;
 class QComboBox;

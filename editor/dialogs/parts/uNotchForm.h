@@ -5,8 +5,8 @@
 // Windows-1251) is refused.
 #pragma once
 
-#include "uCustomForm.h"
 #include "dialogs/parts/uPartDialogs.h"
+#include "uCustomForm.h"
 
 class QCheckBox;
 class QComboBox;

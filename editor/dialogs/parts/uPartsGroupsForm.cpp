@@ -3,8 +3,8 @@
 #include "dialogs/parts/uPartsGroupsForm.h"
 
 #include "MessageService.h"
-#include "dialogs/uFormBuilders.h"
 #include "Model.h"
+#include "dialogs/uFormBuilders.h"
 #include "dm_Translate.h"
 #include "pages/uEditorFrame.h"
 

@@ -3,8 +3,8 @@
 // (ModelParts.h), and "Затвори" closes the dialog.
 #pragma once
 
-#include "uCustomForm.h"
 #include "dialogs/parts/uPartDialogs.h"
+#include "uCustomForm.h"
 
 class QListWidget;
 class QPushButton;

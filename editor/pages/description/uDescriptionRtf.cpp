@@ -130,7 +130,10 @@ private:
   bool FColorSet = false;
 };
 
-TGroupState &Top(std::vector<TGroupState> &Stack) { return Stack.back(); }
+TGroupState &Top(std::vector<TGroupState> &Stack)
+{
+  return Stack.back();
+}
 
 int TRtfReader::CodePage() const
 {
@@ -436,7 +439,10 @@ QString PlainOf(const std::vector<TParagraph> &Paragraphs)
   return lines.join(QLatin1Char('\n'));
 }
 
-bool IsRtf(const QByteArray &Data) { return Data.startsWith("{\\rtf"); }
+bool IsRtf(const QByteArray &Data)
+{
+  return Data.startsWith("{\\rtf");
+}
 
 // ---- writing ----
 

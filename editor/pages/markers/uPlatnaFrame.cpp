@@ -5,18 +5,18 @@
 
 #include "LwExtEdit.h"
 #include "LwRulers.h"
-#include "pages/markers/MarkerOperations.h"
 #include "MarkerPieces.h"
 #include "MessageService.h"
 #include "Model.h"
 #include "MsgUtil.h"
 #include "Rounding.h"
-#include "dm_Translate.h"
-#include "uDraperonSettings.h"
+#include "dialogs/model/uPlatnoForm.h"
 #include "dialogs/uFormBuilders.h"
+#include "dm_Translate.h"
+#include "pages/markers/MarkerOperations.h"
 #include "pages/markers/uPartViewFrame.h"
 #include "pages/markers/uPartViewPartFrame.h"
-#include "dialogs/model/uPlatnoForm.h"
+#include "uDraperonSettings.h"
 
 #include <QAction>
 #include <QGridLayout>

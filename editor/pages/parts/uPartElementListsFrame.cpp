@@ -4,9 +4,9 @@
 
 #include "ModelParts.h"
 #include "ModelPlan.h"
-#include "dm_Translate.h"
 #include "dialogs/elements/uElementDialogs.h"
 #include "dialogs/parts/uPartDialogs.h"
+#include "dm_Translate.h"
 
 #include <QItemSelectionModel>
 

@@ -7,14 +7,14 @@
 #include "Model.h"
 #include "ModelTexts.h"
 #include "MsgUtil.h"
+#include "dialogs/elements/uElementDialogs.h"
+#include "dialogs/parts/uPartDialogs.h"
+#include "dm_Translate.h"
+#include "pages/parts/uPartElementListsFrame.h"
+#include "pages/uListFrames.h"
 #include "tools/ActionIcons.h"
 #include "tools/ToolCursors.h"
-#include "dm_Translate.h"
 #include "uDraperonSettings.h"
-#include "dialogs/elements/uElementDialogs.h"
-#include "pages/uListFrames.h"
-#include "dialogs/parts/uPartDialogs.h"
-#include "pages/parts/uPartElementListsFrame.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -175,8 +175,8 @@ TfamParts::TfamParts(QWidget *Parent) : TfamEditor(Parent)
   tbNone->setChecked(true);
   tbParts->addSeparator();
   const std::pair<QAction *, const char *> icons[] = {
-      {actAppend, "part-add"}, {actEdit, "part-edit"},       {actClonePart, "clone"},
-      {actDelete, "delete-part"}, {actGroups, "groups"}, {actOfsClear, "clear-offset"},
+      {actAppend, "part-add"},      {actEdit, "part-edit"}, {actClonePart, "clone"},
+      {actDelete, "delete-part"},   {actGroups, "groups"},  {actOfsClear, "clear-offset"},
       {actDeleteElements, "delete"}};
   // The page's buttons show pictures; their captions are their tooltips.
   for (const auto &[action, icon] : icons) {

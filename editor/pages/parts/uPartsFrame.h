@@ -15,11 +15,11 @@
 // and a chosen part that goes is let go.
 #pragma once
 
-#include "tools/ElementFrame.h"
-#include "tools/ElementOperations.h"
 #include "ObserverObjects.h"
 #include "pages/uEditorFrame.h"
 #include "pages/uPageHost.h"
+#include "tools/ElementFrame.h"
+#include "tools/ElementOperations.h"
 
 #include <QAbstractListModel>
 

@@ -5,9 +5,6 @@
 
 #include "pages/parts/uPartsFrame.h"
 
-#include "tools/ElementAddStates.h"
-#include "tools/ElementOperations.h"
-#include "pages/LwHint.h"
 #include "LwRulers.h"
 #include "Model.h"
 #include "ModelParts.h"
@@ -16,12 +13,15 @@
 #include "PlanOperations.h"
 #include "SourceEditUnit.h"
 #include "Tablet.h"
-#include "tools/ToolCursors.h"
-#include "dm_Translate.h"
-#include "uDraperonSettings.h"
 #include "dialogs/elements/uElementDialogs.h"
-#include "uModelMeasures.h"
+#include "dm_Translate.h"
+#include "pages/LwHint.h"
 #include "pages/plan/uPlanElementListsFrame.h"
+#include "tools/ElementAddStates.h"
+#include "tools/ElementOperations.h"
+#include "tools/ToolCursors.h"
+#include "uDraperonSettings.h"
+#include "uModelMeasures.h"
 
 #include <QAction>
 #include <QApplication>
@@ -460,7 +460,8 @@ void TfamElements::RepaintElement(const TModelElement *Element)
 
 void TfamElements::RedrawAdded(const TModelElement *Element)
 {
-  if (!FModel || FModel->GetSizesMode() || WorkArea->GetGrid()->GetVisible() != GetDraperonSettings()->GridShow) {
+  if (!FModel || FModel->GetSizesMode() ||
+      WorkArea->GetGrid()->GetVisible() != GetDraperonSettings()->GridShow) {
     Redraw();
     return;
   }

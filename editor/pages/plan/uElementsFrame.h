@@ -11,9 +11,9 @@
 // page works on a document alone.
 #pragma once
 
-#include "tools/ElementFrame.h"
 #include "pages/uEditorFrame.h"
 #include "pages/uPageHost.h"
+#include "tools/ElementFrame.h"
 
 #include <QPointer>
 #include <QString>

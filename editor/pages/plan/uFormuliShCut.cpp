@@ -4,8 +4,8 @@
 #include "TextTranslation.h"
 
 #include "dm_Translate.h"
-#include "pages/uEditorFrame.h"
 #include "pages/plan/uPlanElementListsFrame.h"
+#include "pages/uEditorFrame.h"
 
 #include <QKeyEvent>
 #include <QListWidget>

@@ -3,14 +3,14 @@
 #include "pages/plan/uPlanElementListsFrame.h"
 #include "TextTranslation.h"
 
-#include "pages/LwHint.h"
 #include "ModelPlan.h"
 #include "ModelStreams.h"
 #include "MsgUtil.h"
 #include "SourceEditUnit.h"
-#include "dm_Translate.h"
 #include "dialogs/elements/uElementDialogs.h"
 #include "dialogs/uFormBuilders.h"
+#include "dm_Translate.h"
+#include "pages/LwHint.h"
 #include "pages/plan/uFormuliShCut.h"
 #include "uModelMeasures.h"
 
@@ -289,13 +289,13 @@ void TfamPlanElementLists::ShowFormulaErrors()
   for (const TFormulaError &e : errors) {
     const int item = 2 + int(e.Kind);
     marked[e.Line + 1] = e.Kind == TFormulaError::NotAFormula ? strFormulas->GetStr(item)
-                                                               : strFormulas->FmtStr(item, {e.Detail});
+                                                              : strFormulas->FmtStr(item, {e.Detail});
     lines << QString::number(e.Line + 1);
   }
   mFormulas->SetMarkedLines(marked);
   FFormulaStatus = errors.empty() ? strFormulas->GetStr(0)
-                                  : strFormulas->FmtStr(1, {lines.join(QStringLiteral(", ")), errors.front().Line + 1,
-                                                            marked.begin()->second});
+                                  : strFormulas->FmtStr(1, {lines.join(QStringLiteral(", ")),
+                                                            errors.front().Line + 1, marked.begin()->second});
 }
 
 void TfamPlanElementLists::FormulasCancel()

@@ -14,12 +14,12 @@
 #include "ModelSizes.h"
 #include "ModelTexts.h"
 #include "MsgUtil.h"
-#include "dm_Translate.h"
-#include "uDraperonSettings.h"
-#include "uModelMeasures.h"
-#include "pages/sizes/uSizeElementFrame.h"
 #include "dialogs/sizes/uSizeRulesForm.h"
 #include "dialogs/uFormBuilders.h"
+#include "dm_Translate.h"
+#include "pages/sizes/uSizeElementFrame.h"
+#include "uDraperonSettings.h"
+#include "uModelMeasures.h"
 #include "uSizeTablesUi.h"
 
 #include <QAction>
