@@ -17,15 +17,15 @@
 #include "AppPaths.h"
 #include "LwCadSys.h"
 #include "MessageService.h"
-#include "Model.h"
-#include "ModelFile.h"
-#include "ModelLines.h"
-#include "ModelPoints.h"
+#include "document/Model.h"
+#include "elements/ModelLines.h"
+#include "elements/ModelPoints.h"
+#include "file/ModelFile.h"
 #include "mainwindow/uMainForm.h"
+#include "measures/uModelMeasures.h"
 #include "pages/plan/uElementsFrame.h"
 #include "pages/plan/uPlanElementListsFrame.h"
 #include "uDraperonSettings.h"
-#include "uModelMeasures.h"
 
 #include <QAction>
 #include <QFile>

@@ -2,7 +2,7 @@
 // Editing a selection of 5,000 elements on a plan graded in 10 sizes: 2,500 points with 1,250
 // lines and 1,250 polylines of four vertices hanging on them, all selected. Move (record, move, undo),
 // rotate (with its undo step, then undo) and mirror (5,000 new elements, then undo).
-#include "PlanOperations.h"
+#include "plan/PlanOperations.h"
 
 #include <benchmark/benchmark.h>
 

@@ -18,9 +18,9 @@
 
 #include "Extended.h"
 #include "LwFileManager.h"
-#include "ObserverObjects.h"
 #include "StepCoalescer.h"
 #include "mainwindow/uMainPages.h"
+#include "objects/ObserverObjects.h"
 #include "palette/Palette.h"
 #include "uCustomForm.h"
 

@@ -4,15 +4,15 @@
 
 #include "JvComCtrls.h"
 #include "MessageService.h"
-#include "Model.h"
-#include "ModelPoints.h"
-#include "ModelTexts.h"
 #include "MsgUtil.h"
 #include "dm_Translate.h"
+#include "document/Model.h"
+#include "elements/ModelPoints.h"
+#include "elements/ModelTexts.h"
 #include "mainwindow/uControlBar.h"
 #include "mainwindow/uWelcomeScreenForm.h"
+#include "measures/uModelMeasures.h"
 #include "uDraperonSettings.h"
-#include "uModelMeasures.h"
 
 #include <QAction>
 #include <QApplication>

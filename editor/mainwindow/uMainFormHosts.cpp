@@ -10,16 +10,16 @@
 // no window.
 #include "mainwindow/uMainForm.h"
 
-#include "Model.h"
-#include "ModelParts.h"
-#include "PlanOperations.h"
 #include "dialogs/model/uModelDialogs.h"
 #include "dialogs/parts/uPartDialogs.h"
 #include "dialogs/sizes/uSizeRulesForm.h"
+#include "document/Model.h"
 #include "pages/markers/uPlatnaFrame.h"
 #include "pages/parts/uPartsFrame.h"
 #include "pages/plan/uElementsFrame.h"
 #include "pages/sizes/uSizesFrame.h"
+#include "parts/ModelParts.h"
+#include "plan/PlanOperations.h"
 
 #include "LwCadSys.h"
 

@@ -10,9 +10,9 @@
 #include "mainwindow/uMainForm.h"
 
 #include "AppPaths.h"
-#include "Model.h"
 #include "MsgUtil.h"
 #include "XPMenu.h"
+#include "document/Model.h"
 #include "palette/uCompPalette.h"
 #include "palette/uPaletteForm.h"
 #include "palette/uPaletteList.h"

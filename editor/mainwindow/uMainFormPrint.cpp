@@ -10,14 +10,14 @@
 #include "Canvas.h"
 #include "Exception.h"
 #include "LwGraphics.h"
-#include "Model.h"
-#include "ModelSizes.h"
+#include "document/Model.h"
+#include "sizes/ModelSizes.h"
 #include "uDraperonSettings.h"
 
 #include "FileDialogService.h"
-#include "ModelCurves.h"
-#include "ModelLines.h"
-#include "ModelPoints.h"
+#include "elements/ModelCurves.h"
+#include "elements/ModelLines.h"
+#include "elements/ModelPoints.h"
 
 #include <QBuffer>
 #include <QDir>

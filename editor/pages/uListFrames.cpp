@@ -2,11 +2,11 @@
 // rebuilds its tree from the list, since a row for an element that is gone is worse than a redraw.
 #include "pages/uListFrames.h"
 
-#include "ModelElements.h"
-#include "ModelPlan.h"
-#include "ModelPoints.h"
 #include "dm_Translate.h"
-#include "uModelMeasures.h"
+#include "elements/ModelElements.h"
+#include "elements/ModelPoints.h"
+#include "measures/uModelMeasures.h"
+#include "plan/ModelPlan.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -11,8 +11,8 @@
 // there) rebuilds the tree from the list rather than show or touch what is not there.
 #pragma once
 
-#include "ObserverObjects.h"
 #include "StepCoalescer.h"
+#include "objects/ObserverObjects.h"
 #include "pages/uEditorFrame.h"
 
 #include <QAbstractItemModel>

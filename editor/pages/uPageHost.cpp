@@ -3,7 +3,7 @@
 #include "pages/uPageHost.h"
 
 #include "MessageService.h"
-#include "ModelPlan.h"
+#include "plan/ModelPlan.h"
 
 void AddSelectionToPalette(IDrawingPageHost &Host, TModelPlan &Plan)
 {

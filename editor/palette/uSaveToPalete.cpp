@@ -3,15 +3,15 @@
 #include "palette/uSaveToPalete.h"
 
 #include "MessageService.h"
-#include "ModelPlan.h"
-#include "ModelStreams.h"
 #include "MsgUtil.h"
 #include "Settings_Frm.h"
 #include "dialogs/uFormBuilders.h"
 #include "dm_Translate.h"
+#include "file/ModelStreams.h"
+#include "measures/uModelMeasures.h"
 #include "pages/uEditorFrame.h"
 #include "palette/uPictureSelect.h"
-#include "uModelMeasures.h"
+#include "plan/ModelPlan.h"
 
 #include <QComboBox>
 #include <QFormLayout>

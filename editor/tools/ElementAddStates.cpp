@@ -3,14 +3,14 @@
 // new elements to the plan alike.
 #include "tools/ElementAddStates.h"
 
-#include "BSplines.h"
 #include "Geometry.h"
-#include "ModelCurves.h"
-#include "ModelLines.h"
-#include "ModelPlan.h"
-#include "ModelTexts.h"
-#include "PlanOperations.h"
 #include "dialogs/elements/uElementDialogs.h"
+#include "elements/BSplines.h"
+#include "elements/ModelCurves.h"
+#include "elements/ModelLines.h"
+#include "elements/ModelTexts.h"
+#include "plan/ModelPlan.h"
+#include "plan/PlanOperations.h"
 #include "uDraperonSettings.h"
 
 #include <algorithm>

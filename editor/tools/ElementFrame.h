@@ -5,7 +5,7 @@
 #pragma once
 
 #include "Extended.h"
-#include "Model.h"
+#include "document/Model.h"
 #include "tools/ToolCodes.h"
 #include "uDraperonSettings.h"
 

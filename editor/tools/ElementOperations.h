@@ -15,7 +15,7 @@
 #pragma once
 
 #include "LwCadSys.h"
-#include "ObserverObjects.h"
+#include "objects/ObserverObjects.h"
 #include "tools/ElementFrame.h"
 #include "tools/ToolOverlay.h"
 

@@ -5,7 +5,7 @@
 // passed for another.
 #pragma once
 
-#include "ModelElements.h"
+#include "elements/ModelElements.h"
 
 #include <cstdint>
 

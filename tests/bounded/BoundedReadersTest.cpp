@@ -5,9 +5,9 @@
 // resident size), so a count that costs memory ends the run instead of passing unseen.
 #include "../model/ModelFileFixture.h"
 
-#include "ModelFile.h"
-#include "ModelLines.h"
-#include "ModelTexts.h"
+#include "elements/ModelLines.h"
+#include "elements/ModelTexts.h"
+#include "file/ModelFile.h"
 #include "pages/description/uDescriptionRtf.h"
 #include "palette/Palette.h"
 #include "uSizeTables.h"

@@ -11,15 +11,15 @@
 // segments, and must end on the segment's end again.
 #pragma once
 
-#include "Model.h"
-#include "ModelFile.h"
-#include "ModelParts.h"
-#include "ModelSizeRules.h"
-#include "ModelTexts.h"
-#include "PlanOperations.h"
+#include "document/Model.h"
+#include "document/ModelSizeRules.h"
+#include "elements/ModelTexts.h"
+#include "file/ModelFile.h"
+#include "measures/uModelMeasures.h"
 #include "pages/sizes/uSizesFrame.h"
 #include "palette/Palette.h"
-#include "uModelMeasures.h"
+#include "parts/ModelParts.h"
+#include "plan/PlanOperations.h"
 
 #include <QString>
 #include <QStringList>

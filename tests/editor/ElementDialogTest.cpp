@@ -6,10 +6,6 @@
 // polyline, spline and text dialogs storing what they show.
 #include "LwExtEdit.h"
 #include "MessageService.h"
-#include "Model.h"
-#include "ModelCurves.h"
-#include "ModelLines.h"
-#include "ModelTexts.h"
 #include "TestSupport.h"
 #include "dialogs/elements/uCurvesForm.h"
 #include "dialogs/elements/uElementDialogs.h"
@@ -18,6 +14,10 @@
 #include "dialogs/elements/uPolyLinesForm.h"
 #include "dialogs/elements/uSplineForm.h"
 #include "dialogs/elements/uTextsForm.h"
+#include "document/Model.h"
+#include "elements/ModelCurves.h"
+#include "elements/ModelLines.h"
+#include "elements/ModelTexts.h"
 
 #include <QCheckBox>
 #include <QComboBox>

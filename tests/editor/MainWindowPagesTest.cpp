@@ -8,21 +8,21 @@
 
 #include "JvComCtrls.h"
 #include "LwCadSys.h"
-#include "ModelFile.h"
-#include "ModelLines.h"
-#include "ModelParts.h"
-#include "ModelSizes.h"
 #include "SourceEditUnit.h"
 #include "TestSupport.h"
 #include "dialogs/model/uModelDialogs.h"
 #include "dialogs/sizes/uSizeRulesForm.h"
+#include "elements/ModelLines.h"
+#include "file/ModelFile.h"
+#include "measures/uModelMeasures.h"
 #include "pages/parts/uPartsFrame.h"
 #include "pages/plan/uElementsFrame.h"
 #include "pages/plan/uPlanElementListsFrame.h"
 #include "pages/sizes/uSizesFrame.h"
 #include "pages/uListFrames.h"
+#include "parts/ModelParts.h"
+#include "sizes/ModelSizes.h"
 #include "tools/ElementOperations.h"
-#include "uModelMeasures.h"
 
 #include <QComboBox>
 #include <QLabel>

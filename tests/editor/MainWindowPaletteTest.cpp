@@ -7,8 +7,8 @@
 #include "MainWindowFixture.h"
 
 #include "AtomicSave.h"
-#include "ModelLines.h"
 #include "TestSupport.h"
+#include "elements/ModelLines.h"
 #include "palette/Palette.h"
 #include "palette/uCompPalette.h"
 #include "palette/uPaletteForm.h"

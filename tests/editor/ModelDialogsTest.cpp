@@ -5,12 +5,12 @@
 // two buttons and the speed test's columns.
 #include "LwExtEdit.h"
 #include "MessageService.h"
-#include "Model.h"
-#include "ModelLines.h"
-#include "ModelPoints.h"
 #include "SourceEditUnit.h"
 #include "dialogs/model/uModelDialogs.h"
-#include "uModelMeasures.h"
+#include "document/Model.h"
+#include "elements/ModelLines.h"
+#include "elements/ModelPoints.h"
+#include "measures/uModelMeasures.h"
 
 #include <QApplication>
 #include <QCheckBox>

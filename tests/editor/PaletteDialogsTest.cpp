@@ -9,10 +9,10 @@
 #include "palette/uSaveToPalete.h"
 
 #include "MessageService.h"
-#include "ModelLines.h"
-#include "ModelPlan.h"
-#include "ModelPoints.h"
-#include "uModelMeasures.h"
+#include "elements/ModelLines.h"
+#include "elements/ModelPoints.h"
+#include "measures/uModelMeasures.h"
+#include "plan/ModelPlan.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // focused item into the plan.
 #include "palette/uPaletteList.h"
 
-#include "ModelPlan.h"
-#include "ModelPoints.h"
+#include "elements/ModelPoints.h"
+#include "plan/ModelPlan.h"
 
 #include <gtest/gtest.h>
 

@@ -6,14 +6,14 @@
 
 #include "AtomicSave.h"
 #include "Cp1251.h"
-#include "ModelCurves.h"
-#include "ModelLines.h"
-#include "ModelPlan.h"
-#include "ModelPoints.h"
-#include "ModelStreams.h"
-#include "ModelTexts.h"
 #include "TestSupport.h"
-#include "uModelMeasures.h"
+#include "elements/ModelCurves.h"
+#include "elements/ModelLines.h"
+#include "elements/ModelPoints.h"
+#include "elements/ModelTexts.h"
+#include "file/ModelStreams.h"
+#include "measures/uModelMeasures.h"
+#include "plan/ModelPlan.h"
 
 #include "../model/ThrownMessage.h"
 

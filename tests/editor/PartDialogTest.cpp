@@ -6,13 +6,13 @@
 // only name, distance and flag; the choice dialog gives -1 for "-Нова-".
 #include "Colors.h"
 #include "LwExtEdit.h"
-#include "ModelCurves.h"
 #include "PartsTestDocument.h"
 #include "TestSupport.h"
 #include "dialogs/parts/PartForm.h"
 #include "dialogs/parts/uNotchForm.h"
 #include "dialogs/parts/uPartSelectForm.h"
 #include "dialogs/parts/uPartsGroupsForm.h"
+#include "elements/ModelCurves.h"
 
 #include <QCheckBox>
 #include <QColorDialog>

@@ -3,10 +3,10 @@
 // go; selecting by click and arrow keys; the double click; the kind switch; the picture filled in
 // the size's colour and mirrored for the opposite kind; and a strip that outlives its document.
 #include "Colors.h"
-#include "MarkerPieces.h"
 #include "PartsTestDocument.h"
 #include "TestSupport.h"
 #include "TextTranslation.h"
+#include "markers/MarkerPieces.h"
 #include "pages/markers/uPartViewFrame.h"
 #include "pages/markers/uPartViewPartFrame.h"
 

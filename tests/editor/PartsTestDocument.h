@@ -5,11 +5,11 @@
 #pragma once
 
 #include "MessageService.h"
-#include "Model.h"
-#include "ModelLines.h"
-#include "ModelParts.h"
-#include "ModelPlan.h"
-#include "ModelPoints.h"
+#include "document/Model.h"
+#include "elements/ModelLines.h"
+#include "elements/ModelPoints.h"
+#include "parts/ModelParts.h"
+#include "plan/ModelPlan.h"
 
 #include <QDialog>
 

@@ -5,23 +5,23 @@
 // text, the view following a selected point, the tablet's press, move and single release, the
 // page's messages, parts, measures and formulas through a recording host, and a grab of the page.
 #include "MessageService.h"
-#include "Model.h"
-#include "ModelCurves.h"
-#include "ModelLines.h"
-#include "ModelParts.h"
-#include "ModelPlan.h"
-#include "ModelTexts.h"
 #include "MsgUtil.h"
 #include "RecordingHosts.h"
 #include "SourceEditUnit.h"
 #include "Tablet.h"
 #include "TestSupport.h"
 #include "ToolsTestFrame.h"
+#include "document/Model.h"
+#include "elements/ModelCurves.h"
+#include "elements/ModelLines.h"
+#include "elements/ModelTexts.h"
+#include "measures/uModelMeasures.h"
 #include "pages/parts/uPartsFrame.h"
 #include "pages/plan/uElementsFrame.h"
 #include "pages/plan/uPlanElementListsFrame.h"
+#include "parts/ModelParts.h"
+#include "plan/ModelPlan.h"
 #include "tools/ElementOperations.h"
-#include "uModelMeasures.h"
 
 #include <QAction>
 #include <QApplication>

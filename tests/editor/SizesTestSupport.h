@@ -6,15 +6,15 @@
 
 #include "GrowRuleTestSupport.h"
 #include "MessageService.h"
-#include "Model.h"
-#include "ModelPlan.h"
-#include "ModelPoints.h"
-#include "ModelSizes.h"
-#include "ModelTexts.h"
 #include "RecordingHosts.h"
+#include "document/Model.h"
+#include "elements/ModelPoints.h"
+#include "elements/ModelTexts.h"
+#include "measures/uModelMeasures.h"
 #include "pages/sizes/uSizesFrame.h"
 #include "pages/uListFrames.h"
-#include "uModelMeasures.h"
+#include "plan/ModelPlan.h"
+#include "sizes/ModelSizes.h"
 
 #include <QItemSelectionModel>
 #include <QLineEdit>

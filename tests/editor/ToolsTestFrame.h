@@ -4,11 +4,11 @@
 // the controller as the view port would, from format positions (or screen pixels).
 #pragma once
 
-#include "Model.h"
-#include "ModelParts.h"
-#include "ModelPlan.h"
-#include "ModelTexts.h"
-#include "PlanOperations.h"
+#include "document/Model.h"
+#include "elements/ModelTexts.h"
+#include "parts/ModelParts.h"
+#include "plan/ModelPlan.h"
+#include "plan/PlanOperations.h"
 #include "tools/ElementAddStates.h"
 #include "tools/ElementOperations.h"
 #include "tools/ToolCursors.h"

@@ -6,14 +6,14 @@
 #include "FuzzSupport.h"
 #include "ModelFileFixture.h"
 
-#include "FormulasDrp.h"
-#include "ModelCurves.h"
-#include "ModelFile.h"
-#include "ModelLines.h"
-#include "ModelSizes.h"
-#include "ModelTexts.h"
 #include "Tokens.h"
-#include "calc.h"
+#include "elements/ModelCurves.h"
+#include "elements/ModelLines.h"
+#include "elements/ModelTexts.h"
+#include "file/ModelFile.h"
+#include "formulas/FormulasDrp.h"
+#include "formulas/calc.h"
+#include "sizes/ModelSizes.h"
 
 #include <cmath>
 

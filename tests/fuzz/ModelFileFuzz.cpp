@@ -4,9 +4,9 @@
 #include "FuzzSupport.h"
 #include "ModelFileFixture.h"
 
-#include "Model.h"
-#include "ModelFile.h"
-#include "ModelTexts.h"
+#include "document/Model.h"
+#include "elements/ModelTexts.h"
+#include "file/ModelFile.h"
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {

@@ -3,13 +3,13 @@
 // palette and one with a picture, two pages and an item with elements of every kind.
 #include "FuzzSupport.h"
 
-#include "ModelCurves.h"
-#include "ModelLines.h"
-#include "ModelPlan.h"
-#include "ModelPoints.h"
-#include "ModelTexts.h"
+#include "elements/ModelCurves.h"
+#include "elements/ModelLines.h"
+#include "elements/ModelPoints.h"
+#include "elements/ModelTexts.h"
+#include "measures/uModelMeasures.h"
 #include "palette/Palette.h"
-#include "uModelMeasures.h"
+#include "plan/ModelPlan.h"
 
 #include <QImage>
 

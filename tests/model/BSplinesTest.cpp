@@ -1,6 +1,6 @@
 // The interpolating B-spline: it passes through its points, knuckles keep corners, the ends and
 // the fragment count stay in range, and the parameter search finds every crossing.
-#include "BSplines.h"
+#include "elements/BSplines.h"
 #include "Exception.h"
 
 #include "ThrownMessage.h"

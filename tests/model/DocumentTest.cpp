@@ -3,12 +3,12 @@
 // (and come back with undo), the order the document is torn down in, undo with the plan flagged
 // as replaying, and model documents made, read and closed through the file manager.
 #include "LwFileManager.h"
-#include "Model.h"
-#include "ModelFile.h"
-#include "ModelTexts.h"
 #include "ThrownMessage.h"
-#include "UndoRedoDrp.h"
-#include "uModelMeasures.h"
+#include "document/Model.h"
+#include "elements/ModelTexts.h"
+#include "file/ModelFile.h"
+#include "measures/uModelMeasures.h"
+#include "plan/UndoRedoDrp.h"
 
 #include <QBuffer>
 #include <QFile>

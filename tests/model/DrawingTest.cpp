@@ -2,8 +2,8 @@
 // notches, polygons, and the plan's paint order, colours and active curve.
 #include "LwGraphics.h"
 #include "PlanFixture.h"
-#include "Polygon.h"
 #include "TestSupport.h"
+#include "elements/Polygon.h"
 
 #include <QImage>
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 // with one list per element kind, and a point maker with per-size entries.
 #pragma once
 
-#include "ModelCurves.h"
-#include "ModelLines.h"
-#include "ModelPoints.h"
+#include "elements/ModelCurves.h"
+#include "elements/ModelLines.h"
+#include "elements/ModelPoints.h"
 
 #include <gtest/gtest.h>
 

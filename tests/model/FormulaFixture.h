@@ -2,10 +2,10 @@
 // elements and measures with per-size values and run formula lines for a size.
 #pragma once
 
-#include "FormulasDrp.h"
-#include "ModelCurves.h"
 #include "PlanFixture.h"
-#include "uModelMeasures.h"
+#include "elements/ModelCurves.h"
+#include "formulas/FormulasDrp.h"
+#include "measures/uModelMeasures.h"
 
 #include <gtest/gtest.h>
 

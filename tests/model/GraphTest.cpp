@@ -1,9 +1,9 @@
 // The contour graph: the pinned contour shapes, random graphs against a brute-force enumeration
 // of their simple cycles, the work budget and the index errors.
 #include "ElementFixture.h"
-#include "ModelGraph.h"
-#include "Polygon.h"
 #include "ThrownMessage.h"
+#include "elements/Polygon.h"
+#include "parts/ModelGraph.h"
 
 #include <gtest/gtest.h>
 

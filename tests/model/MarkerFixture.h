@@ -2,10 +2,10 @@
 // the test (no plan or contour search needed), and the marker list over those parts.
 #pragma once
 
-#include "MarkerPieces.h"
-#include "ModelParts.h"
-#include "ModelSizes.h"
-#include "Polygon.h"
+#include "elements/Polygon.h"
+#include "markers/MarkerPieces.h"
+#include "parts/ModelParts.h"
+#include "sizes/ModelSizes.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // sections written to memory, and a model with something of every kind.
 #pragma once
 
-#include "MarkerPieces.h"
-#include "Model.h"
-#include "ModelParts.h"
-#include "ModelPlan.h"
-#include "ModelStreams.h"
-#include "uModelMeasures.h"
+#include "document/Model.h"
+#include "file/ModelStreams.h"
+#include "markers/MarkerPieces.h"
+#include "measures/uModelMeasures.h"
+#include "parts/ModelParts.h"
+#include "plan/ModelPlan.h"
 
 #include <QBuffer>
 #include <QByteArray>

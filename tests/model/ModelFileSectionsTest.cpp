@@ -6,7 +6,7 @@
 #include "ThrownMessage.h"
 
 #include "Cp1251.h"
-#include "uModelMeasures.h"
+#include "measures/uModelMeasures.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 // build this is the deterministic counterpart of the fuzz harness (tests/fuzz).
 #include "ModelFileFixture.h"
 
-#include "Model.h"
-#include "ModelFile.h"
-#include "ModelSizeRules.h"
+#include "document/Model.h"
+#include "document/ModelSizeRules.h"
+#include "file/ModelFile.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 
 #include "Cp1251.h"
 #include "LwFileManager.h"
-#include "Model.h"
-#include "ModelFile.h"
-#include "ModelSizeRules.h"
+#include "document/Model.h"
+#include "document/ModelSizeRules.h"
+#include "file/ModelFile.h"
 
 #include <gtest/gtest.h>
 

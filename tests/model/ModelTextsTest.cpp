@@ -1,6 +1,6 @@
 // Text layout and per-size text: advances, line spacing and extents at the text's height, and
 // the size text put into the base text without reading it as a format.
-#include "ModelTexts.h"
+#include "elements/ModelTexts.h"
 #include "Canvas.h"
 #include "LwGraphics.h"
 #include "ThrownMessage.h"

@@ -1,5 +1,5 @@
 // Observer protocol, batching and the owning lists' notifications and modified flags.
-#include "ObserverObjects.h"
+#include "objects/ObserverObjects.h"
 #include "Exception.h"
 
 #include <gtest/gtest.h>

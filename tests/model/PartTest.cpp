@@ -3,9 +3,9 @@
 // when a plan element goes away.
 #include "ElementFixture.h"
 #include "LwGraphics.h"
-#include "ModelParts.h"
 #include "TestSupport.h"
 #include "ThrownMessage.h"
+#include "parts/ModelParts.h"
 
 #include <gtest/gtest.h>
 

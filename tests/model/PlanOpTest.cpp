@@ -2,10 +2,10 @@
 // elements, adding polylines, control-point undo and renaming auto-named elements; each checked
 // for undo restoring the plan exactly and redo giving the edit again.
 #include "LwGraphics.h"
-#include "ModelParts.h"
-#include "ModelTexts.h"
-#include "PlanOperations.h"
 #include "TestSupport.h"
+#include "elements/ModelTexts.h"
+#include "parts/ModelParts.h"
+#include "plan/PlanOperations.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The polygon: area independent of winding, bounds, centring, containment and its index error.
-#include "Polygon.h"
+#include "elements/Polygon.h"
 
 #include "Exception.h"
 

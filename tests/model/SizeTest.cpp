@@ -1,8 +1,8 @@
 // Sizes: the size list's codes, current size, names, and the per-size entries of points and
 // measures kept in step through a registered holder.
-#include "ModelPoints.h"
-#include "ModelSizes.h"
-#include "uModelMeasures.h"
+#include "elements/ModelPoints.h"
+#include "measures/uModelMeasures.h"
+#include "sizes/ModelSizes.h"
 
 #include <gtest/gtest.h>
 

@@ -4,12 +4,12 @@
 
 #include "LwExtEdit.h"
 #include "MessageService.h"
-#include "ModelPlan.h"
-#include "PlanOperations.h"
 #include "Ruvuzerov.h"
 #include "dialogs/uFormBuilders.h"
 #include "dm_Translate.h"
 #include "pages/uEditorFrame.h"
+#include "plan/ModelPlan.h"
+#include "plan/PlanOperations.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -5,14 +5,14 @@
 
 #include "Colors.h"
 #include "MessageService.h"
-#include "Model.h"
-#include "ModelCurves.h"
-#include "ModelLines.h"
-#include "ModelPlan.h"
-#include "ModelTexts.h"
 #include "MsgUtil.h"
-#include "PlanOperations.h"
 #include "dialogs/uFormBuilders.h"
+#include "document/Model.h"
+#include "elements/ModelCurves.h"
+#include "elements/ModelLines.h"
+#include "elements/ModelTexts.h"
+#include "plan/ModelPlan.h"
+#include "plan/PlanOperations.h"
 #include "uCustomForm.h"
 
 #include <QCheckBox>

@@ -4,14 +4,14 @@
 
 #include "LwExtEdit.h"
 #include "MessageService.h"
-#include "Model.h"
 #include "MsgUtil.h"
-#include "PlanOperations.h"
 #include "Rounding.h"
 #include "dialogs/elements/uElementDialogs.h"
 #include "dialogs/uFormBuilders.h"
 #include "dm_Translate.h"
+#include "document/Model.h"
 #include "pages/uEditorFrame.h"
+#include "plan/PlanOperations.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

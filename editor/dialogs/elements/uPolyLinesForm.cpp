@@ -4,11 +4,11 @@
 
 #include "LwExtEdit.h"
 #include "MessageService.h"
-#include "ModelLines.h"
-#include "ModelPlan.h"
 #include "dialogs/uFormBuilders.h"
 #include "dm_Translate.h"
+#include "elements/ModelLines.h"
 #include "pages/uEditorFrame.h"
+#include "plan/ModelPlan.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

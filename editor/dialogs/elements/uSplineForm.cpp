@@ -4,11 +4,11 @@
 
 #include "LwExtEdit.h"
 #include "MessageService.h"
-#include "ModelPlan.h"
 #include "dialogs/elements/uElementDialogs.h"
 #include "dialogs/uFormBuilders.h"
 #include "dm_Translate.h"
 #include "pages/uEditorFrame.h"
+#include "plan/ModelPlan.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -4,13 +4,13 @@
 
 #include "LwExtEdit.h"
 #include "MessageService.h"
-#include "ModelPlan.h"
-#include "ModelTexts.h"
 #include "MsgUtil.h"
 #include "dialogs/elements/uElementDialogs.h"
 #include "dialogs/uFormBuilders.h"
 #include "dm_Translate.h"
+#include "elements/ModelTexts.h"
 #include "pages/uEditorFrame.h"
+#include "plan/ModelPlan.h"
 
 #include <QComboBox>
 #include <QFontDatabase>

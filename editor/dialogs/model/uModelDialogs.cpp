@@ -6,13 +6,13 @@
 
 #include "LwExtEdit.h"
 #include "MessageService.h"
-#include "Model.h"
-#include "ModelPlan.h"
-#include "ModelPoints.h"
-#include "PlanOperations.h"
 #include "SourceEditUnit.h"
 #include "dm_Translate.h"
-#include "uModelMeasures.h"
+#include "document/Model.h"
+#include "elements/ModelPoints.h"
+#include "measures/uModelMeasures.h"
+#include "plan/ModelPlan.h"
+#include "plan/PlanOperations.h"
 
 #include <QApplication>
 #include <QCheckBox>

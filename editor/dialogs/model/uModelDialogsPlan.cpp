@@ -6,15 +6,15 @@
 
 #include "LwExtEdit.h"
 #include "MessageService.h"
-#include "Model.h"
-#include "ModelLines.h"
-#include "ModelPlan.h"
-#include "ModelPoints.h"
-#include "ModelSizes.h"
 #include "MsgUtil.h"
-#include "PlanOperations.h"
 #include "dm_Translate.h"
-#include "uModelMeasures.h"
+#include "document/Model.h"
+#include "elements/ModelLines.h"
+#include "elements/ModelPoints.h"
+#include "measures/uModelMeasures.h"
+#include "plan/ModelPlan.h"
+#include "plan/PlanOperations.h"
+#include "sizes/ModelSizes.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -4,11 +4,11 @@
 
 #include "Cp1251.h"
 #include "LwExtEdit.h"
-#include "MarkerPieces.h"
 #include "MessageService.h"
 #include "dialogs/model/uModelDialogs.h"
 #include "dialogs/uFormBuilders.h"
 #include "dm_Translate.h"
+#include "markers/MarkerPieces.h"
 
 #include <QApplication>
 #include <QFormLayout>

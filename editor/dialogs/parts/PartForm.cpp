@@ -7,11 +7,11 @@
 #include "Cp1251.h"
 #include "LwExtEdit.h"
 #include "MessageService.h"
-#include "Model.h"
 #include "MsgUtil.h"
 #include "dialogs/elements/uElementDialogs.h"
 #include "dialogs/uFormBuilders.h"
 #include "dm_Translate.h"
+#include "document/Model.h"
 #include "pages/uEditorFrame.h"
 
 #include <QCheckBox>

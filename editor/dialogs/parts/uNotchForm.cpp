@@ -5,13 +5,13 @@
 #include "Cp1251.h"
 #include "LwExtEdit.h"
 #include "MessageService.h"
-#include "ModelParts.h"
-#include "ModelPoints.h"
-#include "ModelStreams.h"
 #include "MsgUtil.h"
 #include "dialogs/uFormBuilders.h"
 #include "dm_Translate.h"
+#include "elements/ModelPoints.h"
+#include "file/ModelStreams.h"
 #include "pages/uEditorFrame.h"
+#include "parts/ModelParts.h"
 
 #include <QCheckBox>
 #include <QComboBox>

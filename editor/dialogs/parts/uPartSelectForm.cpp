@@ -3,9 +3,9 @@
 #include "dialogs/parts/uPartSelectForm.h"
 
 #include "MessageService.h"
-#include "ModelParts.h"
 #include "dialogs/uFormBuilders.h"
 #include "dm_Translate.h"
+#include "parts/ModelParts.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>

@@ -3,9 +3,9 @@
 #include "dialogs/parts/uPartsGroupsForm.h"
 
 #include "MessageService.h"
-#include "Model.h"
 #include "dialogs/uFormBuilders.h"
 #include "dm_Translate.h"
+#include "document/Model.h"
 #include "pages/uEditorFrame.h"
 
 #include <QHBoxLayout>

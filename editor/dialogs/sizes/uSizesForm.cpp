@@ -4,15 +4,15 @@
 #include "Cp1251.h"
 #include "LwExtEdit.h"
 #include "MessageService.h"
-#include "Model.h"
-#include "ModelPlan.h"
-#include "ModelPoints.h"
-#include "ModelSizes.h"
 #include "MsgUtil.h"
 #include "dialogs/uFormBuilders.h"
 #include "dm_Translate.h"
+#include "document/Model.h"
+#include "elements/ModelPoints.h"
+#include "measures/uModelMeasures.h"
 #include "pages/uEditorFrame.h"
-#include "uModelMeasures.h"
+#include "plan/ModelPlan.h"
+#include "sizes/ModelSizes.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -4,7 +4,7 @@
 
 #include "Canvas.h"
 #include "LwCadSys.h"
-#include "MarkerPieces.h"
+#include "markers/MarkerPieces.h"
 
 #include <cmath>
 

@@ -2,10 +2,10 @@
 // rather than patching, since a size added, deleted or renamed alters every thumbnail at once.
 #include "pages/markers/uPartViewFrame.h"
 
-#include "ModelParts.h"
-#include "Polygon.h"
 #include "dm_Translate.h"
+#include "elements/Polygon.h"
 #include "pages/markers/uPartViewPartFrame.h"
+#include "parts/ModelParts.h"
 
 #include <QHBoxLayout>
 #include <QResizeEvent>

@@ -14,7 +14,7 @@
 #pragma once
 
 #include "Extended.h"
-#include "ObserverObjects.h"
+#include "objects/ObserverObjects.h"
 #include "pages/uEditorFrame.h"
 
 #include <functional>

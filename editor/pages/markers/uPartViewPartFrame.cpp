@@ -5,10 +5,10 @@
 #include "Canvas.h"
 #include "Geometry.h"
 #include "LwGraphics.h"
-#include "ModelParts.h"
-#include "Polygon.h"
 #include "TextTranslation.h"
 #include "dm_Translate.h"
+#include "elements/Polygon.h"
+#include "parts/ModelParts.h"
 
 #include <QComboBox>
 #include <QEvent>

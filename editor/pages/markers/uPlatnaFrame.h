@@ -17,7 +17,7 @@
 
 #include "Extended.h"
 #include "LwCadSys.h"
-#include "ObserverObjects.h"
+#include "objects/ObserverObjects.h"
 #include "pages/uEditorFrame.h"
 #include "pages/uPageHost.h"
 

@@ -2,11 +2,11 @@
 // non-owning sub-lists, so a part's elements are listed and selected the same way as the plan's.
 #include "pages/parts/uPartElementListsFrame.h"
 
-#include "ModelParts.h"
-#include "ModelPlan.h"
 #include "dialogs/elements/uElementDialogs.h"
 #include "dialogs/parts/uPartDialogs.h"
 #include "dm_Translate.h"
+#include "parts/ModelParts.h"
+#include "plan/ModelPlan.h"
 
 #include <QItemSelectionModel>
 

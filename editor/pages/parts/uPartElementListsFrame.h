@@ -6,7 +6,7 @@
 // selected notch; OnChanged tells the page to repaint after a dialog closed with OK.
 #pragma once
 
-#include "ModelElements.h"
+#include "elements/ModelElements.h"
 #include "pages/uListFrames.h"
 
 #include <functional>

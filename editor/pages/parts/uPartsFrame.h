@@ -15,7 +15,7 @@
 // and a chosen part that goes is let go.
 #pragma once
 
-#include "ObserverObjects.h"
+#include "objects/ObserverObjects.h"
 #include "pages/uEditorFrame.h"
 #include "pages/uPageHost.h"
 #include "tools/ElementFrame.h"

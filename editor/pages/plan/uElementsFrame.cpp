@@ -6,22 +6,22 @@
 #include "pages/parts/uPartsFrame.h"
 
 #include "LwRulers.h"
-#include "Model.h"
-#include "ModelParts.h"
-#include "ModelPlan.h"
 #include "MsgUtil.h"
-#include "PlanOperations.h"
 #include "SourceEditUnit.h"
 #include "Tablet.h"
 #include "dialogs/elements/uElementDialogs.h"
 #include "dm_Translate.h"
+#include "document/Model.h"
+#include "measures/uModelMeasures.h"
 #include "pages/LwHint.h"
 #include "pages/plan/uPlanElementListsFrame.h"
+#include "parts/ModelParts.h"
+#include "plan/ModelPlan.h"
+#include "plan/PlanOperations.h"
 #include "tools/ElementAddStates.h"
 #include "tools/ElementOperations.h"
 #include "tools/ToolCursors.h"
 #include "uDraperonSettings.h"
-#include "uModelMeasures.h"
 
 #include <QAction>
 #include <QApplication>

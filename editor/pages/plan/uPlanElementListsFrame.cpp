@@ -3,16 +3,16 @@
 #include "pages/plan/uPlanElementListsFrame.h"
 #include "TextTranslation.h"
 
-#include "ModelPlan.h"
-#include "ModelStreams.h"
 #include "MsgUtil.h"
 #include "SourceEditUnit.h"
 #include "dialogs/elements/uElementDialogs.h"
 #include "dialogs/uFormBuilders.h"
 #include "dm_Translate.h"
+#include "file/ModelStreams.h"
+#include "measures/uModelMeasures.h"
 #include "pages/LwHint.h"
 #include "pages/plan/uFormuliShCut.h"
-#include "uModelMeasures.h"
+#include "plan/ModelPlan.h"
 
 #include <QAction>
 #include <QApplication>

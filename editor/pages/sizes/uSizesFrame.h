@@ -13,7 +13,7 @@
 #pragma once
 
 #include "Extended.h"
-#include "ObserverObjects.h"
+#include "objects/ObserverObjects.h"
 #include "pages/uEditorFrame.h"
 #include "pages/uPageHost.h"
 

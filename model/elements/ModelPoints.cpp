@@ -1,0 +1,419 @@
+// Points and their per-size offsets. Everything else hangs on points, so a point keeps the elements
+// attached to it (which forget it when it goes) and caches its per-size positions for the many
+// reads of a redraw.
+#include "elements/ModelPoints.h"
+
+#include "sizes/ModelSizes.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+[[noreturn]] void SizeIndexError(int Index)
+{
+  throw ECutFileError(QStringLiteral("Size index out of bounds: %1").arg(Index));
+}
+} // namespace
+
+// ---- TModelPointSize ----
+
+TModelPointSize::TModelPointSize(TModelPoint *APoint, Extended ADX, Extended ADY)
+    : FPoint(APoint), FDX(ADX), FDY(ADY)
+{
+  SetOwner(APoint);
+  Recalc();
+}
+
+void TModelPointSize::SetDX(Extended AValue)
+{
+  if (AValue == FDX)
+    return;
+  FDX = AValue;
+  SetModified(true);
+  Recalc();
+}
+
+void TModelPointSize::SetDY(Extended AValue)
+{
+  if (AValue == FDY)
+    return;
+  FDY = AValue;
+  SetModified(true);
+  Recalc();
+}
+
+void TModelPointSize::Place()
+{
+  FAbsX = FPoint->GetX() + FDX;
+  FAbsY = FPoint->GetY() + FDY;
+}
+
+void TModelPointSize::Recalc()
+{
+  Place();
+  FPoint->PositionsChanged();
+  FPoint->NotifyChanged();
+}
+
+// ---- TModelPoint ----
+
+TModelPoint::TModelPoint() : TModelElement(etPoint) {}
+
+TModelPoint::TModelPoint(Extended AX, Extended AY, const QString &AName)
+    : TModelElement(etPoint), FX(AX), FY(AY)
+{
+  if (!AName.isEmpty())
+    SetName(AName);
+  SetModified(false);
+}
+
+TModelPoint::~TModelPoint() = default;
+
+void TModelPoint::SetOwner(TObject *AOwner)
+{
+  TModelElement::SetOwner(AOwner);
+  FPointList = dynamic_cast<TModelPointList *>(AOwner);
+}
+
+void TModelPoint::SetPointList(TModelPointList *AList)
+{
+  SetList(AList);
+}
+
+Extended TModelPoint::GetX(int SizeIndex) const
+{
+  return GetPos(SizeIndex).X;
+}
+
+Extended TModelPoint::GetY(int SizeIndex) const
+{
+  return GetPos(SizeIndex).Y;
+}
+
+void TModelPoint::CachePositions() const
+{
+  FPositions.resize(size_t(FSizes.GetCount()));
+  for (int i = 0; i < FSizes.GetCount(); ++i) {
+    const TModelPointSize *s = FSizes.GetPointSize(i);
+    FPositions[size_t(i)] = TExtPoint2D{s->GetAbsX(), s->GetAbsY()};
+  }
+  FPositionsValid = true;
+}
+
+Extended TModelPoint::GetDX(int SizeIndex) const
+{
+  return HasEntry(SizeIndex) ? FSizes.GetPointSize(SizeIndex)->GetDX() : 0;
+}
+
+Extended TModelPoint::GetDY(int SizeIndex) const
+{
+  return HasEntry(SizeIndex) ? FSizes.GetPointSize(SizeIndex)->GetDY() : 0;
+}
+
+TModelPointSize *TModelPoint::CheckedEntry(int SizeIndex) const
+{
+  if (!HasEntry(SizeIndex))
+    SizeIndexError(SizeIndex);
+  return FSizes.GetPointSize(SizeIndex);
+}
+
+void TModelPoint::SetDX(int SizeIndex, Extended AValue)
+{
+  CheckedEntry(SizeIndex)->SetDX(AValue);
+}
+
+void TModelPoint::SetDY(int SizeIndex, Extended AValue)
+{
+  CheckedEntry(SizeIndex)->SetDY(AValue);
+}
+
+void TModelPoint::SetXY(Extended AX, Extended AY)
+{
+  if (AX == FX && AY == FY)
+    return;
+  TModelPointList *list = GetPointList();
+  try {
+    if (list && list->OnPointMoving)
+      list->OnPointMoving(list, this, AX, AY);
+  } catch (...) {
+    // The target as the handler left it is still taken, so entries never disagree with X and Y.
+    SetXYDirect(AX, AY);
+    throw;
+  }
+  FX = AX;
+  FY = AY;
+  RecalcSizes();
+  if (list && list->OnPointMoved)
+    list->OnPointMoved(list, this);
+  SetModified(true);
+}
+
+void TModelPoint::SetXYDirect(Extended AX, Extended AY)
+{
+  FX = AX;
+  FY = AY;
+  RecalcSizes();
+  SetModified(true);
+}
+
+void TModelPoint::PositionsChanged()
+{
+  FPositionsValid = false;
+  for (TConnectPointElement *e : FAttached)
+    e->PointChanged(this);
+}
+
+void TModelPoint::RecalcSizes()
+{
+  // One notice for all entries: a move of many points would otherwise tell of each size. The
+  // positions are cached while the entries are at hand; the repaint that follows would fetch
+  // them again.
+  for (int i = 0; i < FSizes.GetCount(); ++i)
+    FSizes.GetPointSize(i)->Place();
+  PositionsChanged();
+  if (FSizes.GetCount() == 0)
+    return;
+  CachePositions();
+  NotifyChanged();
+}
+
+void TModelPoint::SetExtraInfo(const QString &AValue)
+{
+  if (AValue == FExtraInfo)
+    return;
+  FExtraInfo = AValue;
+  NotifyChanged();
+}
+
+TModelPointSize *TModelPoint::GetSize(int Index) const
+{
+  if (!HasEntry(Index))
+    SizeIndexError(Index);
+  return FSizes.GetPointSize(Index);
+}
+
+TModelPointSize *TModelPoint::AddSizeEntry(Extended ADX, Extended ADY)
+{
+  auto entry = std::make_unique<TModelPointSize>(this, ADX, ADY);
+  TModelPointSize *p = entry.get();
+  FSizes.Add(std::move(entry));
+  return p;
+}
+
+void TModelPoint::DeleteSizeEntry(int Index)
+{
+  if (!HasEntry(Index))
+    SizeIndexError(Index);
+  FSizes.Delete(Index);
+  PositionsChanged();
+}
+
+void TModelPoint::LevelSizeEntries(int Count)
+{
+  while (GetSizeCount() < Count)
+    AddSizeEntry();
+}
+
+void TModelPoint::DeleteSizeEntryAt(int Index)
+{
+  if (HasEntry(Index)) {
+    FSizes.Delete(Index);
+    PositionsChanged();
+  }
+}
+
+void TModelPoint::RemoveSizeRef(int Index)
+{
+  if (Index >= 0 && Index < int(FSizeRefs.size()))
+    FSizeRefs.erase(FSizeRefs.begin() + Index);
+}
+
+bool TModelPoint::HasAttached(const TConnectPointElement *Element) const
+{
+  return std::find(FAttached.begin(), FAttached.end(), Element) != FAttached.end();
+}
+
+void TModelPoint::AttachElement(TConnectPointElement *Element)
+{
+  if (HasAttached(Element))
+    throw ECutFileError("Опит да се свърже повторно елемент към точка");
+  FAttached.push_back(Element);
+  if (!HasAttached(Element))
+    throw ECutFileError("Неуспешен опит да се свърже елемент към точка");
+}
+
+void TModelPoint::DetachElement(TConnectPointElement *Element)
+{
+  if (!HasAttached(Element))
+    throw ECutFileError("Опит да се развърже несвързан елемент към точка");
+  FAttached.erase(std::remove(FAttached.begin(), FAttached.end(), Element), FAttached.end());
+  if (HasAttached(Element))
+    throw ECutFileError("Не е развързан свързан елемент към точка");
+}
+
+void TModelPoint::ReleaseAttached()
+{
+  const auto attached = std::move(FAttached);
+  FAttached.clear();
+  for (TConnectPointElement *e : attached)
+    e->ForgetPoint(this);
+}
+
+void TModelPoint::Assign(const TModelPoint &Source)
+{
+  SetName(Source.GetName());
+  SetX(Source.GetX());
+  SetY(Source.GetY());
+  NotifyChanged();
+}
+
+void TModelPoint::NotifyChanged()
+{
+  if (TModelPointList *list = GetPointList())
+    list->PointChanged(this);
+}
+
+void TModelPoint::Changed()
+{
+  SetModified(true);
+  NotifyChanged();
+}
+
+bool TModelPoint::GetModified() const
+{
+  return TModelElement::GetModified() || FSizes.GetModified();
+}
+
+void TModelPoint::SetModified(bool AValue)
+{
+  TModelElement::SetModified(AValue);
+  if (!AValue)
+    FSizes.SetModified(false);
+}
+
+std::unique_ptr<TModelElement> TModelPoint::Clone() const
+{
+  auto copy = std::make_unique<TModelPoint>();
+  copy->FX = FX;
+  copy->FY = FY;
+  // Entries before the owner is set: a copy not yet stored tells no list of its changes.
+  for (int i = 0; i < FSizes.GetCount(); ++i) {
+    const TModelPointSize *s = FSizes.GetPointSize(i);
+    copy->AddSizeEntry(s->GetDX(), s->GetDY());
+  }
+  copy->CopyBase(*this);
+  copy->FPointList = FPointList;
+  copy->FExtraInfo = FExtraInfo;
+  copy->SetInfo(GetInfo());
+  return copy;
+}
+
+TExtRect2D TModelPoint::GetBounds() const
+{
+  return ExtRect2D(FX - 1, FY - 1, FX + 10, FY + 10);
+}
+
+bool TModelPoint::HitTest(TExtPoint2D &Pos, Extended Tolerance, int SizeIndex) const
+{
+  const TExtPoint2D p = GetPos(SizeIndex);
+  // Farther on one axis alone is farther in all.
+  if (std::fabs(Pos.X - p.X) >= Tolerance || std::fabs(Pos.Y - p.Y) >= Tolerance)
+    return false;
+  return get2PointsLen(Pos, p) < Tolerance;
+}
+
+// ---- TModelPointList ----
+
+TModelPointList::TModelPointList(TObject *AOwner, bool AOwnsObjects) : TModelElementList(AOwner, AOwnsObjects)
+{
+  SetColor(0);
+}
+
+TModelPointList::~TModelPointList()
+{
+  if (GetOwnsObjects())
+    for (TModelObject *o : Items())
+      static_cast<TModelPoint *>(o)->ReleaseAttached();
+}
+
+TModelPoint *TModelPointList::GetPoint(int Index) const
+{
+  if (!InRange(Index))
+    throw Exception(QStringLiteral("Point index out of bounds: %1").arg(Index));
+  return static_cast<TModelPoint *>(GetElement(Index));
+}
+
+void TModelPointList::PointChanged(TModelPoint *Point)
+{
+  if (OnPointChanged)
+    OnPointChanged(this, Point);
+}
+
+int TModelPointList::FindPointAt(int SizeIndex, Extended Tolerance, TExtPoint2D Pos) const
+{
+  for (int i = 0; i < GetCount(); ++i)
+    if (static_cast<TModelPoint *>(GetElement(i))->HitTest(Pos, Tolerance, SizeIndex))
+      return i;
+  return -1;
+}
+
+void TModelPointList::SetShowNames(bool AValue)
+{
+  FShowNames = AValue;
+  Notify(7, TNotifyArg::Nil());
+  if (OnShowNamesChanged)
+    OnShowNamesChanged(this);
+}
+
+QString TModelPointList::MakeName(TModelElement *)
+{
+  // Keeps counter + 10000 inside the 32-bit range.
+  if (FNameCounter >= 2147473648LL)
+    return {};
+  // The first free "P" + number among the counter and the 10000 numbers after it.
+  const int64_t n = FirstFreeNumber(QStringLiteral("P"), FNameCounter);
+  if (n > int64_t(FNameCounter) + 10000)
+    return {};
+  FNameCounter = int(std::min<int64_t>(n + 1, INT32_MAX));
+  return QLatin1Char('P') + QString::number(n);
+}
+
+void TModelPointList::Clear()
+{
+  TModelElementList::Clear();
+  PointChanged(nullptr);
+}
+
+void TModelPointList::ElementLeaving(TModelElement *Element)
+{
+  static_cast<TModelPoint *>(Element)->ReleaseAttached();
+}
+
+void TModelPointList::AddSizeEntries(TModelSize *Size, int SizeCount)
+{
+  for (int i = 0; i < GetCount(); ++i) {
+    TModelPoint *p = static_cast<TModelPoint *>(GetElement(i));
+    p->AddSizeRef(Size);
+    p->LevelSizeEntries(SizeCount);
+  }
+}
+
+void TModelPointList::DeleteSizeEntries(int Index)
+{
+  for (int i = 0; i < GetCount(); ++i) {
+    TModelPoint *p = static_cast<TModelPoint *>(GetElement(i));
+    p->RemoveSizeRef(Index);
+    p->DeleteSizeEntryAt(Index);
+  }
+}
+
+void TModelPointList::LevelSizeEntries(const TModelSizeList &Sizes)
+{
+  const int count = Sizes.GetCount();
+  for (int i = 0; i < GetCount(); ++i) {
+    TModelPoint *p = static_cast<TModelPoint *>(GetElement(i));
+    while (int(p->GetSizeRefs().size()) < count)
+      p->AddSizeRef(Sizes.GetSize(int(p->GetSizeRefs().size())));
+    p->LevelSizeEntries(count);
+  }
+}

@@ -1,0 +1,139 @@
+// The generic formula engine: splitting formula lines, parsing them into actions through the
+// registered kinds, and running the actions with every error kept inside its own formula.
+#include "formulas/Formulas.h"
+
+#include "Tokens.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace {
+
+// Resets a flag however the scope is left.
+class TFlagGuard {
+public:
+  explicit TFlagGuard(bool &AFlag) : FFlag(AFlag) { FFlag = true; }
+  ~TFlagGuard() { FFlag = false; }
+  TFlagGuard(const TFlagGuard &) = delete;
+  TFlagGuard &operator=(const TFlagGuard &) = delete;
+
+private:
+  bool &FFlag;
+};
+
+} // namespace
+
+QString RemoveBlanks(const QString &Text)
+{
+  const auto blank = [](QChar c) { return (c.unicode() >= 1 && c.unicode() <= 32) || c.isSpace(); };
+  if (std::none_of(Text.begin(), Text.end(), blank))
+    return Text;
+  QString result;
+  result.reserve(Text.size());
+  for (QChar c : Text)
+    if (!blank(c))
+      result.append(c);
+  return result;
+}
+
+bool SplitFormulaLine(const QString &Line, TFormulaLineParts &Parts)
+{
+  const QString text = RemoveBlanks(Line);
+  const qsizetype equals = text.indexOf(QLatin1Char('='));
+  if (equals < 0)
+    return false;
+  const qsizetype bracket = text.indexOf(QLatin1Char('['), equals + 1);
+  if (bracket < 0)
+    return false;
+  Parts.ResultName = text.left(equals);
+  Parts.KindName = text.mid(equals + 1, bracket - equals - 1);
+  QString args = text.mid(bracket + 1);
+  if (args.endsWith(QLatin1Char(']')))
+    args.chop(1);
+  Parts.Args.clear();
+  const int count = CountTokens(args, QLatin1Char(';'));
+  Parts.Args.reserve(count);
+  QString token;
+  for (int i = 1; i <= count; ++i) {
+    GetToken(args, QLatin1Char(';'), i, token);
+    Parts.Args.append(token);
+  }
+  return true;
+}
+
+TFormulas::~TFormulas() = default;
+
+bool TFormulas::GetParsed() const
+{
+  // Equal lists that share their data compare in one step.
+  return FParsed && FParsedLines == GetLines();
+}
+
+void TFormulas::Parse()
+{
+  FActions.clear();
+  FParseErrors.clear();
+  FParsedLines = GetLines();
+  TFormulaLineParts parts;
+  for (int i = 0; i < FParsedLines.size(); ++i) {
+    const QString &line = FParsedLines[i];
+    if (!SplitFormulaLine(line, parts)) {
+      if (!RemoveBlanks(line).isEmpty())
+        FParseErrors.push_back({i, TFormulaError::NotAFormula, QString()});
+      continue;
+    }
+    const auto kind = std::find_if(FKinds.begin(), FKinds.end(),
+                                   [&parts](const auto &K) { return K->Matches(parts.KindName); });
+    if (kind == FKinds.end()) {
+      FParseErrors.push_back({i, TFormulaError::UnknownFunction, parts.KindName});
+      continue;
+    }
+    std::unique_ptr<TFormulaAction> action = (*kind)->CreateAction();
+    action->SetResultName(parts.ResultName);
+    action->SetArgs(parts.Args);
+    action->SetLine(i);
+    FActions.push_back(std::move(action));
+  }
+  FParsed = true;
+}
+
+void TFormulas::RegisterFormula(std::unique_ptr<TFormula> Kind)
+{
+  Kind->SetFormulas(this);
+  FKinds.push_back(std::move(Kind));
+  FParsed = false;
+}
+
+void TFormulas::Execute()
+{
+  if (FExecuting)
+    return;
+  TFlagGuard running(FExecuting);
+  if (!GetParsed())
+    Parse();
+  FErrors = FParseErrors;
+  for (size_t i = 0; i < FActions.size(); ++i) {
+    const auto &action = FActions[i];
+    FRunning = action.get();
+    ActionStarting(int(i));
+    try {
+      action->Execute();
+    } catch (const std::exception &e) {
+      // A wrong formula changes nothing and keeps no later formula from running; it is reported.
+      ReportFailure(TFormulaError::Failed, QString::fromUtf8(e.what()));
+    }
+  }
+  FRunning = nullptr;
+  std::stable_sort(FErrors.begin(), FErrors.end(),
+                   [](const TFormulaError &A, const TFormulaError &B) { return A.Line < B.Line; });
+}
+
+void TFormulas::ReportFailure(TFormulaError::TKind Kind, const QString &Detail)
+{
+  if (!FRunning)
+    return;
+  // The first failure of a line says why it failed; what follows from it adds nothing.
+  const int line = FRunning->GetLine();
+  if (std::none_of(FErrors.begin(), FErrors.end(), [line](const TFormulaError &E) { return E.Line == line; }))
+    FErrors.push_back({line, Kind, Detail});
+}

@@ -1,0 +1,125 @@
+// The generic formula engine: a list of formula lines ("Result=Kind[arg;arg;...]"), the registered
+// kinds that turn a line into an action, and the actions themselves, run in line order. It knows
+// nothing of patterns: FormulasDrp.h binds it to the drawing plan and a size and registers the
+// construction kinds. The formula text itself lives in the plan's formula set (ModelPlan.h), which
+// this class extends, and is kept exactly as typed; parsing works on a copy.
+#pragma once
+
+#include "plan/ModelPlan.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+class TFormulas;
+
+// One parsed formula line: what it writes to and its arguments, ready to run.
+class TFormulaAction {
+public:
+  explicit TFormulaAction(TFormulas *AFormulas) : FFormulas(AFormulas) {}
+  virtual ~TFormulaAction() = default;
+  TFormulaAction(const TFormulaAction &) = delete;
+  TFormulaAction &operator=(const TFormulaAction &) = delete;
+
+  virtual TFormulas *GetFormulas() const { return FFormulas; }
+  // The formula line (from 0) the action was made from.
+  int GetLine() const { return FLine; }
+  void SetLine(int ALine) { FLine = ALine; }
+  const QString &GetResultName() const { return FResultName; }
+  void SetResultName(const QString &AName) { FResultName = AName; }
+  const QStringList &GetArgs() const { return FArgs; }
+  void SetArgs(const QStringList &AArgs) { FArgs = AArgs; }
+  // Argument Index (from 0); empty when the line has fewer.
+  QString Arg(int Index) const { return Index >= 0 && Index < FArgs.size() ? FArgs[Index] : QString(); }
+
+  // May raise: the formula set swallows the error and runs the next action.
+  virtual void Execute() = 0;
+
+private:
+  TFormulas *FFormulas;
+  QString FResultName;
+  QStringList FArgs;
+  int FLine = -1;
+};
+
+// A registered kind of formula: recognises its keyword and makes actions.
+class TFormula {
+public:
+  explicit TFormula(TFormulas *AFormulas = nullptr) : FFormulas(AFormulas) {}
+  virtual ~TFormula() = default;
+  TFormula(const TFormula &) = delete;
+  TFormula &operator=(const TFormula &) = delete;
+
+  TFormulas *GetFormulas() const { return FFormulas; }
+  void SetFormulas(TFormulas *AFormulas) { FFormulas = AFormulas; }
+
+  // Whether the kind name of a line (exact, case-sensitive) is one of this kind's keywords.
+  virtual bool Matches(const QString &Name) const = 0;
+  virtual std::unique_ptr<TFormulaAction> CreateAction() = 0;
+
+private:
+  TFormulas *FFormulas;
+};
+
+// A formula line taken apart. Blanks are removed first; the result name is the text before the
+// first "=", the kind name the text from there to the first "[", and the arguments the pieces of
+// the rest, split at ";" (empty pieces included). A closing "]" is dropped; any other last
+// character stays, so an unclosed bracket loses nothing.
+struct TFormulaLineParts {
+  QString ResultName;
+  QString KindName;
+  QStringList Args;
+};
+
+// False for a line that names no kind (no "=", or no "[" after it).
+bool SplitFormulaLine(const QString &Line, TFormulaLineParts &Parts);
+
+// The text without its blanks (control characters up to the space, and Unicode spaces).
+QString RemoveBlanks(const QString &Text);
+
+class TFormulas : public TPlanFormulaSet {
+public:
+  explicit TFormulas(TModelPlan *APlan) : FPlan(APlan) {}
+  ~TFormulas() override;
+
+  TModelPlan *GetPlan() const { return FPlan; }
+
+  // False at creation and after every change of the lines; Execute parses again then.
+  bool GetParsed() const;
+
+  // Rebuilds the actions from the lines; lines that no kind matches are skipped (and reported by
+  // the next run: GetErrors). Blank lines are no formulas and no errors.
+  virtual void Parse();
+  // Kinds are asked in registration order; the first that matches a line makes its action.
+  virtual void RegisterFormula(std::unique_ptr<TFormula> Kind);
+  // Runs every action in line order, parsing first when needed. An action that raises ends
+  // there, leaving its result as it was, and the next one runs. A run started from inside a run
+  // (a plan callback asking for a recalculation) is ignored.
+  virtual void Execute();
+  // While an action runs: notes a failure of its line (the first one of a line counts). A name
+  // in an argument that names nothing is one that does not stop the action: it counts 0.
+  void ReportFailure(TFormulaError::TKind Kind, const QString &Detail);
+
+  int KindCount() const { return int(FKinds.size()); }
+  TFormula *Kind(int Index) const { return FKinds.at(size_t(Index)).get(); }
+  int ActionCount() const { return int(FActions.size()); }
+  TFormulaAction *Action(int Index) const { return FActions.at(size_t(Index)).get(); }
+
+protected:
+  // Before each action of a run, with its position among the actions.
+  virtual void ActionStarting(int) {}
+
+private:
+  TModelPlan *FPlan;
+  std::vector<std::unique_ptr<TFormula>> FKinds;
+  std::vector<std::unique_ptr<TFormulaAction>> FActions;
+  // The lines the actions were made from: the base class changes its lines without telling, so
+  // a difference from them is what clears Parsed.
+  QStringList FParsedLines;
+  // What parsing found wrong; every run starts its errors from these.
+  std::vector<TFormulaError> FParseErrors;
+  const TFormulaAction *FRunning = nullptr;
+  bool FParsed = false;
+  bool FExecuting = false;
+};

@@ -1,0 +1,113 @@
+// The formula engine bound to a drawing plan: TModelFormulas runs the formula lines of the plan for
+// one size (-1 = the base size) with the seventeen construction kinds registered, evaluates their
+// arguments over the plan's points, lines, Bezier curves and measures, and writes the results
+// into points (at that size), Bezier curves or the result slots of measures. Arithmetic goes
+// through the calculator (calc.h); the geometry is the library's (Geometry.h).
+//
+// A plan starts with a bare formula set; InstallModelFormulas gives it this one, keeping its lines.
+#pragma once
+
+#include "formulas/Formulas.h"
+#include "formulas/calc.h"
+
+#include <QStringView>
+#include <memory>
+
+class TFormulaNameCache;
+class TModelCurve;
+class TModelLine;
+class TModelMeasure;
+class TModelPoint;
+struct TCurveSlot;
+
+class TModelFormulas : public TFormulas {
+public:
+  // Registers Point, Line, Measure, BezierCurve, BezierPoint, PointOnLine, PtAgalPolu,
+  // Cross2Circles, Cross2Lines, CrossLineAndBezier, CrossLineAndCircle, Len2Points, LineMiddle,
+  // ParallelLine, PerpendicularLine, PerpendicularPoint and CurveOffset, in this order.
+  explicit TModelFormulas(TModelPlan *APlan);
+  ~TModelFormulas() override;
+
+  TCalculator *GetCalculator() const { return FCalculator.get(); }
+  int GetSizeIndex() const { return FSizeIndex; }
+  void SetSizeIndex(int AValue) { FSizeIndex = AValue; }
+
+  // Stores the size and runs every formula for it.
+  void SetCalcSize(int SizeIndex) override;
+  // Runs the formulas with every name looked up once: a run adds, deletes and renames nothing.
+  void Execute() override;
+  void Parse() override;
+
+  // The plan's point, line, Bezier curve or measure of that name (points, lines and curves
+  // ignore letter case, measures do not), or nullptr.
+  TModelPoint *FindPoint(QStringView Name) const;
+  TModelLine *FindLine(QStringView Name) const;
+  TModelCurve *FindCurve(QStringView Name) const;
+  TModelMeasure *FindMeasure(QStringView Name) const;
+
+protected:
+  void ActionStarting(int Index) override;
+
+private:
+  std::unique_ptr<TCalculator> FCalculator;
+  std::unique_ptr<TFormulaNameCache> FNames;
+  int FSizeIndex = -1;
+};
+
+// Replaces the plan's formula set by a TModelFormulas holding the same lines; returns it.
+TModelFormulas *InstallModelFormulas(TModelPlan &Plan);
+
+// The number value of one formula argument at the formula set's size.
+//
+// Without any of "*", "/", "-", "+" the text is a number, or a name: of a point (its X when XFlag,
+// else its Y), a line (its length), a Bezier curve (its length) or a measure (its value), the
+// later of these winning when a name is several; anything else is 0.
+//
+// Otherwise it is an expression: every operand between "(", ")", "*", "+", "-" and "/" is a
+// number or a name of a point, a measure or a line (the first of these that matches), which is
+// written into the text as a number; an operand that is none of them makes the whole argument 0
+// and sets the plan's current element to 0. The calculator then evaluates the text and raises
+// ECalculate when it cannot.
+Extended EvaluateArgument(TModelFormulas &Formulas, const QString &Text, bool XFlag);
+
+// The base of the construction actions: argument look-ups and result writes at the formula set's
+// size. Results are written only when finite and only where they differ, so a recalculation that
+// changes nothing leaves the plan unmodified.
+class TModelFormulaAction : public TFormulaAction {
+public:
+  using TFormulaAction::TFormulaAction;
+
+  TModelFormulas *GetModelFormulas() const { return static_cast<TModelFormulas *>(GetFormulas()); }
+  TModelPlan *GetPlan() const { return GetModelFormulas()->GetPlan(); }
+  int GetSizeIndex() const { return GetModelFormulas()->GetSizeIndex(); }
+
+protected:
+  // EvaluateArgument of argument Index.
+  Extended Number(int Index, bool XFlag = true) const;
+  // The argument is exactly "True".
+  bool Flag(int Index) const;
+
+  // A point argument: a plan point at the size, else a measure's point slot.
+  bool FindPoint(const QString &Name, TExtPoint2D &P) const;
+  // A line argument: a plan line through its end points at the size (AtEnds true and its ends in
+  // P1, P2), else a measure's line slot.
+  bool FindLine(const QString &Name, TExtLine2D &L, bool &AtEnds, TExtPoint2D &P1, TExtPoint2D &P2) const;
+  bool FindLine(const QString &Name, TExtLine2D &L) const;
+  // The same, raising for a name that is none of them: the formula does nothing.
+  TExtPoint2D NeedPoint(int Index) const;
+  TExtLine2D NeedLine(int Index) const;
+  // A plan point argument (curve ends), raising when there is none.
+  TModelPoint *NeedPlanPoint(int Index) const;
+
+  TModelMeasure *ResultMeasure() const;
+  // Into the plan point of the result name (its offsets at a size), else into the measure's
+  // point slot; nothing for any other name.
+  void StorePoint(TExtPoint2D P) const;
+  // Into the measure of the result name: its base value, or its value at the size.
+  void StoreNumber(Extended Value) const;
+  // Into the measure's line slot.
+  void StoreLine(const TExtLine2D &L) const;
+  // Into the measure's curve slot, else the plan Bezier curve of the result name: its end points
+  // and control points, these placed so that the curve at the size has them.
+  void StoreCurve(const TCurveSlot &Curve) const;
+};

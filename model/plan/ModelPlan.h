@@ -1,0 +1,376 @@
+// The drawing plan of one pattern document: it owns the six element lists, the measures, the
+// formula set, the element selection and the undo history, and it is the one receiver of the
+// element lists' callbacks. For every add, delete, move and selection change it records undo
+// (UndoRedoDrp.h), keeps the document's parts in step, gathers a dirty rectangle, and raises its
+// events to the plan page. It also answers the drawing tools' hit tests (IElementList), paints
+// the plan, and prints measure sheets. It reaches its document only through IPlanDocument, and
+// the sizes through the size list, for which it keeps the per-size entries of points, texts,
+// measures and recorded undo copies.
+#pragma once
+
+#include "elements/ModelCurves.h"
+#include "elements/ModelLines.h"
+#include "elements/ModelPoints.h"
+#include "elements/ModelTexts.h"
+#include "objects/DraperonIntf.h"
+#include "objects/UndoRedo.h"
+#include "plan/UndoRedoDrp.h"
+#include "sizes/ModelSizes.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class QPagedPaintDevice;
+class TExtCanvas;
+class TModelMeasureList;
+class TModelPlan;
+
+// What the plan needs of the document that owns it (the pattern document implements it).
+// The boxes of point names around where they are written, kept from one measure of the same
+// points on the same canvas to the next: a move measures its points at every step. Each name is
+// held, so a text at the same address is the same text.
+class TNameBoxes {
+private:
+  friend class TModelPlan;
+  const void *FCanvas = nullptr;
+  QString FFontKey;
+  std::vector<QString> FNames;
+  std::vector<TRect> FBoxes;
+};
+
+class IPlanDocument {
+public:
+  virtual Extended GetMargin() const = 0;
+  // The pen colour of selected elements.
+  virtual int GetSelectedColor() const = 0;
+  // Formulas run for a size before it is painted.
+  virtual bool GetAutoCalculate() const = 0;
+  virtual TModelSizeList *GetSizes() const = 0;
+  // The plan changed: the document's modified state and change event.
+  virtual void PlanChanged() = 0;
+  // Plan changes between these raise one change event at the end rather than one per element.
+  virtual void BeginPlanChanges() {}
+  virtual void EndPlanChanges() {}
+  // Parts refer to plan elements by reference; the plan keeps them in step through these.
+  virtual void RemoveFromParts(TModelElement *Element) = 0;
+  // The parts holding the element, in part order.
+  virtual std::vector<TObject *> PartsContaining(const TModelElement *Element) const = 0;
+  virtual void AddToPart(TObject *Part, TModelElement *Element) = 0;
+  // What the parts keep of the element, in the order RestorePartLink puts it back; both work on
+  // the plan as it is while the element is in its list. A holder with a Member link takes the
+  // element back through that link instead of AddToPart.
+  virtual std::vector<TPartLink> PartLinksOf(const TModelElement *) const { return {}; }
+  virtual void RestorePartLink(const TPartLink &) {}
+
+protected:
+  ~IPlanDocument() = default;
+};
+
+// A formula line that the last run could not apply, and why: a line that is no formula, a
+// function no kind knows, a name in an argument that names nothing (the argument counts 0), or a
+// failure while it ran (the engine's message).
+struct TFormulaError {
+  enum TKind { NotAFormula, UnknownFunction, UnknownName, Failed };
+  int Line; // from 0, in the formula lines
+  TKind Kind;
+  QString Detail; // the function's or the argument's name, or the failure's message
+};
+
+// The formula set a plan owns. The formula engine derives its formula set from this; until one
+// is given, the plan has formula lines that nothing runs.
+class TPlanFormulaSet : public TObject {
+public:
+  const QStringList &GetLines() const { return FLines; }
+  // Other lines than the set has mark it modified and fire OnChange.
+  void SetLines(const QStringList &ALines);
+  bool GetModified() const { return FModified; }
+  void SetModified(bool AValue)
+  {
+    FModified = AValue;
+    if (AValue)
+      TModelObject::NoteModified();
+  }
+  // Runs every formula for the size (-1 = the base size).
+  virtual void SetCalcSize(int) {}
+  // The lines the last run could not apply, in line order, each once.
+  const std::vector<TFormulaError> &GetErrors() const { return FErrors; }
+
+  std::function<void()> OnChange;
+
+protected:
+  std::vector<TFormulaError> FErrors;
+
+private:
+  QStringList FLines;
+  bool FModified = false;
+};
+
+// The selected elements in the order they were selected, with the first selected element of
+// each kind. Membership is the element's Selected flag plus a position map, so adding, removing
+// and testing are O(1) and a whole selection is cleared in one pass.
+class TElementSelection {
+public:
+  explicit TElementSelection(TModelPlan *APlan) : FPlan(APlan) {}
+  virtual ~TElementSelection() = default;
+
+  // Raises ECutFileError "Selected element index out of bounds: %d!".
+  virtual TModelElement *Get(int Index);
+  virtual int Count() const { return FCount; }
+  // The new index; -1 when already selected. Types other than 1..6 raise ECutFileError.
+  int Add(TModelElement *Element);
+  void Remove(TModelElement *Element);
+  // -1 is ignored.
+  void RemoveAt(int Index);
+  int IndexOf(const TModelElement *Element);
+  bool Contains(const TModelElement *Element) const { return FPosition.count(Element) > 0; }
+  void Clear();
+  // Every point, then every line, polyline, Bezier curve, spline and text, in list order.
+  void SelectAll();
+  // The first selected element of a type (1..6), or nullptr.
+  TModelElement *GetFirstSelected(TElementType Type) const;
+  // The live elements in selection order.
+  std::vector<TModelElement *> Items() const;
+
+private:
+  void Compact();
+  void Drop(const TModelElement *Element);
+
+  TModelPlan *FPlan;
+  // Selection order with holes (nullptr) where elements left; compacted when it is worth it.
+  std::vector<TModelElement *> FItems;
+  std::unordered_map<const TModelElement *, size_t> FPosition;
+  int FCount = 0;
+  size_t FFirstLive = 0;
+  TModelElement *FFirst[7] = {};
+};
+
+// One row of a printed measure sheet: where it goes (in multiples of the line height) and what
+// it says.
+struct TMeasureSheetRow {
+  int Column; // 2 for the title and group names, 4 for measures
+  int Line;
+  QString Text;
+};
+
+class TModelPlan : public TModelObject, public IElementList, public IElementListOwner, public IPerSizeData {
+public:
+  explicit TModelPlan(IPlanDocument *AModel = nullptr);
+  ~TModelPlan() override;
+  TModelPlan(const TModelPlan &) = delete;
+  TModelPlan &operator=(const TModelPlan &) = delete;
+
+  std::function<void(TObject *Sender, TModelElement *Element)> OnElementAdded;
+  std::function<void(TObject *Sender, int Index)> OnElementDeleted;
+  // Element is nullptr after a bulk change.
+  std::function<void(TObject *Sender, TModelElement *Element)> OnSelectionChanged;
+  std::function<void(TObject *Sender, TModelElement *Element, int OldIndex, int NewIndex)>
+      OnElementIndexChanged;
+  std::function<void(TObject *Sender, bool Value)> OnShowNamesChanged;
+  // Once a bulk change (a selection deleted, an undo or redo) is over, with every list in order;
+  // what each element's notice asked for during it can be done here once.
+  std::function<void(TObject *Sender)> OnBulkChangeEnded;
+
+  IPlanDocument *GetModel() const { return FModel; }
+  TModelPointList *GetPoints() const { return FPoints.get(); }
+  TModelLineList *GetLines() const { return FLines.get(); }
+  TModelPolyLines *GetPolylines() const { return FPolylines.get(); }
+  TCadBezierList *GetBeziers() const { return FBeziers.get(); }
+  TModelSplineList *GetSplines() const { return FSplines.get(); }
+  TModelTextList *GetTexts() const { return FTexts.get(); }
+  TModelMeasureList *GetMeasures() const { return FMeasures.get(); }
+  TPlanFormulaSet *GetFormulas() const { return FFormulas.get(); }
+  void SetFormulas(std::unique_ptr<TPlanFormulaSet> AFormulas);
+  TElementSelection *GetSelection() { return &FSelection; }
+  TUndoRedoMgr *GetUndoManager() { return &FUndoManager; }
+  // The list of a type code 1..6; nullptr for any other.
+  TModelElementList *ListOfType(int Type) const;
+
+  bool GetKeepCallerColours() const { return FKeepCallerColours; }
+  void SetKeepCallerColours(bool AValue) { FKeepCallerColours = AValue; }
+  bool GetReplaying() const { return FReplaying; }
+  void SetReplaying(bool AValue) { FReplaying = AValue; }
+  bool GetLoading() const { return FLoading; }
+  void SetLoading(bool AValue) { FLoading = AValue; }
+  int GetUnitFactor() const { return FUnitFactor; }
+  void SetUnitFactor(int AValue) { FUnitFactor = AValue; }
+  int GetCurrentElement() const { return FCurrentElement; }
+  void SetCurrentElement(int AValue) { FCurrentElement = AValue; }
+
+  bool GetModified() const override;
+  void SetModified(bool AValue) override;
+
+  // ---- callbacks of the element lists ----
+  virtual void Modified(bool Flag = true);
+  virtual void ElementIndexChanged(TModelElement *Element, int OldIndex, int NewIndex);
+  virtual void SelectedChanged(TModelElement *Element);
+  virtual void PointAdded(TModelPoint *Point);
+  virtual void PointDeleting(int Index);
+  virtual void ElementDeleted(int Index);
+  // NewPos may be changed (a polyline end lands on its refitted vertex).
+  virtual void PointMoving(TModelPoint *Point, TExtPoint2D &NewPos, TExtPoint2D OldPos);
+  virtual void PointMoved(TModelPoint *Point);
+  virtual void ElementChanged();
+  virtual void ShowNamesChanged(bool Value);
+  virtual void ElementAdded(TModelElement *Element);
+  virtual void LineDeleting(int Index);
+  virtual void PolylineDeleting(int Index);
+  virtual void BezierDeleting(int Index);
+  virtual void SplineDeleting(int Index);
+  virtual void TextAdded(TModelText *Text);
+  virtual void TextDeleting(int Index);
+
+  // ---- element access ----
+  // Index in the list of its type, else -1.
+  int IndexOfElement(const TModelElement *Element) const;
+  // Types outside 1..6 raise "Invalid element type!".
+  TModelElement *ElementByTypeAndIndex(uint8_t Type, int Index) const;
+  TModelPoint *FindPointByName(const QString &Name) const;
+  int IndexOfLine(const QString &Name) const { return FLines->IndexOfName(Name); }
+  int IndexOfBezier(const QString &Name) const { return FBeziers->IndexOfName(Name); }
+  int IndexOfMeasure(const QString &Name) const;
+  TExtPoint2D GetPointAtSize(const TModelPoint *Point, int SizeIndex) const;
+  // The largest X and Y of the points (from 0), each plus the model's margin.
+  TExtPoint2D GetExtents() const;
+
+  // ---- formulas ----
+  void SetCalcSize(int SizeIndex);
+  int GetCalcSize() const { return FCalcSize; }
+
+  // ---- selection ----
+  int SelectedCount() const { return FSelection.Count(); }
+  void LockSelectionNotify() { ++FSelectionLock; }
+  // Raises when not locked; the last unlock sends one selection event and code 5 per list.
+  void UnlockSelectionNotify();
+  bool SelectionNotifyLocked() const override { return FSelectionLock > 0; }
+  void ClearSelection();
+  void SelectAll();
+  // Indices in the order point, line, Bezier, polyline, text, spline; -1 = none.
+  void ToggleSelection(int Point, int Line, int Bezier, int Polyline, int Text, int Spline);
+  void SelectOnly(int Point, int Line, int Bezier, int Polyline, int Text, int Spline);
+  // Deletes every selected element (with what hangs on deleted points) as one undo step.
+  void DeleteSelected();
+  // Inside a change of many elements at once (a deletion of the selection, an undo or redo
+  // step): element events still come one by one, but what they show is best redone once after.
+  bool GetInBulkChange() const { return FBulkDepth > 0; }
+
+  // ---- dirty rectangle ----
+  void AddToDirtyRect(const TModelElement *Element);
+  void ClearDirtyRect() { FDirtyRect = NilRect(); }
+  TExtRect2D GetDirtyRect() const { return FDirtyRect; }
+  bool HasDirtyRect() const;
+
+  // ---- IElementList ----
+  bool FindPointAt(TExtPoint2D Pos, Extended Tolerance, int &Index) override;
+  bool FindLineAt(TExtPoint2D &Pos, Extended Tolerance, bool Snap, int &Index) override;
+  bool FindBezierAt(TExtPoint2D Pos, Extended Tolerance, int &Index) override;
+  bool FindPolylineAt(TExtPoint2D Pos, Extended Tolerance, int &Index, int &Segment) override;
+  bool FindSplineAt(TExtPoint2D Pos, Extended Tolerance, int &Index, int &Node) override;
+  bool FindTextAt(TExtPoint2D Pos, Extended Tolerance, int &Index) override;
+  void SelectInRect(int X1, int Y1, int X2, int Y2, Extended Scale) override;
+  void SelectInRect(const TRect &Rect, Extended Scale) override;
+
+  // ---- painting ----
+  // Every element at the size (-1 = the base): lines, polylines, Bezier curves, splines, then
+  // points with their names, then texts; selected ones in the selection colour, the first
+  // selected Bezier curve with its handles. Runs the formulas for the size first when the
+  // document calculates automatically. Clears the dirty rectangle.
+  void Paint(TExtCanvas &Canvas, int SizeIndex);
+  // Paint at each of the sizes in turn, to the same pixels; it reads each point and line once
+  // for all of them, not once per size, and shares out the rows of the canvas's clip. Returns the
+  // bands it drew in (1 alone).
+  int PaintSizes(TExtCanvas &Canvas, const std::vector<int> &SizeIndexes);
+  // Horizontal bands PaintSizes draws side by side on worker threads (each pixel still sees the
+  // same drawing in the same order); 0 chooses by the work and the processors, 1 paints alone.
+  int GetPaintBands() const { return FPaintBands; }
+  void SetPaintBands(int AValue) { FPaintBands = AValue; }
+  // The pixels Paint may touch for Element at the size (right and bottom excluded): names and
+  // pen widths included; the whole plane for kinds it does not work out. Paint leaves out the
+  // elements whose box misses the canvas's clip rectangle.
+  TRect PaintedBox(TExtCanvas &Canvas, const TModelElement *Element, int SizeIndex) const;
+  // The union of PaintedBox of Points at every size of Sizes, grown so that it holds any line
+  // between two of them as well; each name is measured once.
+  TRect PaintedBox(TExtCanvas &Canvas, const std::vector<const TModelPoint *> &Points,
+                   const std::vector<int> &Sizes, TNameBoxes *Kept = nullptr) const;
+
+  // ---- measure sheets ----
+  // The rows of a sheet: the title, then for the group (every group when Group < 0) its name
+  // and one row per measure ("full name = value см."), an empty line after each group.
+  std::vector<TMeasureSheetRow> MeasureSheet(int Group, int SizeIndex, const QString &Title) const;
+  // Prints the sheet on Device (the editor's printer; tests print to PDF) in the given font.
+  void PrintMeasures(QPagedPaintDevice &Device, int Group, int SizeIndex, const QString &Title,
+                     const QString &FontName = QStringLiteral("Arial")) const;
+
+  // ---- per-size upkeep (registered with the document's size list) ----
+  void SizeAdded(TModelSize *Size, int SizeCount) override;
+  void SizeDeleted(int Index) override;
+  void LevelSizeEntries(const TModelSizeList &Sizes) override;
+  // A part is about to be freed: undo records stop referring to it.
+  void PartDeleting(const TObject *Part) { FUndoManager.PartGone(Part); }
+
+  // What the records of moves and deletions do to the kinds that have an anchor or per-size
+  // entries of their own (points, texts); nothing for the others.
+  static void MoveElementBy(TModelElement *Element, Extended DX, Extended DY);
+  static void DeleteSizeEntryOf(TModelElement *Element, int SizeIndex);
+
+  // Empties the plan for a new document: selection, history, elements and measures.
+  void Reset();
+
+  // Undo and redo with the replaying flag set, so the replayed edits record nothing.
+  void Undo();
+  void Redo();
+  // Records an action unless the plan is replaying.
+  void RecordAction(const TUndoRedoAction &Action);
+  void RecordAction(std::unique_ptr<TUndoRedoAction> Action);
+
+private:
+  void ConnectList(TModelElementList &List, int Type);
+  void ListChanged(int Type, int Code, const TNotifyArg &Arg);
+  void RecordAddDel(TModelElement *Element, bool IsAdd);
+  void ElementDeleting(TModelElement *Element);
+  void ConnectedDeleting(TConnectPointElement *Element);
+  void SplineNodeRemoved(TModelSplineCurve *Spline, TModelPoint *Point, int Position);
+  int SizeCount() const;
+  template <typename Body> void UnderSelectionLock(Body &&B);
+  friend class TPlanBulk;
+  // Paint's drawing at one size, of the parts asked for (in their order: lines, the other
+  // curves, points, texts); with Gathered >= 0, lines and points come from the pixels
+  // GatherPaint worked out for that entry of its sizes, and with Band >= 0 only those filed
+  // for that band.
+  enum { ppLines = 1, ppCurves = 2, ppPoints = 4, ppTexts = 8, ppAll = 15 };
+  void PaintSize(TExtCanvas &Canvas, int SizeIndex, int Gathered, int Parts, int Band);
+  bool GatherPaint(TExtCanvas &Canvas, const std::vector<int> &SizeIndexes);
+
+  IPlanDocument *FModel;
+  std::unique_ptr<TModelPointList> FPoints;
+  std::unique_ptr<TModelLineList> FLines;
+  std::unique_ptr<TModelPolyLines> FPolylines;
+  std::unique_ptr<TCadBezierList> FBeziers;
+  std::unique_ptr<TModelSplineList> FSplines;
+  std::unique_ptr<TModelTextList> FTexts;
+  std::unique_ptr<TModelMeasureList> FMeasures;
+  std::unique_ptr<TPlanFormulaSet> FFormulas;
+  TElementSelection FSelection{this};
+  TExtRect2D FDirtyRect{0, 0, 0, 0};
+  bool FKeepCallerColours = false;
+  TUndoRedoMgr FUndoManager;
+  bool FReplaying = false;
+  bool FLoading = false;
+  int FSelectionLock = 0;
+  int FBulkDepth = 0;
+  // While the selection is deleted, deletions gather in one record (the last one recorded, so
+  // the history keeps its order with whatever else is recorded between them).
+  bool FBatchDeletes = false;
+  TUnReDoDeleteBatch *FDeleteBatch = nullptr;
+  int FUnitFactor = 5;
+  int FCurrentElement = -1;
+  int FCalcSize = -1;
+  // What a whole repaint worked out for its sizes, kept for its room.
+  struct TPaintPixels;
+  std::unique_ptr<TPaintPixels> FPaintPixels;
+  int FPaintBands = 0;
+  int PaintBandCount(const TExtCanvas &Canvas, size_t Sizes) const;
+};
