@@ -50,8 +50,6 @@ struct TPlanPainter::TPaintPixels {
   bool NamesKept() const { return KeptOwner && KeptOwner->KeptGeneration() == KeptGeneration; }
 };
 
-
-
 namespace {
 // Elements and their points lie all over the heap and painting reads a little of each: the
 // processor is asked for what painting reads of them (PrefetchForPaint) some elements ahead, the
@@ -213,7 +211,7 @@ TRect TPlanPainter::PaintedBox(TExtCanvas &Canvas, const TModelElement *Element,
 }
 
 TRect TPlanPainter::PaintedBox(TExtCanvas &Canvas, const std::vector<const TModelPoint *> &Points,
-                             const std::vector<int> &Sizes, TNameBoxes *Kept) const
+                               const std::vector<int> &Sizes, TNameBoxes *Kept) const
 {
   const TDrawParams params;
   const int pointMargin = PaintMargin(FLists.Points), lineMargin = PaintMargin(FLists.Lines);
@@ -386,7 +384,8 @@ int TPlanPainter::PaintSizes(TExtCanvas &Canvas, const std::vector<int> &SizeInd
     pass(*canvases[0], *main);
     queued.clear();
   };
-  const bool curves = FLists.Polylines->GetCount() + FLists.Beziers->GetCount() + FLists.Splines->GetCount() > 0;
+  const bool curves =
+      FLists.Polylines->GetCount() + FLists.Beziers->GetCount() + FLists.Splines->GetCount() > 0;
   const bool texts = FLists.Texts->GetCount() > 0;
   for (size_t k = 0; k < SizeIndexes.size(); ++k) {
     queued.emplace_back(int(k), ppLines);
@@ -477,10 +476,10 @@ bool TPlanPainter::GatherPaint(TExtCanvas &Canvas, const std::vector<int> &SizeI
   Canvas.ToPixel(0, 0, origin);
   const bool settled = pointCount == 0 || !FLists.Points->Unsettled(pointCount - 1);
   const size_t work = size_t(lineCount + pointCount) * sizes;
-  const int parts = !settled || FBands == 1 ? 1
-                    : FBands > 1            ? std::min(FBands, 8)
-                    : work >= ThreadedPaintWork  ? std::min(PaintWorkers().maxThreadCount() + 1, 8)
-                                                 : 1;
+  const int parts = !settled || FBands == 1     ? 1
+                    : FBands > 1                ? std::min(FBands, 8)
+                    : work >= ThreadedPaintWork ? std::min(PaintWorkers().maxThreadCount() + 1, 8)
+                                                : 1;
   const TDrawParams params;
   UseNameFont(canvas->GetFont());
   const bool turned = canvas->GetFont()->GetOrientation() != 0;
