@@ -101,7 +101,8 @@ void TModelCurve::InitCtrlPoints()
 
 TPointsArray TModelCurve::GetControlPolygon(int SizeIndex) const
 {
-  return {FirstPos(SizeIndex), GetCtrl1(SizeIndex), GetCtrl2(SizeIndex), SecondPos(SizeIndex)};
+  const TControlPolygon c = GetControlPoints(SizeIndex);
+  return TPointsArray(c.begin(), c.end());
 }
 
 TPointsArray TModelCurve::GetPoints(int SizeIndex) const
@@ -139,7 +140,9 @@ std::unique_ptr<TModelElement> TModelCurve::Clone() const
 
 TExtRect2D TModelCurve::GetBounds() const
 {
-  return BoundsOfPoints(GetControlPolygon(-1));
+  // Asked whenever an end moves, as formulas move them: nothing is allocated.
+  const TControlPolygon c = GetControlPoints(-1);
+  return BoundsOfPoints(c.data(), c.size());
 }
 
 bool TModelCurve::HitTest(TExtPoint2D &Pos, Extended Tolerance, int SizeIndex) const

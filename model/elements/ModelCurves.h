@@ -6,6 +6,7 @@
 
 #include "elements/ModelElements.h"
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -39,6 +40,12 @@ public:
   void InitCtrlPoints();
   // Start, first control, second control, end, at the size.
   TPointsArray GetControlPolygon(int SizeIndex) const;
+  // The same into a fixed array, for the formulas, whose runs allocate nothing.
+  using TControlPolygon = std::array<TExtPoint2D, 4>;
+  TControlPolygon GetControlPoints(int SizeIndex) const
+  {
+    return {FirstPos(SizeIndex), GetCtrl1(SizeIndex), GetCtrl2(SizeIndex), SecondPos(SizeIndex)};
+  }
   // SampleCount points of the curve at the size.
   TPointsArray GetPoints(int SizeIndex) const;
   bool IsEndPoint(TExtPoint2D Pos) const;

@@ -187,6 +187,24 @@ void TCustomElementList::SetModified(bool AValue)
 
 // ---- TElementNameIndex ----
 
+QString TElementNameIndex::Fold(const QString &Name)
+{
+  // Names are nearly always ASCII, which lowers without the Unicode tables.
+  bool upper = false;
+  for (QChar c : Name) {
+    if (c.unicode() >= 128)
+      return Name.toLower();
+    upper = upper || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+  }
+  if (!upper)
+    return Name;
+  QString folded(Name.size(), Qt::Uninitialized);
+  QChar *to = folded.data();
+  for (QChar c : Name)
+    *to++ = c >= QLatin1Char('A') && c <= QLatin1Char('Z') ? QChar(c.unicode() + 32) : c;
+  return folded;
+}
+
 uint32_t TElementNameIndex::Hash(QStringView Folded)
 {
   uint64_t h = NameHash::Basis;
@@ -320,20 +338,6 @@ void TElementNameIndex::Clear()
   FCount = 0;
   FTaken.Clear();
   FLater.clear();
-}
-
-std::vector<TModelElement *> TElementNameIndex::Elements(QStringView Folded) const
-{
-  Flush();
-  std::vector<TModelElement *> result;
-  if (FSlots.empty())
-    return result;
-  const uint32_t hash = Hash(Folded);
-  const size_t mask = FSlots.size() - 1;
-  for (size_t i = hash & mask; FSlots[i].Element; i = (i + 1) & mask)
-    if (FSlots[i].Hash == hash && FSlots[i].Element->FFoldedName == Folded)
-      result.push_back(FSlots[i].Element);
-  return result;
 }
 
 int64_t TElementNameIndex::NumberOf(QStringView Folded) const
@@ -590,12 +594,18 @@ void TModelElementList::Delete(int Index)
 
 int TModelElementList::IndexOfName(const QString &Name) const
 {
+  const QString folded = TElementNameIndex::Fold(Name);
+  return IndexOfFolded(folded, TElementNameIndex::Hash(folded));
+}
+
+int TModelElementList::IndexOfFolded(QStringView Folded, uint32_t Hash) const
+{
   int best = -1;
-  for (const TModelElement *e : FNameIndex.Elements(TElementNameIndex::Fold(Name))) {
-    const int i = IndexOf(e);
+  FNameIndex.ForEach(Folded, Hash, [this, &best](const TModelElement *E) {
+    const int i = IndexOf(E);
     if (i >= 0 && (best < 0 || i < best))
       best = i;
-  }
+  });
   return best;
 }
 

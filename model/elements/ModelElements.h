@@ -297,9 +297,20 @@ public:
     Flush();
     return Find(Folded, Hash(Folded)) != nullptr;
   }
-  // The elements carrying the name, in no particular order.
-  std::vector<TModelElement *> Elements(QStringView Folded) const;
-  static QString Fold(const QString &Name) { return Name.toLower(); }
+  // Calls Each with every element carrying the name (folded, with its Hash), in no particular
+  // order; nothing is allocated.
+  template <typename TEach> void ForEach(QStringView Folded, uint32_t Hash, TEach &&Each) const
+  {
+    Flush();
+    if (FSlots.empty())
+      return;
+    const size_t mask = FSlots.size() - 1;
+    for (size_t i = Hash & mask; FSlots[i].Element; i = (i + 1) & mask)
+      if (FSlots[i].Hash == Hash && FSlots[i].Element->FFoldedName == Folded)
+        Each(FSlots[i].Element);
+  }
+  // The name in lower case.
+  static QString Fold(const QString &Name);
   static uint32_t Hash(QStringView Folded);
 
   // Starts (or moves) the number tracking to Prefix.
@@ -371,6 +382,8 @@ public:
   void Delete(int Index) override;
   // Position of the first element named Name, ignoring letter case; -1 when none.
   int IndexOfName(const QString &Name) const;
+  // The same for a name already folded (TElementNameIndex::Fold), with its hash.
+  int IndexOfFolded(QStringView Folded, uint32_t Hash) const;
   bool IsNameFree(const QString &Name) const { return !FNameIndex.Contains(TElementNameIndex::Fold(Name)); }
   // Grows with every change of a name or of a name's position: whoever indexes the names keeps
   // its index while this stays.

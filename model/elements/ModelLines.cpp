@@ -61,8 +61,8 @@ std::unique_ptr<TModelElement> TModelLine::Clone() const
 
 TExtRect2D TModelLine::GetBounds() const
 {
-  const TPointsArray c = Chain(-1);
-  return NormalizeExtRect(c[0], c[1]);
+  // Asked whenever an end moves, as formulas move them: nothing is allocated.
+  return NormalizeExtRect(FirstPos(-1), SecondPos(-1));
 }
 
 bool TModelLine::HitTest(TExtPoint2D &Pos, Extended Tolerance, int SizeIndex) const

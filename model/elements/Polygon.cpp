@@ -9,13 +9,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
-TExtRect2D BoundsOfPoints(const TPointsArray &Points)
+TExtRect2D BoundsOfPoints(const TExtPoint2D *Points, size_t Count)
 {
-  if (Points.empty())
+  if (Count == 0)
     return NilRect();
   TExtRect2D r = ExtRect2D(Points[0].X, Points[0].Y, Points[0].X, Points[0].Y);
-  for (const TExtPoint2D &p : Points) {
+  for (const TExtPoint2D &p : std::span(Points, Count)) {
     r.Left = std::min(r.Left, p.X);
     r.Top = std::min(r.Top, p.Y);
     r.Right = std::max(r.Right, p.X);

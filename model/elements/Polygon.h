@@ -12,7 +12,11 @@
 class TExtCanvas;
 
 // The rectangle spanned by the points (the first seeds it); the zero rectangle for none.
-TExtRect2D BoundsOfPoints(const TPointsArray &Points);
+TExtRect2D BoundsOfPoints(const TExtPoint2D *Points, size_t Count);
+inline TExtRect2D BoundsOfPoints(const TPointsArray &Points)
+{
+  return BoundsOfPoints(Points.data(), Points.size());
+}
 // Whether P lies within Tolerance of the rectangle on both axes: what is not cannot be within
 // Tolerance of anything inside it, so hit tests skip their dearer work.
 inline bool NearRect(TExtPoint2D P, const TExtRect2D &R, Extended Tolerance)

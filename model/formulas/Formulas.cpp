@@ -2,8 +2,6 @@
 // registered kinds, and running the actions with every error kept inside its own formula.
 #include "formulas/Formulas.h"
 
-#include "Tokens.h"
-
 #include <algorithm>
 #include <exception>
 
@@ -47,16 +45,26 @@ bool SplitFormulaLine(const QString &Line, TFormulaLineParts &Parts)
     return false;
   Parts.ResultName = text.left(equals);
   Parts.KindName = text.mid(equals + 1, bracket - equals - 1);
-  QString args = text.mid(bracket + 1);
+  QStringView args = QStringView(text).mid(bracket + 1);
   if (args.endsWith(QLatin1Char(']')))
     args.chop(1);
+  // The pieces of a delimited-token text (Tokens.h) in one pass: only NULs are left to trim at
+  // its ends, and a last ";" closes the last piece rather than opening an empty one.
+  while (!args.isEmpty() && args.front().unicode() <= 32)
+    args = args.mid(1);
+  while (!args.isEmpty() && args.back().unicode() <= 32)
+    args.chop(1);
   Parts.Args.clear();
-  const int count = CountTokens(args, QLatin1Char(';'));
-  Parts.Args.reserve(count);
-  QString token;
-  for (int i = 1; i <= count; ++i) {
-    GetToken(args, QLatin1Char(';'), i, token);
-    Parts.Args.append(token);
+  if (args.isEmpty())
+    return true;
+  if (args.endsWith(QLatin1Char(';')))
+    args.chop(1);
+  for (qsizetype start = 0;;) {
+    const qsizetype end = args.indexOf(QLatin1Char(';'), start);
+    Parts.Args.append(args.mid(start, (end < 0 ? args.size() : end) - start).toString());
+    if (end < 0)
+      break;
+    start = end + 1;
   }
   return true;
 }

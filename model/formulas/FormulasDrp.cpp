@@ -83,7 +83,7 @@ bool IsOperator(QChar C)
 
 Extended CurveLength(const TModelCurve &Curve, int SizeIndex)
 {
-  const TPointsArray polygon = Curve.GetControlPolygon(SizeIndex);
+  const TModelCurve::TControlPolygon polygon = Curve.GetControlPoints(SizeIndex);
   return BezierCurveLen(polygon.data(), int32_t(polygon.size()));
 }
 
@@ -91,6 +91,17 @@ Extended PointCoordinate(const TModelPlan &Plan, const TModelPoint &Point, int S
 {
   const TExtPoint2D pos = Plan.GetPointAtSize(&Point, SizeIndex);
   return XFlag ? pos.X : pos.Y;
+}
+
+// Whether the text's upper case is "TRUE". ASCII keeps its length in upper case, and no longer
+// text has it.
+bool IsUpperTrue(const QString &Text)
+{
+  if (Text.size() > 4)
+    return false;
+  if (std::any_of(Text.begin(), Text.end(), [](QChar c) { return c.unicode() >= 128; }))
+    return Text.toUpper() == QLatin1String("TRUE");
+  return Text.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -106,7 +117,7 @@ TFormulaArgCode TModelFormulas::Compile(const QString &Text)
 {
   TFormulaArgCode code;
   code.IsTrue = Text == QLatin1String("True");
-  code.IsUpperTrue = Text.toUpper() == QLatin1String("TRUE");
+  code.IsUpperTrue = IsUpperTrue(Text);
   code.WholeName = NameIndex(Text);
   if (const qsizetype bracket = Text.indexOf(QLatin1Char('[')); bracket >= 0) {
     code.BracketName = NameIndex(Text.left(bracket));
@@ -122,7 +133,8 @@ TFormulaArgCode TModelFormulas::Compile(const QString &Text)
     return code;
   }
   code.Form = TFormulaArgCode::Expression;
-  std::vector<TCalcProgram::TPiece> pieces;
+  std::vector<TCalcProgram::TPiece> &pieces = FPieces;
+  pieces.clear();
   qsizetype start = 0;
   for (qsizetype i = 0; i <= Text.size(); ++i) {
     if (i < Text.size() && !IsOperator(Text[i]))
@@ -135,7 +147,7 @@ TFormulaArgCode TModelFormulas::Compile(const QString &Text)
       piece.Kind = TCalcProgram::TPiece::Number;
     } else {
       piece.Kind = TCalcProgram::TPiece::Slot;
-      code.Operands.push_back(NameIndex(operand.toString()));
+      code.Operands.push_back(NameIndex(operand));
     }
     piece.After = i < Text.size() ? Text[i] : QChar();
     pieces.push_back(piece);
@@ -407,7 +419,7 @@ public:
     const QChar n = bracket ? code.BracketChar : QChar();
     if (n < QLatin1Char('0') || n > QLatin1Char('3'))
       throw Exception(QStringLiteral("No point %1 on a curve.").arg(Arg(0)));
-    StorePoint(curve->GetControlPolygon(GetSizeIndex())[size_t(n.unicode() - '0')]);
+    StorePoint(curve->GetControlPoints(GetSizeIndex())[size_t(n.unicode() - '0')]);
   }
 };
 
@@ -478,10 +490,10 @@ public:
   {
     const TModelPlan &plan = *GetPlan();
     const int size = GetSizeIndex();
-    TPointsArray polygon;
+    TModelCurve::TControlPolygon polygon;
     const TFormulaName &name = ArgName(0);
     if (const TModelCurve *curve = name.Curve) {
-      polygon = curve->GetControlPolygon(size);
+      polygon = curve->GetControlPoints(size);
     } else if (const TModelMeasure *m = name.Measure) {
       const TCurveSlot &slot = m->GetCurveSlot();
       const TModelPointList &points = *plan.GetPoints();
@@ -659,6 +671,9 @@ void TModelFormulas::Parse()
   FNamesResolved = false;
   NameIndex(QString());
   TFormulas::Parse();
+  // About a result and two names a line.
+  FNameIndex.reserve(3 * ActionCount());
+  FNames.reserve(size_t(3 * ActionCount()));
   for (int i = 0; i < ActionCount(); ++i)
     static_cast<TModelFormulaAction *>(Action(i))->Compile();
 }
@@ -675,14 +690,19 @@ void TModelFormulas::SetCalcSize(int SizeIndex)
   Execute();
 }
 
-int32_t TModelFormulas::NameIndex(const QString &Text)
+int32_t TModelFormulas::NameIndex(QStringView Text)
 {
-  const auto found = FNameIndex.constFind(Text);
+  // Looked up in place; only a new name is copied.
+  const auto found = FNameIndex.constFind(QString::fromRawData(Text.data(), Text.size()));
   if (found != FNameIndex.constEnd())
     return *found;
   const auto index = int32_t(FNames.size());
-  FNames.push_back(TFormulaName{Text});
-  FNameIndex.insert(Text, index);
+  TFormulaName name;
+  name.Text = Text.toString();
+  name.Folded = TElementNameIndex::Fold(name.Text);
+  name.Hash = TElementNameIndex::Hash(name.Folded);
+  FNameIndex.insert(name.Text, index);
+  FNames.push_back(std::move(name));
   FNamesResolved = false;
   return index;
 }
@@ -713,11 +733,20 @@ void TModelFormulas::ResolveNames()
 {
   for (int list = 0; list < 4; ++list)
     FNamesStamps[list] = NamesStamp(list);
+  const TModelPlan &plan = *GetPlan();
+  const TModelPointList &points = *plan.GetPoints();
+  const TModelLineList &lines = *plan.GetLines();
+  const TCadBezierList &curves = *plan.GetBeziers();
+  const TModelMeasureList &measures = *plan.GetMeasures();
   for (TFormulaName &name : FNames) {
-    name.Point = FindPoint(name.Text);
-    name.Line = FindLine(name.Text);
-    name.Curve = FindCurve(name.Text);
-    name.Measure = FindMeasure(name.Text);
+    int i = points.IndexOfFolded(name.Folded, name.Hash);
+    name.Point = i < 0 ? nullptr : points.GetPoint(i);
+    i = lines.IndexOfFolded(name.Folded, name.Hash);
+    name.Line = i < 0 ? nullptr : lines.GetLine(i);
+    i = curves.IndexOfFolded(name.Folded, name.Hash);
+    name.Curve = i < 0 ? nullptr : curves.GetCurve(i);
+    i = measures.IndexOfName(name.Text);
+    name.Measure = i < 0 ? nullptr : measures.Get(i);
   }
   FNamesResolved = true;
 }

@@ -29,6 +29,9 @@ struct TCurveSlot;
 // What a name of the formulas denotes in each of the plan's lists (nullptr: nothing there).
 struct TFormulaName {
   QString Text;
+  // The text as the element lists compare names, with their hash: found once, looked up often.
+  QString Folded;
+  uint32_t Hash = 0;
   TModelPoint *Point = nullptr;
   TModelLine *Line = nullptr;
   TModelCurve *Curve = nullptr;
@@ -97,7 +100,7 @@ protected:
   void ActionStarting(int Index) override;
 
 private:
-  int32_t NameIndex(const QString &Text);
+  int32_t NameIndex(QStringView Text);
   void ResolveNames();
   uint64_t NamesStamp(int List) const;
 
@@ -111,6 +114,8 @@ private:
   // What an evaluation works in, sized when lines are compiled: a run allocates nothing.
   std::vector<double> FSlots;
   std::vector<double> FStack;
+  // The pieces of the expression being compiled, kept for the next.
+  std::vector<TCalcProgram::TPiece> FPieces;
 };
 
 // Replaces the plan's formula set by a TModelFormulas holding the same lines; returns it.

@@ -847,6 +847,7 @@ void TCalcProgram::Compile(const std::vector<TPiece> &Pieces)
     lastWasStar = false;
   }
   tokens.push_back({TTok::End, 0, 0});
+  FOps.reserve(tokens.size());
   TCalcCompiler(tokens, *this).Run();
 }
 

@@ -164,6 +164,7 @@ TEST(FormulaDifferential, TheLinesOfTheTestsRunTheSame)
                              "Q=Measure[huge]",
                              "Q=Measure[2,5*2]",
                              "Q=Measure[7-2-1]",
+                             "Q=Measure[M*2+N-neg/4*third]",
                              "Q=Measure[(AB+N)*2]",
                              "Q=Measure[K]",
                              "Q=Measure[K*1]",

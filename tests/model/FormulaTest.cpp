@@ -25,6 +25,9 @@ TEST(FormulaLine, SplitsResultKindAndArguments)
       {"A=Point[10;20", true, "A", "Point", {"10", "20"}},
       {"A=Point[10;;20]", true, "A", "Point", {"10", "", "20"}},
       {"A=Point[]", true, "A", "Point", {}},
+      {"A=Point[1;2;]", true, "A", "Point", {"1", "2"}},
+      {"A=Point[;]", true, "A", "Point", {""}},
+      {"A=Point[;;]", true, "A", "Point", {"", ""}},
       {"P=BezierPoint[K[2]]", true, "P", "BezierPoint", {"K[2]"}},
       {"A=B=Point[1;2]", true, "A", "B=Point", {"1", "2"}},
       {"Point[1;2]", false, "", "", {}},
@@ -41,6 +44,11 @@ TEST(FormulaLine, SplitsResultKindAndArguments)
     EXPECT_EQ(parts.KindName, QString::fromLatin1(c.Kind));
     EXPECT_EQ(parts.Args, c.Args);
   }
+  // NULs are no blanks, yet the ends of the argument text lose them.
+  TFormulaLineParts parts;
+  const QChar nul(0);
+  ASSERT_TRUE(SplitFormulaLine(QStringLiteral("A=Point[") + nul + "1;" + nul + "2;" + nul + "]", parts));
+  EXPECT_EQ(parts.Args, QStringList({"1", QString(nul) + "2"}));
 }
 
 TEST(Formulas, BlanksAnywhereAreIgnoredAndTheTextIsKept)
