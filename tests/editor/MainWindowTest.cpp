@@ -19,6 +19,7 @@
 #include "elements/ModelTexts.h"
 #include "file/ModelFile.h"
 #include "mainwindow/uControlBar.h"
+#include "mainwindow/uDxfDrawing.h"
 #include "mainwindow/uMainFormMessages.h"
 #include "mainwindow/uWelcomeScreenForm.h"
 #include "measures/uModelMeasures.h"
@@ -955,6 +956,36 @@ TEST_F(MainWindowFixture, AnExportedDrawingImportsBackAndADamagedOneAddsNothing)
     EXPECT_THROW(ImportDxfIntoPlan(plan, damaged), Exception);
     EXPECT_EQ(plan.GetPoints()->GetCount(), 3);
     EXPECT_EQ(plan.GetLines()->GetCount(), 2);
+  }
+}
+
+// The import's refusal names the file, as the model file's does, and adds nothing.
+TEST_F(MainWindowFixture, ADrawingThatCannotBeImportedIsNamedWithTheReason)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  TDrpModel *model = NewModel();
+  AddLineAB(*model->GetPlan());
+  const QString cut = Home.filePath(QStringLiteral("cut.dxf"));
+  QFile file(cut);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(PlanToDxf(*model->GetPlan()).chopped(8));
+  file.close();
+  const QString missing = Home.filePath(QStringLiteral("missing.dxf"));
+  const struct {
+    QString Path, Reason;
+  } cases[] = {{cut, QStringLiteral("Неразпознат или повреден файл")},
+               {missing, QStringLiteral("No such file or directory")}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Path.toStdString());
+    Messages.Shown.clear();
+    FileDialogs.Answers = {c.Path};
+    w.aImport->trigger();
+    ASSERT_EQ(Messages.Shown.size(), 1u);
+    EXPECT_EQ(Messages.Shown[0].Type, mtError);
+    EXPECT_EQ(Messages.Shown[0].Msg, QStringLiteral("Файлът \"%1\" не може да бъде отворен:\n%2")
+                                         .arg(QDir::toNativeSeparators(c.Path), c.Reason));
+    EXPECT_EQ(model->GetPlan()->GetPoints()->GetCount(), 2);
+    EXPECT_EQ(model->GetPlan()->GetLines()->GetCount(), 1);
   }
 }
 
