@@ -17,8 +17,8 @@ QByteArray PointDrawing(int Count)
 {
   QByteArray bytes = "0\nSECTION\n2\nENTITIES\n";
   for (int i = 0; i < Count; ++i)
-    bytes += "0\nPOINT\n10\n" + QByteArray::number(i % 1000) + ".25\n20\n" + QByteArray::number(i / 1000) +
-             ".5\n";
+    bytes +=
+        "0\nPOINT\n10\n" + QByteArray::number(i % 1000) + ".25\n20\n" + QByteArray::number(i / 1000) + ".5\n";
   return bytes + "0\nENDSEC\n0\nEOF\n";
 }
 

@@ -17,8 +17,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -108,8 +108,8 @@ struct TDxfShape {
 
   void Take(int Code, QByteArrayView Value)
   {
-    std::optional<QByteArrayView> *slot = Code == 10   ? &X1
-                                          : Code == 20 ? &Y1
+    std::optional<QByteArrayView> *slot = Code == 10             ? &X1
+                                          : Code == 20           ? &Y1
                                           : Code == 11 && IsLine ? &X2
                                           : Code == 21 && IsLine ? &Y2
                                                                  : nullptr;

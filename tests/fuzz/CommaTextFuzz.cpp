@@ -69,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
   try {
     Load(closed, input);
   } catch (const EMemTableError &) {
-    FuzzCheck(!closed.GetActive() && closed.GetFieldDefs().GetCount() == 0, "a refused text changed the table");
+    FuzzCheck(!closed.GetActive() && closed.GetFieldDefs().GetCount() == 0,
+              "a refused text changed the table");
     accepted = false;
   }
   if (accepted) {

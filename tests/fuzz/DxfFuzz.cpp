@@ -42,10 +42,11 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     TModelPlan plan;
     Fill(plan);
     WriteFuzzSeed("export.dxf", PlanToDxf(plan));
-    WriteFuzzSeed("sections.dxf", "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1009\n  0\nENDSEC\n"
-                                  "  0\nSECTION\n  2\nENTITIES\n  0\nCIRCLE\n  8\n0\n 10\n1.0\n 20\n2.0\n 40\n3\n"
-                                  "  0\nLINE\n  8\nWALL\n 10\n1.5\n 20\n-2\n 30\n0\n 11\n7e1\n 21\n 3.25 \n"
-                                  "  0\nPOINT\n 10\n1.5\n 20\n-2\n 10\n9\n  0\nENDSEC\n  0\nEOF\n");
+    WriteFuzzSeed("sections.dxf",
+                  "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1009\n  0\nENDSEC\n"
+                  "  0\nSECTION\n  2\nENTITIES\n  0\nCIRCLE\n  8\n0\n 10\n1.0\n 20\n2.0\n 40\n3\n"
+                  "  0\nLINE\n  8\nWALL\n 10\n1.5\n 20\n-2\n 30\n0\n 11\n7e1\n 21\n 3.25 \n"
+                  "  0\nPOINT\n 10\n1.5\n 20\n-2\n 10\n9\n  0\nENDSEC\n  0\nEOF\n");
   }
   return 0;
 }

@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
 {
   const QByteArray bytes = FuzzInput(Data, Size);
   for (const int code : {2, 3, int(bytes.isEmpty() ? 0 : uchar(bytes[0]))})
-    FuzzCheck(ChmSystemString(bytes, code).size() <= bytes.size(), "a system record reads as more than it holds");
+    FuzzCheck(ChmSystemString(bytes, code).size() <= bytes.size(),
+              "a system record reads as more than it holds");
   // The input's first bytes name a code and a plain text; as the first record in front of the
   // input's own records, that record is what the code finds, up to a zero byte in it.
   if (bytes.size() < 3)
@@ -53,6 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
   const QByteArray head = bytes.size() >= 4 ? bytes.left(4) : Version;
   const QString found = ChmSystemString(head + Record(code, text) + bytes.mid(4), code);
   const qsizetype nul = text.indexOf('\0');
-  FuzzCheck(found == QString::fromLatin1(nul < 0 ? text : text.left(nul)), "the first system record is not found whole");
+  FuzzCheck(found == QString::fromLatin1(nul < 0 ? text : text.left(nul)),
+            "the first system record is not found whole");
   return 0;
 }
