@@ -467,6 +467,31 @@ TEST_F(MainWindowFixture, AMaximisedWindowAtExitStoresState1AndKeepsTheNormalPla
   EXPECT_EQ(GetDraperonSettings()->MainFormHeight, 500);
 }
 
+// The recent list and the settings share the INI file: at exit it is saved once, and a save that
+// fails is told once, naming the file, while everything else of the exit still happens.
+TEST_F(MainWindowFixture, AFailedSettingsSaveAtExitIsToldOnce)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  const QString model = Home.filePath(QStringLiteral("recent.drp"));
+  QFile(model).open(QIODevice::WriteOnly);
+  w.GetFileManager().AddRecent(model);
+  {
+    TAtomicSaveFault fullDisk(0);
+    Window.reset();
+  }
+  const QString ini = QDir::toNativeSeparators(SettingsFileName());
+  int told = 0;
+  for (const auto &shown : Messages.Shown)
+    told += shown.Msg.contains(ini);
+  EXPECT_EQ(told, 1);
+  // With room again both go into the file together.
+  Make().GetFileManager().AddRecent(model);
+  Window.reset();
+  TIniFile back(SettingsFileName());
+  EXPECT_EQ(back.ReadString(QStringLiteral("RECENT_FILES"), QStringLiteral("Item0"), QString()), model);
+  EXPECT_EQ(back.ReadString(QStringLiteral("COMMON-SETTINGS"), QStringLiteral("MaxRecent"), QString()), "10");
+}
+
 TEST_F(MainWindowFixture, TheStoredPlacementIsTakenAtTheStartAndANormalWindowStoresItsOwnAtExit)
 {
   const QRect stored(50, 60, 700, 500);
@@ -848,7 +873,8 @@ TEST_F(MainWindowFixture, EverySaveFaultOfAModelNamesTheFileAndLeavesTheOldOneAn
     }
     ASSERT_EQ(Messages.Shown.size(), 1u);
     EXPECT_EQ(Messages.Shown[0].Type, mtError);
-    EXPECT_TRUE(Messages.Shown[0].Msg.startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(path)))
+    EXPECT_TRUE(Messages.Shown[0].Msg.startsWith(
+        QStringLiteral("Файлът \"%1\" не може да бъде записан:\n").arg(path)))
         << Messages.Shown[0].Msg.toStdString();
     EXPECT_TRUE(Messages.Shown[0].Msg.endsWith(disk.Reason(fault))) << Messages.Shown[0].Msg.toStdString();
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
