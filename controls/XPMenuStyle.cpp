@@ -328,7 +328,10 @@ void TXPStyle::drawComplexControl(ComplexControl Control, const QStyleOptionComp
       const QString text = o->toolButtonStyle == Qt::ToolButtonIconOnly ? QString() : o->text;
       const QIcon icon = o->toolButtonStyle == Qt::ToolButtonTextOnly ? QIcon() : o->icon;
       if (qobject_cast<const QToolBar *>(Widget ? Widget->parentWidget() : nullptr)) {
-        const bool hot = hook->GetHot() && (o->state & State_Enabled);
+        // Hot only while the pointer is over it: a menu that opened from it took the pointer away
+        // without the button ever hearing that it left.
+        const bool hot = (o->state & State_MouseOver) && (o->state & State_Enabled) &&
+                         Widget->rect().contains(Widget->mapFromGlobal(QCursor::pos()));
         QIcon::Mode mode = QIcon::Normal;
         if (hot && !icon.availableSizes(QIcon::Active).isEmpty())
           mode = QIcon::Active;
@@ -528,7 +531,9 @@ QSize TXPStyle::sizeFromContents(ContentsType Type, const QStyleOption *Option, 
   case CT_MenuItem:
   case CT_MenuBarItem:
     if (const auto *o = qstyleoption_cast<const QStyleOptionMenuItem *>(Option)) {
-      if (PlainItem(Widget, o, false))
+      // A combo box's list rows come as menu items too, proposed as tall as the whole list.
+      if ((!qobject_cast<const QMenu *>(Widget) && !qobject_cast<const QMenuBar *>(Widget)) ||
+          PlainItem(Widget, o, false))
         break;
       return FOwner->MeasureMenuItem(MenuItem(o, Widget), Size);
     }

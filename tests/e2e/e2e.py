@@ -217,7 +217,10 @@ def designer_job(x, binary_dir, out):
         ui.fill("edtPosX", "20", "frmPoint")
         ui.fill("edtPosY", "25", "frmPoint")
         ui.shot("point-dialog")
-        ui.click("btnOk", "frmPoint")
+        # Enter in the last field goes on to OK, and Enter on the focused OK confirms.
+        ui.key("Return")
+        ui.wait("OK to have the focus", lambda: "F" in ui.control("btnOk", "frmPoint").flags)
+        ui.key("Return")
         ui.gone("frmPoint")
         ui.wait("the renamed point", lambda: "A" in ui.control("lbElements", "frmDraperonDesigner1").rows())
 
@@ -308,6 +311,48 @@ def designer_job(x, binary_dir, out):
         wait_rows(ui, "lbElements", 5, "frmDraperonDesigner1")
         ui.click("tbNone")
         ui.shot("undo-redo")
+
+        # Ctrl+wheel over the drawing zooms, and the scale box no longer names a scale.
+        area = ui.control("WorkArea", "frmDraperonDesigner1")
+        ui.move(area.x + 300, area.y + 300)
+        ui.xdotool("keydown", "ctrl")
+        ui.xdotool("click", "4")
+        ui.xdotool("keyup", "ctrl")
+        ui.wait("the scale box cleared", lambda: ui.control("cbFormat", "frmDraperonDesigner1").text == "")
+        ui.shot("wheel-zoom")
+
+        # Shift+Del from the point list deletes the selected point after the question.
+        ui.click("pcElements:tab0", "frmDraperonDesigner1")
+        ui.click("lbElements:row4", "frmDraperonDesigner1")
+        ui.key("shift+Delete")
+        ui.wait("the question", lambda: next((w for w in ui.windows() if w.cls == "QMessageBox"), None))
+        ui.shot("shift-delete-question")
+        ui.key("Return")
+        wait_rows(ui, "lbElements", 4, "frmDraperonDesigner1")
+
+        # Parts > Part groups from the plan page: the parts page and the groups dialog.
+        menu(ui, "tbMenu_mParts", "actGroups")
+        ui.active_window("frmPartsGroups")
+        ui.shot("part-groups")
+        ui.click("btnClose", "frmPartsGroups")
+        ui.gone("frmPartsGroups")
+        ui.click("pcMain:tab0", "frmDraperonDesigner1")
+
+        # Printing with no printer says so.
+        ui.key("ctrl+p")
+        box = ui.wait("the printer message", lambda: next((w for w in ui.windows() if w.cls == "QMessageBox"), None))
+        ui.shot("no-printer")
+        ui.key("Return")
+        ui.gone(box.path)
+
+        # The export proposes a DXF drawing.
+        menu(ui, "tbMenu_mFile", "aExport")
+        dialog = ui.wait("the export dialog", lambda: next((w for w in ui.windows() if w.cls == "QFileDialog"), None))
+        kind = ui.control("fileTypeCombo", dialog.path).text
+        ui.shot("export-dialog")
+        ui.key("Escape")
+        ui.gone(dialog.path)
+        check("dxf" in kind, f"the export proposes {kind!r}")
 
         # Save.
         ui.key("ctrl+s")
@@ -409,8 +454,15 @@ def drapsize_job(x, binary_dir, out):
         again = ui.wait("the table", lambda: (c := ui.find("dbgSizeTable:row0", "frmSizeTables")) and c.text)
         ui.shot("drapsize-reopened")
         check(again == shown, f"the reopened table shows {again!r}, not {shown!r}")
+        # A second click on the table's name opens its editor; Enter with the name unchanged is no
+        # change, so closing asks nothing.
+        time.sleep(1)
+        ui.click("tvTables:row0", "frmSizeTables")
+        time.sleep(1.5)
+        ui.shot("drapsize-name-editor")
+        ui.key("Return")
         ui.click("btnClose", "frmSizeTables")
-        check(run.wait_exit() == 0, "Drapsize ended cleanly")
+        check(run.wait_exit() == 0, "Drapsize ended cleanly, asking nothing")
     finally:
         run.kill()
 
