@@ -356,6 +356,16 @@ void TXPStyle::drawComplexControl(ComplexControl Control, const QStyleOptionComp
         b.Hot = at.x() >= 0 && at.y() >= 0 && at.x() <= o->rect.width() && at.y() <= o->rect.height();
       }
       FOwner->PaintSpeedButton(*P, b);
+      // A scroll button (of tabs that do not fit) shows its arrow on the face.
+      if ((o->features & QStyleOptionToolButton::Arrow) && o->arrowType != Qt::NoArrow) {
+        QStyleOption arrow(*o);
+        arrow.rect = o->rect.adjusted(3, 3, -3, -3);
+        const PrimitiveElement kind = o->arrowType == Qt::LeftArrow    ? PE_IndicatorArrowLeft
+                                      : o->arrowType == Qt::RightArrow ? PE_IndicatorArrowRight
+                                      : o->arrowType == Qt::UpArrow    ? PE_IndicatorArrowUp
+                                                                       : PE_IndicatorArrowDown;
+        QProxyStyle::drawPrimitive(kind, &arrow, P, Widget);
+      }
       return;
     }
     break;

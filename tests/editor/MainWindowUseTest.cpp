@@ -15,9 +15,9 @@
 #include "elements/ModelTexts.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCursor>
 #include <QEnterEvent>
-#include <QApplication>
 #include <QFileDialog>
 #include <QMenu>
 #include <QPrinterInfo>
@@ -60,8 +60,8 @@ QStringList Warnings(const std::function<void()> &Body)
   static QStringList *caught = nullptr;
   QStringList warnings;
   caught = &warnings;
-  const QtMessageHandler previous = qInstallMessageHandler(
-      [](QtMsgType Type, const QMessageLogContext &, const QString &Text) {
+  const QtMessageHandler previous =
+      qInstallMessageHandler([](QtMsgType Type, const QMessageLogContext &, const QString &Text) {
         if (Type == QtWarningMsg && caught)
           caught->append(Text);
       });
@@ -105,7 +105,8 @@ TEST_F(MainWindowUse, PrintingWithNoPrinterSaysSoOnEveryPathAndDrawsNothing)
     Messages.Shown.clear();
     ASSERT_TRUE(w.aPrint->isEnabled());
     const QStringList warnings = Warnings(c.Print);
-    EXPECT_FALSE(warnings.join(u'\n').contains(QStringLiteral("QPainter"))) << warnings.join(u'\n').toStdString();
+    EXPECT_FALSE(warnings.join(u'\n').contains(QStringLiteral("QPainter")))
+        << warnings.join(u'\n').toStdString();
     ASSERT_EQ(Messages.Shown.size(), 1u);
     EXPECT_EQ(Messages.Shown[0].Msg, QStringLiteral("Няма достъпен принтер."));
     EXPECT_EQ(Messages.Shown[0].Type, mtError);
@@ -196,7 +197,8 @@ TEST_F(MainWindowUse, EnterOnAFocusedButtonOfEveryElementDialogClicksIt)
       };
       c.Edit->trigger();
       EXPECT_TRUE(closed) << "the dialog answered Enter";
-      EXPECT_EQ(c.Name(), QString::fromLatin1(button) == QLatin1String("btnOk") ? QStringLiteral("RENAMED") : before);
+      EXPECT_EQ(c.Name(),
+                QString::fromLatin1(button) == QLatin1String("btnOk") ? QStringLiteral("RENAMED") : before);
     }
   }
 }
@@ -303,8 +305,8 @@ TEST_F(MainWindowUse, ACtrlWheelZoomClearsTheScaleBoxOnEveryDrawingView)
   TfrmDraperonDesigner1 &w = Make();
   OpenPattern();
   Activate(w);
-  for (TLwFormatControl *view : {static_cast<TLwFormatControl *>(Plan().WorkArea),
-                                 static_cast<TLwFormatControl *>(Parts().waParts)}) {
+  for (TLwFormatControl *view :
+       {static_cast<TLwFormatControl *>(Plan().WorkArea), static_cast<TLwFormatControl *>(Parts().waParts)}) {
     SCOPED_TRACE(view->objectName().toStdString());
     w.cbFormat->setCurrentIndex(4);
     w.FormatChange();
