@@ -116,12 +116,28 @@ def menu(ui, band_button, entry):
     ui.click(entry, menu_name)
 
 
+def element_tab(ui, i):
+    """Shows tab i of the plan page's element lists: the narrow panel's tabs scroll, so the scroll
+    arrows at the right end of the tab bar bring a hidden tab into view first."""
+    window = "frmDraperonDesigner1"
+    for _ in range(20):
+        lists = ui.control("pcElements", window)
+        tab = ui.control(f"pcElements:tab{i}", window)
+        arrows = lists.x + lists.w - 30
+        if tab.x >= lists.x and tab.x + tab.w <= arrows:
+            ui.click_at(tab.x + tab.w // 2, tab.y + tab.h // 2)
+            return
+        ui.click_at(lists.x + lists.w - (7 if tab.x + tab.w > arrows else 21), tab.y + tab.h // 2)
+        time.sleep(0.2)
+    raise Failure(f"tab {i} of the element lists never came into view")
+
+
 def element_lists(ui):
     """What the plan page's element lists show, tab by tab (the formulas, being text, are compared
     through the file)."""
     shown = {}
     for i in range(7):
-        ui.click(f"pcElements:tab{i}", "frmDraperonDesigner1")
+        element_tab(ui, i)
         ui.wait("the tab", lambda: ui.control("pcElements", "frmDraperonDesigner1").text.startswith(f"current={i}|"))
         shown[i] = ui.control("lbElements", "frmDraperonDesigner1").rows()
     return shown
@@ -191,9 +207,9 @@ def designer_job(x, binary_dir, out):
         plan_click(ui, *POINTS[3])
         plan_click(ui, *POINTS[0])
         ui.key("Escape")
-        ui.click("pcElements:tab1", "frmDraperonDesigner1")
+        element_tab(ui, 1)
         wait_rows(ui, "lbElements", 3, "frmDraperonDesigner1")
-        ui.click("pcElements:tab3", "frmDraperonDesigner1")
+        element_tab(ui, 3)
         wait_rows(ui, "lbElements", 1, "frmDraperonDesigner1")
         ui.shot("lines-and-curve")
 
@@ -210,7 +226,7 @@ def designer_job(x, binary_dir, out):
         ui.click("tbNone")
 
         # A point by its dialog: the first point gets a name and a place typed in.
-        ui.click("pcElements:tab0", "frmDraperonDesigner1")
+        element_tab(ui, 0)
         ui.click("lbElements:row0", "frmDraperonDesigner1", repeat=2)
         ui.active_window("frmPoint")
         ui.fill("edtName", "A", "frmPoint")
@@ -237,13 +253,13 @@ def designer_job(x, binary_dir, out):
         ui.gone("frmMeasure")
 
         # A formula over the measure: the third point goes to the first plus the measure.
-        ui.click("pcElements:tab7", "frmDraperonDesigner1")
+        element_tab(ui, 7)
         ui.click("mFormulas", "frmDraperonDesigner1")
         ui.type("P3 = Point[ A + izmW ; 40 ]")
         ui.key("Return")
         ui.key("F5")
         ui.shot("formula")
-        ui.click("pcElements:tab0", "frmDraperonDesigner1")
+        element_tab(ui, 0)
         ui.click("lbElements:row2", "frmDraperonDesigner1", repeat=2)
         ui.active_window("frmPoint")
         x3 = ui.control("edtPosX", "frmPoint").text
@@ -301,7 +317,7 @@ def designer_job(x, binary_dir, out):
 
         # Undo and redo on the plan.
         ui.click("pcMain:tab0", "frmDraperonDesigner1")
-        ui.click("pcElements:tab0", "frmDraperonDesigner1")
+        element_tab(ui, 0)
         ui.click("tbPoint")
         plan_click(ui, 650, 150)
         wait_rows(ui, "lbElements", 5, "frmDraperonDesigner1")
@@ -322,7 +338,7 @@ def designer_job(x, binary_dir, out):
         ui.shot("wheel-zoom")
 
         # Shift+Del from the point list deletes the selected point after the question.
-        ui.click("pcElements:tab0", "frmDraperonDesigner1")
+        element_tab(ui, 0)
         ui.click("lbElements:row4", "frmDraperonDesigner1")
         ui.key("shift+Delete")
         ui.wait("the question", lambda: next((w for w in ui.windows() if w.cls == "QMessageBox"), None))
