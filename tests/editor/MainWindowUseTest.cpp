@@ -234,7 +234,8 @@ TEST_F(MainWindowUse, TheExportDialogProposesADxfNameWithTheDxfEntryChosen)
   // The program's own file dialog, looked at while it is open.
   TFileDialogService *scripted = SetFileDialogService(nullptr);
   QString filter, file;
-  QTimer::singleShot(0, [&] {
+  QObject lookingOnlyDuringThisTest;
+  QTimer::singleShot(0, &lookingOnlyDuringThisTest, [&] {
     if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
       filter = dialog->selectedNameFilter();
       file = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
