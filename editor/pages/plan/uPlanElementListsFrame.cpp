@@ -174,19 +174,8 @@ TfamPlanElementLists::TfamPlanElementLists(QWidget *Parent)
                          QStringLiteral("непознато име „%s“"), QStringLiteral("грешка: %s")});
 
   pcElements->setCurrentWidget(tsPoints);
-  setFixedWidth(FittingWidth(false));
-}
-
-int TfamPlanElementLists::FittingWidth(bool Wide) const
-{
-  const int tabs = TabsWidth();
-  return Wide ? std::max(WideWidth, tabs + NarrowWidth) : std::max(NarrowWidth, tabs);
-}
-
-void TfamPlanElementLists::pcElementsChange()
-{
-  TfamElementLists::pcElementsChange();
-  setFixedWidth(FittingWidth(sbExpand->text() == QStringLiteral(">")));
+  // The tabs scroll: the panel never takes the drawing's room to show them all.
+  setFixedWidth(NarrowWidth);
 }
 
 TfamPlanElementLists::~TfamPlanElementLists()
@@ -278,12 +267,12 @@ void TfamPlanElementLists::FormulasApply()
   TFormulaStep step{btnFormulasApply, btnFormulasCancel};
   FPlan->GetFormulas()->SetLines(lines);
   FPlan->SetCalcSize(-1);
-  ShowFormulaErrors();
+  ShowFormulaReport(FPlan->GetFormulas()->GetErrors());
 }
 
-void TfamPlanElementLists::ShowFormulaErrors()
+void TfamPlanElementLists::ShowFormulaReport(const std::vector<TFormulaError> &Errors)
 {
-  const std::vector<TFormulaError> &errors = FPlan->GetFormulas()->GetErrors();
+  const std::vector<TFormulaError> &errors = Errors;
   std::map<int, QString> marked;
   QStringList lines;
   for (const TFormulaError &e : errors) {
@@ -292,7 +281,9 @@ void TfamPlanElementLists::ShowFormulaErrors()
                                                               : strFormulas->FmtStr(item, {e.Detail});
     lines << QString::number(e.Line + 1);
   }
-  mFormulas->SetMarkedLines(marked);
+  // A repaint that runs the formulas reports each time: the editor repaints only for a change.
+  if (marked != mFormulas->GetMarkedLines())
+    mFormulas->SetMarkedLines(marked);
   FFormulaStatus = errors.empty() ? strFormulas->GetStr(0)
                                   : strFormulas->FmtStr(1, {lines.join(QStringLiteral(", ")),
                                                             errors.front().Line + 1, marked.begin()->second});
@@ -334,10 +325,10 @@ void TfamPlanElementLists::sbExpandClick()
 {
   pcElements->hide();
   if (sbExpand->text() != QStringLiteral("<")) {
-    setFixedWidth(FittingWidth(false));
+    setFixedWidth(NarrowWidth);
     sbExpand->setText(QStringLiteral("<"));
   } else {
-    setFixedWidth(FittingWidth(true));
+    setFixedWidth(WideWidth);
     sbExpand->setText(QStringLiteral(">"));
   }
   pcElements->show();
