@@ -31,7 +31,7 @@ public:
   void Repaint();
 
   std::function<QString(int Index)> OnGetText;
-  // Assigned: items are editable in place, and a typed text arrives here.
+  // Assigned: items are editable in place, and a typed text that differs from the item's arrives here.
   std::function<void(int Index, const QString &Text)> OnNewText;
 
   int rowCount(const QModelIndex &Parent = QModelIndex()) const override;

@@ -672,7 +672,6 @@ void TfrmDraperonDesigner1::FormCreate()
 void TfrmDraperonDesigner1::FormDestroy()
 {
   FCreated = false;
-  Guarded([this] { fmMain.SaveRecent(); });
   Guarded([this] { SavePalette(); });
   TDraperonSettings &settings = *GetDraperonSettings();
   const Qt::WindowStates state = windowState();
@@ -686,7 +685,14 @@ void TfrmDraperonDesigner1::FormDestroy()
     settings.MainFormWidth = frame.width();
     settings.MainFormHeight = frame.height();
   }
-  Guarded([&settings] { settings.SaveToIni(); });
+  // The recent list and the settings share the INI file: one save, so a failure is told once.
+  Guarded([this, &settings] {
+    TIniFile ini(SettingsFileName());
+    if (!fmMain.GetIniFileName().isEmpty())
+      fmMain.WriteRecent(ini);
+    settings.WriteToIni(ini);
+    ini.UpdateFile();
+  });
   // The frames go markers first, the plan last.
   StopObserving();
   DetachActiveFrame();

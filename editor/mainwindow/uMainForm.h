@@ -304,9 +304,6 @@ class TModelPlan;
 // The measure sheet of Plan (see TModelPlan::MeasureSheet) on the printer and in the font chosen
 // in the printer settings (Arial when none is).
 void PrintMeasures(const TModelPlan &Plan, int Group, int SizeIndex, const QString &Title);
-// The plan as a DXF drawing in centimetres (Y upwards): its points, and its lines, polylines,
-// Bezier and spline curves as straight segments.
-QByteArray PlanToDxf(const TModelPlan &Plan);
 // The plan at its base size as a picture at 1 : the export format of the settings in screen
 // pixels; a plan needing more than MaxPixels is refused with an Exception.
 QImage PlanToImage(TDrpModel &Model, int MaxPixels = 64 * 1024 * 1024);
@@ -314,10 +311,8 @@ QImage PlanToImage(TDrpModel &Model, int MaxPixels = 64 * 1024 * 1024);
 // whole or not at all. False when the dialog was cancelled; a write failure throws naming the file
 // and the reason, and the old file stays.
 bool ExportModelPlan(TDrpModel &Model);
-// The POINT and LINE entities of a DXF drawing as plan points and lines (ends that meet share a
-// point); returns the number of elements added. A damaged file throws before anything is added.
-int ImportDxfIntoPlan(TModelPlan &Plan, const QByteArray &Bytes);
-// Asks for a DXF file and imports it. False when the dialog was cancelled.
+// Asks for a DXF file and imports it (uDxfDrawing.h). False when the dialog was cancelled; a file
+// that cannot be read throws naming the file and the reason, and adds nothing.
 bool ImportModelPlan(TModelPlan &Plan);
 
 // The one main window of the run, nullptr before and after it.

@@ -65,9 +65,10 @@ TfrmPoint::TfrmPoint(QWidget *Parent) : TfrmCustomForm(Parent)
   grid->setColumnStretch(1, 1);
 
   QHBoxLayout *buttons = DialogButtons(this, btnOk, btnCancel);
-  // Enter goes from field to field here, so no button takes it.
+  // Enter goes from field to field here, so no button is the default; a focused button still
+  // answers it.
   for (QPushButton *button : {btnOk, btnCancel}) {
-    button->setAutoDefault(false);
+    button->setAutoDefault(true);
     button->setDefault(false);
   }
 

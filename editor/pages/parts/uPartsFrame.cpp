@@ -82,7 +82,9 @@ QAction *TfamParts::MakeAction(const char *Name, const QString &Caption, const Q
 {
   auto *action = new QAction(Caption, this);
   action->setObjectName(QString::fromLatin1(Name));
-  action->setToolTip(Hint.isEmpty() ? Caption : Hint);
+  // Without a hint of its own the tip is the caption, in whatever language that is shown.
+  if (!Hint.isEmpty())
+    action->setToolTip(Hint);
   addAction(action);
   return action;
 }
@@ -526,6 +528,7 @@ void TfamParts::Repaint()
   waParts->LogicalPaint();
 }
 
+// Adding a part and the part groups are the main window's to enable: they work from any page.
 void TfamParts::UpdateActions()
 {
   const bool document = FModel != nullptr;
@@ -535,7 +538,6 @@ void TfamParts::UpdateActions()
   actClonePart->setEnabled(part);
   actOfsClear->setEnabled(part);
   actDeleteElements->setEnabled(part);
-  actGroups->setEnabled(document);
   aAddToPalette->setEnabled(document);
   actSelToRule->setEnabled(document);
 }
@@ -607,6 +609,9 @@ void TfamParts::actDeleteExecute()
 
 void TfamParts::actGroupsExecute()
 {
+  // From another page the document is attached here by the page change.
+  if (!FModel || !isVisible())
+    Host().ShowPage();
   if (!FModel)
     return;
   ShowPartsGroups(FModel, window());
