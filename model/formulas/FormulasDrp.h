@@ -1,8 +1,8 @@
 // The formula engine bound to a drawing plan: TModelFormulas runs the formula lines of the plan for
-// one size (-1 = the base size) with the seventeen construction kinds registered, evaluates their
-// arguments over the plan's points, lines, Bezier curves and measures, and writes the results
-// into points (at that size), Bezier curves or the result slots of measures. The geometry is the
-// library's (Geometry.h).
+// one size (-1 = the base size) with the seventeen construction kinds (FormulaKinds.h) registered, evaluates
+// their arguments over the plan's points, lines, Bezier curves and measures, and writes the results into
+// points (at that size), Bezier curves or the result slots of measures. The geometry is the library's
+// (Geometry.h).
 //
 // A line is compiled when it is parsed: each argument becomes a number, a name, or an arithmetic
 // program over the names it reads (calc.h), and each name an entry of one table. The table finds
@@ -58,9 +58,7 @@ struct TFormulaArgCode {
 
 class TModelFormulas : public TFormulas {
 public:
-  // Registers Point, Line, Measure, BezierCurve, BezierPoint, PointOnLine, PtAgalPolu,
-  // Cross2Circles, Cross2Lines, CrossLineAndBezier, CrossLineAndCircle, Len2Points, LineMiddle,
-  // ParallelLine, PerpendicularLine, PerpendicularPoint and CurveOffset, in this order.
+  // Registers the construction kinds (FormulaKinds.h).
   explicit TModelFormulas(TModelPlan *APlan);
   ~TModelFormulas() override;
 
@@ -135,9 +133,8 @@ TModelFormulas *InstallModelFormulas(TModelPlan &Plan);
 // 0 (an operand also sets the plan's current element to 0).
 Extended EvaluateArgument(TModelFormulas &Formulas, const QString &Text, bool XFlag);
 
-// The base of the construction actions: argument look-ups and result writes at the formula set's
-// size. Results are written only when finite and only where they differ, so a recalculation that
-// changes nothing leaves the plan unmodified.
+// How a compiled line finds what its names denote, for the construction kinds
+// (FormulaKinds.h): each argument's entry of the name table.
 class TModelFormulaAction : public TFormulaAction {
 public:
   using TFormulaAction::TFormulaAction;
@@ -149,7 +146,20 @@ public:
   // Compiles the result name and the arguments.
   void Compile();
 
-protected:
+  TModelPoint *ArgPoint(int Index) const { return ArgName(Index).Point; }
+  TModelLine *ArgLine(int Index) const { return ArgName(Index).Line; }
+  TModelCurve *ArgCurve(int Index) const { return ArgName(Index).Curve; }
+  TModelMeasure *ArgMeasure(int Index) const { return ArgName(Index).Measure; }
+  TModelPoint *ResultPoint() const { return Result().Point; }
+  TModelCurve *ResultCurve() const { return Result().Curve; }
+  TModelMeasure *ResultMeasure() const { return Result().Measure; }
+  // EvaluateArgument of argument Index.
+  Extended Number(int Index, bool XFlag = true) const;
+  bool Flag(int Index) const { return Code(Index).IsTrue; }
+  bool UpperFlag(int Index) const { return Code(Index).IsUpperTrue; }
+  const TModelCurve *BracketCurve(int Index, QChar &Digit) const;
+
+private:
   // The argument compiled (an empty one past the last).
   const TFormulaArgCode &Code(int Index) const
   {
@@ -159,34 +169,6 @@ protected:
   const TFormulaName &ArgName(int Index) const { return GetModelFormulas()->Name(Code(Index).WholeName); }
   const TFormulaName &Result() const { return GetModelFormulas()->Name(FResult); }
 
-  // EvaluateArgument of argument Index.
-  Extended Number(int Index, bool XFlag = true) const;
-  // The argument is exactly "True".
-  bool Flag(int Index) const { return Code(Index).IsTrue; }
-
-  // A point argument: a plan point at the size, else a measure's point slot.
-  bool FindPoint(int Index, TExtPoint2D &P) const;
-  // A line argument: a plan line through its end points at the size (AtEnds true and its ends in
-  // P1, P2), else a measure's line slot.
-  bool FindLine(int Index, TExtLine2D &L, bool &AtEnds, TExtPoint2D &P1, TExtPoint2D &P2) const;
-  // The same, raising EFormulaName for a name that is none of them.
-  TExtPoint2D NeedPoint(int Index) const;
-  TExtLine2D NeedLine(int Index) const;
-  // A plan point argument (curve ends), raising when there is none.
-  TModelPoint *NeedPlanPoint(int Index) const;
-
-  // Into the plan point of the result name (its offsets at a size), else into the measure's
-  // point slot. Every Store raises EFormulaName for a result name it has nowhere to write.
-  void StorePoint(TExtPoint2D P) const;
-  // Into the measure of the result name: its base value, or its value at the size.
-  void StoreNumber(Extended Value) const;
-  // Into the measure's line slot.
-  void StoreLine(const TExtLine2D &L) const;
-  // Into the measure's curve slot, else the plan Bezier curve of the result name: its end points
-  // and control points, these placed so that the curve at the size has them.
-  void StoreCurve(const TCurveSlot &Curve) const;
-
-private:
   static const TFormulaArgCode FNoArgument;
   std::vector<TFormulaArgCode> FCode;
   int32_t FResult = 0;

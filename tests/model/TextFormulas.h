@@ -15,9 +15,7 @@ struct TCurveSlot;
 
 class TTextFormulas : public TFormulas {
 public:
-  // Registers Point, Line, Measure, BezierCurve, BezierPoint, PointOnLine, PtAgalPolu,
-  // Cross2Circles, Cross2Lines, CrossLineAndBezier, CrossLineAndCircle, Len2Points, LineMiddle,
-  // ParallelLine, PerpendicularLine, PerpendicularPoint and CurveOffset, in this order.
+  // Registers the construction kinds (FormulaKinds.h).
   explicit TTextFormulas(TModelPlan *APlan);
   ~TTextFormulas() override;
 
@@ -58,9 +56,8 @@ TTextFormulas *InstallTextFormulas(TModelPlan &Plan);
 // 0 (an operand also sets the plan's current element to 0).
 Extended TextEvaluateArgument(TTextFormulas &Formulas, const QString &Text, bool XFlag);
 
-// The base of the construction actions: argument look-ups and result writes at the formula set's
-// size. Results are written only when finite and only where they differ, so a recalculation that
-// changes nothing leaves the plan unmodified.
+// How the text path finds what a line's names denote, for the construction kinds
+// (FormulaKinds.h): each name is looked up in the plan's lists when it is read.
 class TTextFormulaAction : public TFormulaAction {
 public:
   using TFormulaAction::TFormulaAction;
@@ -69,33 +66,16 @@ public:
   TModelPlan *GetPlan() const { return GetTextFormulas()->GetPlan(); }
   int GetSizeIndex() const { return GetTextFormulas()->GetSizeIndex(); }
 
-protected:
+  TModelPoint *ArgPoint(int Index) const { return GetTextFormulas()->FindPoint(Arg(Index)); }
+  TModelLine *ArgLine(int Index) const { return GetTextFormulas()->FindLine(Arg(Index)); }
+  TModelCurve *ArgCurve(int Index) const { return GetTextFormulas()->FindCurve(Arg(Index)); }
+  TModelMeasure *ArgMeasure(int Index) const { return GetTextFormulas()->FindMeasure(Arg(Index)); }
+  TModelPoint *ResultPoint() const { return GetTextFormulas()->FindPoint(GetResultName()); }
+  TModelCurve *ResultCurve() const { return GetTextFormulas()->FindCurve(GetResultName()); }
+  TModelMeasure *ResultMeasure() const { return GetTextFormulas()->FindMeasure(GetResultName()); }
   // TextEvaluateArgument of argument Index.
   Extended Number(int Index, bool XFlag = true) const;
-  // The argument is exactly "True".
   bool Flag(int Index) const;
-
-  // A point argument: a plan point at the size, else a measure's point slot.
-  bool FindPoint(const QString &Name, TExtPoint2D &P) const;
-  // A line argument: a plan line through its end points at the size (AtEnds true and its ends in
-  // P1, P2), else a measure's line slot.
-  bool FindLine(const QString &Name, TExtLine2D &L, bool &AtEnds, TExtPoint2D &P1, TExtPoint2D &P2) const;
-  bool FindLine(const QString &Name, TExtLine2D &L) const;
-  // The same, raising for a name that is none of them: the formula does nothing.
-  TExtPoint2D NeedPoint(int Index) const;
-  TExtLine2D NeedLine(int Index) const;
-  // A plan point argument (curve ends), raising when there is none.
-  TModelPoint *NeedPlanPoint(int Index) const;
-
-  TModelMeasure *ResultMeasure() const;
-  // Into the plan point of the result name (its offsets at a size), else into the measure's
-  // point slot. Every Store raises EFormulaName for a result name it has nowhere to write.
-  void StorePoint(TExtPoint2D P) const;
-  // Into the measure of the result name: its base value, or its value at the size.
-  void StoreNumber(Extended Value) const;
-  // Into the measure's line slot.
-  void StoreLine(const TExtLine2D &L) const;
-  // Into the measure's curve slot, else the plan Bezier curve of the result name: its end points
-  // and control points, these placed so that the curve at the size has them.
-  void StoreCurve(const TCurveSlot &Curve) const;
+  bool UpperFlag(int Index) const;
+  const TModelCurve *BracketCurve(int Index, QChar &Digit) const;
 };
