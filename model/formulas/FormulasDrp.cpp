@@ -263,31 +263,6 @@ void TModelFormulas::ResolveNames()
   FNamesResolved = true;
 }
 
-TModelPoint *TModelFormulas::FindPoint(QStringView Name) const
-{
-  const TModelPointList &points = *GetPlan()->GetPoints();
-  const int i = points.IndexOfName(Name.toString());
-  return i < 0 ? nullptr : points.GetPoint(i);
-}
-
-TModelLine *TModelFormulas::FindLine(QStringView Name) const
-{
-  const int i = GetPlan()->IndexOfLine(Name.toString());
-  return i < 0 ? nullptr : GetPlan()->GetLines()->GetLine(i);
-}
-
-TModelCurve *TModelFormulas::FindCurve(QStringView Name) const
-{
-  const int i = GetPlan()->IndexOfBezier(Name.toString());
-  return i < 0 ? nullptr : GetPlan()->GetBeziers()->GetCurve(i);
-}
-
-TModelMeasure *TModelFormulas::FindMeasure(QStringView Name) const
-{
-  const int i = GetPlan()->IndexOfMeasure(Name.toString());
-  return i < 0 ? nullptr : GetPlan()->GetMeasures()->Get(i);
-}
-
 TModelFormulas *InstallModelFormulas(TModelPlan &Plan)
 {
   if (auto *installed = dynamic_cast<TModelFormulas *>(Plan.GetFormulas()))

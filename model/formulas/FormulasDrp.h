@@ -71,13 +71,6 @@ public:
   // Parses and compiles every line.
   void Parse() override;
 
-  // The plan's point, line, Bezier curve or measure of that name (points, lines and curves
-  // ignore letter case, measures do not), or nullptr.
-  TModelPoint *FindPoint(QStringView Name) const;
-  TModelLine *FindLine(QStringView Name) const;
-  TModelCurve *FindCurve(QStringView Name) const;
-  TModelMeasure *FindMeasure(QStringView Name) const;
-
   // ---- compiled arguments ----
   // Text without blanks; its names join the table.
   TFormulaArgCode Compile(const QString &Text);
