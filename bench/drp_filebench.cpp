@@ -23,9 +23,22 @@ double MaxRssMB()
   return double(usage.ru_maxrss) / 1024.0;
 }
 
+// The resident memory now (the peak is the process's whole run).
+double RssMB()
+{
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly))
+    return 0;
+  for (const QByteArray &line : status.readAll().split('\n'))
+    if (line.startsWith("VmRSS:"))
+      return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+  return 0;
+}
+
 void Report(const char *Step, const QElapsedTimer &Timer)
 {
-  std::printf("%-10s %10.2f ms\n", Step, double(Timer.nsecsElapsed()) / 1e6);
+  const double ms = double(Timer.nsecsElapsed()) / 1e6;
+  std::printf("%-10s %10.2f ms %10.1f MB resident after it\n", Step, ms, RssMB());
 }
 
 } // namespace

@@ -92,9 +92,10 @@ QByteArray ModelFileBytes(const TDrpModel &Model)
   return buffer.data();
 }
 
-void LoadModelFile(TDrpModel &Model, const QByteArray &Bytes)
+namespace {
+
+void ApplyImage(TDrpModel &Model, const TModelFileImage &image)
 {
-  const TModelFileImage image = ReadImage(Bytes);
   Model.SetModelName(image.ModelName);
   Model.SetShortName(image.ShortName);
   Model.SetWorkAreaWidth(image.WorkAreaWidth);
@@ -111,6 +112,13 @@ void LoadModelFile(TDrpModel &Model, const QByteArray &Bytes)
   Model.SetModified(false);
 }
 
+} // namespace
+
+void LoadModelFile(TDrpModel &Model, const QByteArray &Bytes)
+{
+  ApplyImage(Model, ReadImage(Bytes));
+}
+
 bool TDrpSaveLoader::CanHandle(TLwFile *File)
 {
   return dynamic_cast<TDrpModel *>(File) != nullptr;
@@ -124,13 +132,18 @@ void TDrpSaveLoader::LoadFromStream(TLwFile *File, QIODevice &Stream)
     if (uchar *mapped = size > 0 ? file->map(at, size) : nullptr) {
       const QByteArray bytes =
           QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), qsizetype(size));
-      try {
-        LoadModelFile(*static_cast<TDrpModel *>(File), bytes);
-      } catch (...) {
-        file->unmap(mapped);
-        throw;
-      }
+      // Let go of the file's pages before the model is built from what was read of them: the
+      // two never take memory at once.
+      const TModelFileImage image = [&] {
+        try {
+          return ReadImage(bytes);
+        } catch (...) {
+          file->unmap(mapped);
+          throw;
+        }
+      }();
       file->unmap(mapped);
+      ApplyImage(*static_cast<TDrpModel *>(File), image);
       return;
     }
   }
