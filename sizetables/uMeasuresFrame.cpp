@@ -3,11 +3,10 @@
 // or the table rows that find their measure by it.
 #include "uMeasuresFrame.h"
 
-#include "Cp1251.h"
+#include "FormToolkit.h"
 #include "MessageService.h"
 #include "dm_Translate.h"
 #include "uSizeTables.h"
-#include "uSizeTablesUi.h"
 
 #include <QAction>
 #include <QLabel>
@@ -220,12 +219,10 @@ void TfamMeasures::ShowInfo()
 
 bool TfamMeasures::AcceptText(TField *Field, QString &Text) const
 {
-  const qsizetype bad = Cp1251FirstUnencodable(Text);
-  if (bad >= 0) {
-    MessageDlg(QStringLiteral("Знакът \"%1\" не може да бъде записан в каталога.").arg(Text.at(bad)), mtError,
-               mbOK);
+  if (CharRefused(Text, nullptr, [](const QString &Char) {
+        return QStringLiteral("Знакът \"%1\" не може да бъде записан в каталога.").arg(Char);
+      }))
     return false;
-  }
   if (Field->GetSize() > 0 && Text.size() > Field->GetSize())
     Text.truncate(Field->GetSize());
   return true;

@@ -20,6 +20,7 @@
 #include "file/ModelFile.h"
 #include "mainwindow/uControlBar.h"
 #include "mainwindow/uMainFormMessages.h"
+#include "mainwindow/uMainFormPrint.h"
 #include "mainwindow/uWelcomeScreenForm.h"
 #include "measures/uModelMeasures.h"
 #include "pages/description/uDescriptionRtf.h"

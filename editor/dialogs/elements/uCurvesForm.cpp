@@ -7,7 +7,6 @@
 #include "Ruvuzerov.h"
 #include "dialogs/uFormBuilders.h"
 #include "dm_Translate.h"
-#include "pages/uEditorFrame.h"
 #include "plan/ModelPlan.h"
 #include "plan/PlanOperations.h"
 
@@ -65,7 +64,7 @@ TfrmCurves::TfrmCurves(QWidget *Parent) : TfrmCustomForm(Parent)
   grid->addWidget(lblLen, 5, 0);
   grid->addWidget(edtLen, 5, 1);
 
-  QHBoxLayout *buttons = DialogButtons(this, btnOk, btnCancel);
+  QHBoxLayout *buttons = OkCancelButtons(this, btnOk, btnCancel, QStringLiteral("Отказ"));
 
   auto *layout = new QVBoxLayout(this);
   layout->addLayout(grid);

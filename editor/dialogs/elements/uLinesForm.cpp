@@ -7,7 +7,6 @@
 #include "dialogs/uFormBuilders.h"
 #include "dm_Translate.h"
 #include "elements/ModelLines.h"
-#include "pages/uEditorFrame.h"
 #include "plan/ModelPlan.h"
 #include "plan/PlanOperations.h"
 
@@ -35,7 +34,7 @@ TfrmLines::TfrmLines(QWidget *Parent) : TfrmCustomForm(Parent)
   grid->addWidget(lblLineLen, 3, 0);
   grid->addWidget(edtLineLen, 3, 1);
 
-  QHBoxLayout *buttons = DialogButtons(this, btnOk, btnCancel);
+  QHBoxLayout *buttons = OkCancelButtons(this, btnOk, btnCancel, QStringLiteral("Отказ"));
 
   auto *layout = new QVBoxLayout(this);
   layout->addLayout(grid);

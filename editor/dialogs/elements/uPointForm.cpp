@@ -10,7 +10,6 @@
 #include "dialogs/uFormBuilders.h"
 #include "dm_Translate.h"
 #include "document/Model.h"
-#include "pages/uEditorFrame.h"
 #include "plan/PlanOperations.h"
 
 #include <QGridLayout>
@@ -64,7 +63,7 @@ TfrmPoint::TfrmPoint(QWidget *Parent) : TfrmCustomForm(Parent)
   grid->addWidget(edtPosY, 2, 1);
   grid->setColumnStretch(1, 1);
 
-  QHBoxLayout *buttons = DialogButtons(this, btnOk, btnCancel);
+  QHBoxLayout *buttons = OkCancelButtons(this, btnOk, btnCancel, QStringLiteral("Отказ"));
   // Enter goes from field to field here, so no button takes it.
   for (QPushButton *button : {btnOk, btnCancel}) {
     button->setAutoDefault(false);

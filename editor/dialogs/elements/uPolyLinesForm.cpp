@@ -7,7 +7,6 @@
 #include "dialogs/uFormBuilders.h"
 #include "dm_Translate.h"
 #include "elements/ModelLines.h"
-#include "pages/uEditorFrame.h"
 #include "plan/ModelPlan.h"
 
 #include <QGridLayout>
@@ -35,7 +34,7 @@ TfrmPolyLines::TfrmPolyLines(QWidget *Parent) : TfrmCustomForm(Parent)
   grid->addWidget(lblPolyLineLen, 3, 0);
   grid->addWidget(edtPolyLineLen, 3, 1);
 
-  QHBoxLayout *buttons = DialogButtons(this, btnOk, btnCancel);
+  QHBoxLayout *buttons = OkCancelButtons(this, btnOk, btnCancel, QStringLiteral("Отказ"));
 
   auto *layout = new QVBoxLayout(this);
   layout->addLayout(grid);
