@@ -469,14 +469,14 @@ public:
   {
     for (const TModelElement *e : Elements)
       for (const int s : FSizes)
-        if (!Add(Box, FPlan.PaintedBox(*FCanvas, e, s)))
+        if (!Add(Box, FPlan.GetPainter().PaintedBox(*FCanvas, e, s)))
           return false;
     return true;
   }
   // The same for Points and any line between two of them.
   bool Add(TRect &Box, const std::vector<const TModelPoint *> &Points, TNameBoxes *Names) const
   {
-    return Points.empty() || Add(Box, FPlan.PaintedBox(*FCanvas, Points, FSizes, Names));
+    return Points.empty() || Add(Box, FPlan.GetPainter().PaintedBox(*FCanvas, Points, FSizes, Names));
   }
   // Box after everything in it moved by DX, DY: a pixel is the truncation of a position, so the
   // pixels of each move by the whole pixels of the shift, one more either way, and a margin for

@@ -121,6 +121,13 @@ public:
 
   // The owning list (any list: a part's sub-list never becomes the owner).
   TModelElementList *GetList() const { return FList; }
+  // Asks the processor ahead of time for what painting reads of every element: its class (for
+  // the drawing call) and its selected flag.
+  void PrefetchForPaint() const
+  {
+    __builtin_prefetch(this);
+    __builtin_prefetch(&FSelected);
+  }
   void SetList(TModelElementList *AList);
   // Keeps the owning list at hand: elements ask for it on every change.
   void SetOwner(TObject *AOwner) override;
@@ -177,6 +184,12 @@ public:
   virtual TModelPoint *GetSecondPoint() const { return FSecondPoint; }
   // Asks the processor for the end points' addresses ahead of time.
   void PrefetchEnds() const { __builtin_prefetch(&FFirstPoint); }
+  // What painting reads of a connected element: its class, its selected flag and its ends.
+  void PrefetchForPaint() const
+  {
+    TModelElement::PrefetchForPaint();
+    PrefetchEnds();
+  }
   // Re-registers with the new point when the element was connected to the old one.
   virtual void SetFirstPoint(TModelPoint *P);
   virtual void SetSecondPoint(TModelPoint *P);

@@ -98,6 +98,12 @@ public:
   const QString &GetExtraInfo() const { return FExtraInfo; }
   void SetExtraInfo(const QString &AValue);
 
+  // What painting reads of a point besides what every element has: its list and its positions.
+  void PrefetchForPaint() const
+  {
+    TModelElement::PrefetchForPaint();
+    __builtin_prefetch(&FPointList);
+  }
   // Asks the processor for the position that drawing at the size reads, ahead of time.
   void PrefetchPos(int SizeIndex) const
   {

@@ -2,10 +2,10 @@
 // formula set, the element selection and the undo history, and it is the one receiver of the
 // element lists' callbacks. For every add, delete, move and selection change it records undo
 // (UndoRedoDrp.h), keeps the document's parts in step, gathers a dirty rectangle, and raises its
-// events to the plan page. It also answers the drawing tools' hit tests (IElementList), paints
-// the plan, and prints measure sheets. It reaches its document only through IPlanDocument, and
-// the sizes through the size list, for which it keeps the per-size entries of points, texts,
-// measures and recorded undo copies.
+// events to the plan page. It also answers the drawing tools' hit tests (IElementList), has its
+// painter (paint/PlanPainter.h) draw the plan, and prints measure sheets. It reaches its document only
+// through IPlanDocument, and the sizes through the size list, for which it keeps the per-size entries of
+// points, texts, measures and recorded undo copies.
 #pragma once
 
 #include "elements/ModelCurves.h"
@@ -14,6 +14,7 @@
 #include "elements/ModelTexts.h"
 #include "objects/DraperonIntf.h"
 #include "objects/UndoRedo.h"
+#include "paint/PlanPainter.h"
 #include "plan/UndoRedoDrp.h"
 #include "sizes/ModelSizes.h"
 
@@ -30,18 +31,6 @@ class TModelMeasureList;
 class TModelPlan;
 
 // What the plan needs of the document that owns it (the pattern document implements it).
-// The boxes of point names around where they are written, kept from one measure of the same
-// points on the same canvas to the next: a move measures its points at every step. Each name is
-// held, so a text at the same address is the same text.
-class TNameBoxes {
-private:
-  friend class TModelPlan;
-  const void *FCanvas = nullptr;
-  QString FFontKey;
-  std::vector<QString> FNames;
-  std::vector<TRect> FBoxes;
-};
-
 class IPlanDocument {
 public:
   virtual Extended GetMargin() const = 0;
@@ -279,22 +268,12 @@ public:
   // selected Bezier curve with its handles. Runs the formulas for the size first when the
   // document calculates automatically. Clears the dirty rectangle.
   void Paint(TExtCanvas &Canvas, int SizeIndex);
-  // Paint at each of the sizes in turn, to the same pixels; it reads each point and line once
-  // for all of them, not once per size, and shares out the rows of the canvas's clip. Returns the
-  // bands it drew in (1 alone).
+  // PaintSizes of the painter at each size, after the formulas ran there when the document
+  // calculates automatically; clears the dirty rectangle. Returns the bands it drew in.
   int PaintSizes(TExtCanvas &Canvas, const std::vector<int> &SizeIndexes);
-  // Horizontal bands PaintSizes draws side by side on worker threads (each pixel still sees the
-  // same drawing in the same order); 0 chooses by the work and the processors, 1 paints alone.
-  int GetPaintBands() const { return FPaintBands; }
-  void SetPaintBands(int AValue) { FPaintBands = AValue; }
-  // The pixels Paint may touch for Element at the size (right and bottom excluded): names and
-  // pen widths included; the whole plane for kinds it does not work out. Paint leaves out the
-  // elements whose box misses the canvas's clip rectangle.
-  TRect PaintedBox(TExtCanvas &Canvas, const TModelElement *Element, int SizeIndex) const;
-  // The union of PaintedBox of Points at every size of Sizes, grown so that it holds any line
-  // between two of them as well; each name is measured once.
-  TRect PaintedBox(TExtCanvas &Canvas, const std::vector<const TModelPoint *> &Points,
-                   const std::vector<int> &Sizes, TNameBoxes *Kept = nullptr) const;
+  // The paint engine, for the pixels an element may touch and the bands of large repaints.
+  TPlanPainter &GetPainter() { return FPainter; }
+  const TPlanPainter &GetPainter() const { return FPainter; }
 
   // ---- measure sheets ----
   // The rows of a sheet: the title, then for the group (every group when Group < 0) its name
@@ -336,13 +315,8 @@ private:
   int SizeCount() const;
   template <typename Body> void UnderSelectionLock(Body &&B);
   friend class TPlanBulk;
-  // Paint's drawing at one size, of the parts asked for (in their order: lines, the other
-  // curves, points, texts); with Gathered >= 0, lines and points come from the pixels
-  // GatherPaint worked out for that entry of its sizes, and with Band >= 0 only those filed
-  // for that band.
-  enum { ppLines = 1, ppCurves = 2, ppPoints = 4, ppTexts = 8, ppAll = 15 };
-  void PaintSize(TExtCanvas &Canvas, int SizeIndex, int Gathered, int Parts, int Band);
-  bool GatherPaint(TExtCanvas &Canvas, const std::vector<int> &SizeIndexes);
+  // How the painting looks now: selected colour, caller's colours, the curve showing handles.
+  TPaintLook PaintLook() const;
 
   IPlanDocument *FModel;
   std::unique_ptr<TModelPointList> FPoints;
@@ -368,9 +342,6 @@ private:
   int FUnitFactor = 5;
   int FCurrentElement = -1;
   int FCalcSize = -1;
-  // What a whole repaint worked out for its sizes, kept for its room.
-  struct TPaintPixels;
-  std::unique_ptr<TPaintPixels> FPaintPixels;
-  int FPaintBands = 0;
-  int PaintBandCount(const TExtCanvas &Canvas, size_t Sizes) const;
+  TPlanPainter FPainter{
+      {FPoints.get(), FLines.get(), FPolylines.get(), FBeziers.get(), FSplines.get(), FTexts.get()}};
 };

@@ -226,7 +226,7 @@ TEST(Drawing, SizesPaintedTogetherOrInBandsGiveThePixelsOfPaintingSizeAfterSize)
       for (int s : sizes)
         d.Plan.Paint(ext, s);
     } else {
-      d.Plan.SetPaintBands(Bands);
+      d.Plan.GetPainter().SetPaintBands(Bands);
       Drawn = d.Plan.PaintSizes(ext, sizes);
     }
     canvas.EndPaint();
