@@ -168,11 +168,11 @@ void TStatePointAddOp::MouseDown(const TToolMouse &M)
   ReturnToIdle();
 }
 
-// ---- line ----
+// ---- line and polyline ----
 
-void TStateLineAddOp::MouseDown(const TToolMouse &M)
+void TStateStrokeAddOp::MouseDown(const TToolMouse &M)
 {
-  // Click, move, click draws the same line as press, drag, release.
+  // Click, move, click draws the same stroke as press, drag, release.
   if (IsCurrent()) {
     Release(M);
     return;
@@ -187,23 +187,71 @@ void TStateLineAddOp::MouseDown(const TToolMouse &M)
     ReturnToIdle();
     return;
   }
-  if (isNew)
+  Begin(M, isNew);
+}
+
+void TStateStrokeAddOp::MouseMove(const TToolMouse &M)
+{
+  TrackHover(M, false);
+  Follow(M);
+}
+
+void TStateStrokeAddOp::MouseUp(const TToolMouse &M)
+{
+  if (FStart)
+    Release(M);
+}
+
+void TStateStrokeAddOp::Finish(const TToolMouse &M)
+{
+  FStart = nullptr;
+  Forget();
+  View()->Redraw();
+  ReturnToIdle();
+  ContinueAfter(M);
+}
+
+void TStateStrokeAddOp::ToolChanged(TToolCode, TToolCode NewTool)
+{
+  EraseBand();
+  DropHover();
+  TModelPoint *from = FStart;
+  FStart = nullptr;
+  Forget();
+  ReturnToIdle();
+  ContinueAfterToolChange(from, NewTool);
+}
+
+void TStateStrokeAddOp::Abandon()
+{
+  EraseOwnBand();
+  FStart = nullptr;
+  Forget();
+}
+
+bool TStateStrokeAddOp::ElementDeleting(const TModelElement *Element)
+{
+  TOperationState::ElementDeleting(Element);
+  if (!FStart || Element != FStart)
+    return false;
+  Abandon();
+  return true;
+}
+
+// ---- line ----
+
+void TStateLineAddOp::Begin(const TToolMouse &M, bool StartIsNew)
+{
+  if (StartIsNew)
     ViewPort()->RequestLogicalPaint();
   FEnd = M.Pos();
   Draw();
 }
 
-void TStateLineAddOp::MouseMove(const TToolMouse &M)
+void TStateLineAddOp::Follow(const TToolMouse &M)
 {
-  TrackHover(M, false);
   FEnd = M.Pos();
   Draw();
-}
-
-void TStateLineAddOp::MouseUp(const TToolMouse &M)
-{
-  if (FStart)
-    Release(M);
 }
 
 void TStateLineAddOp::Release(const TToolMouse &M)
@@ -244,35 +292,7 @@ void TStateLineAddOp::Release(const TToolMouse &M)
       }
     }
   }
-  FStart = nullptr;
-  View()->Redraw();
-  ReturnToIdle();
-  ContinueAfter(M);
-}
-
-void TStateLineAddOp::ToolChanged(TToolCode, TToolCode NewTool)
-{
-  EraseBand();
-  DropHover();
-  TModelPoint *from = FStart;
-  FStart = nullptr;
-  ReturnToIdle();
-  ContinueAfterToolChange(from, NewTool);
-}
-
-void TStateLineAddOp::Abandon()
-{
-  EraseOwnBand();
-  FStart = nullptr;
-}
-
-bool TStateLineAddOp::ElementDeleting(const TModelElement *Element)
-{
-  TOperationState::ElementDeleting(Element);
-  if (!FStart || Element != FStart)
-    return false;
-  Abandon();
-  return true;
+  Finish(M);
 }
 
 void TStateLineAddOp::Draw()
@@ -283,39 +303,18 @@ void TStateLineAddOp::Draw()
 
 // ---- polyline ----
 
-void TStatePolyAddOp::MouseDown(const TToolMouse &M)
+void TStatePolyAddOp::Begin(const TToolMouse &M, bool)
 {
-  if (IsCurrent()) {
-    Release(M);
-    return;
-  }
-  MakeCurrent();
-  bool isNew = false;
-  {
-    TUndoGroup group(*Plan()->GetUndoManager());
-    FStart = TakeOrAddPoint(M.Pos(), isNew);
-  }
-  if (!FStart) {
-    ReturnToIdle();
-    return;
-  }
   FVertices = {M.Pos()};
   Draw();
 }
 
-void TStatePolyAddOp::MouseMove(const TToolMouse &M)
+void TStatePolyAddOp::Follow(const TToolMouse &M)
 {
-  TrackHover(M, false);
   if (!FStart)
     return;
   FVertices.push_back(M.Pos());
   Draw();
-}
-
-void TStatePolyAddOp::MouseUp(const TToolMouse &M)
-{
-  if (FStart)
-    Release(M);
 }
 
 void TStatePolyAddOp::Release(const TToolMouse &M)
@@ -343,38 +342,7 @@ void TStatePolyAddOp::Release(const TToolMouse &M)
     if (end)
       GetController()->AddPolyline(FStart->GetIndex(), end->GetIndex(), FVertices);
   }
-  FStart = nullptr;
-  FVertices.clear();
-  View()->Redraw();
-  ReturnToIdle();
-  ContinueAfter(M);
-}
-
-void TStatePolyAddOp::ToolChanged(TToolCode, TToolCode NewTool)
-{
-  EraseBand();
-  DropHover();
-  TModelPoint *from = FStart;
-  FStart = nullptr;
-  FVertices.clear();
-  ReturnToIdle();
-  ContinueAfterToolChange(from, NewTool);
-}
-
-void TStatePolyAddOp::Abandon()
-{
-  EraseOwnBand();
-  FStart = nullptr;
-  FVertices.clear();
-}
-
-bool TStatePolyAddOp::ElementDeleting(const TModelElement *Element)
-{
-  TOperationState::ElementDeleting(Element);
-  if (!FStart || Element != FStart)
-    return false;
-  Abandon();
-  return true;
+  Finish(M);
 }
 
 void TStatePolyAddOp::Draw()

@@ -45,7 +45,10 @@ public:
   void MouseDown(const TToolMouse &M) override;
 };
 
-class TStateLineAddOp : public TStateAddOp {
+// A line and a polyline are added alike: a press takes or makes the start point, the stroke
+// follows the mouse, and a release away from the start (or a second click) ends it on a point
+// taken or made there.
+class TStateStrokeAddOp : public TStateAddOp {
 public:
   using TStateAddOp::TStateAddOp;
   void MouseDown(const TToolMouse &M) override;
@@ -56,29 +59,43 @@ public:
   bool ElementDeleting(const TModelElement *Element) override;
   TModelPoint *GetStartPoint() const { return FStart; }
 
-private:
-  void Release(const TToolMouse &M);
-  void Draw();
+protected:
+  // The stroke begins at the press; StartIsNew when its point was made for it.
+  virtual void Begin(const TToolMouse &M, bool StartIsNew) = 0;
+  // The mouse moved while the state is current.
+  virtual void Follow(const TToolMouse &M) = 0;
+  virtual void Release(const TToolMouse &M) = 0;
+  // What the stroke drew beyond its start is dropped.
+  virtual void Forget() {}
+  // After the element was added (or not): back to idle, ready for the next.
+  void Finish(const TToolMouse &M);
+
   TModelPoint *FStart = nullptr;
+};
+
+class TStateLineAddOp : public TStateStrokeAddOp {
+public:
+  using TStateStrokeAddOp::TStateStrokeAddOp;
+
+private:
+  void Begin(const TToolMouse &M, bool StartIsNew) override;
+  void Follow(const TToolMouse &M) override;
+  void Release(const TToolMouse &M) override;
+  void Draw();
   TExtPoint2D FEnd{0, 0};
 };
 
-class TStatePolyAddOp : public TStateAddOp {
+class TStatePolyAddOp : public TStateStrokeAddOp {
 public:
-  using TStateAddOp::TStateAddOp;
-  void MouseDown(const TToolMouse &M) override;
-  void MouseMove(const TToolMouse &M) override;
-  void MouseUp(const TToolMouse &M) override;
-  void ToolChanged(TToolCode OldTool, TToolCode NewTool) override;
-  void Abandon() override;
-  bool ElementDeleting(const TModelElement *Element) override;
-  TModelPoint *GetStartPoint() const { return FStart; }
+  using TStateStrokeAddOp::TStateStrokeAddOp;
   const TPointsArray &GetVertices() const { return FVertices; }
 
 private:
-  void Release(const TToolMouse &M);
+  void Begin(const TToolMouse &M, bool StartIsNew) override;
+  void Follow(const TToolMouse &M) override;
+  void Release(const TToolMouse &M) override;
+  void Forget() override { FVertices.clear(); }
   void Draw();
-  TModelPoint *FStart = nullptr;
   TPointsArray FVertices;
 };
 
