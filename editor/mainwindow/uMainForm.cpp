@@ -545,13 +545,15 @@ void TfrmDraperonDesigner1::BuildStatusBar()
   sbMain = new QStatusBar(this);
   sbMain->setObjectName(QStringLiteral("sbMain"));
   setStatusBar(sbMain);
-  const int widths[] = {150, 100, 50};
-  for (int i = 0; i < 3; ++i) {
+  // Panel 3 holds the report of the last formula run, which the cursor position in panel 0 does
+  // not overwrite.
+  const int widths[] = {150, 100, 50, 100};
+  for (int i = 0; i < 4; ++i) {
     auto *panel = new QLabel(sbMain);
     panel->setObjectName(QStringLiteral("sbMainPanel%1").arg(i));
     panel->setMinimumWidth(widths[i]);
     panel->setFrameShape(QFrame::StyledPanel);
-    sbMain->addWidget(panel, i == 2 ? 1 : 0);
+    sbMain->addWidget(panel, i >= 2 ? 1 : 0);
     FPanels[size_t(i)] = panel;
   }
 }

@@ -264,7 +264,7 @@ private:
   bool FLoadingDescription = false;
   // Whether the editor's text changed since it was loaded (unedited bytes are kept as they were).
   bool FDescriptionEdited = false;
-  std::array<QLabel *, 3> FPanels{};
+  std::array<QLabel *, 4> FPanels{};
   std::map<QString, QAction *> FMenuEntries;
   QString FPaletteFileName;
   TfamCompPalette *CompPalette();

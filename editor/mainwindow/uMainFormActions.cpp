@@ -271,6 +271,7 @@ void TfrmDraperonDesigner1::ConnectActions()
     aAutoCalc->setChecked(model->GetAutoCalculate());
     model->GetPlan()->SetCalcSize(-1);
     GetFrame(TMainPage::Plan)->Redraw();
+    UpdateModifiedState();
   });
   on(aSizes, [this] {
     TDrpModel *model = GetCurrentModel();

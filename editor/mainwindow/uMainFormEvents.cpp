@@ -83,6 +83,7 @@ void TfrmDraperonDesigner1::DetachActiveFrame()
   FAttachedFrame = nullptr;
   frame->DetachModel();
   StatusPanel(0)->clear();
+  StatusPanel(3)->clear();
 }
 
 void TfrmDraperonDesigner1::UpdateModifiedState()

@@ -170,6 +170,11 @@ public:
   }
 
   bool NewFormula(QString &Formula) override { return NewFormulaLine(Formula); }
+  void ShowFormulaReport(const QString &Text) override
+  {
+    if (TfrmDraperonDesigner1 *w = Window())
+      w->StatusPanel(3)->setText(Text);
+  }
   bool MoveSelection(TModelPlan &Plan) override { return ::MoveSelection(Plan); }
   void ShowRotateDialog(TModelPlan &Plan) override
   {

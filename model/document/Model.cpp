@@ -108,6 +108,14 @@ void TDrpModel::SetSizesMode(bool Value)
   FChangePending = pending;
 }
 
+void TDrpModel::SetAutoCalculate(bool Value)
+{
+  if (Value == FSizesMode)
+    return;
+  SetSizesMode(Value);
+  Changed(ContentChanged);
+}
+
 void TDrpModel::SetModelName(const QString &Value)
 {
   const QString name = Value.left(255);

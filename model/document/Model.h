@@ -56,8 +56,11 @@ public:
 
   int GetSelectedColor() const override { return FSelectedColor; }
   void SetSelectedColor(int Value) { FSelectedColor = Value; }
+  // The size mode is the auto-calculation switch: with it on, painting runs the formulas at every
+  // size drawn. It is stored in the file.
   bool GetSizesMode() const { return FSizesMode; }
-  // Recomputes every size entry of every plan point when the mode changes.
+  // Recomputes every size entry of every plan point when the mode changes. The views switch it
+  // off around a repaint of their own, so this alone is no change of the document.
   void SetSizesMode(bool Value);
   const QString &GetModelName() const { return FModelName; }
   // Cut to 255 characters; a new name marks the document changed.
@@ -71,8 +74,9 @@ public:
   void SetWorkAreaHeight(Extended Value);
   Extended GetMargin() const override { return FMargin; }
   void SetMargin(Extended Value) { FMargin = Value; }
-  bool GetAutoCalculate() const override { return FAutoCalculate; }
-  void SetAutoCalculate(bool Value) { FAutoCalculate = Value; }
+  bool GetAutoCalculate() const override { return FSizesMode; }
+  // The user's switch: the size mode, and the document changed when it did.
+  void SetAutoCalculate(bool Value);
   // The description's bytes (rich text), kept and stored verbatim.
   const QByteArray &GetDescription() const { return FDescription; }
   void SetDescription(const QByteArray &Value);
@@ -168,7 +172,6 @@ private:
   Extended FMargin = 2;
   QByteArray FDescription;
   int32_t FFileVersion = CurrentFileVersion;
-  bool FAutoCalculate = false;
   int FUpdateCount = 0;
   bool FChangePending = false;
 };

@@ -118,6 +118,8 @@ void TFormulas::Execute()
     ActionStarting(int(i));
     try {
       action->Execute();
+    } catch (const EFormulaName &e) {
+      ReportFailure(TFormulaError::UnknownName, e.GetName());
     } catch (const std::exception &e) {
       // A wrong formula changes nothing and keeps no later formula from running; it is reported.
       ReportFailure(TFormulaError::Failed, QString::fromUtf8(e.what()));
@@ -126,6 +128,8 @@ void TFormulas::Execute()
   FRunning = nullptr;
   std::stable_sort(FErrors.begin(), FErrors.end(),
                    [](const TFormulaError &A, const TFormulaError &B) { return A.Line < B.Line; });
+  if (OnExecuted)
+    OnExecuted();
 }
 
 void TFormulas::ReportFailure(TFormulaError::TKind Kind, const QString &Detail)

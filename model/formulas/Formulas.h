@@ -5,6 +5,7 @@
 // this class extends, and is kept exactly as typed; parsing works on a copy.
 #pragma once
 
+#include "Exception.h"
 #include "plan/ModelPlan.h"
 
 #include <QString>
@@ -13,6 +14,20 @@
 #include <vector>
 
 class TFormulas;
+
+// What a formula line raises for a name that names nothing, in an argument or as its result: the
+// line changes nothing and is reported with the name.
+class EFormulaName : public Exception {
+public:
+  explicit EFormulaName(const QString &AName)
+      : Exception(QStringLiteral("Unknown name \"%1\".").arg(AName)), FName(AName)
+  {
+  }
+  const QString &GetName() const { return FName; }
+
+private:
+  QString FName;
+};
 
 // One parsed formula line: what it writes to and its arguments, ready to run.
 class TFormulaAction {
@@ -94,11 +109,11 @@ public:
   // Kinds are asked in registration order; the first that matches a line makes its action.
   virtual void RegisterFormula(std::unique_ptr<TFormula> Kind);
   // Runs every action in line order, parsing first when needed. An action that raises ends
-  // there, leaving its result as it was, and the next one runs. A run started from inside a run
-  // (a plan callback asking for a recalculation) is ignored.
+  // there, leaving its result as it was, and is reported (EFormulaName as an unknown name); the
+  // next one runs. A run started from inside a run (a plan callback asking for a recalculation)
+  // is ignored.
   virtual void Execute();
-  // While an action runs: notes a failure of its line (the first one of a line counts). A name
-  // in an argument that names nothing is one that does not stop the action: it counts 0.
+  // While an action runs: notes a failure of its line (the first one of a line counts).
   void ReportFailure(TFormulaError::TKind Kind, const QString &Detail);
 
   int KindCount() const { return int(FKinds.size()); }

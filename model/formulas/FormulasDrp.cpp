@@ -397,6 +397,11 @@ namespace {
   throw Exception(QStringLiteral("Unknown %1 \"%2\".").arg(What, Name));
 }
 
+[[noreturn]] void NamesNothing(const QString &Name)
+{
+  throw EFormulaName(Name);
+}
+
 void CheckFinite(std::initializer_list<Extended> Values)
 {
   for (Extended v : Values)
@@ -524,11 +529,9 @@ Extended EvaluateArgument(TModelFormulas &Formulas, const QString &Text, bool XF
                c == QLatin1Char('+');
       })) {
     Extended value = 0;
-    if (TextToNumber(text, value) || NameValue(Formulas, text, XFlag, value))
+    if (text.isEmpty() || TextToNumber(text, value) || NameValue(Formulas, text, XFlag, value))
       return value;
-    if (!text.isEmpty())
-      Formulas.ReportFailure(TFormulaError::UnknownName, text);
-    return 0;
+    NamesNothing(text);
   }
 
   QString expression;
@@ -548,8 +551,7 @@ Extended EvaluateArgument(TModelFormulas &Formulas, const QString &Text, bool XF
       AppendNumber(expression, double(value));
     } else {
       Formulas.GetPlan()->SetCurrentElement(0);
-      Formulas.ReportFailure(TFormulaError::UnknownName, operand.toString());
-      return 0;
+      NamesNothing(operand.toString());
     }
     if (i < text.size())
       expression += text[i];
@@ -615,7 +617,7 @@ TExtPoint2D TModelFormulaAction::NeedPoint(int Index) const
 {
   TExtPoint2D p;
   if (!FindPoint(Arg(Index), p))
-    NoSuchName(QStringLiteral("point"), Arg(Index));
+    NamesNothing(Arg(Index));
   return p;
 }
 
@@ -623,7 +625,7 @@ TExtLine2D TModelFormulaAction::NeedLine(int Index) const
 {
   TExtLine2D l;
   if (!FindLine(Arg(Index), l))
-    NoSuchName(QStringLiteral("line"), Arg(Index));
+    NamesNothing(Arg(Index));
   return l;
 }
 
@@ -631,7 +633,7 @@ TModelPoint *TModelFormulaAction::NeedPlanPoint(int Index) const
 {
   TModelPoint *p = GetModelFormulas()->FindPoint(Arg(Index));
   if (!p)
-    NoSuchName(QStringLiteral("point"), Arg(Index));
+    NamesNothing(Arg(Index));
   return p;
 }
 
@@ -653,6 +655,8 @@ void TModelFormulaAction::StorePoint(TExtPoint2D P) const
     }
   } else if (TModelMeasure *m = ResultMeasure()) {
     m->SetPointSlot(P);
+  } else {
+    NamesNothing(GetResultName());
   }
 }
 
@@ -661,7 +665,7 @@ void TModelFormulaAction::StoreNumber(Extended Value) const
   CheckFinite({Value});
   TModelMeasure *m = ResultMeasure();
   if (!m)
-    return;
+    NamesNothing(GetResultName());
   const int size = GetSizeIndex();
   if (size < 0) {
     m->SetValue(Value);
@@ -675,8 +679,10 @@ void TModelFormulaAction::StoreNumber(Extended Value) const
 void TModelFormulaAction::StoreLine(const TExtLine2D &L) const
 {
   CheckFinite({L.A, L.B, L.C});
-  if (TModelMeasure *m = ResultMeasure())
-    m->SetLineSlot(L);
+  TModelMeasure *m = ResultMeasure();
+  if (!m)
+    NamesNothing(GetResultName());
+  m->SetLineSlot(L);
 }
 
 void TModelFormulaAction::StoreCurve(const TCurveSlot &Curve) const
@@ -688,7 +694,7 @@ void TModelFormulaAction::StoreCurve(const TCurveSlot &Curve) const
   }
   TModelCurve *curve = GetModelFormulas()->FindCurve(GetResultName());
   if (!curve)
-    return;
+    NamesNothing(GetResultName());
   const TModelPointList &points = *GetPlan()->GetPoints();
   TModelPoint *first = points.GetPoint(Curve.StartPoint), *second = points.GetPoint(Curve.EndPoint);
   curve->SetFirstPoint(first);
@@ -717,7 +723,11 @@ public:
   static constexpr QStringView Keywords[2] = {u"Точка", u"Point"};
   using TModelFormulaAction::TModelFormulaAction;
   // A point name gives its X in the first argument and its Y in the second.
-  void Execute() override { StorePoint(ExtPoint2D(Number(0, true), Number(1, false))); }
+  void Execute() override
+  {
+    const Extended x = Number(0, true), y = Number(1, false);
+    StorePoint(ExtPoint2D(x, y));
+  }
 };
 
 class TFormulaLineAction : public TModelFormulaAction {
@@ -726,9 +736,8 @@ public:
   using TModelFormulaAction::TModelFormulaAction;
   void Execute() override
   {
-    TExtPoint2D a, b;
-    const bool found = FindPoint(Arg(0), a) && FindPoint(Arg(1), b);
-    StoreLine(found ? ExtLine2D2(a, b) : ExtLine2D(0, 0, 0));
+    const TExtPoint2D a = NeedPoint(0), b = NeedPoint(1);
+    StoreLine(ExtLine2D2(a, b));
   }
 };
 
@@ -761,11 +770,10 @@ public:
   {
     const QString arg = Arg(0);
     const qsizetype bracket = arg.indexOf(QLatin1Char('['));
-    const TModelCurve *curve = GetModelFormulas()->FindCurve(bracket < 0 ? arg : arg.left(bracket));
-    if (!curve) {
-      StorePoint(ExtPoint2D(0, 0));
-      return;
-    }
+    const QString name = bracket < 0 ? arg : arg.left(bracket);
+    const TModelCurve *curve = GetModelFormulas()->FindCurve(name);
+    if (!curve)
+      NamesNothing(name);
     const QChar n = bracket >= 0 && bracket + 1 < arg.size() ? arg[bracket + 1] : QChar();
     if (n < QLatin1Char('0') || n > QLatin1Char('3'))
       throw Exception(QStringLiteral("No point %1 on a curve.").arg(arg));
@@ -780,7 +788,8 @@ public:
   void Execute() override
   {
     const TExtPoint2D a = NeedPoint(0), b = NeedPoint(1);
-    StorePoint(TochkaPoPrava(a, b, Number(2), Flag(3), Flag(4)));
+    const Extended distance = Number(2);
+    StorePoint(TochkaPoPrava(a, b, distance, Flag(3), Flag(4)));
   }
 };
 
@@ -791,7 +800,8 @@ public:
   void Execute() override
   {
     const TExtPoint2D p = NeedPoint(0);
-    StorePoint(TochkaAgalPolu(p.X, p.Y, Number(1), Flag(2), Flag(3)));
+    const Extended distance = Number(1);
+    StorePoint(TochkaAgalPolu(p.X, p.Y, distance, Flag(2), Flag(3)));
   }
 };
 
@@ -802,7 +812,8 @@ public:
   void Execute() override
   {
     const TExtPoint2D a = NeedPoint(0), b = NeedPoint(1);
-    StorePoint(CirclesCrossPoint(a, b, Number(2), Number(3), Flag(4)));
+    const Extended r1 = Number(2), r2 = Number(3);
+    StorePoint(CirclesCrossPoint(a, b, r1, r2, Flag(4)));
   }
 };
 
@@ -810,19 +821,21 @@ class TFormulaCross2LinesAction : public TModelFormulaAction {
 public:
   static constexpr QStringView Keywords[2] = {u"ТочкаНаПресичане", u"Cross2Lines"};
   using TModelFormulaAction::TModelFormulaAction;
-  // A missing line or lines that do not cross give (0, 0), which is stored.
+  // Lines that do not cross give (0, 0), which is stored.
   void Execute() override
   {
     TExtPoint2D result = ExtPoint2D(0, 0), cross;
     TExtLine2D l1, l2;
     bool ends1, ends2;
     TExtPoint2D a1, a2, b1, b2;
-    if (FindLine(Arg(0), l1, ends1, a1, a2) && FindLine(Arg(1), l2, ends2, b1, b2)) {
-      const bool crosses =
-          ends1 && ends2 ? Intersect2Lines2(a1, a2, b1, b2, &cross) : Intersect2Lines(l1, l2, &cross);
-      if (crosses)
-        result = cross;
-    }
+    if (!FindLine(Arg(0), l1, ends1, a1, a2))
+      NamesNothing(Arg(0));
+    if (!FindLine(Arg(1), l2, ends2, b1, b2))
+      NamesNothing(Arg(1));
+    const bool crosses =
+        ends1 && ends2 ? Intersect2Lines2(a1, a2, b1, b2, &cross) : Intersect2Lines(l1, l2, &cross);
+    if (crosses)
+      result = cross;
     StorePoint(result);
   }
 };
@@ -844,7 +857,7 @@ public:
       polygon = {plan.GetPointAtSize(points.GetPoint(slot.StartPoint), size), slot.Ctrl1, slot.Ctrl2,
                  plan.GetPointAtSize(points.GetPoint(slot.EndPoint), size)};
     } else {
-      NoSuchName(QStringLiteral("curve"), Arg(0));
+      NamesNothing(Arg(0));
     }
     StorePoint(BezierLineCross(polygon.data(), int32_t(polygon.size()), NeedLine(1)));
   }
@@ -917,10 +930,9 @@ public:
   using TModelFormulaAction::TModelFormulaAction;
   void Execute() override
   {
-    TExtLine2D line;
-    TExtPoint2D p;
-    const bool found = FindLine(Arg(0), line) && FindPoint(Arg(1), p);
-    StoreLine(found ? PerpendicularLine(line, p) : ExtLine2D(0, 0, 0));
+    const TExtLine2D line = NeedLine(0);
+    const TExtPoint2D p = NeedPoint(1);
+    StoreLine(PerpendicularLine(line, p));
   }
 };
 
@@ -931,7 +943,8 @@ public:
   void Execute() override
   {
     const TExtPoint2D a = NeedPoint(0), b = NeedPoint(1);
-    StorePoint(PerpendicularLinePoint(a, b, Number(2), Flag(3)));
+    const Extended distance = Number(2);
+    StorePoint(PerpendicularLinePoint(a, b, distance, Flag(3)));
   }
 };
 

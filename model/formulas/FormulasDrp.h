@@ -59,15 +59,17 @@ TModelFormulas *InstallModelFormulas(TModelPlan &Plan);
 
 // The number value of one formula argument at the formula set's size.
 //
-// Without any of "*", "/", "-", "+" the text is a number, or a name: of a point (its X when XFlag,
-// else its Y), a line (its length), a Bezier curve (its length) or a measure (its value), the
-// later of these winning when a name is several; anything else is 0.
+// Without any of "*", "/", "-", "+" the text is empty (0), a number, or a name: of a point (its X
+// when XFlag, else its Y), a line (its length), a Bezier curve (its length) or a measure (its
+// value), the later of these winning when a name is several.
 //
 // Otherwise it is an expression: every operand between "(", ")", "*", "+", "-" and "/" is a
 // number or a name of a point, a measure or a line (the first of these that matches), which is
-// written into the text as a number; an operand that is none of them makes the whole argument 0
-// and sets the plan's current element to 0. The calculator then evaluates the text and raises
+// written into the text as a number. The calculator then evaluates the text and raises
 // ECalculate when it cannot.
+//
+// A name that names nothing raises EFormulaName, so its formula fails rather than computing with
+// 0 (an operand also sets the plan's current element to 0).
 Extended EvaluateArgument(TModelFormulas &Formulas, const QString &Text, bool XFlag);
 
 // The base of the construction actions: argument look-ups and result writes at the formula set's
@@ -101,7 +103,7 @@ protected:
 
   TModelMeasure *ResultMeasure() const;
   // Into the plan point of the result name (its offsets at a size), else into the measure's
-  // point slot; nothing for any other name.
+  // point slot. Every Store raises EFormulaName for a result name it has nowhere to write.
   void StorePoint(TExtPoint2D P) const;
   // Into the measure of the result name: its base value, or its value at the size.
   void StoreNumber(Extended Value) const;

@@ -90,6 +90,8 @@ public:
   const std::vector<TFormulaError> &GetErrors() const { return FErrors; }
 
   std::function<void()> OnChange;
+  // After every run, with its errors in place.
+  std::function<void()> OnExecuted;
 
 protected:
   std::vector<TFormulaError> FErrors;

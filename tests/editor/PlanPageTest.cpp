@@ -53,6 +53,9 @@ public:
   int ShownPart = -2;
   QString Formula;
   int PrintedGroup = -2;
+  QString FormulaReport;
+
+  void ShowFormulaReport(const QString &Text) override { FormulaReport = Text; }
 
   bool NewFormula(QString &F) override
   {
@@ -455,7 +458,7 @@ TEST_F(PlanPageFixture, AnArrowKeyWithNothingSelectedKeepsTheRedoHistory)
 // Applying formulas says in the status bar which lines failed and why the first did, marks them in
 // the editor with their reasons, and makes the model modified; once mended, the status says all
 // applied and the marks are gone. An edit of the text takes the marks away.
-TEST_F(PlanPageFixture, FormulaFailuresShowInTheStatusBarAndTheEditor)
+TEST_F(PlanPageFixture, FormulaFailuresShowInTheirStatusPanelAndTheEditor)
 {
   Attach();
   Doc.Point(1, 1)->SetName("A");
@@ -466,15 +469,16 @@ TEST_F(PlanPageFixture, FormulaFailuresShowInTheStatusBarAndTheEditor)
   Page->actFormulasApply->trigger();
   EXPECT_TRUE(Doc.Document->GetModified());
   EXPECT_EQ(double(PosOf(0).X), 2.0);
-  EXPECT_EQ(Host.Status, QStringLiteral("Неприложени формули на редове 2, 3, 4. Ред 2: непознато име „5]“"));
+  EXPECT_EQ(Host.FormulaReport,
+            QStringLiteral("Неприложени формули на редове 2, 3, 4. Ред 2: грешка: Syntax error."));
   const std::map<int, QString> marked = editor->GetMarkedLines();
-  EXPECT_EQ(marked, (std::map<int, QString>{{2, QStringLiteral("непознато име „5]“")},
+  EXPECT_EQ(marked, (std::map<int, QString>{{2, QStringLiteral("грешка: Syntax error.")},
                                             {3, QStringLiteral("непозната функция „Piont“")},
                                             {4, QStringLiteral("не е формула")}}));
   editor->SetText(QStringLiteral("A=Point[4;3]\r\n"));
   EXPECT_TRUE(editor->GetMarkedLines().empty());
   Page->actFormulasApply->trigger();
-  EXPECT_EQ(Host.Status, QStringLiteral("Формулите са приложени."));
+  EXPECT_EQ(Host.FormulaReport, QStringLiteral("Формулите са приложени."));
   EXPECT_TRUE(editor->GetMarkedLines().empty());
   EXPECT_EQ(double(PosOf(0).X), 4.0);
 }

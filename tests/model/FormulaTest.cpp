@@ -117,7 +117,10 @@ TEST(Formulas, MeasureOfALineAndOfSomethingThatIsNoName)
   TModelMeasure *m = doc.Measure("m", 7), *s = doc.Measure("s", 7);
   doc.Run({"m=Measure[L/2]", "s=Measure[sin(1)]"});
   EXPECT_EQ(m->GetValue(), 5);
-  EXPECT_EQ(s->GetValue(), 0);
+  // No expression and no name: the line fails rather than writing 0.
+  EXPECT_EQ(s->GetValue(), 7);
+  ASSERT_EQ(doc.Formulas->GetErrors().size(), 1u);
+  EXPECT_EQ(doc.Formulas->GetErrors()[0].Detail, "sin(1)");
 }
 
 TEST(Formulas, ChangingOneLineReparsesAtTheNextRun)
@@ -203,9 +206,9 @@ TEST(Formulas, Cross2LinesStoresTheOriginWhenThereIsNoCrossing)
   };
   const TCase cases[] = {
       {{"R=Cross2Lines[AB;EF]"}, 5, 0},
-      {{"R=Cross2Lines[AB;CD]"}, 0, 0}, // parallel
-      {{"R=Cross2Lines[AB;Nowhere]"}, 0, 0},
-      {{"R=Cross2Lines[V;AB]"}, 0, 0}, // the measure's line is still empty
+      {{"R=Cross2Lines[AB;CD]"}, 0, 0},      // parallel
+      {{"R=Cross2Lines[AB;Nowhere]"}, 1, 1}, // fails: the point stays
+      {{"R=Cross2Lines[V;AB]"}, 0, 0},       // the measure's line is still empty
       {{"V=Line[E;F]", "R=Cross2Lines[CD;V]"}, 5, 5},
       {{"V=Line[E;F]", "R=Cross2Lines[V;AB]"}, 5, 0},
   };
@@ -217,18 +220,69 @@ TEST(Formulas, Cross2LinesStoresTheOriginWhenThereIsNoCrossing)
   }
 }
 
-TEST(Formulas, MissingArgumentsPerKind)
+// A name that names nothing, in any argument of any kind or as the result, fails its line: what
+// the line writes to keeps its value, and the report names the line and the name. The lines
+// around it still run.
+TEST(Formulas, ANameThatNamesNothingFailsItsLineAndIsReported)
 {
-  TFormulaDocument doc;
-  doc.NamedPoint("A", 0, 0);
-  TModelPoint *r = doc.NamedPoint("R", 1, 1);
-  TModelMeasure *l = doc.Measure("L", 0), *pl = doc.Measure("PL", 0);
-  l->SetLineSlot(ExtLine2D(1, 2, 3));
-  pl->SetLineSlot(ExtLine2D(1, 2, 3));
-  doc.Run({"L=Line[A;Nowhere]", "PL=PerpendicularLine[Nowhere;A]", "R=BezierPoint[Nowhere[1]]"});
-  EXPECT_TRUE(isNillLine(l->GetLineSlot()));
-  EXPECT_TRUE(isNillLine(pl->GetLineSlot()));
-  ExpectPoint(r->GetPos(), 0, 0);
+  TFormulaDocument doc(1);
+  TModelPoint *a = doc.NamedPoint("A", 0, 0, {{1, 1}}), *b = doc.NamedPoint("B", 10, 0, {{2, 0}});
+  TModelPoint *c = doc.NamedPoint("C", 0, 10, {{0, 0}});
+  doc.NamedLine("AB", a, b);
+  doc.NamedLine("AC", a, c);
+  doc.NamedCurve("K", a, b, ExtPoint2D(3, 3), ExtPoint2D(6, 3));
+  TModelPoint *r = doc.NamedPoint("R", 7, 8, {{1, 2}});
+  TModelMeasure *m = doc.Measure("M", 5, {6});
+  m->SetLineSlot(ExtLine2D(1, 2, 3));
+  TModelCurve *k = doc.NamedCurve("RK", a, c, ExtPoint2D(1, 1), ExtPoint2D(2, 2));
+  struct TCase {
+    const char *Line, *Name;
+  };
+  const TCase cases[] = {
+      {"R=Point[Gone+1;A]", "Gone"},
+      {"R=Point[A;Gone]", "Gone"},
+      {"R=Point[A;B*(2+Gone)]", "Gone"},
+      {"R=Point[Gone;Lost]", "Gone"},
+      {"M=Measure[sin(1)]", "sin(1)"},
+      {"M=Line[A;Gone]", "Gone"},
+      {"M=Len2Points[Gone;B]", "Gone"},
+      {"R=PointOnLine[A;Gone;1;True;True]", "Gone"},
+      {"R=PointAnglePolu[Gone;1;True;True]", "Gone"},
+      {"R=PerpendicularPoint[A;B;Gone;True]", "Gone"},
+      {"M=PerpendicularLine[Gone;A]", "Gone"},
+      {"M=ParallelLine[Gone;1;True]", "Gone"},
+      {"R=Cross2Lines[AB;Gone]", "Gone"},
+      {"R=CrossCircleAndLine[A;5;Gone;True]", "Gone"},
+      {"R=CrossCircleAndCircle[A;B;8;Gone;True]", "Gone"},
+      {"R=MiddleOfLine[Gone]", "Gone"},
+      {"R=BezierPoint[Gone[1]]", "Gone"},
+      {"R=CrossLineAndBezier[Gone;AB]", "Gone"},
+      {"RK=BezierCurve[Gone;A;B;C]", "Gone"},
+      {"RK=CurveOnLen[A;Gone;3;True]", "Gone"},
+      // Results that name nothing: the line did nothing, which is no success either.
+      {"P77=Point[1;2]", "P77"},
+      {"q=Measure[1]", "q"},
+      {"q=Len2Points[A;B]", "q"},
+      {"q=Line[A;B]", "q"},
+      {"q=MiddleOfLine[AB]", "q"},
+      {"q=BezierCurve[A;B;C;A]", "q"},
+  };
+  for (int size : {-1, 0})
+    for (const TCase &t : cases) {
+      SCOPED_TRACE(std::string(t.Line) + " at size " + std::to_string(size));
+      doc.Run({"A=Point[0;0]", t.Line, "C=Point[0;10]"}, size);
+      const std::vector<TFormulaError> &errors = doc.Formulas->GetErrors();
+      ASSERT_EQ(errors.size(), 1u);
+      EXPECT_EQ(errors[0].Line, 1);
+      EXPECT_EQ(errors[0].Kind, TFormulaError::UnknownName);
+      EXPECT_EQ(errors[0].Detail, QString::fromUtf8(t.Name));
+      ExpectPoint(r->GetPos(size), size < 0 ? 7 : 8, size < 0 ? 8 : 10);
+      EXPECT_EQ(m->GetValue(), 5);
+      EXPECT_EQ(m->GetSizes()->Get(0)->GetValue(), 6);
+      EXPECT_EQ(m->GetLineSlot().C, 3);
+      EXPECT_EQ(k->GetFirstPoint(), a);
+      ExpectPoint(k->GetCtrl1(), 1, 1);
+    }
 }
 
 TEST(Formulas, BezierPointIndexes)
@@ -329,8 +383,6 @@ TEST(FormulaArgument, NumbersAndNamesInBothModes)
       {"2,5", true, -1, 2.5},
       {"1.0e2", true, -1, 100},
       {"", true, -1, 0},
-      {"sin(1)", true, -1, 0},
-      {"Nowhere", true, -1, 0},
       // Without operators the measure wins over the point; in an expression the point does.
       {"N", true, -1, 7},
       {"N", false, 0, 9},
@@ -377,19 +429,30 @@ TEST(FormulaArgument, TheNameOfBothAPointAndAMeasureInFormulas)
   ExpectPoint(r->GetPos(), 3, 4);
 }
 
-TEST(FormulaArgument, AnUnknownOperandGivesZeroAndResetsTheCurrentElement)
+TEST(FormulaArgument, ANameThatNamesNothingIsRaisedAndAnOperandResetsTheCurrentElement)
 {
   TArgumentPlan plan;
-  EXPECT_EQ(plan.Plan.GetCurrentElement(), -1);
   EXPECT_EQ(plan.Eval("N+1", true, -1), 4);
   EXPECT_EQ(plan.Plan.GetCurrentElement(), -1);
-  EXPECT_EQ(plan.Eval("Nowhere+1", true, -1), 0);
-  EXPECT_EQ(plan.Plan.GetCurrentElement(), 0);
+  struct TCase {
+    const char *Text, *Name;
+    int CurrentElement;
+  };
   // Curves are no operands, and neither are calculator names.
-  plan.Plan.SetCurrentElement(-1);
-  EXPECT_EQ(plan.Eval("K*1", true, -1), 0);
-  EXPECT_EQ(plan.Plan.GetCurrentElement(), 0);
-  EXPECT_EQ(plan.Eval("pi*1", true, -1), 0);
+  const TCase cases[] = {{"Nowhere", "Nowhere", -1},  {"sin(1)", "sin(1)", -1},
+                         {"Nowhere+1", "Nowhere", 0}, {"K*1", "K", 0},
+                         {"pi*1", "pi", 0},           {"1+(N*x)", "x", 0}};
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Text);
+    plan.Plan.SetCurrentElement(-1);
+    try {
+      plan.Eval(c.Text, true, -1);
+      ADD_FAILURE() << "no error";
+    } catch (const EFormulaName &e) {
+      EXPECT_EQ(e.GetName(), QString::fromUtf8(c.Name));
+    }
+    EXPECT_EQ(plan.Plan.GetCurrentElement(), c.CurrentElement);
+  }
 }
 
 TEST(FormulaArgument, CalculatorErrorsAreRaised)
@@ -437,7 +500,8 @@ TEST(Formulas, ARunFindsNamesAsTheListsDo)
   cyrillic->SetName("Dup");
   doc.Plan.SetCalcSize(-1);
   EXPECT_EQ(doc.FindMeasure("r0")->GetValue(), 5);
-  EXPECT_EQ(doc.FindMeasure("r3")->GetValue(), 0);
+  // The name is gone: the line fails and its result keeps what it had.
+  EXPECT_EQ(doc.FindMeasure("r3")->GetValue(), 3);
 }
 
 // A run keeps its index of names for the next run; every change of the lists between runs is
@@ -481,8 +545,9 @@ TEST(Formulas, TheNextRunSeesEveryChangeOfTheNamesBetweenRuns)
     c.Change(doc);
     doc.Plan.SetCalcSize(-1);
     EXPECT_EQ(doc.FindMeasure("r5")->GetValue(), c.Expected);
+    // Without the measure the last line fails, and r0 keeps what the first line gave it.
     const bool measureThere = doc.Plan.IndexOfMeasure("m") >= 0;
-    EXPECT_EQ(doc.FindMeasure("r0")->GetValue(), measureThere ? 7 : 0);
+    EXPECT_EQ(doc.FindMeasure("r0")->GetValue(), measureThere ? 7 : c.Expected);
   }
 }
 
@@ -636,10 +701,13 @@ TEST(Formulas, FailingLinesAreReportedWithTheirReason)
     TFormulaError::TKind Kind;
     const char *Detail;
   };
-  const TExpected expected[] = {
-      {1, TFormulaError::UnknownName, "5]"}, {2, TFormulaError::UnknownFunction, "Piont"},
-      {3, TFormulaError::NotAFormula, ""},   {4, TFormulaError::UnknownName, "sqrt"},
-      {7, TFormulaError::UnknownName, "Z9"}, {8, TFormulaError::Failed, "Floating point division by zero"}};
+  const TExpected expected[] = {{1, TFormulaError::Failed, "Syntax error."},
+                                {2, TFormulaError::UnknownFunction, "Piont"},
+                                {3, TFormulaError::NotAFormula, ""},
+                                // The arguments are taken in order: X fails before Y's unknown name is met.
+                                {4, TFormulaError::Failed, "Floating point division by zero"},
+                                {7, TFormulaError::UnknownName, "Z9"},
+                                {8, TFormulaError::Failed, "Floating point division by zero"}};
   const std::vector<TFormulaError> &errors = doc.Formulas->GetErrors();
   ASSERT_EQ(errors.size(), std::size(expected));
   for (size_t i = 0; i < errors.size(); ++i) {

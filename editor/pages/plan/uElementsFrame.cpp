@@ -35,6 +35,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -399,6 +400,39 @@ void TfamElements::BindPlan()
     aPointsShow->setChecked(Value);
     WorkArea->RequestLogicalPaint();
   };
+  FPlan->GetFormulas()->OnExecuted = [this] { FormulasExecuted(); };
+}
+
+void TfamElements::FormulasExecuted()
+{
+  if (!std::exchange(FReportPending, true))
+    FRunErrors.clear();
+  for (const TFormulaError &e : FPlan->GetFormulas()->GetErrors())
+    if (std::none_of(FRunErrors.begin(), FRunErrors.end(),
+                     [&e](const TFormulaError &R) { return R.Line == e.Line; }))
+      FRunErrors.push_back(e);
+  // A run of no step of this page's (a dialog's) is reported once the event is over.
+  if (std::exchange(FReportQueued, true))
+    return;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        FReportQueued = false;
+        GuardUi([this] { ShowFormulaReport(); });
+      },
+      Qt::QueuedConnection);
+}
+
+void TfamElements::ShowFormulaReport()
+{
+  if (!std::exchange(FReportPending, false) || !FPlan)
+    return;
+  std::stable_sort(FRunErrors.begin(), FRunErrors.end(),
+                   [](const TFormulaError &A, const TFormulaError &B) { return A.Line < B.Line; });
+  famPlanElementLists->ShowFormulaReport(FRunErrors);
+  Host().ShowFormulaReport(famPlanElementLists->GetFormulaStatus());
+  // What the runs moved is the document's to save.
+  Host().UpdateModifiedState();
 }
 
 void TfamElements::UnbindPlan()
@@ -410,6 +444,9 @@ void TfamElements::UnbindPlan()
   FPlan->OnSelectionChanged = nullptr;
   FPlan->OnElementIndexChanged = nullptr;
   FPlan->OnShowNamesChanged = nullptr;
+  FPlan->GetFormulas()->OnExecuted = nullptr;
+  FReportPending = false;
+  FRunErrors.clear();
 }
 
 void TfamElements::PlanSelectionChanged(TModelElement *Element)
@@ -722,6 +759,7 @@ void TfamElements::WorkAreaPaint()
   shown.push_back(-1);
   FResizing = false;
   FPlan->PaintSizes(canvas, shown);
+  ShowFormulaReport();
 }
 
 // ---- the tablet ----
@@ -1037,7 +1075,7 @@ void TfamElements::actFormulasApplyExecute()
     return;
   TFormulaActionsOff off(actFormulasApply, actFormulasCancel);
   famPlanElementLists->FormulasApply();
-  Host().ShowStatus(famPlanElementLists->GetFormulaStatus());
+  ShowFormulaReport();
   WorkArea->RequestLogicalPaint();
 }
 
@@ -1046,7 +1084,7 @@ bool TfamElements::CommitPendingEdits()
   if (!famPlanElementLists->HasPendingFormulas())
     return true;
   const bool kept = famPlanElementLists->CommitPendingFormulas();
-  Host().ShowStatus(famPlanElementLists->GetFormulaStatus());
+  ShowFormulaReport();
   WorkArea->RequestLogicalPaint();
   return kept;
 }

@@ -13,12 +13,14 @@
 
 #include "pages/uEditorFrame.h"
 #include "pages/uPageHost.h"
+#include "plan/ModelPlan.h"
 #include "tools/ElementFrame.h"
 
 #include <QPointer>
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -76,6 +78,9 @@ public:
   // Whether the main window's apply-formulas button is down (Enter in the formula editor then
   // applies the formulas).
   virtual bool ApplyFormulasOnEnter() { return false; }
+  // The report of the last formula run, in a panel of its own that the cursor position does not
+  // overwrite.
+  virtual void ShowFormulaReport(const QString &) {}
 };
 
 class TfamElements : public TfamEditor, public IElementFrame, public THostedPage<IPlanPageHost> {
@@ -202,6 +207,11 @@ private:
   QToolButton *NewToolButton(const char *Name, int Tag, const QString &Hint, TCursorNumber Icon);
   void BindPlan();
   void UnbindPlan();
+  // Every run of the plan's formulas (F5, a repaint with auto-calculation, the switch) adds its
+  // failed lines to the report; the runs of one step (the base and each size drawn) make one
+  // report, shown when the step ends.
+  void FormulasExecuted();
+  void ShowFormulaReport();
   void PlanSelectionChanged(TModelElement *Element);
   // The model's document for the controller.
   void SetControllerModel();
@@ -263,4 +273,8 @@ private:
   // Elements added or deleted during the plan's bulk change, answered when it ends.
   bool FBulkAdded = false;
   bool FBulkDeleted = false;
+  // The failed lines of the formula runs since the last report, each line once.
+  std::vector<TFormulaError> FRunErrors;
+  bool FReportPending = false;
+  bool FReportQueued = false;
 };

@@ -278,12 +278,12 @@ void TfamPlanElementLists::FormulasApply()
   TFormulaStep step{btnFormulasApply, btnFormulasCancel};
   FPlan->GetFormulas()->SetLines(lines);
   FPlan->SetCalcSize(-1);
-  ShowFormulaErrors();
+  ShowFormulaReport(FPlan->GetFormulas()->GetErrors());
 }
 
-void TfamPlanElementLists::ShowFormulaErrors()
+void TfamPlanElementLists::ShowFormulaReport(const std::vector<TFormulaError> &Errors)
 {
-  const std::vector<TFormulaError> &errors = FPlan->GetFormulas()->GetErrors();
+  const std::vector<TFormulaError> &errors = Errors;
   std::map<int, QString> marked;
   QStringList lines;
   for (const TFormulaError &e : errors) {
@@ -292,7 +292,9 @@ void TfamPlanElementLists::ShowFormulaErrors()
                                                               : strFormulas->FmtStr(item, {e.Detail});
     lines << QString::number(e.Line + 1);
   }
-  mFormulas->SetMarkedLines(marked);
+  // A repaint that runs the formulas reports each time: the editor repaints only for a change.
+  if (marked != mFormulas->GetMarkedLines())
+    mFormulas->SetMarkedLines(marked);
   FFormulaStatus = errors.empty() ? strFormulas->GetStr(0)
                                   : strFormulas->FmtStr(1, {lines.join(QStringLiteral(", ")),
                                                             errors.front().Line + 1, marked.begin()->second});

@@ -9,11 +9,13 @@
 #pragma once
 
 #include "pages/uListFrames.h"
+#include "plan/ModelPlan.h"
 
 #include <QPointer>
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 class QPushButton;
 class QToolButton;
@@ -66,10 +68,13 @@ public:
   // The buttons run these actions instead of their own handlers (the plan page's).
   void BindFormulaButtons(QAction *Apply, QAction *Cancel);
   // The editor's lines into the plan's formulas, which run for the base size; the lines the run
-  // could not apply are marked in the editor, each with its reason as the tooltip.
+  // could not apply are marked in the editor (ShowFormulaReport).
   void FormulasApply();
-  // What the status bar says of the last apply: which lines failed and why the first did, or
-  // that all applied.
+  // The report of a formula run: the failed lines marked in the editor, each with its reason as
+  // the tooltip, and the status text. Both stay until the next report.
+  void ShowFormulaReport(const std::vector<TFormulaError> &Errors);
+  // What the status bar says of the last run: which lines failed and why the first did, or that
+  // all applied.
   const QString &GetFormulaStatus() const { return FFormulaStatus; }
   // The plan's formula lines back into the editor.
   void FormulasCancel();
@@ -118,7 +123,6 @@ protected:
 private:
   void ListDblClick(int Type);
   void FormulasChanged();
-  void ShowFormulaErrors();
 
   TModelPlan *FPlan = nullptr;
   TLwHint *FHint;
