@@ -100,6 +100,24 @@ void TStateAddOp::ContinueAfterToolChange(TModelPoint *From, TToolCode NewTool)
   GetController()->StateForTool(NewTool)->MouseDown(m);
 }
 
+TStateAddOp::TPressHit TStateAddOp::PressHit(const TToolMouse &M)
+{
+  MakeCurrent();
+  TPressHit hit{THitKind::Nothing, M.Pos(), 0, -1};
+  hit.Kind = HitTest(hit.Pos, true, hit.Parameter, hit.Index);
+  return hit;
+}
+
+bool TStateAddOp::ElementDeleting(const TModelElement *Element)
+{
+  TOperationState::ElementDeleting(Element);
+  const TModelPoint *held = HeldStart();
+  if (!held || Element != held)
+    return false;
+  Abandon();
+  return true;
+}
+
 void TStateAddOp::EraseOwnBand()
 {
   if (IsCurrent())
@@ -110,10 +128,7 @@ void TStateAddOp::EraseOwnBand()
 
 void TStatePointAddOp::MouseDown(const TToolMouse &M)
 {
-  MakeCurrent();
-  TExtPoint2D pos = M.Pos();
-  int parameter = 0, index = -1;
-  const THitKind kind = HitTest(pos, true, parameter, index);
+  auto [kind, pos, parameter, index] = PressHit(M);
   TModelPoint *point = nullptr;
   // A line the point cuts goes and two pieces on the point take its place: where it was and
   // where they are is all that changes.
@@ -227,15 +242,6 @@ void TStateStrokeAddOp::Abandon()
   EraseOwnBand();
   FStart = nullptr;
   Forget();
-}
-
-bool TStateStrokeAddOp::ElementDeleting(const TModelElement *Element)
-{
-  TOperationState::ElementDeleting(Element);
-  if (!FStart || Element != FStart)
-    return false;
-  Abandon();
-  return true;
 }
 
 // ---- line ----
@@ -444,15 +450,6 @@ void TStateRectAddOp::Abandon()
   FStartPoint = nullptr;
 }
 
-bool TStateRectAddOp::ElementDeleting(const TModelElement *Element)
-{
-  TOperationState::ElementDeleting(Element);
-  if (!FStartPoint || Element != FStartPoint)
-    return false;
-  Abandon();
-  return true;
-}
-
 void TStateRectAddOp::Draw(TExtPoint2D Corner)
 {
   const QPoint a = FormatToScreenOffset(FStartPos), b = FormatToScreenOffset(Corner);
@@ -574,15 +571,6 @@ void TStateBezierAddOp::Abandon()
   EraseOwnBand();
   FStep = -1;
   FStart = nullptr;
-}
-
-bool TStateBezierAddOp::ElementDeleting(const TModelElement *Element)
-{
-  TOperationState::ElementDeleting(Element);
-  if (!FStart || Element != FStart)
-    return false;
-  Abandon();
-  return true;
 }
 
 void TStateBezierAddOp::Draw()
@@ -726,10 +714,7 @@ void TStateTextAddOp::MouseUp(const TToolMouse &)
 
 void TStateNotchAdd::MouseDown(const TToolMouse &M)
 {
-  MakeCurrent();
-  TExtPoint2D pos = M.Pos();
-  int parameter = 0, index = -1;
-  const THitKind kind = HitTest(pos, true, parameter, index);
+  auto [kind, pos, parameter, index] = PressHit(M);
   if (kind == THitKind::Line || kind == THitKind::Polyline || kind == THitKind::Bezier ||
       kind == THitKind::Spline)
     if (auto *parts = dynamic_cast<TPartOperations *>(GetController()))

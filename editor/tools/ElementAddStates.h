@@ -18,8 +18,12 @@
 class TStateAddOp : public TOperationState {
 public:
   using TOperationState::TOperationState;
+  // The start point of an unfinished element going away gives the element up.
+  bool ElementDeleting(const TModelElement *Element) override;
 
 protected:
+  // The point an unfinished element starts at; nullptr when none is held.
+  virtual TModelPoint *HeldStart() const { return nullptr; }
   // The point under Pos, or a new one there (clamped to X, Y >= 0) that cuts the line or
   // polyline under it or joins the spline under it. IsNew tells which; nullptr when the
   // controller may add nothing.
@@ -37,6 +41,14 @@ protected:
   void CutAt(THitKind Kind, int Index, int Parameter, TModelPoint *Point, Extended Value = 0);
   // Erases the rubber band when it is this state's.
   void EraseOwnBand();
+  // What a press hits, the state made current first; Pos is where the press snapped to.
+  struct TPressHit {
+    THitKind Kind;
+    TExtPoint2D Pos;
+    int Parameter;
+    int Index;
+  };
+  TPressHit PressHit(const TToolMouse &M);
 };
 
 class TStatePointAddOp : public TStateAddOp {
@@ -56,10 +68,10 @@ public:
   void MouseUp(const TToolMouse &M) override;
   void ToolChanged(TToolCode OldTool, TToolCode NewTool) override;
   void Abandon() override;
-  bool ElementDeleting(const TModelElement *Element) override;
   TModelPoint *GetStartPoint() const { return FStart; }
 
 protected:
+  TModelPoint *HeldStart() const override { return FStart; }
   // The stroke begins at the press; StartIsNew when its point was made for it.
   virtual void Begin(const TToolMouse &M, bool StartIsNew) = 0;
   // The mouse moved while the state is current.
@@ -109,9 +121,9 @@ public:
   void MouseUp(const TToolMouse &M) override;
   void ToolChanged(TToolCode OldTool, TToolCode NewTool) override;
   void Abandon() override;
-  bool ElementDeleting(const TModelElement *Element) override;
 
 private:
+  TModelPoint *HeldStart() const override { return FStartPoint; }
   void Release(const TToolMouse &M);
   // Where the point rule would put a corner pressed at Pos, without making it.
   TExtPoint2D CornerAt(TExtPoint2D Pos, TModelPoint *&Existing) const;
@@ -128,12 +140,12 @@ public:
   void MouseUp(const TToolMouse &M) override;
   void ToolChanged(TToolCode OldTool, TToolCode NewTool) override;
   void Abandon() override;
-  bool ElementDeleting(const TModelElement *Element) override;
   // -1 before the start point, then 0, 1, 2 as the start, control 1 and control 2 are given.
   int GetStep() const { return FStep; }
   TModelPoint *GetStartPoint() const { return FStart; }
 
 private:
+  TModelPoint *HeldStart() const override { return FStart; }
   void Finish(const TToolMouse &M);
   void Draw();
   int FStep = -1;
