@@ -217,24 +217,25 @@ void TfamMeasures::ShowInfo()
   edtInfo->setEnabled(measure);
 }
 
-bool TfamMeasures::AcceptText(TField *Field, QString &Text) const
+TMeasure *TfamMeasures::EditedMeasure(TField *Field, QString &Text) const
 {
-  if (CharRefused(Text, nullptr, [](const QString &Char) {
+  if (FUpdating)
+    return nullptr;
+  TMeasure *measure = GetCurrentMeasure();
+  if (!measure || CharRefused(Text, nullptr, [](const QString &Char) {
         return QStringLiteral("Знакът \"%1\" не може да бъде записан в каталога.").arg(Char);
       }))
-    return false;
+    return nullptr;
   if (Field->GetSize() > 0 && Text.size() > Field->GetSize())
     Text.truncate(Field->GetSize());
-  return true;
+  return measure;
 }
 
 void TfamMeasures::NameSetText(TField *Sender, const QString &Text)
 {
-  if (FUpdating)
-    return;
-  TMeasure *measure = GetCurrentMeasure();
   QString text = Text;
-  if (!measure || !AcceptText(Sender, text))
+  TMeasure *measure = EditedMeasure(Sender, text);
+  if (!measure)
     return;
   measure->SetName(text);
   Sender->SetAsString(text);
@@ -243,11 +244,9 @@ void TfamMeasures::NameSetText(TField *Sender, const QString &Text)
 
 void TfamMeasures::AbbrSetText(TField *Sender, const QString &Text)
 {
-  if (FUpdating)
-    return;
-  TMeasure *measure = GetCurrentMeasure();
   QString text = Text;
-  if (!measure || !AcceptText(Sender, text))
+  TMeasure *measure = EditedMeasure(Sender, text);
+  if (!measure)
     return;
   const QString current = measure->GetAbbreviation();
   if (text == current)

@@ -4,9 +4,13 @@
 
 #include "LwExtEdit.h"
 
+#include <QDialog>
 #include <QFontDatabase>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -38,6 +42,18 @@ TLwExtEdit *NumberBox(QWidget *Owner, const char *Name, int Precision, const QSt
   // Wide enough for a value with its decimals when the form is made small.
   box->setMinimumWidth(90);
   return box;
+}
+
+void GridDialogBody(QDialog *Dialog, QGridLayout *Grid, QPushButton *&Ok, QPushButton *&Cancel, int MinWidth,
+                    std::function<void()> OkClick)
+{
+  QHBoxLayout *buttons = OkCancelButtons(Dialog, Ok, Cancel, QStringLiteral("Отказ"));
+  auto *layout = new QVBoxLayout(Dialog);
+  layout->addLayout(Grid);
+  layout->addStretch();
+  layout->addLayout(buttons);
+  Dialog->setMinimumWidth(MinWidth);
+  QObject::connect(Ok, &QPushButton::clicked, Dialog, [OkClick = std::move(OkClick)] { GuardUi(OkClick); });
 }
 
 QVBoxLayout *Titled(QLabel *Label, QWidget *Widget)

@@ -11,10 +11,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
+class QDialog;
+class QGridLayout;
 class QLabel;
 class QListWidget;
+class QPushButton;
 class QVBoxLayout;
 class QWidget;
 class TLwExtEdit;
@@ -37,6 +41,10 @@ QStringList FontFamilyNames();
 // A number box with Precision decimals and the Unit shown after the value.
 TLwExtEdit *NumberBox(QWidget *Owner, const char *Name, int Precision = 2,
                       const QString &Unit = QStringLiteral("см"));
+// The body of a small dialog: Grid at the top, the OK and "Отказ" row at the bottom, the dialog
+// at least MinWidth wide; OK runs OkClick through GuardUi.
+void GridDialogBody(QDialog *Dialog, QGridLayout *Grid, QPushButton *&Ok, QPushButton *&Cancel, int MinWidth,
+                    std::function<void()> OkClick);
 // A caption over a widget that takes the rest of the column, the caption naming it as its buddy.
 QVBoxLayout *Titled(QLabel *Label, QWidget *Widget);
 

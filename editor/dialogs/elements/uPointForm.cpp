@@ -63,20 +63,13 @@ TfrmPoint::TfrmPoint(QWidget *Parent) : TfrmCustomForm(Parent)
   grid->addWidget(edtPosY, 2, 1);
   grid->setColumnStretch(1, 1);
 
-  QHBoxLayout *buttons = OkCancelButtons(this, btnOk, btnCancel, QStringLiteral("Отказ"));
+  GridDialogBody(this, grid, btnOk, btnCancel, 280, [this] { OkClick(); });
   // Enter goes from field to field here, so no button takes it.
   for (QPushButton *button : {btnOk, btnCancel}) {
     button->setAutoDefault(false);
     button->setDefault(false);
   }
 
-  auto *layout = new QVBoxLayout(this);
-  layout->addLayout(grid);
-  layout->addStretch();
-  layout->addLayout(buttons);
-  setMinimumWidth(280);
-
-  connect(btnOk, &QPushButton::clicked, this, [this] { GuardUi([this] { OkClick(); }); });
   OnKeyDown = [this](QObject *Sender, int &Key, Qt::KeyboardModifiers) {
     if (Key == Qt::Key_Escape && OwnField(this, Sender)) {
       Key = 0;

@@ -34,15 +34,8 @@ TfrmPolyLines::TfrmPolyLines(QWidget *Parent) : TfrmCustomForm(Parent)
   grid->addWidget(lblPolyLineLen, 3, 0);
   grid->addWidget(edtPolyLineLen, 3, 1);
 
-  QHBoxLayout *buttons = OkCancelButtons(this, btnOk, btnCancel, QStringLiteral("Отказ"));
+  GridDialogBody(this, grid, btnOk, btnCancel, 360, [this] { OkClick(); });
 
-  auto *layout = new QVBoxLayout(this);
-  layout->addLayout(grid);
-  layout->addStretch();
-  layout->addLayout(buttons);
-  setMinimumWidth(360);
-
-  connect(btnOk, &QPushButton::clicked, this, [this] { GuardUi([this] { OkClick(); }); });
   BindEnterAndEscape(*this, [this] { GuardUi([this] { OkClick(); }); });
 }
 

@@ -77,14 +77,7 @@ TfrmNotch::TfrmNotch(QWidget *Parent) : TfrmCustomForm(Parent)
   grid->addWidget(chbFlipped, row, 1);
   grid->setColumnStretch(1, 1);
 
-  QHBoxLayout *buttons = OkCancelButtons(this, btnOk, btnCancel, QStringLiteral("Отказ"));
-  auto *layout = new QVBoxLayout(this);
-  layout->addLayout(grid);
-  layout->addStretch();
-  layout->addLayout(buttons);
-  setMinimumWidth(280);
-
-  connect(btnOk, &QPushButton::clicked, this, [this] { GuardUi([this] { OkClick(); }); });
+  GridDialogBody(this, grid, btnOk, btnCancel, 280, [this] { OkClick(); });
 }
 
 void TfrmNotch::LoadNotch(TModelNotch *Notch)
