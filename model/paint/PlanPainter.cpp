@@ -356,16 +356,16 @@ int TPlanPainter::PaintSizes(TExtCanvas &Canvas, const std::vector<int> &SizeInd
       const std::vector<TPaintPixels::TMark> &marks = g.Marks[size_t(k)];
       for (size_t i = 0; i < marks.size(); ++i) {
         const TPaintPixels::TMark &m = marks[i];
-        int64_t top = INT64_MAX, bottom = INT64_MIN;
+        int64_t markTop = INT64_MAX, markBottom = INT64_MIN;
         if (m.MarkOk) {
-          top = int64_t(std::min(m.A.Y, m.B.Y)) - 2;
-          bottom = int64_t(std::max(m.A.Y, m.B.Y)) + 2;
+          markTop = int64_t(std::min(m.A.Y, m.B.Y)) - 2;
+          markBottom = int64_t(std::max(m.A.Y, m.B.Y)) + 2;
         }
         if ((g.PointHow[i] & 1) && m.NameOk && g.Names[i]) {
-          top = std::min(top, int64_t(m.Name.Y) + g.NameRows[i].first);
-          bottom = std::max(bottom, int64_t(m.Name.Y) + g.NameRows[i].second - 1);
+          markTop = std::min(markTop, int64_t(m.Name.Y) + g.NameRows[i].first);
+          markBottom = std::max(markBottom, int64_t(m.Name.Y) + g.NameRows[i].second - 1);
         }
-        file(g.PointItems, i, top, bottom);
+        file(g.PointItems, i, markTop, markBottom);
       }
     }
   });
@@ -561,15 +561,15 @@ bool TPlanPainter::GatherPaint(TExtCanvas &Canvas, const std::vector<int> &SizeI
       }
       const TModelElement *e = g.Elements[size_t(i)];
       const auto *line = typeid(*e) == typeid(TModelLine) ? static_cast<const TModelLine *>(e) : nullptr;
-      const int first = line ? indexOf(line->GetFirstPoint()) : -1;
-      const int second = line ? indexOf(line->GetSecondPoint()) : -1;
-      const bool plain = first >= 0 && second >= 0;
+      const int from = line ? indexOf(line->GetFirstPoint()) : -1;
+      const int to = line ? indexOf(line->GetSecondPoint()) : -1;
+      const bool plain = from >= 0 && to >= 0;
       g.LineHow[size_t(i)] = uint8_t((plain ? 1 : 0) | (e->GetSelected() ? 2 : 0));
       if (!plain)
         continue;
       for (size_t k = 0; k < sizes; ++k) {
         TPaintPixels::TLine &l = g.Lines[k][size_t(i)];
-        const TPaintPixels::TCentre &a = g.Centres[k][size_t(first)], &b = g.Centres[k][size_t(second)];
+        const TPaintPixels::TCentre &a = g.Centres[k][size_t(from)], &b = g.Centres[k][size_t(to)];
         l.From = a.At;
         l.FromOk = a.Ok;
         l.To = b.At;
