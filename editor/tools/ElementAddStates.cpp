@@ -58,9 +58,7 @@ TModelPoint *TStateAddOp::TakeOrAddPoint(TExtPoint2D Pos, bool &IsNew)
 {
   IsNew = false;
   // Clamped before the search: a point made at the clamped place must be found there next time.
-  TExtPoint2D pos = Clamp(Pos);
-  int parameter = 0, index = -1;
-  const THitKind kind = HitTest(pos, true, parameter, index);
+  auto [kind, pos, parameter, index] = HitAt(Clamp(Pos));
   if (kind == THitKind::Point)
     return HitPoint(kind, index);
   pos = Clamp(pos);
@@ -100,12 +98,17 @@ void TStateAddOp::ContinueAfterToolChange(TModelPoint *From, TToolCode NewTool)
   GetController()->StateForTool(NewTool)->MouseDown(m);
 }
 
+TStateAddOp::TPressHit TStateAddOp::HitAt(TExtPoint2D Pos) const
+{
+  TPressHit hit{THitKind::Nothing, Pos, 0, -1};
+  hit.Kind = HitTest(hit.Pos, true, hit.Parameter, hit.Index);
+  return hit;
+}
+
 TStateAddOp::TPressHit TStateAddOp::PressHit(const TToolMouse &M)
 {
   MakeCurrent();
-  TPressHit hit{THitKind::Nothing, M.Pos(), 0, -1};
-  hit.Kind = HitTest(hit.Pos, true, hit.Parameter, hit.Index);
-  return hit;
+  return HitAt(M.Pos());
 }
 
 bool TStateAddOp::ElementDeleting(const TModelElement *Element)
@@ -265,9 +268,7 @@ void TStateLineAddOp::Release(const TToolMouse &M)
   EraseBand();
   // Clamped before anything is looked for there: an end point already standing at the clamped
   // place is taken instead of a second one made on top of it.
-  TExtPoint2D pos = Clamp(M.Pos());
-  int parameter = 0, index = -1;
-  const THitKind kind = HitTest(pos, true, parameter, index);
+  auto [kind, pos, parameter, index] = HitAt(Clamp(M.Pos()));
   pos = Clamp(pos);
   int found = -1;
   const bool existing = Elements()->FindPointAt(pos, Settings().PointSense * Format(), found);
@@ -326,9 +327,7 @@ void TStatePolyAddOp::Follow(const TToolMouse &M)
 void TStatePolyAddOp::Release(const TToolMouse &M)
 {
   EraseBand();
-  TExtPoint2D pos = Clamp(M.Pos());
-  int parameter = 0, index = -1;
-  const THitKind kind = HitTest(pos, true, parameter, index);
+  auto [kind, pos, parameter, index] = HitAt(Clamp(M.Pos()));
   TModelPoint *hit = HitPoint(kind, index);
   if (hit == FStart && hit) {
     Draw();
@@ -364,9 +363,7 @@ void TStatePolyAddOp::Draw()
 
 TExtPoint2D TStateRectAddOp::CornerAt(TExtPoint2D Pos, TModelPoint *&Existing) const
 {
-  TExtPoint2D pos = Clamp(Pos);
-  int parameter = 0, index = -1;
-  const THitKind kind = HitTest(pos, true, parameter, index);
+  const auto [kind, pos, parameter, index] = HitAt(Clamp(Pos));
   Existing = HitPoint(kind, index);
   return Existing ? Existing->GetPos() : Clamp(pos);
 }
@@ -594,11 +591,9 @@ void TStateBezierAddOp::Draw()
 void TStateSplineAddOp::MouseDown(const TToolMouse &M)
 {
   MakeCurrent();
-  TExtPoint2D pos = Clamp(M.Pos());
-  int parameter = 0, index = -1;
   // A spline passes through a point once: a press on one of its nodes is ignored.
-  const THitKind kind = HitTest(pos, true, parameter, index);
-  TModelPoint *hit = HitPoint(kind, index);
+  const TPressHit pressed = HitAt(Clamp(M.Pos()));
+  TModelPoint *hit = HitPoint(pressed.Kind, pressed.Index);
   if (hit && std::find(FNodes.begin(), FNodes.end(), hit) != FNodes.end())
     return;
   bool isNew = false;

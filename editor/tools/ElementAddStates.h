@@ -41,13 +41,15 @@ protected:
   void CutAt(THitKind Kind, int Index, int Parameter, TModelPoint *Point, Extended Value = 0);
   // Erases the rubber band when it is this state's.
   void EraseOwnBand();
-  // What a press hits, the state made current first; Pos is where the press snapped to.
+  // What is under Pos (HitTest with snapping); Pos is where it snapped to.
   struct TPressHit {
     THitKind Kind;
     TExtPoint2D Pos;
     int Parameter;
     int Index;
   };
+  TPressHit HitAt(TExtPoint2D Pos) const;
+  // What a press hits, the state made current first.
   TPressHit PressHit(const TToolMouse &M);
 };
 
