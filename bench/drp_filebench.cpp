@@ -44,7 +44,9 @@ int main(int argc, char **argv)
     QElapsedTimer timer;
     timer.start();
     auto model = TLwFile::Create<TDrpModel>(nullptr, true, file.fileName());
-    LoadModelFile(*model, file.readAll());
+    // As the window opens a file.
+    TDrpSaveLoader loader;
+    loader.LoadFromStream(model.get(), file);
     Report("load", timer);
 
     timer.restart();

@@ -328,7 +328,10 @@ void TXPStyle::drawComplexControl(ComplexControl Control, const QStyleOptionComp
       const QString text = o->toolButtonStyle == Qt::ToolButtonIconOnly ? QString() : o->text;
       const QIcon icon = o->toolButtonStyle == Qt::ToolButtonTextOnly ? QIcon() : o->icon;
       if (qobject_cast<const QToolBar *>(Widget ? Widget->parentWidget() : nullptr)) {
-        const bool hot = hook->GetHot() && (o->state & State_Enabled);
+        // Hot only while the pointer is over it: a menu that opened from it took the pointer away
+        // without the button ever hearing that it left.
+        const bool hot = (o->state & State_MouseOver) && (o->state & State_Enabled) &&
+                         Widget->rect().contains(Widget->mapFromGlobal(QCursor::pos()));
         QIcon::Mode mode = QIcon::Normal;
         if (hot && !icon.availableSizes(QIcon::Active).isEmpty())
           mode = QIcon::Active;
@@ -353,6 +356,16 @@ void TXPStyle::drawComplexControl(ComplexControl Control, const QStyleOptionComp
         b.Hot = at.x() >= 0 && at.y() >= 0 && at.x() <= o->rect.width() && at.y() <= o->rect.height();
       }
       FOwner->PaintSpeedButton(*P, b);
+      // A scroll button (of tabs that do not fit) shows its arrow on the face.
+      if ((o->features & QStyleOptionToolButton::Arrow) && o->arrowType != Qt::NoArrow) {
+        QStyleOption arrow(*o);
+        arrow.rect = o->rect.adjusted(3, 3, -3, -3);
+        const PrimitiveElement kind = o->arrowType == Qt::LeftArrow    ? PE_IndicatorArrowLeft
+                                      : o->arrowType == Qt::RightArrow ? PE_IndicatorArrowRight
+                                      : o->arrowType == Qt::UpArrow    ? PE_IndicatorArrowUp
+                                                                       : PE_IndicatorArrowDown;
+        QProxyStyle::drawPrimitive(kind, &arrow, P, Widget);
+      }
       return;
     }
     break;
@@ -528,7 +541,9 @@ QSize TXPStyle::sizeFromContents(ContentsType Type, const QStyleOption *Option, 
   case CT_MenuItem:
   case CT_MenuBarItem:
     if (const auto *o = qstyleoption_cast<const QStyleOptionMenuItem *>(Option)) {
-      if (PlainItem(Widget, o, false))
+      // A combo box's list rows come as menu items too, proposed as tall as the whole list.
+      if ((!qobject_cast<const QMenu *>(Widget) && !qobject_cast<const QMenuBar *>(Widget)) ||
+          PlainItem(Widget, o, false))
         break;
       return FOwner->MeasureMenuItem(MenuItem(o, Widget), Size);
     }

@@ -7,6 +7,7 @@
 #include "AtomicSave.h"
 #include "ByteStream.h"
 #include "Cp1251.h"
+#include "TextTranslation.h"
 
 #include <QDir>
 #include <QFile>
@@ -265,8 +266,10 @@ void TSizeTablesWrite::Execute(TSizeTables *Tables)
 {
   const QStringList clashes = Tables->GetMeasures()->AbbreviationClashes();
   if (!clashes.isEmpty())
+    // Each line in the chosen language: the lines with names in them are no text the table knows whole.
     throw ESizeTablesError(
-        "Каталогът не е записан: всяко измерение трябва да има съкращение, различно от тези на другите.\n" +
+        TranslateText(QStringLiteral("Каталогът не е записан: всяко измерение трябва да има "
+                                     "съкращение, различно от тези на другите.\n")) +
         clashes.join('\n'));
   if (!Tables->GetFailedFile().isEmpty() && SameFile(Tables->GetFailedFile(), FFileName) &&
       QFileInfo::exists(FFileName))

@@ -2,6 +2,7 @@
 // abbreviation and the table edits that keep every table square. The file side is in
 // SizeTablesFile.cpp.
 #include "uSizeTables.h"
+#include "TextTranslation.h"
 
 #include <QHash>
 #include <algorithm>
@@ -114,7 +115,7 @@ QStringList TMeasureList::AbbreviationClashes() const
   for (int i = 0; i < GetCount(); ++i) {
     const TMeasure *m = Items(i);
     if (m->GetAbbreviation().trimmed().isEmpty()) {
-      lines << QString("\"%1\": без съкращение").arg(m->GetName());
+      lines << TranslateText(QStringLiteral("\"%1\": без съкращение")).arg(m->GetName());
       continue;
     }
     const QString key = AbbreviationKey(m->GetAbbreviation());
@@ -130,7 +131,7 @@ QStringList TMeasureList::AbbreviationClashes() const
     QStringList names;
     for (const TMeasure *m : group)
       names << label(m);
-    lines << QString("%1: еднакви съкращения").arg(names.join(", "));
+    lines << TranslateText(QStringLiteral("%1: еднакви съкращения")).arg(names.join(", "));
   }
   return lines;
 }

@@ -37,12 +37,15 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QMenu>
+#include <QPointer>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTranslator>
 #include <QUrl>
 #include <cmath>
 
@@ -51,6 +54,33 @@ namespace {
 // The pages of the maker's web site that the two internet actions open.
 const char UpdatesAddress[] = "https://www.draperon.example/updates";
 const char InternetAddress[] = "https://www.draperon.example/";
+
+// Qt's own dialogs and their questions (a file name that is not there) in the chosen language,
+// from Qt's translations where the system has them.
+void FollowQtTexts(TLanguageIndex Language)
+{
+  static QPointer<QTranslator> installed;
+  static int current = -1;
+  if (current == Language)
+    return;
+  current = Language;
+  if (installed) {
+    QCoreApplication::removeTranslator(installed);
+    delete installed;
+  }
+  QString code = LanguageCode(Language).toLower();
+  code = code == QLatin1String("gr")   ? QStringLiteral("el")
+         : code == QLatin1String("tu") ? QStringLiteral("tr")
+                                       : code;
+  auto *translator = new QTranslator(QCoreApplication::instance());
+  if (code != QLatin1String("en") && translator->load(QStringLiteral("qtbase_") + code,
+                                                      QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QCoreApplication::installTranslator(translator);
+    installed = translator;
+  } else {
+    delete translator;
+  }
+}
 
 // Menu entries and tool buttons bound to the page frames' actions: entry, page, action.
 struct TBinding {
@@ -512,6 +542,10 @@ void TfrmDraperonDesigner1::AfterTranslate()
   for (TfamElementLists *lists : findChildren<TfamElementLists *>())
     lists->pcElementsChange();
   RefreshToolsCaption();
+  if (const TdmTranslate *module = FindTranslateModule())
+    FollowQtTexts(module->GetLanguage());
+  // The file menus were filled before the first translation.
+  fmMain.RebuildMenus();
   UpdateModifiedState();
 }
 

@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QToolButton>
+#include <QWheelEvent>
 
 namespace {
 
@@ -69,6 +70,33 @@ void HostOperations(TElementOpController &Controller, QWidget *Page)
         sizes->SetViewExtent(Width, Height);
   };
 }
+
+// A Ctrl+wheel zoom in any of a page's views leaves a scale that is none of the scale box's
+// entries, as a rectangle zoom does.
+class TWheelZoomWatch : public QObject {
+public:
+  explicit TWheelZoomWatch(QWidget *Page) : QObject(Page), FPage(Page)
+  {
+    // The wheel reaches a view through its viewport.
+    for (TLwFormatControl *view : Page->findChildren<TLwFormatControl *>())
+      view->viewport()->installEventFilter(this);
+  }
+
+protected:
+  bool eventFilter(QObject *, QEvent *Event) override
+  {
+    if (Event->type() == QEvent::Wheel) {
+      const auto *wheel = static_cast<QWheelEvent *>(Event);
+      if ((wheel->modifiers() & Qt::ControlModifier) && wheel->angleDelta().y() != 0)
+        if (TfrmDraperonDesigner1 *w = WindowOf(FPage))
+          w->cbFormat->setCurrentIndex(-1);
+    }
+    return false;
+  }
+
+private:
+  QWidget *FPage;
+};
 
 // The sizes sheet, then the size-rule editor making a new rule of the selected points; the
 // model's modified state and the sizes view follow what the editor changed.
@@ -245,6 +273,7 @@ using TMarkersPageHost = TPageHost<IMarkersPageHost, TfamPlatna>;
 void HostPage(TfamElements &Page)
 {
   Page.SetHost(new TPlanPageHost(Page));
+  new TWheelZoomWatch(&Page);
   if (TElementOpController *controller = Page.GetController())
     HostOperations(*controller, &Page);
 }
@@ -252,6 +281,7 @@ void HostPage(TfamElements &Page)
 void HostPage(TfamParts &Page)
 {
   Page.SetHost(new TPartsPageHost(Page, TMainPage::Parts));
+  new TWheelZoomWatch(&Page);
   if (TPartOperations *operations = Page.GetOperations())
     HostOperations(*operations, &Page);
 }
@@ -259,11 +289,13 @@ void HostPage(TfamParts &Page)
 void HostPage(TfamSizes &Page)
 {
   Page.SetHost(new TSizesPageHost(Page, TMainPage::Sizes));
+  new TWheelZoomWatch(&Page);
 }
 
 void HostPage(TfamPlatna &Page)
 {
   Page.SetHost(new TMarkersPageHost(Page, TMainPage::Markers));
+  new TWheelZoomWatch(&Page);
 }
 
 void TfrmDraperonDesigner1::ForgetModelDialogs(TDrpModel *Model)

@@ -68,6 +68,9 @@ int PrintPages(TDrpModel &Model, QPagedPaintDevice &Device, int MaxPages)
     throw Exception(
         QStringLiteral("The plan needs %1 pages at 1:%2").arg(int64_t(columns) * rows).arg(int(format)));
   TCanvas canvas(&Device);
+  // A device that cannot start painting would be asked again for every element drawn.
+  if (!canvas.Painter())
+    throw Exception(QStringLiteral("Печатът не може да започне."));
   TExtCanvas ext(&canvas);
   ext.Scale = scale;
   const TModelSizeList &sizes = *Model.GetSizes();
@@ -114,9 +117,12 @@ int PrintModelPlan(TDrpModel &Model, QPagedPaintDevice &Device, int MaxPages)
 namespace {
 
 // Points Printer at the printer of the printer settings; without one it keeps the system's default.
+// With no printer at all there is nothing to print on: said before anything is drawn.
 void ChoosePrinter(QPrinter &Printer)
 {
   const QStringList printers = QPrinterInfo::availablePrinterNames();
+  if (printers.isEmpty() || !Printer.isValid())
+    throw Exception(QStringLiteral("Няма достъпен принтер."));
   const int index = GetPrinterIndex();
   if (index >= 0 && index < printers.size())
     Printer.setPrinterName(printers[index]);
@@ -221,6 +227,7 @@ bool ExportModelPlan(TDrpModel &Model)
   TFileDialogRequest request;
   request.Filter = QStringLiteral("Bitmaps (*.bmp)|*.bmp|Auto CAD(*.dxf)|*.dxf|");
   request.DefaultExt = QStringLiteral("dxf");
+  request.FilterIndex = 2;
   request.FileName = QFileInfo(Model.GetFileName()).completeBaseName() + QStringLiteral(".dxf");
   const std::optional<QString> name = FileDialogService().SaveFileName(request);
   if (!name)

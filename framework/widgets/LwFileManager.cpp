@@ -412,6 +412,13 @@ void TLwFileManager::SetMenuOpened(QMenu *Value)
   RebuildOpenedMenu();
 }
 
+void TLwFileManager::RebuildMenus()
+{
+  FOpenedShown = nullptr;
+  RebuildOpenedMenu();
+  RebuildReopenMenu();
+}
+
 void TLwFileManager::RebuildOpenedMenu()
 {
   if (FDestroying || !FMenuOpened)

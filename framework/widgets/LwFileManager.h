@@ -69,6 +69,8 @@ public:
   void SetMenuReopen(QMenu *Value);
   QMenu *GetMenuOpened() const;
   void SetMenuOpened(QMenu *Value);
+  // Both menus made again, so their empty entry shows in the current language.
+  void RebuildMenus();
 
   TNotifyEvent OnBeforeIndexChange;
   TNotifyEvent OnFileIndexChange;

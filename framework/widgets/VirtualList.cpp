@@ -64,7 +64,10 @@ bool TVirtualListModel::setData(const QModelIndex &Index, const QVariant &Value,
 {
   if (Role != Qt::EditRole || !HasRow(Index) || !OnNewText)
     return false;
-  OnNewText(Index.row(), Value.toString());
+  // The editor hands back its text however it closes: an unchanged name is no change.
+  const QString text = Value.toString();
+  if (!OnGetText || text != OnGetText(Index.row()))
+    OnNewText(Index.row(), text);
   return true;
 }
 

@@ -50,7 +50,7 @@ public:
   void Repaint() { RepaintRows({Qt::DisplayRole, Qt::EditRole}); }
 
   std::function<QString(int Index)> OnGetText;
-  // Assigned: items are editable in place, and a typed text arrives here.
+  // Assigned: items are editable in place, and a typed text that differs from the item's arrives here.
   std::function<void(int Index, const QString &Text)> OnNewText;
 
   QVariant data(const QModelIndex &Index, int Role = Qt::DisplayRole) const override;

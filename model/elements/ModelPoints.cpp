@@ -127,6 +127,24 @@ void TModelPoint::SetDY(int SizeIndex, Extended AValue)
   CheckedEntry(SizeIndex)->SetDY(AValue);
 }
 
+void TModelPoint::SetOffset(int SizeIndex, Extended ADX, Extended ADY)
+{
+  TModelPointSize *entry = CheckedEntry(SizeIndex);
+  if (entry->FDX == ADX && entry->FDY == ADY)
+    return;
+  entry->FDX = ADX;
+  entry->FDY = ADY;
+  entry->SetModified(true);
+  entry->Place();
+  const bool cached = FPositionsValid && size_t(SizeIndex) < FPositions.size();
+  PositionsChanged();
+  if (cached) {
+    FPositions[size_t(SizeIndex)] = TExtPoint2D{entry->GetAbsX(), entry->GetAbsY()};
+    FPositionsValid = true;
+  }
+  NotifyChanged();
+}
+
 void TModelPoint::SetXY(Extended AX, Extended AY)
 {
   if (AX == FX && AY == FY)

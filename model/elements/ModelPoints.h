@@ -94,6 +94,8 @@ public:
   Extended GetDY(int SizeIndex) const;
   void SetDX(int SizeIndex, Extended AValue);
   void SetDY(int SizeIndex, Extended AValue);
+  // Both offsets at a size at once: one notice, and the cached positions of the other sizes stay.
+  void SetOffset(int SizeIndex, Extended ADX, Extended ADY);
 
   const QString &GetExtraInfo() const { return FExtraInfo; }
   void SetExtraInfo(const QString &AValue);

@@ -8,6 +8,7 @@
 #include "markers/MarkerPieces.h"
 
 #include <QBuffer>
+#include <QFileDevice>
 #include <QIODevice>
 
 #include <algorithm>
@@ -113,6 +114,22 @@ bool TDrpSaveLoader::CanHandle(TLwFile *File)
 
 void TDrpSaveLoader::LoadFromStream(TLwFile *File, QIODevice &Stream)
 {
+  // A file is read where it lies: a model of hundreds of megabytes is not held twice.
+  if (auto *file = qobject_cast<QFileDevice *>(&Stream)) {
+    const qint64 at = file->pos(), size = file->size() - at;
+    if (uchar *mapped = size > 0 ? file->map(at, size) : nullptr) {
+      const QByteArray bytes =
+          QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), qsizetype(size));
+      try {
+        LoadModelFile(*static_cast<TDrpModel *>(File), bytes);
+      } catch (...) {
+        file->unmap(mapped);
+        throw;
+      }
+      file->unmap(mapped);
+      return;
+    }
+  }
   // The read fills exactly what it returns: a shorter file than the last (or one cut short while
   // it is read) never shows the last one's bytes.
   FBytes.resize(Stream.isSequential() ? 0 : std::max<qint64>(Stream.size() - Stream.pos(), 0));

@@ -1,8 +1,6 @@
-// The construction kinds and the argument evaluator of the plan's formulas. Every name is found
-// by hash, never by a scan per operand: through the name indexes of the element lists and the
-// measure list, or, once a run asks for many names of a kind, through an index the run makes of
-// that list (TFormulaNameCache). What each formula found is kept for its runs at the other sizes
-// until a name changes.
+// The construction kinds, the compiled arguments and the name table of the plan's formulas. A
+// line's arguments are compiled when it is parsed; a run reads what the names denote from the
+// table, which follows the lists' names stamps, and evaluates numbers.
 #include "formulas/FormulasDrp.h"
 
 #include "NumberText.h"
@@ -12,383 +10,9 @@
 #include "measures/uModelMeasures.h"
 
 #include <QStringView>
-#include <QVarLengthArray>
 #include <algorithm>
 #include <cmath>
 #include <vector>
-
-namespace {
-
-// Names compared as the element lists compare them: letter case ignored, lowered unit by unit
-// (a name with a letter that lowers to two units or lies outside the basic plane is lowered
-// whole, as the lists do), or exactly for measures. Two names are the same when their keys are.
-struct TNameRule {
-  using TKey = QVarLengthArray<char16_t, 32>;
-  bool IgnoreCase = false;
-
-  static char16_t Lower(QChar C)
-  {
-    const char16_t u = C.unicode();
-    if (u < 0x80)
-      return u >= 'A' && u <= 'Z' ? char16_t(u + 32) : u;
-    return char16_t(QChar::toLower(char32_t(u)));
-  }
-  static bool LowersByUnit(QStringView Name)
-  {
-    return std::none_of(Name.begin(), Name.end(),
-                        [](QChar c) { return c.isSurrogate() || c.unicode() == 0x130; });
-  }
-  // Into Key, which is cleared first; nothing is allocated for a short name.
-  void MakeKey(QStringView Name, TKey &Key) const
-  {
-    Key.clear();
-    if (!IgnoreCase || LowersByUnit(Name)) {
-      Key.reserve(Name.size());
-      for (QChar c : Name)
-        Key.append(IgnoreCase ? Lower(c) : c.unicode());
-      return;
-    }
-    const QString folded = TElementNameIndex::Fold(Name.toString());
-    Key.append(reinterpret_cast<const char16_t *>(folded.constData()), folded.size());
-  }
-  // The element lists' name hash: names are short, and it needs no seed.
-  static uint32_t Hash(const TKey &Key)
-  {
-    uint64_t h = NameHash::Basis;
-    for (char16_t c : Key)
-      h = NameHash::Step(h, c);
-    return NameHash::Finish(h);
-  }
-};
-
-} // namespace
-
-// The names of a run. A run asks for a good part of the plan's names, most of them several times,
-// so once a run has asked for one kind of name often enough, it indexes that whole list in a flat
-// table of positions. The table outlives the run while its list's names stamp stays: a model is
-// run for the base and every size in turn, and names change far more rarely than that.
-class TFormulaNameCache {
-public:
-  enum TKind : uint8_t { kPoint, kLine, kCurve, kMeasure, KindCount };
-
-  explicit TFormulaNameCache(const TModelPlan &APlan) : FPlan(APlan) {}
-
-  // Runs nest only through a refused inner run; the outermost one owns the indexes.
-  void Begin() { ++FDepth; }
-  void End();
-  // The plan's object of that kind and name, or nullptr.
-  TObject *Find(TKind Kind, QStringView Name);
-
-  // The formulas were parsed into Count actions: what their runs remembered goes.
-  void Parsed(int Count);
-  // The action at that position runs next at the size: what it asks for is remembered for its
-  // next runs, and what later actions asked for last time is fetched ahead.
-  void ActionStarting(int Action, int SizeIndex, const QString &ResultName);
-
-private:
-  // What one action asked for and found. An action asks for the same names in every run, so
-  // its next run reads them here, in a short run of entries next to the previous action's,
-  // rather than probing the indexes all over memory. Any names stamp moving forgets them all.
-  struct TMemoEntry {
-    static constexpr int KeySize = 10;
-    TObject *Object;
-    uint8_t Kind;
-    uint8_t Size;
-    // The action's result name: the action writes into the object.
-    bool Result;
-    char16_t Key[KeySize];
-  };
-  struct TMemoRange {
-    uint32_t Begin = 0;
-    uint32_t Count = 0;
-    // The range belongs to the memo filled since the stamps were taken at this epoch.
-    uint64_t Epoch = 0;
-  };
-  TObject *Remembered(TKind Kind, QStringView Name);
-  void ForgetMemo();
-  void Prefetch(int Action, int SizeIndex, int Stage) const;
-
-  // A name's key in the index's own text, its hash and its object: a probe reads the table
-  // and that text, both compact, and nothing scattered over the model.
-  struct TSlot {
-    TObject *Object = nullptr;
-    uint32_t Offset = 0;
-    uint32_t Size = 0;
-    uint32_t Hash = 0;
-  };
-  struct TIndex {
-    // Open addressing, a null object for a free slot; the first position of a name wins.
-    std::vector<TSlot> Slots;
-    std::vector<char16_t> Text;
-    int Lookups = 0;
-    bool Built = false;
-    // The list's names stamp the table was built at.
-    uint64_t Stamp = 0;
-  };
-
-  int Count(TKind Kind) const;
-  uint64_t Stamp(TKind Kind) const;
-  const QString &NameAt(TKind Kind, int Position) const;
-  TObject *Indexed(TKind Kind, QStringView Name);
-  static bool Matches(const TIndex &Index, const TSlot &Slot, const TNameRule::TKey &Key);
-  int Direct(TKind Kind, QStringView Name) const;
-  void Build(TKind Kind);
-  TObject *At(TKind Kind, int Position) const;
-
-  const TModelPlan &FPlan;
-  TIndex FIndexes[KindCount];
-  int FDepth = 0;
-  std::vector<TMemoEntry> FMemo;
-  std::vector<TMemoRange> FRanges;
-  uint64_t FMemoStamps[KindCount] = {};
-  uint64_t FEpoch = 1;
-  int FAction = -1;
-  QStringView FResultName;
-};
-
-void TFormulaNameCache::Parsed(int Count)
-{
-  FRanges.assign(size_t(Count), TMemoRange{});
-  ForgetMemo();
-}
-
-void TFormulaNameCache::ForgetMemo()
-{
-  FMemo.clear();
-  ++FEpoch;
-  for (int kind = 0; kind < KindCount; ++kind)
-    FMemoStamps[kind] = Stamp(TKind(kind));
-}
-
-void TFormulaNameCache::ActionStarting(int Action, int SizeIndex, const QString &ResultName)
-{
-  FAction = Action;
-  FResultName = ResultName;
-  // The run is bound by memory: each action reads a few points and lines far apart, and each
-  // of those leads to its position or entry elsewhere. Asking in stages well ahead lets those
-  // reads overlap.
-  if (FMemoStamps[kPoint] != Stamp(kPoint) || FMemoStamps[kLine] != Stamp(kLine))
-    ForgetMemo();
-  constexpr int Ahead = 4;
-  for (int level = 0; level < 3; ++level)
-    Prefetch(Action + (3 - level) * Ahead, SizeIndex, level);
-}
-
-void TFormulaNameCache::Prefetch(int Action, int SizeIndex, int Level) const
-{
-  if (size_t(Action) >= FRanges.size() || FRanges[size_t(Action)].Epoch != FEpoch)
-    return;
-  const TMemoRange &range = FRanges[size_t(Action)];
-  for (uint32_t i = range.Begin; i < range.Begin + range.Count; ++i) {
-    const TMemoEntry &entry = FMemo[i];
-    if (!entry.Object)
-      continue;
-    if (entry.Kind == kPoint) {
-      // A point read needs two levels: they are asked for with the last two.
-      const auto *point = static_cast<const TModelPoint *>(entry.Object);
-      if (Level > 0)
-        point->PrefetchForRun(SizeIndex, Level - 1, false);
-      if (entry.Result)
-        point->PrefetchForRun(SizeIndex, Level, true);
-    } else if (entry.Kind == kLine) {
-      // A line's ends are read, never written.
-      const auto *line = static_cast<const TModelLine *>(entry.Object);
-      if (Level == 0) {
-        line->PrefetchEnds();
-        continue;
-      }
-      for (const TModelPoint *end : {line->GetFirstPoint(), line->GetSecondPoint()})
-        if (end)
-          end->PrefetchForRun(SizeIndex, Level - 1, false);
-    }
-  }
-}
-
-TObject *TFormulaNameCache::Remembered(TKind Kind, QStringView Name)
-{
-  if (FMemoStamps[Kind] != Stamp(Kind))
-    ForgetMemo();
-  TMemoRange &range = FRanges[size_t(FAction)];
-  if (range.Epoch != FEpoch)
-    range = TMemoRange{uint32_t(FMemo.size()), 0, FEpoch};
-  const auto *key = reinterpret_cast<const char16_t *>(Name.data());
-  const auto begin = FMemo.begin() + range.Begin, end = begin + range.Count;
-  for (auto e = begin; e != end; ++e)
-    if (e->Kind == Kind && e->Size == Name.size() && std::equal(key, key + Name.size(), e->Key))
-      return e->Object;
-  TObject *found = Indexed(Kind, Name);
-  // Only the last action's range can grow; another one asking anew (after a failure cut its
-  // earlier runs short) goes without.
-  if (range.Begin + range.Count == FMemo.size()) {
-    TMemoEntry &entry = FMemo.emplace_back();
-    entry.Object = found;
-    entry.Kind = Kind;
-    entry.Size = uint8_t(Name.size());
-    entry.Result = Name == FResultName;
-    std::copy(key, key + Name.size(), entry.Key);
-    ++range.Count;
-  }
-  return found;
-}
-
-void TFormulaNameCache::End()
-{
-  if (--FDepth > 0)
-    return;
-  FAction = -1;
-  FResultName = {};
-  // What a run asked without indexing counts afresh in the next one.
-  for (TIndex &index : FIndexes)
-    if (!index.Built)
-      index.Lookups = 0;
-}
-
-TObject *TFormulaNameCache::Find(TKind Kind, QStringView Name)
-{
-  if (FDepth > 0)
-    return size_t(FAction) < FRanges.size() && Name.size() <= TMemoEntry::KeySize ? Remembered(Kind, Name)
-                                                                                  : Indexed(Kind, Name);
-  const int i = Direct(Kind, Name);
-  return i < 0 ? nullptr : At(Kind, i);
-}
-
-int TFormulaNameCache::Count(TKind Kind) const
-{
-  switch (Kind) {
-  case kPoint:
-    return FPlan.GetPoints()->GetCount();
-  case kLine:
-    return FPlan.GetLines()->GetCount();
-  case kCurve:
-    return FPlan.GetBeziers()->GetCount();
-  default:
-    return FPlan.GetMeasures()->Count();
-  }
-}
-
-const QString &TFormulaNameCache::NameAt(TKind Kind, int Position) const
-{
-  if (Kind == kMeasure)
-    return FPlan.GetMeasures()->GetNames()[Position];
-  return FPlan.ListOfType(Kind == kPoint  ? etPoint
-                          : Kind == kLine ? etLine
-                                          : etBezier)
-      ->GetElement(Position)
-      ->GetName();
-}
-
-uint64_t TFormulaNameCache::Stamp(TKind Kind) const
-{
-  switch (Kind) {
-  case kPoint:
-    return FPlan.GetPoints()->GetNamesStamp();
-  case kLine:
-    return FPlan.GetLines()->GetNamesStamp();
-  case kCurve:
-    return FPlan.GetBeziers()->GetNamesStamp();
-  default:
-    return FPlan.GetMeasures()->GetNamesStamp();
-  }
-}
-
-TObject *TFormulaNameCache::Indexed(TKind Kind, QStringView Name)
-{
-  TIndex &index = FIndexes[Kind];
-  if (index.Built && index.Stamp != Stamp(Kind)) {
-    index.Slots.clear();
-    index.Text.clear();
-    index.Lookups = 0;
-    index.Built = false;
-  }
-  // Indexing a list costs about as much as looking up a thirtieth of its names one by one.
-  if (!index.Built && ++index.Lookups > Count(Kind) / 32 + 4)
-    Build(Kind);
-  if (!index.Built) {
-    const int i = Direct(Kind, Name);
-    return i < 0 ? nullptr : At(Kind, i);
-  }
-  TNameRule::TKey key;
-  TNameRule{Kind != kMeasure}.MakeKey(Name, key);
-  const uint32_t hash = TNameRule::Hash(key);
-  const size_t mask = index.Slots.size() - 1;
-  for (size_t i = hash & mask;; i = (i + 1) & mask) {
-    const TSlot &slot = index.Slots[i];
-    if (!slot.Object || (slot.Hash == hash && Matches(index, slot, key)))
-      return slot.Object;
-  }
-}
-
-bool TFormulaNameCache::Matches(const TIndex &Index, const TSlot &Slot, const TNameRule::TKey &Key)
-{
-  return Slot.Size == uint32_t(Key.size()) &&
-         std::equal(Key.begin(), Key.end(), Index.Text.begin() + ptrdiff_t(Slot.Offset));
-}
-
-int TFormulaNameCache::Direct(TKind Kind, QStringView View) const
-{
-  const QString Name = View.toString();
-  switch (Kind) {
-  case kPoint:
-    return FPlan.GetPoints()->IndexOfName(Name);
-  case kLine:
-    return FPlan.IndexOfLine(Name);
-  case kCurve:
-    return FPlan.IndexOfBezier(Name);
-  default:
-    return FPlan.IndexOfMeasure(Name);
-  }
-}
-
-void TFormulaNameCache::Build(TKind Kind)
-{
-  TIndex &index = FIndexes[Kind];
-  const int count = Count(Kind);
-  size_t size = 16;
-  while (size < size_t(count) * 2)
-    size *= 2;
-  index.Slots.assign(size, TSlot{});
-  index.Text.clear();
-  const TNameRule rule{Kind != kMeasure};
-  TNameRule::TKey key;
-  const size_t mask = size - 1;
-  // The names lie in the elements, all over the model: each is asked for ahead, first where it
-  // is held and then its text.
-  constexpr int Ahead = 8;
-  for (int position = 0; position < count; ++position) {
-    if (position + 2 * Ahead < count)
-      __builtin_prefetch(&NameAt(Kind, position + 2 * Ahead));
-    if (position + Ahead < count)
-      __builtin_prefetch(NameAt(Kind, position + Ahead).constData());
-    rule.MakeKey(NameAt(Kind, position), key);
-    const uint32_t hash = TNameRule::Hash(key);
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
-      TSlot &slot = index.Slots[i];
-      if (!slot.Object) {
-        slot = {At(Kind, position), uint32_t(index.Text.size()), uint32_t(key.size()), hash};
-        index.Text.insert(index.Text.end(), key.begin(), key.end());
-        break;
-      }
-      if (slot.Hash == hash && Matches(index, slot, key))
-        break;
-    }
-  }
-  index.Built = true;
-  index.Stamp = Stamp(Kind);
-}
-
-TObject *TFormulaNameCache::At(TKind Kind, int Position) const
-{
-  switch (Kind) {
-  case kPoint:
-    return FPlan.GetPoints()->GetPoint(Position);
-  case kLine:
-    return FPlan.GetLines()->GetLine(Position);
-  case kCurve:
-    return FPlan.GetBeziers()->GetCurve(Position);
-  default:
-    return FPlan.GetMeasures()->Get(Position);
-  }
-}
 
 namespace {
 
@@ -442,54 +66,6 @@ Extended LineLength(const TModelPlan &Plan, const TModelLine &Line, int SizeInde
   return get2PointsLen(a, b);
 }
 
-// The value a name stands for in an argument without operators: the later kind wins, so the
-// kinds are tried from the last.
-bool NameValue(const TModelFormulas &Formulas, QStringView Name, bool XFlag, Extended &Value)
-{
-  const TModelPlan &plan = *Formulas.GetPlan();
-  const int size = Formulas.GetSizeIndex();
-  if (const TModelMeasure *m = Formulas.FindMeasure(Name)) {
-    Value = MeasureValue(*m, size);
-    return true;
-  }
-  if (const TModelCurve *c = Formulas.FindCurve(Name)) {
-    const TPointsArray polygon = c->GetControlPolygon(size);
-    Value = BezierCurveLen(polygon.data(), int32_t(polygon.size()));
-    return true;
-  }
-  if (const TModelLine *l = Formulas.FindLine(Name)) {
-    Value = LineLength(plan, *l, size);
-    return true;
-  }
-  if (const TModelPoint *p = Formulas.FindPoint(Name)) {
-    const TExtPoint2D pos = plan.GetPointAtSize(p, size);
-    Value = XFlag ? pos.X : pos.Y;
-    return true;
-  }
-  return false;
-}
-
-// The value an operand of an expression stands for: a point first, then a measure, then a line.
-bool OperandValue(const TModelFormulas &Formulas, QStringView Name, bool XFlag, Extended &Value)
-{
-  const TModelPlan &plan = *Formulas.GetPlan();
-  const int size = Formulas.GetSizeIndex();
-  if (const TModelPoint *p = Formulas.FindPoint(Name)) {
-    const TExtPoint2D pos = plan.GetPointAtSize(p, size);
-    Value = XFlag ? pos.X : pos.Y;
-    return true;
-  }
-  if (const TModelMeasure *m = Formulas.FindMeasure(Name)) {
-    Value = MeasureValue(*m, size);
-    return true;
-  }
-  if (const TModelLine *l = Formulas.FindLine(Name)) {
-    Value = LineLength(plan, *l, size);
-    return true;
-  }
-  return false;
-}
-
 bool IsOperator(QChar C)
 {
   switch (C.unicode()) {
@@ -505,118 +81,176 @@ bool IsOperator(QChar C)
   }
 }
 
-// Writes a value into an expression in the calculator's own number form: positional, "." as the
-// decimal mark, and in parentheses when negative, since a power's operand takes no sign.
-void AppendNumber(QString &Expression, double Value)
+Extended CurveLength(const TModelCurve &Curve, int SizeIndex)
 {
-  if (!std::isfinite(Value))
-    throw ECalculate("Floating point overflow");
-  if (std::signbit(Value)) {
-    Expression += QLatin1Char('(');
-    Expression += NumberToText(Value);
-    Expression += QLatin1Char(')');
-  } else
-    Expression += NumberToText(Value);
+  const TPointsArray polygon = Curve.GetControlPolygon(SizeIndex);
+  return BezierCurveLen(polygon.data(), int32_t(polygon.size()));
+}
+
+Extended PointCoordinate(const TModelPlan &Plan, const TModelPoint &Point, int SizeIndex, bool XFlag)
+{
+  const TExtPoint2D pos = Plan.GetPointAtSize(&Point, SizeIndex);
+  return XFlag ? pos.X : pos.Y;
 }
 
 } // namespace
 
 Extended EvaluateArgument(TModelFormulas &Formulas, const QString &Text, bool XFlag)
 {
-  const QString text = RemoveBlanks(Text);
-  if (!std::any_of(text.begin(), text.end(), [](QChar c) {
+  const TFormulaArgCode code = Formulas.Compile(RemoveBlanks(Text));
+  Formulas.CheckNames();
+  return Formulas.Evaluate(code, XFlag);
+}
+
+TFormulaArgCode TModelFormulas::Compile(const QString &Text)
+{
+  TFormulaArgCode code;
+  code.IsTrue = Text == QLatin1String("True");
+  code.IsUpperTrue = Text.toUpper() == QLatin1String("TRUE");
+  code.WholeName = NameIndex(Text);
+  if (const qsizetype bracket = Text.indexOf(QLatin1Char('[')); bracket >= 0) {
+    code.BracketName = NameIndex(Text.left(bracket));
+    code.BracketChar = bracket + 1 < Text.size() ? Text[bracket + 1] : QChar();
+  }
+  if (Text.isEmpty())
+    return code;
+  if (!std::any_of(Text.begin(), Text.end(), [](QChar c) {
         return c == QLatin1Char('*') || c == QLatin1Char('/') || c == QLatin1Char('-') ||
                c == QLatin1Char('+');
       })) {
-    Extended value = 0;
-    if (text.isEmpty() || TextToNumber(text, value) || NameValue(Formulas, text, XFlag, value))
-      return value;
-    NamesNothing(text);
+    code.Form = TextToNumber(Text, code.Value) ? TFormulaArgCode::Number : TFormulaArgCode::Name;
+    return code;
   }
-
-  QString expression;
-  expression.reserve(text.size() + 32);
+  code.Form = TFormulaArgCode::Expression;
+  std::vector<TCalcProgram::TPiece> pieces;
   qsizetype start = 0;
-  for (qsizetype i = 0; i <= text.size(); ++i) {
-    if (i < text.size() && !IsOperator(text[i]))
+  for (qsizetype i = 0; i <= Text.size(); ++i) {
+    if (i < Text.size() && !IsOperator(Text[i]))
       continue;
-    const QStringView operand = QStringView(text).mid(start, i - start);
-    double number = 0;
-    Extended value = 0;
+    const QStringView operand = QStringView(Text).mid(start, i - start);
+    TCalcProgram::TPiece piece;
     if (operand.isEmpty()) {
-      // Nothing between two operators or brackets.
-    } else if (TextToNumber(operand, number)) {
-      AppendNumber(expression, number);
-    } else if (OperandValue(Formulas, operand, XFlag, value)) {
-      AppendNumber(expression, double(value));
+      piece.Kind = TCalcProgram::TPiece::Empty;
+    } else if (TextToNumber(operand, piece.Value)) {
+      piece.Kind = TCalcProgram::TPiece::Number;
     } else {
-      Formulas.GetPlan()->SetCurrentElement(0);
-      NamesNothing(operand.toString());
+      piece.Kind = TCalcProgram::TPiece::Slot;
+      code.Operands.push_back(NameIndex(operand.toString()));
     }
-    if (i < text.size())
-      expression += text[i];
+    piece.After = i < Text.size() ? Text[i] : QChar();
+    pieces.push_back(piece);
     start = i + 1;
   }
-  TCalculator &calculator = *Formulas.GetCalculator();
-  calculator.SetExpression(expression);
-  return calculator.Calculate();
+  code.Program.Compile(pieces);
+  if (FSlots.size() < code.Operands.size())
+    FSlots.resize(code.Operands.size());
+  if (FStack.size() < size_t(code.Program.StackSize()))
+    FStack.resize(size_t(code.Program.StackSize()));
+  return code;
+}
+
+Extended TModelFormulas::Evaluate(const TFormulaArgCode &Code, bool XFlag)
+{
+  const TModelPlan &plan = *GetPlan();
+  switch (Code.Form) {
+  case TFormulaArgCode::Empty:
+    return 0;
+  case TFormulaArgCode::Number:
+    return Code.Value;
+  case TFormulaArgCode::Name: {
+    // The later kind wins, so the kinds are tried from the last.
+    const TFormulaName &name = Name(Code.WholeName);
+    if (name.Measure)
+      return MeasureValue(*name.Measure, FSizeIndex);
+    if (name.Curve)
+      return CurveLength(*name.Curve, FSizeIndex);
+    if (name.Line)
+      return LineLength(plan, *name.Line, FSizeIndex);
+    if (name.Point)
+      return PointCoordinate(plan, *name.Point, FSizeIndex, XFlag);
+    NamesNothing(name.Text);
+  }
+  default:
+    break;
+  }
+  // Every operand is found before anything is computed: a point first, then a measure, then a
+  // line. The value goes in as a double, as a number written into the text would.
+  double *operands = FSlots.data();
+  for (size_t k = 0; k < Code.Operands.size(); ++k) {
+    const TFormulaName &name = Name(Code.Operands[k]);
+    Extended value = 0;
+    if (name.Point)
+      value = PointCoordinate(plan, *name.Point, FSizeIndex, XFlag);
+    else if (name.Measure)
+      value = MeasureValue(*name.Measure, FSizeIndex);
+    else if (name.Line)
+      value = LineLength(plan, *name.Line, FSizeIndex);
+    else {
+      GetPlan()->SetCurrentElement(0);
+      NamesNothing(name.Text);
+    }
+    operands[k] = double(value);
+    if (!std::isfinite(operands[k]))
+      throw ECalculate("Floating point overflow");
+  }
+  return Code.Program.Evaluate(operands, FStack.data());
 }
 
 // ---- TModelFormulaAction ----
 
+const TFormulaArgCode TModelFormulaAction::FNoArgument;
+
+void TModelFormulaAction::Compile()
+{
+  TModelFormulas &formulas = *GetModelFormulas();
+  FResult = formulas.Compile(GetResultName()).WholeName;
+  FCode.clear();
+  FCode.reserve(size_t(GetArgs().size()));
+  for (const QString &arg : GetArgs())
+    FCode.push_back(formulas.Compile(arg));
+}
+
 Extended TModelFormulaAction::Number(int Index, bool XFlag) const
 {
-  return EvaluateArgument(*GetModelFormulas(), Arg(Index), XFlag);
+  return GetModelFormulas()->Evaluate(Code(Index), XFlag);
 }
 
-bool TModelFormulaAction::Flag(int Index) const
+bool TModelFormulaAction::FindPoint(int Index, TExtPoint2D &P) const
 {
-  return Arg(Index) == QLatin1String("True");
-}
-
-bool TModelFormulaAction::FindPoint(const QString &Name, TExtPoint2D &P) const
-{
-  const TModelFormulas &formulas = *GetModelFormulas();
-  if (const TModelPoint *p = formulas.FindPoint(Name)) {
-    P = GetPlan()->GetPointAtSize(p, GetSizeIndex());
+  const TFormulaName &name = ArgName(Index);
+  if (name.Point) {
+    P = GetPlan()->GetPointAtSize(name.Point, GetSizeIndex());
     return true;
   }
-  if (const TModelMeasure *m = formulas.FindMeasure(Name)) {
-    P = m->GetPointSlot();
+  if (name.Measure) {
+    P = name.Measure->GetPointSlot();
     return true;
   }
   return false;
 }
 
-bool TModelFormulaAction::FindLine(const QString &Name, TExtLine2D &L, bool &AtEnds, TExtPoint2D &P1,
+bool TModelFormulaAction::FindLine(int Index, TExtLine2D &L, bool &AtEnds, TExtPoint2D &P1,
                                    TExtPoint2D &P2) const
 {
-  const TModelFormulas &formulas = *GetModelFormulas();
-  if (const TModelLine *line = formulas.FindLine(Name)) {
-    EndsAt(*GetPlan(), *line, GetSizeIndex(), P1, P2);
+  const TFormulaName &name = ArgName(Index);
+  if (name.Line) {
+    EndsAt(*GetPlan(), *name.Line, GetSizeIndex(), P1, P2);
     L = ExtLine2D2(P1, P2);
     AtEnds = true;
     return true;
   }
-  if (const TModelMeasure *m = formulas.FindMeasure(Name)) {
-    L = m->GetLineSlot();
+  if (name.Measure) {
+    L = name.Measure->GetLineSlot();
     AtEnds = false;
     return true;
   }
   return false;
 }
 
-bool TModelFormulaAction::FindLine(const QString &Name, TExtLine2D &L) const
-{
-  bool atEnds;
-  TExtPoint2D p1, p2;
-  return FindLine(Name, L, atEnds, p1, p2);
-}
-
 TExtPoint2D TModelFormulaAction::NeedPoint(int Index) const
 {
   TExtPoint2D p;
-  if (!FindPoint(Arg(Index), p))
+  if (!FindPoint(Index, p))
     NamesNothing(Arg(Index));
   return p;
 }
@@ -624,36 +258,32 @@ TExtPoint2D TModelFormulaAction::NeedPoint(int Index) const
 TExtLine2D TModelFormulaAction::NeedLine(int Index) const
 {
   TExtLine2D l;
-  if (!FindLine(Arg(Index), l))
+  bool atEnds;
+  TExtPoint2D p1, p2;
+  if (!FindLine(Index, l, atEnds, p1, p2))
     NamesNothing(Arg(Index));
   return l;
 }
 
 TModelPoint *TModelFormulaAction::NeedPlanPoint(int Index) const
 {
-  TModelPoint *p = GetModelFormulas()->FindPoint(Arg(Index));
+  TModelPoint *p = ArgName(Index).Point;
   if (!p)
     NamesNothing(Arg(Index));
   return p;
-}
-
-TModelMeasure *TModelFormulaAction::ResultMeasure() const
-{
-  return GetModelFormulas()->FindMeasure(GetResultName());
 }
 
 void TModelFormulaAction::StorePoint(TExtPoint2D P) const
 {
   CheckFinite({P.X, P.Y});
   const int size = GetSizeIndex();
-  if (TModelPoint *point = GetModelFormulas()->FindPoint(GetResultName())) {
-    if (size < 0) {
+  const TFormulaName &result = Result();
+  if (TModelPoint *point = result.Point) {
+    if (size < 0)
       point->SetXY(P.X, P.Y);
-    } else {
-      point->SetDX(size, P.X - point->GetX());
-      point->SetDY(size, P.Y - point->GetY());
-    }
-  } else if (TModelMeasure *m = ResultMeasure()) {
+    else
+      point->SetOffset(size, P.X - point->GetX(), P.Y - point->GetY());
+  } else if (TModelMeasure *m = result.Measure) {
     m->SetPointSlot(P);
   } else {
     NamesNothing(GetResultName());
@@ -663,7 +293,7 @@ void TModelFormulaAction::StorePoint(TExtPoint2D P) const
 void TModelFormulaAction::StoreNumber(Extended Value) const
 {
   CheckFinite({Value});
-  TModelMeasure *m = ResultMeasure();
+  TModelMeasure *m = Result().Measure;
   if (!m)
     NamesNothing(GetResultName());
   const int size = GetSizeIndex();
@@ -679,7 +309,7 @@ void TModelFormulaAction::StoreNumber(Extended Value) const
 void TModelFormulaAction::StoreLine(const TExtLine2D &L) const
 {
   CheckFinite({L.A, L.B, L.C});
-  TModelMeasure *m = ResultMeasure();
+  TModelMeasure *m = Result().Measure;
   if (!m)
     NamesNothing(GetResultName());
   m->SetLineSlot(L);
@@ -688,11 +318,11 @@ void TModelFormulaAction::StoreLine(const TExtLine2D &L) const
 void TModelFormulaAction::StoreCurve(const TCurveSlot &Curve) const
 {
   CheckFinite({Curve.Ctrl1.X, Curve.Ctrl1.Y, Curve.Ctrl2.X, Curve.Ctrl2.Y});
-  if (TModelMeasure *m = ResultMeasure()) {
+  if (TModelMeasure *m = Result().Measure) {
     m->SetCurveSlot(Curve);
     return;
   }
-  TModelCurve *curve = GetModelFormulas()->FindCurve(GetResultName());
+  TModelCurve *curve = Result().Curve;
   if (!curve)
     NamesNothing(GetResultName());
   const TModelPointList &points = *GetPlan()->GetPoints();
@@ -768,15 +398,15 @@ public:
   // "Curve[n]": n = 0 the start, 1 and 2 the control points, 3 the end.
   void Execute() override
   {
-    const QString arg = Arg(0);
-    const qsizetype bracket = arg.indexOf(QLatin1Char('['));
-    const QString name = bracket < 0 ? arg : arg.left(bracket);
-    const TModelCurve *curve = GetModelFormulas()->FindCurve(name);
-    if (!curve)
-      NamesNothing(name);
-    const QChar n = bracket >= 0 && bracket + 1 < arg.size() ? arg[bracket + 1] : QChar();
+    const TFormulaArgCode &code = Code(0);
+    const bool bracket = code.BracketName >= 0;
+    const TFormulaName &name = GetModelFormulas()->Name(bracket ? code.BracketName : code.WholeName);
+    if (!name.Curve)
+      NamesNothing(name.Text);
+    const TModelCurve *curve = name.Curve;
+    const QChar n = bracket ? code.BracketChar : QChar();
     if (n < QLatin1Char('0') || n > QLatin1Char('3'))
-      throw Exception(QStringLiteral("No point %1 on a curve.").arg(arg));
+      throw Exception(QStringLiteral("No point %1 on a curve.").arg(Arg(0)));
     StorePoint(curve->GetControlPolygon(GetSizeIndex())[size_t(n.unicode() - '0')]);
   }
 };
@@ -828,9 +458,9 @@ public:
     TExtLine2D l1, l2;
     bool ends1, ends2;
     TExtPoint2D a1, a2, b1, b2;
-    if (!FindLine(Arg(0), l1, ends1, a1, a2))
+    if (!FindLine(0, l1, ends1, a1, a2))
       NamesNothing(Arg(0));
-    if (!FindLine(Arg(1), l2, ends2, b1, b2))
+    if (!FindLine(1, l2, ends2, b1, b2))
       NamesNothing(Arg(1));
     const bool crosses =
         ends1 && ends2 ? Intersect2Lines2(a1, a2, b1, b2, &cross) : Intersect2Lines(l1, l2, &cross);
@@ -849,9 +479,10 @@ public:
     const TModelPlan &plan = *GetPlan();
     const int size = GetSizeIndex();
     TPointsArray polygon;
-    if (const TModelCurve *curve = GetModelFormulas()->FindCurve(Arg(0))) {
+    const TFormulaName &name = ArgName(0);
+    if (const TModelCurve *curve = name.Curve) {
       polygon = curve->GetControlPolygon(size);
-    } else if (const TModelMeasure *m = GetModelFormulas()->FindMeasure(Arg(0))) {
+    } else if (const TModelMeasure *m = name.Measure) {
       const TCurveSlot &slot = m->GetCurveSlot();
       const TModelPointList &points = *plan.GetPoints();
       polygon = {plan.GetPointAtSize(points.GetPoint(slot.StartPoint), size), slot.Ctrl1, slot.Ctrl2,
@@ -873,8 +504,7 @@ public:
     const Extended radius = Number(1);
     const TExtLine2D line = NeedLine(2);
     TExtPoint2D result = ExtPoint2D(0, 0);
-    IntersectCircleAndLine2(&result, centre.X, centre.Y, radius, line,
-                            Arg(3).toUpper() == QLatin1String("TRUE"));
+    IntersectCircleAndLine2(&result, centre.X, centre.Y, radius, line, Code(3).IsUpperTrue);
     StorePoint(result);
   }
 };
@@ -895,7 +525,7 @@ public:
   void Execute() override
   {
     TExtPoint2D a, b;
-    const TModelLine *line = GetArgs().size() < 2 ? GetModelFormulas()->FindLine(Arg(0)) : nullptr;
+    const TModelLine *line = GetArgs().size() < 2 ? ArgName(0).Line : nullptr;
     if (line) {
       EndsAt(*GetPlan(), *line, GetSizeIndex(), a, b);
     } else {
@@ -903,7 +533,7 @@ public:
       b = NeedPoint(1);
     }
     const TExtPoint2D middle = MiddleOfSegment(a, b);
-    if (GetModelFormulas()->FindPoint(GetResultName()))
+    if (Result().Point)
       StorePoint(middle);
     else
       StoreNumber(get2PointsLen(a, middle));
@@ -998,9 +628,9 @@ using TFormulaCurveOffset = TModelFormulaKind<TFormulaCurveOffsetAction>;
 // ---- TModelFormulas ----
 
 TModelFormulas::TModelFormulas(TModelPlan *APlan)
-    : TFormulas(APlan), FCalculator(std::make_unique<TCalculator>()),
-      FNames(std::make_unique<TFormulaNameCache>(*APlan))
+    : TFormulas(APlan), FCalculator(std::make_unique<TCalculator>())
 {
+  NameIndex(QString());
   RegisterFormula(std::make_unique<TFormulaPoint>());
   RegisterFormula(std::make_unique<TFormulaLine>());
   RegisterFormula(std::make_unique<TFormulaMeasure>());
@@ -1024,13 +654,19 @@ TModelFormulas::~TModelFormulas() = default;
 
 void TModelFormulas::Parse()
 {
+  FNames.clear();
+  FNameIndex.clear();
+  FNamesResolved = false;
+  NameIndex(QString());
   TFormulas::Parse();
-  FNames->Parsed(ActionCount());
+  for (int i = 0; i < ActionCount(); ++i)
+    static_cast<TModelFormulaAction *>(Action(i))->Compile();
 }
 
-void TModelFormulas::ActionStarting(int Index)
+void TModelFormulas::ActionStarting(int)
 {
-  FNames->ActionStarting(Index, FSizeIndex, Action(Index)->GetResultName());
+  // A plan callback of the last action may have renamed, added or deleted something.
+  CheckNames();
 }
 
 void TModelFormulas::SetCalcSize(int SizeIndex)
@@ -1039,36 +675,76 @@ void TModelFormulas::SetCalcSize(int SizeIndex)
   Execute();
 }
 
-void TModelFormulas::Execute()
+int32_t TModelFormulas::NameIndex(const QString &Text)
 {
-  FNames->Begin();
-  try {
-    TFormulas::Execute();
-  } catch (...) {
-    FNames->End();
-    throw;
+  const auto found = FNameIndex.constFind(Text);
+  if (found != FNameIndex.constEnd())
+    return *found;
+  const auto index = int32_t(FNames.size());
+  FNames.push_back(TFormulaName{Text});
+  FNameIndex.insert(Text, index);
+  FNamesResolved = false;
+  return index;
+}
+
+uint64_t TModelFormulas::NamesStamp(int List) const
+{
+  const TModelPlan &plan = *GetPlan();
+  switch (List) {
+  case 0:
+    return plan.GetPoints()->GetNamesStamp();
+  case 1:
+    return plan.GetLines()->GetNamesStamp();
+  case 2:
+    return plan.GetBeziers()->GetNamesStamp();
+  default:
+    return plan.GetMeasures()->GetNamesStamp();
   }
-  FNames->End();
+}
+
+void TModelFormulas::CheckNames()
+{
+  for (int list = 0; list < 4 && FNamesResolved; ++list)
+    if (FNamesStamps[list] != NamesStamp(list))
+      FNamesResolved = false;
+}
+
+void TModelFormulas::ResolveNames()
+{
+  for (int list = 0; list < 4; ++list)
+    FNamesStamps[list] = NamesStamp(list);
+  for (TFormulaName &name : FNames) {
+    name.Point = FindPoint(name.Text);
+    name.Line = FindLine(name.Text);
+    name.Curve = FindCurve(name.Text);
+    name.Measure = FindMeasure(name.Text);
+  }
+  FNamesResolved = true;
 }
 
 TModelPoint *TModelFormulas::FindPoint(QStringView Name) const
 {
-  return static_cast<TModelPoint *>(FNames->Find(TFormulaNameCache::kPoint, Name));
+  const TModelPointList &points = *GetPlan()->GetPoints();
+  const int i = points.IndexOfName(Name.toString());
+  return i < 0 ? nullptr : points.GetPoint(i);
 }
 
 TModelLine *TModelFormulas::FindLine(QStringView Name) const
 {
-  return static_cast<TModelLine *>(FNames->Find(TFormulaNameCache::kLine, Name));
+  const int i = GetPlan()->IndexOfLine(Name.toString());
+  return i < 0 ? nullptr : GetPlan()->GetLines()->GetLine(i);
 }
 
 TModelCurve *TModelFormulas::FindCurve(QStringView Name) const
 {
-  return static_cast<TModelCurve *>(FNames->Find(TFormulaNameCache::kCurve, Name));
+  const int i = GetPlan()->IndexOfBezier(Name.toString());
+  return i < 0 ? nullptr : GetPlan()->GetBeziers()->GetCurve(i);
 }
 
 TModelMeasure *TModelFormulas::FindMeasure(QStringView Name) const
 {
-  return static_cast<TModelMeasure *>(FNames->Find(TFormulaNameCache::kMeasure, Name));
+  const int i = GetPlan()->IndexOfMeasure(Name.toString());
+  return i < 0 ? nullptr : GetPlan()->GetMeasures()->Get(i);
 }
 
 TModelFormulas *InstallModelFormulas(TModelPlan &Plan)

@@ -5,6 +5,7 @@
 #include "NumberText.h"
 #include "Rounding.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -610,4 +611,278 @@ double TCalculator::GetVar(const QString &Name) const
     if (entry.first == Name)
       return entry.second;
   FailUnknown(Name);
+}
+
+// ---- TCalcProgram ----
+
+// The parser's descent over the tokens such a text can hold (numbers, slots, parentheses, "+",
+// "-", "*", "/", "**"), emitting operations in the order the parser evaluates them. Where the
+// parser would raise a syntax or nesting error, a Fail operation goes in and nothing follows.
+class TCalcCompiler {
+public:
+  enum class TTok : uint8_t { End, Number, Slot, LParen, RParen, Power, Mul, Div, Plus, Minus };
+  struct TToken {
+    TTok Kind;
+    double Value;
+    int32_t Slot;
+  };
+
+  TCalcCompiler(const std::vector<TToken> &Tokens, TCalcProgram &Program) : FTokens(Tokens), FProgram(Program)
+  {
+  }
+
+  void Run()
+  {
+    Expression();
+    if (!FFailed && Tok() != TTok::End)
+      EmitFail("Syntax error.");
+  }
+
+private:
+  using TCode = TCalcProgram::TCode;
+  TTok Tok() const { return FTokens[FPos].Kind; }
+  void Next()
+  {
+    if (FTokens[FPos].Kind != TTok::End)
+      ++FPos;
+  }
+  void EmitFail(const char *Message)
+  {
+    FProgram.FOps.push_back({TCode::Fail, false, 0, 0, Message});
+    FFailed = true;
+  }
+  bool Enter()
+  {
+    if (++FDepth <= CalcMaxNesting)
+      return true;
+    EmitFail("Expression too deeply nested.");
+    return false;
+  }
+  void Push(TCalcProgram::TOp Op)
+  {
+    FProgram.FOps.push_back(Op);
+    FProgram.FStackSize = std::max(FProgram.FStackSize, ++FHeight);
+  }
+  // A whole operation on constants is done now, when it does not fail.
+  void Emit(TCode Code)
+  {
+    std::vector<TCalcProgram::TOp> &ops = FProgram.FOps;
+    const int operands = Code == TCode::Negate ? 1 : 2;
+    FHeight -= operands - 1;
+    if (int(ops.size()) >= operands &&
+        std::all_of(ops.end() - operands, ops.end(), [](const auto &O) { return O.Code == TCode::Number; })) {
+      try {
+        double stack[2] = {ops.end()[-operands].Value, ops.back().Value};
+        const TCalcProgram::TOp op{Code, false, 0, 0, nullptr};
+        const double value = Apply(op, stack, operands);
+        ops.resize(ops.size() - size_t(operands));
+        ops.push_back({TCode::Number, false, 0, value, nullptr});
+        return;
+      } catch (const ECalculate &) {
+        // Left to fail when it is evaluated, after what comes before it.
+      }
+    }
+    ops.push_back({Code, false, 0, 0, nullptr});
+  }
+
+  void Expression()
+  {
+    Product();
+    while (!FFailed && (Tok() == TTok::Plus || Tok() == TTok::Minus)) {
+      const TTok op = Tok();
+      Next();
+      Product();
+      if (FFailed)
+        return;
+      Emit(op == TTok::Plus ? TCode::Add : TCode::Subtract);
+    }
+  }
+  void Product()
+  {
+    Unary();
+    while (!FFailed && (Tok() == TTok::Mul || Tok() == TTok::Div)) {
+      const TTok op = Tok();
+      Next();
+      Unary();
+      if (FFailed)
+        return;
+      Emit(op == TTok::Mul ? TCode::Multiply : TCode::Divide);
+    }
+  }
+  void Unary()
+  {
+    const TTok op = Tok();
+    if (op != TTok::Plus && op != TTok::Minus)
+      return PowerLevel();
+    if (!Enter())
+      return;
+    Next();
+    Unary();
+    --FDepth;
+    if (!FFailed && op == TTok::Minus)
+      Emit(TCode::Negate);
+  }
+  void PowerLevel()
+  {
+    Primary();
+    if (FFailed || Tok() != TTok::Power)
+      return;
+    Next();
+    Primary();
+    if (FFailed)
+      return;
+    Emit(TCode::Power);
+    if (Tok() == TTok::Power)
+      EmitFail("Syntax error.");
+  }
+  void Primary()
+  {
+    const TToken &t = FTokens[FPos];
+    switch (t.Kind) {
+    case TTok::Number:
+      Push({TCode::Number, false, 0, t.Value, nullptr});
+      Next();
+      return;
+    case TTok::Slot:
+      // Written as "(-n)": one level for the parenthesis and one for the sign.
+      Push({TCode::Slot, FDepth + 2 > CalcMaxNesting, t.Slot, 0, nullptr});
+      Next();
+      return;
+    case TTok::LParen:
+      if (!Enter())
+        return;
+      Next();
+      Expression();
+      if (FFailed)
+        return;
+      if (Tok() == TTok::RParen)
+        Next();
+      --FDepth;
+      return;
+    default:
+      EmitFail("Syntax error.");
+    }
+  }
+
+public:
+  // One operation on the top of Stack (Count numbers, the last on top); its result.
+  static double Apply(const TCalcProgram::TOp &Op, double *Stack, int Count)
+  {
+    const double b = Stack[Count - 1];
+    const double a = Count > 1 ? Stack[Count - 2] : 0;
+    switch (Op.Code) {
+    case TCode::Negate:
+      return -b;
+    case TCode::Add:
+      return Finite(a + b);
+    case TCode::Subtract:
+      return Finite(a - b);
+    case TCode::Multiply:
+      return Finite(a * b);
+    case TCode::Divide:
+      if (b == 0)
+        ::Fail("Floating point division by zero");
+      return Finite(a / b);
+    case TCode::Power:
+      return ::Power(a, b);
+    default:
+      ::Fail(Op.Message);
+    }
+  }
+
+private:
+  const std::vector<TToken> &FTokens;
+  TCalcProgram &FProgram;
+  size_t FPos = 0;
+  int FDepth = 0;
+  int FHeight = 0;
+  bool FFailed = false;
+};
+
+void TCalcProgram::Compile(const std::vector<TPiece> &Pieces)
+{
+  using TTok = TCalcCompiler::TTok;
+  FOps.clear();
+  FSlots = 0;
+  FStackSize = 0;
+  std::vector<TCalcCompiler::TToken> tokens;
+  tokens.reserve(Pieces.size() * 2 + 1);
+  // "**" is one token only where nothing stands between the two characters.
+  bool lastWasStar = false;
+  for (const TPiece &p : Pieces) {
+    if (p.Kind == TPiece::Number)
+      tokens.push_back({TTok::Number, p.Value, 0});
+    else if (p.Kind == TPiece::Slot)
+      tokens.push_back({TTok::Slot, 0, FSlots++});
+    if (p.Kind != TPiece::Empty)
+      lastWasStar = false;
+    switch (p.After.unicode()) {
+    case '(':
+      tokens.push_back({TTok::LParen, 0, 0});
+      break;
+    case ')':
+      tokens.push_back({TTok::RParen, 0, 0});
+      break;
+    case '*':
+      if (lastWasStar) {
+        tokens.back().Kind = TTok::Power;
+        lastWasStar = false;
+        continue;
+      }
+      tokens.push_back({TTok::Mul, 0, 0});
+      lastWasStar = true;
+      continue;
+    case '/':
+      tokens.push_back({TTok::Div, 0, 0});
+      break;
+    case '+':
+      tokens.push_back({TTok::Plus, 0, 0});
+      break;
+    case '-':
+      tokens.push_back({TTok::Minus, 0, 0});
+      break;
+    default:
+      break;
+    }
+    lastWasStar = false;
+  }
+  tokens.push_back({TTok::End, 0, 0});
+  TCalcCompiler(tokens, *this).Run();
+}
+
+bool TCalcProgram::IsConstant(double &Value) const
+{
+  if (FOps.size() != 1 || FOps[0].Code != TCode::Number)
+    return false;
+  Value = FOps[0].Value;
+  return true;
+}
+
+double TCalcProgram::Evaluate(const double *Slots, double *Stack) const
+{
+  int height = 0;
+  for (const TOp &op : FOps) {
+    switch (op.Code) {
+    case TCode::Number:
+      Stack[height++] = op.Value;
+      break;
+    case TCode::Slot: {
+      const double v = Slots[op.Slot];
+      if (op.TooDeepIfNegative && std::signbit(v))
+        Fail("Expression too deeply nested.");
+      Stack[height++] = v;
+      break;
+    }
+    case TCode::Negate:
+      Stack[height - 1] = -Stack[height - 1];
+      break;
+    case TCode::Fail:
+      Fail(op.Message);
+    default:
+      Stack[height - 2] = TCalcCompiler::Apply(op, Stack, height);
+      --height;
+      break;
+    }
+  }
+  return Stack[0];
 }

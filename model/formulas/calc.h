@@ -13,6 +13,7 @@
 #include "Object.h"
 
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -34,6 +35,45 @@ inline constexpr int CalcMaxNesting = 200;
 
 // Evaluates the whole text; without a resolver only the built-ins are known.
 void Evaluate(const QString &Text, double &Value, const TCalcResolver &Resolver = {});
+
+// An arithmetic text over operands that are filled in at each evaluation, compiled once. The text
+// is given as its operands, each followed by the operator character after it ("(", ")", "*", "+",
+// "-", "/", or none after the last). Evaluating gives exactly what Evaluate gives for the text with
+// each slot written in as a number (in parentheses when negative): the same value, and the same
+// ECalculate at the same point, syntax errors included. Parts without slots are folded.
+class TCalcProgram {
+public:
+  struct TPiece {
+    enum TKind : uint8_t { Empty, Number, Slot };
+    TKind Kind = Empty;
+    double Value = 0;
+    QChar After;
+  };
+
+  void Compile(const std::vector<TPiece> &Pieces);
+  int SlotCount() const { return FSlots; }
+  // The stack Evaluate needs, in numbers.
+  int StackSize() const { return FStackSize; }
+  // True when no slot is left and the value is known.
+  bool IsConstant(double &Value) const;
+  // Slots holds SlotCount finite values; Stack at least StackSize numbers.
+  double Evaluate(const double *Slots, double *Stack) const;
+
+private:
+  enum class TCode : uint8_t { Number, Slot, Negate, Add, Subtract, Multiply, Divide, Power, Fail };
+  struct TOp {
+    TCode Code;
+    // A negative slot here is written in parentheses that reach beyond the nesting limit.
+    bool TooDeepIfNegative = false;
+    int32_t Slot = 0;
+    double Value = 0;
+    const char *Message = nullptr;
+  };
+  friend class TCalcCompiler;
+  std::vector<TOp> FOps;
+  int FSlots = 0;
+  int FStackSize = 0;
+};
 
 class TCalculator : public TObject {
 public:

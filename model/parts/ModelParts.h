@@ -159,6 +159,8 @@ public:
   TPolygon *GetPolygon() const override { return FPolygon.get(); }
   // Marker pieces placed from the old outline drop their cached bounds.
   void SetPolygon(std::unique_ptr<TPolygon> APolygon) override;
+  // Stays 0: copies are never counted, so none is refused.
+  int GetCopyCount() const override { return FCopyCount; }
   int GetCopyLimit() const override { return FCopyLimit; }
   void SetCopyLimit(int AValue) override { FCopyLimit = AValue; }
   // PartSizeColor of the instance's position among the part's instances by name.
@@ -179,6 +181,7 @@ private:
   QString FName;
   int FStoredColor = 0xC8C8FF;
   std::unique_ptr<TPolygon> FPolygon;
+  int FCopyCount = 0;
   int FCopyLimit = DefaultCopyLimit;
   int FTag = 0;
   TExtPoint2D FShift{0, 0};

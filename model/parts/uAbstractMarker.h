@@ -55,8 +55,8 @@ public:
   // The outline at this size; nullptr before the first contour rebuild.
   virtual TPolygon *GetPolygon() const = 0;
   virtual void SetPolygon(std::unique_ptr<TPolygon> APolygon) = 0;
-  // Pieces placed from this instance; a marker refuses to copy a piece when it reaches the limit.
-  virtual int GetCopyCount() const { return int(FPieces.size()); }
+  // A marker refuses to copy a piece of this instance once the count reaches the limit.
+  virtual int GetCopyCount() const = 0;
   virtual int GetCopyLimit() const = 0;
   virtual void SetCopyLimit(int AValue) = 0;
   const std::vector<TAbstractMarkerPiece *> &GetPieces() const { return FPieces; }

@@ -917,7 +917,7 @@ void TModelPlan::PrintMeasures(QPagedPaintDevice &Device, int Group, int SizeInd
   const std::vector<TMeasureSheetRow> rows = MeasureSheet(Group, SizeIndex, Title);
   QPainter painter(&Device);
   if (!painter.isActive())
-    throw Exception(QStringLiteral("Cannot print the measures"));
+    throw Exception(QStringLiteral("Измеренията не могат да бъдат отпечатани."));
   QFont font(FontName);
   font.setPointSize(12);
   painter.setFont(font);

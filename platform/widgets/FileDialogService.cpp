@@ -31,6 +31,8 @@ std::optional<QString> Run(const TFileDialogRequest &R, QFileDialog::AcceptMode 
   const QStringList filters = QtNameFilters(R.Filter);
   if (!filters.isEmpty())
     dialog.setNameFilters(filters);
+  if (R.FilterIndex >= 1 && R.FilterIndex <= filters.size())
+    dialog.selectNameFilter(filters[R.FilterIndex - 1]);
   if (!R.DefaultExt.isEmpty())
     dialog.setDefaultSuffix(R.DefaultExt);
   const QFileInfo initial(R.FileName);

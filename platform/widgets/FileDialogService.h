@@ -18,6 +18,8 @@ struct TFileDialogRequest {
   // The initial file name, with or without folder.
   QString FileName;
   QString InitialDir;
+  // The filter entry shown first, counted from 1; 0 is the first.
+  int FilterIndex = 0;
 };
 
 class TFileDialogService {

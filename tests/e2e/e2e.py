@@ -116,12 +116,28 @@ def menu(ui, band_button, entry):
     ui.click(entry, menu_name)
 
 
+def element_tab(ui, i):
+    """Shows tab i of the plan page's element lists: the narrow panel's tabs scroll, so the scroll
+    arrows at the right end of the tab bar bring a hidden tab into view first."""
+    window = "frmDraperonDesigner1"
+    for _ in range(20):
+        lists = ui.control("pcElements", window)
+        tab = ui.control(f"pcElements:tab{i}", window)
+        arrows = lists.x + lists.w - 30
+        if tab.x >= lists.x and tab.x + tab.w <= arrows:
+            ui.click_at(tab.x + tab.w // 2, tab.y + tab.h // 2)
+            return
+        ui.click_at(lists.x + lists.w - (7 if tab.x + tab.w > arrows else 21), tab.y + tab.h // 2)
+        time.sleep(0.2)
+    raise Failure(f"tab {i} of the element lists never came into view")
+
+
 def element_lists(ui):
     """What the plan page's element lists show, tab by tab (the formulas, being text, are compared
     through the file)."""
     shown = {}
     for i in range(7):
-        ui.click(f"pcElements:tab{i}", "frmDraperonDesigner1")
+        element_tab(ui, i)
         ui.wait("the tab", lambda: ui.control("pcElements", "frmDraperonDesigner1").text.startswith(f"current={i}|"))
         shown[i] = ui.control("lbElements", "frmDraperonDesigner1").rows()
     return shown
@@ -191,9 +207,9 @@ def designer_job(x, binary_dir, out):
         plan_click(ui, *POINTS[3])
         plan_click(ui, *POINTS[0])
         ui.key("Escape")
-        ui.click("pcElements:tab1", "frmDraperonDesigner1")
+        element_tab(ui, 1)
         wait_rows(ui, "lbElements", 3, "frmDraperonDesigner1")
-        ui.click("pcElements:tab3", "frmDraperonDesigner1")
+        element_tab(ui, 3)
         wait_rows(ui, "lbElements", 1, "frmDraperonDesigner1")
         ui.shot("lines-and-curve")
 
@@ -210,14 +226,17 @@ def designer_job(x, binary_dir, out):
         ui.click("tbNone")
 
         # A point by its dialog: the first point gets a name and a place typed in.
-        ui.click("pcElements:tab0", "frmDraperonDesigner1")
+        element_tab(ui, 0)
         ui.click("lbElements:row0", "frmDraperonDesigner1", repeat=2)
         ui.active_window("frmPoint")
         ui.fill("edtName", "A", "frmPoint")
         ui.fill("edtPosX", "20", "frmPoint")
         ui.fill("edtPosY", "25", "frmPoint")
         ui.shot("point-dialog")
-        ui.click("btnOk", "frmPoint")
+        # Enter in the last field goes on to OK, and Enter on the focused OK confirms.
+        ui.key("Return")
+        ui.wait("OK to have the focus", lambda: "F" in ui.control("btnOk", "frmPoint").flags)
+        ui.key("Return")
         ui.gone("frmPoint")
         ui.wait("the renamed point", lambda: "A" in ui.control("lbElements", "frmDraperonDesigner1").rows())
 
@@ -234,13 +253,13 @@ def designer_job(x, binary_dir, out):
         ui.gone("frmMeasure")
 
         # A formula over the measure: the third point goes to the first plus the measure.
-        ui.click("pcElements:tab7", "frmDraperonDesigner1")
+        element_tab(ui, 7)
         ui.click("mFormulas", "frmDraperonDesigner1")
         ui.type("P3 = Point[ A + izmW ; 40 ]")
         ui.key("Return")
         ui.key("F5")
         ui.shot("formula")
-        ui.click("pcElements:tab0", "frmDraperonDesigner1")
+        element_tab(ui, 0)
         ui.click("lbElements:row2", "frmDraperonDesigner1", repeat=2)
         ui.active_window("frmPoint")
         x3 = ui.control("edtPosX", "frmPoint").text
@@ -298,7 +317,7 @@ def designer_job(x, binary_dir, out):
 
         # Undo and redo on the plan.
         ui.click("pcMain:tab0", "frmDraperonDesigner1")
-        ui.click("pcElements:tab0", "frmDraperonDesigner1")
+        element_tab(ui, 0)
         ui.click("tbPoint")
         plan_click(ui, 650, 150)
         wait_rows(ui, "lbElements", 5, "frmDraperonDesigner1")
@@ -308,6 +327,48 @@ def designer_job(x, binary_dir, out):
         wait_rows(ui, "lbElements", 5, "frmDraperonDesigner1")
         ui.click("tbNone")
         ui.shot("undo-redo")
+
+        # Ctrl+wheel over the drawing zooms, and the scale box no longer names a scale.
+        area = ui.control("WorkArea", "frmDraperonDesigner1")
+        ui.move(area.x + 300, area.y + 300)
+        ui.xdotool("keydown", "ctrl")
+        ui.xdotool("click", "4")
+        ui.xdotool("keyup", "ctrl")
+        ui.wait("the scale box cleared", lambda: ui.control("cbFormat", "frmDraperonDesigner1").text == "")
+        ui.shot("wheel-zoom")
+
+        # Shift+Del from the point list deletes the selected point after the question.
+        element_tab(ui, 0)
+        ui.click("lbElements:row4", "frmDraperonDesigner1")
+        ui.key("shift+Delete")
+        ui.wait("the question", lambda: next((w for w in ui.windows() if w.cls == "QMessageBox"), None))
+        ui.shot("shift-delete-question")
+        ui.key("Return")
+        wait_rows(ui, "lbElements", 4, "frmDraperonDesigner1")
+
+        # Parts > Part groups from the plan page: the parts page and the groups dialog.
+        menu(ui, "tbMenu_mParts", "actGroups")
+        ui.active_window("frmPartsGroups")
+        ui.shot("part-groups")
+        ui.click("btnClose", "frmPartsGroups")
+        ui.gone("frmPartsGroups")
+        ui.click("pcMain:tab0", "frmDraperonDesigner1")
+
+        # Printing with no printer says so.
+        ui.key("ctrl+p")
+        box = ui.wait("the printer message", lambda: next((w for w in ui.windows() if w.cls == "QMessageBox"), None))
+        ui.shot("no-printer")
+        ui.key("Return")
+        ui.gone(box.path)
+
+        # The export proposes a DXF drawing.
+        menu(ui, "tbMenu_mFile", "aExport")
+        dialog = ui.wait("the export dialog", lambda: next((w for w in ui.windows() if w.cls == "QFileDialog"), None))
+        kind = ui.control("fileTypeCombo", dialog.path).text
+        ui.shot("export-dialog")
+        ui.key("Escape")
+        ui.gone(dialog.path)
+        check("dxf" in kind, f"the export proposes {kind!r}")
 
         # Save.
         ui.key("ctrl+s")
@@ -409,8 +470,15 @@ def drapsize_job(x, binary_dir, out):
         again = ui.wait("the table", lambda: (c := ui.find("dbgSizeTable:row0", "frmSizeTables")) and c.text)
         ui.shot("drapsize-reopened")
         check(again == shown, f"the reopened table shows {again!r}, not {shown!r}")
+        # A second click on the table's name opens its editor; Enter with the name unchanged is no
+        # change, so closing asks nothing.
+        time.sleep(1)
+        ui.click("tvTables:row0", "frmSizeTables")
+        time.sleep(1.5)
+        ui.shot("drapsize-name-editor")
+        ui.key("Return")
         ui.click("btnClose", "frmSizeTables")
-        check(run.wait_exit() == 0, "Drapsize ended cleanly")
+        check(run.wait_exit() == 0, "Drapsize ended cleanly, asking nothing")
     finally:
         run.kill()
 

@@ -252,22 +252,20 @@ TEST_F(PlanListsFixture, CtrlShiftSpaceShowsTheLinesHintAndAKeyHidesIt)
   EXPECT_FALSE(Lists->GetHint()->isVisible());
 }
 
-// The narrow panel shows every tab whole; the wide one has room for formulas beside that.
+// The panel is 200 or 500 pixels wide, however wide its tabs are (they scroll).
 TEST_F(PlanListsFixture, PanelWidthsByCtrlDownAndTheButton)
 {
-  const int tabs = Lists->pcElements->tabBar()->sizeHint().width();
-  const int narrow = Lists->width();
-  EXPECT_GE(narrow, std::max(200, tabs));
+  ASSERT_GT(Lists->pcElements->tabBar()->sizeHint().width(), 200);
+  EXPECT_EQ(Lists->width(), 200);
   EXPECT_EQ(Lists->sbExpand->text(), QStringLiteral("<"));
   Key(Qt::Key_Down, Qt::ControlModifier);
-  const int wide = Lists->width();
-  EXPECT_GE(wide, std::max(500, narrow + 200));
+  EXPECT_EQ(Lists->width(), 500);
   EXPECT_EQ(Lists->sbExpand->text(), QStringLiteral(">"));
   // Ctrl+Shift+Down is the editor's own.
   Key(Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier);
-  EXPECT_EQ(Lists->width(), wide);
+  EXPECT_EQ(Lists->width(), 500);
   QTest::mouseClick(Lists->sbExpand, Qt::LeftButton);
-  EXPECT_EQ(Lists->width(), narrow);
+  EXPECT_EQ(Lists->width(), 200);
   EXPECT_EQ(Lists->sbExpand->text(), QStringLiteral("<"));
 }
 

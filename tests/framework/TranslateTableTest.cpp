@@ -1,6 +1,8 @@
 // The shipped translation table, as the build installs it beside the programs: every row names a
 // form class, component and property that exist (classes register themselves, so the check grows
-// with the forms), and every row carries its Bulgarian, English and German text.
+// with the forms), and every row carries its Bulgarian, English and German text. Every form,
+// Drapsize's among them, made and filled as the program fills it, shows no Bulgarian once it is
+// translated into another language.
 #include "AppPaths.h"
 #include "QStringPrinter.h"
 #include "ShippedTranslation.h"
@@ -8,7 +10,21 @@
 #include "uDraperonSettings.h"
 
 #include "MessageService.h"
+#include "SizeTablesFile.h"
 #include "TextTranslation.h"
+#include "dialogs/model/uModelDialogs.h"
+#include "uCustomForm.h"
+#include "uSizeTables.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QTabWidget>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,7 +33,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -265,6 +283,116 @@ TEST_F(TranslateShippedTable, MessagesOfTheCodeInEachShippedLanguage)
   }
   Module.reset();
   EXPECT_EQ(TranslateText(QStringLiteral("Нов маркер")), QStringLiteral("Нов маркер"));
+}
+
+// The Bulgarian texts a form shows: captions, hints, list entries, tabs and typed-in defaults.
+QStringList BulgarianTexts(QObject *Form)
+{
+  QStringList found;
+  const auto note = [&](QObject *Owner, const QString &Text) {
+    // A language is named in its own language.
+    if (!OnlyFormulaWords(Text) && Text != QStringLiteral("Български"))
+      found << QStringLiteral("%1.%2: %3").arg(ComponentClassName(Form), Owner->objectName(), Text);
+  };
+  QList<QObject *> objects = Form->findChildren<QObject *>();
+  objects.prepend(Form);
+  for (QObject *o : objects) {
+    if (auto *w = qobject_cast<QWidget *>(o)) {
+      if (w->isWindow())
+        note(w, w->windowTitle());
+      note(w, w->toolTip());
+    }
+    if (auto *a = qobject_cast<QAction *>(o)) {
+      note(a, a->text());
+      note(a, a->toolTip());
+    } else if (auto *b = qobject_cast<QAbstractButton *>(o)) {
+      note(b, b->text());
+    } else if (auto *l = qobject_cast<QLabel *>(o)) {
+      note(l, l->text());
+    } else if (auto *g = qobject_cast<QGroupBox *>(o)) {
+      note(g, g->title());
+    } else if (auto *e = qobject_cast<QLineEdit *>(o)) {
+      note(e, e->text());
+    } else if (auto *m = qobject_cast<QMenu *>(o)) {
+      note(m, m->title());
+    } else if (auto *c = qobject_cast<QComboBox *>(o)) {
+      for (int i = 0; i < c->count(); ++i)
+        note(c, c->itemText(i));
+    } else if (auto *list = qobject_cast<QListWidget *>(o)) {
+      for (int i = 0; i < list->count(); ++i)
+        note(list, list->item(i)->text());
+    } else if (auto *tabs = qobject_cast<QTabWidget *>(o)) {
+      for (int i = 0; i < tabs->count(); ++i)
+        note(tabs, tabs->tabText(i));
+    }
+  }
+  return found.filter(QRegularExpression(QStringLiteral("[\\x{0400}-\\x{04FF}]")));
+}
+
+// Every form and frame of both programs in German, translated as a show translates it; the
+// dialogs that are filled after they are made are filled first, as the program fills them.
+TEST_F(TranslateShippedTable, NoFormShowsBulgarianInAnotherLanguage)
+{
+  GetDraperonSettings()->Language = QStringLiteral("De");
+  Module.reset(TdmTranslate::Create());
+  ASSERT_TRUE(Module->GetTable().GetActive());
+  const std::map<QString, std::function<void(QObject &)>> fills = {
+      {QStringLiteral("TfrmVarsPrint"),
+       [](QObject &F) { static_cast<TfrmVarsPrint &>(F).SetModel(nullptr, -1, -1); }},
+  };
+  QStringList shown;
+  for (const QString &name : RegisteredFormClasses()) {
+    if (name.contains(QStringLiteral("TranslateProbe")))
+      continue;
+    std::unique_ptr<QObject> form = CreateRegisteredForm(name);
+    ASSERT_TRUE(form) << name.toStdString();
+    if (const auto fill = fills.find(name); fill != fills.end())
+      fill->second(*form);
+    if (auto *custom = dynamic_cast<ICustomForm *>(form.get()))
+      custom->Translate();
+    else
+      Module->TranslateForm(form.get());
+    shown += BulgarianTexts(form.get());
+  }
+  EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
+}
+
+// The catalogue's refusal to save names each offending measure on a line of its own, in the
+// chosen language.
+TEST_F(TranslateShippedTable, TheCatalogueSaveRefusalInEachShippedLanguage)
+{
+  struct TCase {
+    const char *Language;
+    const char *NoAbbreviation;
+    const char *SameAbbreviations;
+  };
+  const TCase cases[] = {
+      {"Bg", "\"Chest\": без съкращение", "\"Waist\" [W], \"Width\" [w]: еднакви съкращения"},
+      {"En", "\"Chest\": no abbreviation", "\"Waist\" [W], \"Width\" [w]: the same abbreviations"},
+      {"De", "\"Chest\": keine Abkürzung", "\"Waist\" [W], \"Width\" [w]: gleiche Abkürzungen"}};
+  TSizeTables tables;
+  for (const auto &[name, abbreviation] : {std::pair{"Chest", ""}, {"Waist", "W"}, {"Width", "w"}}) {
+    auto m = std::make_unique<TMeasure>();
+    m->SetName(QString::fromLatin1(name));
+    m->SetAbbreviation(QString::fromLatin1(abbreviation));
+    tables.GetMeasures()->Add(std::move(m));
+  }
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Language);
+    GetDraperonSettings()->Language = c.Language;
+    Module.reset(TdmTranslate::Create());
+    TSizeTablesWrite writer;
+    writer.SetFileName(QDir::temp().filePath(QStringLiteral("never-written.db")));
+    try {
+      writer.Execute(&tables);
+      ADD_FAILURE() << "saved";
+    } catch (const Exception &e) {
+      const QStringList lines = TranslateText(e.Message()).split(u'\n');
+      ASSERT_EQ(lines.size(), 3);
+      EXPECT_EQ(lines[1], QString::fromUtf8(c.NoAbbreviation));
+      EXPECT_EQ(lines[2], QString::fromUtf8(c.SameAbbreviations));
+    }
+  }
 }
 
 } // namespace

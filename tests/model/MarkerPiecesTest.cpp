@@ -508,7 +508,7 @@ TEST(MarkerPieces, PiecesAndInstancesOutliveEachOtherSafely)
   }
 }
 
-TEST(MarkerPieces, CopiesStopAtTheCopyLimit)
+TEST(MarkerPieces, CopiesAreNeverRefused)
 {
   TMarkerDoc doc;
   TMarkerPieceList *marker = doc.NewMarker();
@@ -528,10 +528,11 @@ TEST(MarkerPieces, CopiesStopAtTheCopyLimit)
   EXPECT_EQ(copy->GetFree(), piece->GetFree());
   EXPECT_EQ(copy->GetOffsetX(), 60);
   EXPECT_EQ(copy->GetOffsetY(), 30);
-  EXPECT_NE(marker->CopyPiece(*piece), nullptr);
-  // The instance's limit of 3 is reached.
-  EXPECT_EQ(marker->CopyPiece(*piece), nullptr);
-  EXPECT_EQ(square->GetPieces().size(), 3u);
+  // Past the instance's copy limit of 3 pieces: the copy count is never raised.
+  for (int i = 0; i < 4; ++i)
+    EXPECT_NE(marker->CopyPiece(*piece), nullptr) << i;
+  EXPECT_EQ(square->GetPieces().size(), 6u);
+  EXPECT_EQ(square->GetCopyCount(), 0);
 }
 
 // ---- rebuilt from stored fields ----

@@ -278,9 +278,9 @@ TEST(Parts, PlacedPiecesCountAndCompleteTheInstance)
   place(true);
   EXPECT_TRUE(s->IsComplete(true));
   EXPECT_EQ(s->RemainingOpposite(), 0);
-  // Three pieces placed: the copy limit is reached.
-  EXPECT_EQ(s->GetCopyCount(), 3);
-  EXPECT_GE(s->GetCopyCount(), s->GetCopyLimit());
+  // Placed pieces are no copies: the copy count stays below the limit.
+  EXPECT_EQ(s->GetCopyCount(), 0);
+  EXPECT_EQ(s->GetCopyLimit(), 3);
   s->RemovePiece(pieces[0].get());
   EXPECT_EQ(s->RemainingStraight(), 1);
   // A part that needs no straight pieces is complete for that kind at once.

@@ -311,6 +311,40 @@ TEST_F(SizeTablesWindow, TheCloseQuestionSavesDiscardsOrKeepsTheWindow)
   EXPECT_TRUE(Messages.Shown.empty());
 }
 
+// A click on the selected table's name opens its editor; leaving it with the same text changes
+// nothing, so closing asks nothing. A new name still marks the catalogue.
+TEST_F(SizeTablesWindow, ANameEditorLeftUnchangedIsNoChange)
+{
+  Home.WriteSample();
+  Open();
+  TVirtualListView *tables = Form->famSizeTables1->tvTables;
+  SelectTable(1);
+  const QRect name = tables->visualRect(tables->model()->index(1, 0));
+  QTest::mouseClick(tables->viewport(), Qt::LeftButton, {}, name.center());
+  QTest::qWait(QApplication::doubleClickInterval() + 50);
+  ASSERT_TRUE(tables->IsEditing());
+  QWidget *editor = tables->indexWidget(tables->currentIndex());
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClick(editor, Qt::Key_Return);
+  // The editor hands its text back once the key is done with.
+  QCoreApplication::processEvents();
+  ASSERT_FALSE(tables->IsEditing());
+  EXPECT_FALSE(Catalogue()->GetModified());
+  EXPECT_FALSE(Form->actMeasureSave->isEnabled());
+  Messages.Shown.clear();
+  Form->aClose->trigger();
+  EXPECT_TRUE(Messages.Shown.empty());
+  EXPECT_FALSE(Form->isVisible());
+
+  Open();
+  tables = Form->famSizeTables1->tvTables;
+  tables->EditIndex(1);
+  TypeText(tables->indexWidget(tables->currentIndex()), QStringLiteral("Мъжки 2"));
+  tables->EndEditNode();
+  EXPECT_EQ(Catalogue()->GetTables()->Items(1)->GetName(), QStringLiteral("Мъжки 2"));
+  EXPECT_TRUE(Form->actMeasureSave->isEnabled());
+}
+
 TEST_F(SizeTablesWindow, ClosingAsksAboutAMeasureStillBeingTyped)
 {
   Home.WriteSample();

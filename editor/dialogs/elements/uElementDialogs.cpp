@@ -15,6 +15,7 @@
 #include "plan/PlanOperations.h"
 #include "uCustomForm.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -76,7 +77,8 @@ void BindEnterAndEscape(TfrmCustomForm &Dialog, std::function<void()> Ok)
     if (Key == Qt::Key_Escape) {
       Key = 0;
       dialog->reject();
-    } else if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
+    } else if ((Key == Qt::Key_Return || Key == Qt::Key_Enter) && !qobject_cast<QAbstractButton *>(Sender)) {
+      // A focused button answers Enter itself: Cancel cancels.
       Key = 0;
       Ok();
     }

@@ -59,7 +59,8 @@ TModelPoint *ChosenPoint(const QComboBox *Combo, const TModelPlan *Plan);
 // yellow). Binds the box so the field follows it.
 void BindAutoName(QCheckBox *Box, QLineEdit *Name);
 void ShowAutoName(QCheckBox *Box, QLineEdit *Name);
-// Enter in one of the dialog's own fields runs Ok; Escape there rejects the dialog.
+// Enter in one of the dialog's own fields runs Ok (a focused button answers it itself); Escape
+// there rejects the dialog.
 void BindEnterAndEscape(TfrmCustomForm &Dialog, std::function<void()> Ok);
 // Whether a key went to a field of the dialog itself (not to a list that a combo box pops up).
 bool OwnField(const QWidget *Dialog, const QObject *Sender);

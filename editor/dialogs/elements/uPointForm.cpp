@@ -64,9 +64,10 @@ TfrmPoint::TfrmPoint(QWidget *Parent) : TfrmCustomForm(Parent)
   grid->setColumnStretch(1, 1);
 
   GridDialogBody(this, grid, btnOk, btnCancel, 280, [this] { OkClick(); });
-  // Enter goes from field to field here, so no button takes it.
+  // Enter goes from field to field here, so no button is the default; a focused button still
+  // answers it.
   for (QPushButton *button : {btnOk, btnCancel}) {
-    button->setAutoDefault(false);
+    button->setAutoDefault(true);
     button->setDefault(false);
   }
 

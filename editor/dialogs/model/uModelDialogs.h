@@ -327,6 +327,9 @@ public:
   // The printing itself; the plan's measure sheet on the configured printer unless replaced.
   std::function<void(const TModelPlan &Plan, int Group, int SizeIndex, const QString &Title)> OnPrint;
 
+  // The entries SetModel filled from the message list, in the language the form was just given.
+  void AfterTranslate() override;
+
 private:
   TDrpModel *FModel = nullptr;
 };

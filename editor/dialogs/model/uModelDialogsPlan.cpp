@@ -447,10 +447,22 @@ void TfrmVarsPrint::SetModel(TDrpModel *Model, int SizeIndex, int GroupIndex)
   edtTitle->setText(strConst->GetStr(1));
 }
 
+void TfrmVarsPrint::AfterTranslate()
+{
+  if (cbGroup->count() > 0)
+    cbGroup->setItemText(0, strConst->GetStr(0));
+  // A title the user typed stays.
+  if (!edtTitle->isModified())
+    edtTitle->setText(strConst->GetStr(1));
+}
+
 void TfrmVarsPrint::PrintClick()
 {
+  // A click's handler: a printer that is not there is said here, not thrown into the event loop.
   if (FModel && OnPrint)
-    OnPrint(*FModel->GetPlan(), cbGroup->currentIndex() - 1, cbSize->currentIndex() - 1, edtTitle->text());
+    GuardUi([this] {
+      OnPrint(*FModel->GetPlan(), cbGroup->currentIndex() - 1, cbSize->currentIndex() - 1, edtTitle->text());
+    });
   accept();
 }
 

@@ -80,7 +80,8 @@ void TPartTreeModel::SetRowCount(int Count)
 
 QAction *TfamParts::NewAction(const char *Name, const QString &Caption, const QString &Hint)
 {
-  QAction *action = MakeAction(QString::fromLatin1(Name), Caption, Hint.isEmpty() ? Caption : Hint, this);
+  // Without a hint of its own the tip is the caption, in whatever language that is shown.
+  QAction *action = MakeAction(QString::fromLatin1(Name), Caption, Hint, this);
   addAction(action);
   return action;
 }
@@ -519,6 +520,7 @@ void TfamParts::Repaint()
   waParts->LogicalPaint();
 }
 
+// Adding a part and the part groups are the main window's to enable: they work from any page.
 void TfamParts::UpdateActions()
 {
   const bool document = FModel != nullptr;
@@ -528,7 +530,6 @@ void TfamParts::UpdateActions()
   actClonePart->setEnabled(part);
   actOfsClear->setEnabled(part);
   actDeleteElements->setEnabled(part);
-  actGroups->setEnabled(document);
   aAddToPalette->setEnabled(document);
   actSelToRule->setEnabled(document);
 }
@@ -600,6 +601,9 @@ void TfamParts::actDeleteExecute()
 
 void TfamParts::actGroupsExecute()
 {
+  // From another page the document is attached here by the page change.
+  if (!FModel || !isVisible())
+    Host().ShowPage();
   if (!FModel)
     return;
   ShowPartsGroups(FModel, window());

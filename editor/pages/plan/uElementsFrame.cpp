@@ -285,9 +285,10 @@ void TfamElements::BuildActions()
   aTablet->setCheckable(true);
 
   // The plan's editing keys work while the view has the focus; the formula editor keeps its own
-  // (Ctrl+Z there undoes typing).
-  WorkArea->addActions({aDeleteElements, aSellectAll, aUndo, aRedo});
-  addActions({aAddFormula, actFormulasApply});
+  // (Ctrl+Z there undoes typing). Shift+Del deletes from the element lists too; the formula
+  // editor takes it first as its cut.
+  WorkArea->addActions({aSellectAll, aUndo, aRedo});
+  addActions({aDeleteElements, aAddFormula, actFormulasApply});
 
   pmElements = new QMenu(this);
   pmElements->setObjectName(QStringLiteral("pmElements"));

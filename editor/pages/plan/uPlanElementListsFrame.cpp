@@ -174,19 +174,8 @@ TfamPlanElementLists::TfamPlanElementLists(QWidget *Parent)
                          QStringLiteral("непознато име „%s“"), QStringLiteral("грешка: %s")});
 
   pcElements->setCurrentWidget(tsPoints);
-  setFixedWidth(FittingWidth(false));
-}
-
-int TfamPlanElementLists::FittingWidth(bool Wide) const
-{
-  const int tabs = TabsWidth();
-  return Wide ? std::max(WideWidth, tabs + NarrowWidth) : std::max(NarrowWidth, tabs);
-}
-
-void TfamPlanElementLists::pcElementsChange()
-{
-  TfamElementLists::pcElementsChange();
-  setFixedWidth(FittingWidth(sbExpand->text() == QStringLiteral(">")));
+  // The tabs scroll: the panel never takes the drawing's room to show them all.
+  setFixedWidth(NarrowWidth);
 }
 
 TfamPlanElementLists::~TfamPlanElementLists()
@@ -336,10 +325,10 @@ void TfamPlanElementLists::sbExpandClick()
 {
   pcElements->hide();
   if (sbExpand->text() != QStringLiteral("<")) {
-    setFixedWidth(FittingWidth(false));
+    setFixedWidth(NarrowWidth);
     sbExpand->setText(QStringLiteral("<"));
   } else {
-    setFixedWidth(FittingWidth(true));
+    setFixedWidth(WideWidth);
     sbExpand->setText(QStringLiteral(">"));
   }
   pcElements->show();

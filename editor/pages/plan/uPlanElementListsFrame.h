@@ -53,13 +53,9 @@ public:
   QPushButton *btnFormulasCancel;
   TStrConst *strFormulas;
 
-  // The panel's two widths at least: the narrow one is as wide as the tabs need, so every tab can
-  // be seen and reached; the wide one leaves room for the formulas.
+  // The panel's two widths (sbExpand switches them); tabs that do not fit scroll.
   static constexpr int NarrowWidth = 200;
   static constexpr int WideWidth = 500;
-  int FittingWidth(bool Wide) const;
-  // The panel's caption follows its tab; its width follows the tabs' captions (after a translation).
-  void pcElementsChange() override;
 
   TModelPlan *GetPlan() const { return FPlan; }
   // Detaches the lists from the old plan and attaches them to this one (nil: none).

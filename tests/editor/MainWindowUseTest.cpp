@@ -1,0 +1,367 @@
+// What a pattern maker meets in the main window with its real pages: printing with no printer
+// says so and draws nothing on every path; Shift+Del deletes from the element lists; a focused
+// button of every element dialog answers Enter; the part groups open from any page; the export
+// proposes a DXF name with the DXF entry chosen; combo-box lists have rows of normal height; the
+// drawing keeps its room at first start; a Ctrl+wheel zoom clears the scale box; and the texts
+// filled in after a form is made follow the chosen language.
+#include "MainWindowPagesFixture.h"
+
+#include "FileDialogService.h"
+#include "XPMenu.h"
+#include "dialogs/elements/uLinesForm.h"
+#include "dialogs/elements/uPointForm.h"
+#include "dm_Translate.h"
+#include "elements/ModelCurves.h"
+#include "elements/ModelTexts.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCursor>
+#include <QEnterEvent>
+#include <QFileDialog>
+#include <QMenu>
+#include <QPrinterInfo>
+#include <QTimer>
+#include <QToolBar>
+#include <QWheelEvent>
+
+namespace {
+
+class MainWindowUse : public MainWindowPagesFixture {
+protected:
+  void TearDown() override
+  {
+    Module.reset();
+    MainWindowPagesFixture::TearDown();
+  }
+  // Shown and active, so that keys and shortcuts reach it as from the keyboard.
+  void Activate(QWidget &W)
+  {
+    W.show();
+    W.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&W));
+  }
+  // The shipped translation table in the program folder, and the language chosen.
+  void ChooseLanguage(const char *Code)
+  {
+    QFile::remove(Home.filePath(QStringLiteral("DraperonD.cds")));
+    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/DraperonD.cds"),
+                            Home.filePath(QStringLiteral("DraperonD.cds"))));
+    GetDraperonSettings()->Language = QString::fromLatin1(Code);
+    Module.reset(TdmTranslate::Create());
+    ASSERT_TRUE(Module->GetTable().GetActive());
+  }
+  std::unique_ptr<TdmTranslate> Module;
+};
+
+// Qt's warnings while the body runs.
+QStringList Warnings(const std::function<void()> &Body)
+{
+  static QStringList *caught = nullptr;
+  QStringList warnings;
+  caught = &warnings;
+  const QtMessageHandler previous =
+      qInstallMessageHandler([](QtMsgType Type, const QMessageLogContext &, const QString &Text) {
+        if (Type == QtWarningMsg && caught)
+          caught->append(Text);
+      });
+  Body();
+  qInstallMessageHandler(previous);
+  caught = nullptr;
+  return warnings;
+}
+
+TEST_F(MainWindowUse, PrintingWithNoPrinterSaysSoOnEveryPathAndDrawsNothing)
+{
+  if (!QPrinterInfo::availablePrinterNames().isEmpty())
+    GTEST_SKIP() << "this machine has a printer";
+  TfrmDraperonDesigner1 &w = Make();
+  OpenPattern();
+  Messages.OnDialog = [](QDialog &D) {
+    if (auto *print = D.findChild<QPushButton *>(QStringLiteral("btnPrint")))
+      print->click();
+    return D.result();
+  };
+  struct TCase {
+    const char *Path;
+    std::function<void()> Print;
+  };
+  const TCase cases[] = {
+      {"Ctrl+P on the plan", [&] { w.aPrint->trigger(); }},
+      {"Ctrl+P on the markers page",
+       [&] {
+         w.ShowSheet(w.tsPlatno);
+         w.aPrint->trigger();
+       }},
+      {"the measures from the File menu", [&] { w.aVarsPrint->trigger(); }},
+      {"the measures from the plan page",
+       [&] {
+         w.ShowSheet(w.tsModel);
+         Plan().actPrintMeasures->trigger();
+       }},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Path);
+    Messages.Shown.clear();
+    ASSERT_TRUE(w.aPrint->isEnabled());
+    const QStringList warnings = Warnings(c.Print);
+    EXPECT_FALSE(warnings.join(u'\n').contains(QStringLiteral("QPainter")))
+        << warnings.join(u'\n').toStdString();
+    ASSERT_EQ(Messages.Shown.size(), 1u);
+    EXPECT_EQ(Messages.Shown[0].Msg, QStringLiteral("Няма достъпен принтер."));
+    EXPECT_EQ(Messages.Shown[0].Type, mtError);
+  }
+}
+
+TEST_F(MainWindowUse, ShiftDeleteDeletesFromTheElementListsAndPlainDeleteStaysTheViews)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  TDrpModel *model = OpenPattern();
+  TModelPointList &points = *model->GetPlan()->GetPoints();
+  const int count = points.GetCount();
+  Activate(w);
+  QWidget *list = Plan().famPlanElementLists->famPoints->lbElements;
+  list->setFocus();
+  ASSERT_TRUE(list->hasFocus());
+
+  SelectPoints({7});
+  QTest::keyClick(list, Qt::Key_Delete);
+  EXPECT_TRUE(Messages.Shown.empty()) << "plain Delete in a list deletes nothing";
+  EXPECT_EQ(points.GetCount(), count);
+
+  Messages.Answers.push_back(mrYes);
+  QTest::keyClick(list, Qt::Key_Delete, Qt::ShiftModifier);
+  ASSERT_EQ(Messages.Shown.size(), 1u) << "the confirmation";
+  EXPECT_EQ(points.GetCount(), count - 1);
+  EXPECT_EQ(points.IndexOfName(QStringLiteral("H")), -1);
+}
+
+// The element dialogs move from field to field on Enter (the point dialog) or take it as OK (the
+// others); a focused button answers Enter as a click: OK applies, Cancel changes nothing.
+TEST_F(MainWindowUse, EnterOnAFocusedButtonOfEveryElementDialogClicksIt)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  TDrpModel *model = OpenPattern();
+  TModelPlan &plan = *model->GetPlan();
+  TModelPoint *a = plan.GetPoints()->GetPoint(0), *b = plan.GetPoints()->GetPoint(1),
+              *c = plan.GetPoints()->GetPoint(2);
+  plan.GetBeziers()->AddClone(TModelCurve(a, b, {15, 0}, {35, 0}));
+  plan.GetPolylines()->AddClone(TModelPolyline(a, b, {{10, 10}, {25, 5}, {40, 10}}));
+  plan.GetSplines()->AddClone(TModelSplineCurve({a, b, c}));
+  TModelText text;
+  text.SetName(QStringLiteral("TXT1"));
+  text.SetText(QStringLiteral("Back"));
+  plan.GetTexts()->AddText(text);
+  Activate(w);
+
+  struct TCase {
+    const char *Dialog;
+    QAction *Edit;
+    const char *NameField;
+    std::function<void()> Select;
+    std::function<QString()> Name;
+  };
+  TfamElements &page = Plan();
+  const TCase cases[] = {
+      {"point", page.aPointEdit, "edtName", [&] { plan.SelectOnly(0, -1, -1, -1, -1, -1); },
+       [&] { return plan.GetPoints()->GetPoint(0)->GetName(); }},
+      {"line", page.aLineEdit, "edtLineName", [&] { plan.SelectOnly(-1, 0, -1, -1, -1, -1); },
+       [&] { return plan.GetLines()->GetElement(0)->GetName(); }},
+      {"curve", page.aCurveEdit, "edtCurveName", [&] { plan.SelectOnly(-1, -1, 0, -1, -1, -1); },
+       [&] { return plan.GetBeziers()->GetElement(0)->GetName(); }},
+      {"polyline", page.aPolyLineEdit, "edtPolyLineName", [&] { plan.SelectOnly(-1, -1, -1, 0, -1, -1); },
+       [&] { return plan.GetPolylines()->GetElement(0)->GetName(); }},
+      {"spline", page.aSplineEdit, "edtName", [&] { plan.SelectOnly(-1, -1, -1, -1, -1, 0); },
+       [&] { return plan.GetSplines()->GetElement(0)->GetName(); }},
+      {"text", page.aTextEdit, "edtName", [&] { plan.SelectOnly(-1, -1, -1, -1, 0, -1); },
+       [&] { return plan.GetTexts()->GetElement(0)->GetName(); }},
+  };
+  for (const TCase &c : cases) {
+    for (const char *button : {"btnCancel", "btnOk"}) {
+      SCOPED_TRACE(std::string(c.Dialog) + " " + button);
+      c.Select();
+      const QString before = c.Name();
+      bool closed = false;
+      Messages.OnDialog = [&](QDialog &D) {
+        D.show();
+        D.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&D));
+        if (auto *automatic = D.findChild<QCheckBox *>(QStringLiteral("cbIsAutoName")))
+          automatic->setChecked(false);
+        D.findChild<QLineEdit *>(QString::fromLatin1(c.NameField))->setText(QStringLiteral("RENAMED"));
+        auto *target = D.findChild<QPushButton *>(QString::fromLatin1(button));
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_Return);
+        closed = !D.isVisible();
+        return D.result();
+      };
+      c.Edit->trigger();
+      EXPECT_TRUE(closed) << "the dialog answered Enter";
+      EXPECT_EQ(c.Name(),
+                QString::fromLatin1(button) == QLatin1String("btnOk") ? QStringLiteral("RENAMED") : before);
+    }
+  }
+}
+
+TEST_F(MainWindowUse, PartGroupsOpenFromEveryPageForTheCurrentDocument)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  TDrpModel *model = OpenPattern();
+  model->GetParts()->GetGroups()->AddGroup(QStringLiteral("Front"));
+  QAction *groups = Parts().actGroups;
+  ASSERT_TRUE(w.mParts->actions().contains(groups)) << "Parts > Part groups";
+  for (QWidget *sheet : {w.tsModel, w.tsSizes, w.tsPlatno, w.tsDescription, w.tsParts}) {
+    SCOPED_TRACE(sheet->objectName().toStdString());
+    w.ShowSheet(sheet);
+    QStringList shown;
+    Messages.OnDialog = [&](QDialog &D) {
+      if (auto *list = D.findChild<QListWidget *>(QStringLiteral("lbGroups")))
+        for (int i = 0; i < list->count(); ++i)
+          shown << list->item(i)->text();
+      return int(QDialog::Rejected);
+    };
+    ASSERT_TRUE(groups->isEnabled());
+    groups->trigger();
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Front")});
+    EXPECT_EQ(w.pcMain->currentWidget(), w.tsParts);
+  }
+}
+
+TEST_F(MainWindowUse, TheExportDialogProposesADxfNameWithTheDxfEntryChosen)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  OpenPattern();
+  // The program's own file dialog, looked at while it is open.
+  TFileDialogService *scripted = SetFileDialogService(nullptr);
+  QString filter, file;
+  QObject lookingOnlyDuringThisTest;
+  QTimer::singleShot(0, &lookingOnlyDuringThisTest, [&] {
+    if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+      filter = dialog->selectedNameFilter();
+      file = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
+      dialog->reject();
+    }
+  });
+  w.aExport->trigger();
+  SetFileDialogService(scripted);
+  EXPECT_TRUE(filter.contains(QStringLiteral("*.dxf"))) << filter.toStdString();
+  EXPECT_EQ(file, QStringLiteral("Bodice.dxf"));
+}
+
+TEST_F(MainWindowUse, ComboBoxListsHaveRowsOfNormalHeightUnderTheXpLook)
+{
+  GetDraperonSettings()->XPMenuStyle = true;
+  TfrmDraperonDesigner1 &w = Make();
+  OpenPattern();
+  Activate(w);
+  ASSERT_TRUE(w.XPMenu->GetActive());
+  w.cbFormat->showPopup();
+  QAbstractItemView *list = w.cbFormat->view();
+  const int row = list->visualRect(list->model()->index(0, 0)).height();
+  w.cbFormat->hidePopup();
+  EXPECT_GT(row, 0);
+  EXPECT_LE(row, 3 * w.cbFormat->fontMetrics().height());
+}
+
+// A menu band button that opened its menu loses the pointer to the menu without hearing that it
+// left: it shows as hot only while the pointer is really over it.
+TEST_F(MainWindowUse, MenuBandButtonsShowHotOnlyUnderThePointerUnderTheXpLook)
+{
+  GetDraperonSettings()->XPMenuStyle = true;
+  TfrmDraperonDesigner1 &w = Make();
+  Activate(w);
+  ASSERT_TRUE(w.XPMenu->GetActive());
+  QToolButton *file = nullptr;
+  for (QToolButton *b : w.tbMenu->findChildren<QToolButton *>())
+    if (b->menu() == w.mFile)
+      file = b;
+  ASSERT_NE(file, nullptr);
+  QCursor::setPos(w.mapToGlobal(QPoint(w.width() / 2, w.height() - 20)));
+  const QImage plain = file->grab().toImage();
+  // The button heard the pointer come, then its menu took the pointer away.
+  QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), file->mapToGlobal(QPointF(5, 5)));
+  QApplication::sendEvent(file, &enter);
+  ASSERT_TRUE(file->underMouse());
+  EXPECT_EQ(file->grab().toImage(), plain) << "the pointer is elsewhere";
+  QCursor::setPos(file->mapToGlobal(file->rect().center()));
+  EXPECT_NE(file->grab().toImage(), plain) << "under the pointer it is hot";
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(file, &leave);
+}
+
+TEST_F(MainWindowUse, AtFirstStartTheElementListsTake200PixelsAndTheDrawingTheRest)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  OpenPattern();
+  w.resize(780, 711);
+  Activate(w);
+  QTabWidget *tabs = Plan().famPlanElementLists->pcElements;
+  ASSERT_GT(tabs->tabBar()->sizeHint().width(), 200) << "the tabs do not fit: they scroll";
+  EXPECT_EQ(Plan().famPlanElementLists->width(), 200);
+  EXPECT_GE(Plan().WorkArea->width(), 480);
+}
+
+TEST_F(MainWindowUse, ACtrlWheelZoomClearsTheScaleBoxOnEveryDrawingView)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  OpenPattern();
+  Activate(w);
+  for (TLwFormatControl *view :
+       {static_cast<TLwFormatControl *>(Plan().WorkArea), static_cast<TLwFormatControl *>(Parts().waParts)}) {
+    SCOPED_TRACE(view->objectName().toStdString());
+    w.cbFormat->setCurrentIndex(4);
+    w.FormatChange();
+    const Extended before = view->GetFormat();
+    const QPointF at(50, 50);
+    QWheelEvent plain(at, view->mapToGlobal(at), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view->viewport(), &plain);
+    EXPECT_EQ(w.cbFormat->currentIndex(), 4) << "a plain wheel scrolls";
+    QWheelEvent zoom(at, view->mapToGlobal(at), {}, {0, 120}, Qt::NoButton, Qt::ControlModifier,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view->viewport(), &zoom);
+    EXPECT_NE(view->GetFormat(), before);
+    EXPECT_EQ(w.cbFormat->currentIndex(), -1);
+  }
+}
+
+// Texts a form gets after it is made (a list filled from its message list, the file menus filled
+// before the first translation) and Qt's own dialog texts show in the chosen language.
+TEST_F(MainWindowUse, TextsFilledAfterAFormIsMadeFollowTheChosenLanguage)
+{
+  struct TCase {
+    const char *Language;
+    const char *Empty;
+    const char *AllGroups;
+    const char *Title;
+  };
+  // English last: Qt's own texts are left in English for the tests that follow.
+  const TCase cases[] = {{"De", "Leer", "- Alle -", "Maße"}, {"En", "Empty", "- All -", "Measures"}};
+  const char *notFound = "%1\nFile not found.\nPlease verify the correct file name was given.";
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Language);
+    ChooseLanguage(c.Language);
+    TfrmDraperonDesigner1 &w = Make();
+    Activate(w);
+    ASSERT_FALSE(w.mReopen->actions().isEmpty());
+    EXPECT_EQ(w.mReopen->actions().front()->text(), QString::fromUtf8(c.Empty));
+    // The file dialogs' own question about a name that is not there.
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", notFound) != QLatin1String(notFound),
+              QLatin1String(c.Language) != QLatin1String("En"));
+    OpenPattern();
+    QString allGroups, title;
+    Messages.OnDialog = [&](QDialog &D) {
+      D.show();
+      allGroups = D.findChild<QComboBox *>(QStringLiteral("cbGroup"))->itemText(0);
+      title = D.findChild<QLineEdit *>(QStringLiteral("edtTitle"))->text();
+      return int(QDialog::Rejected);
+    };
+    w.aVarsPrint->trigger();
+    EXPECT_EQ(allGroups, QString::fromUtf8(c.AllGroups));
+    EXPECT_EQ(title, QString::fromUtf8(c.Title));
+    Window.reset();
+    Module.reset();
+  }
+}
+
+} // namespace

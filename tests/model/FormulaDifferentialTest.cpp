@@ -1,0 +1,331 @@
+// The compiled formula engine against the text path it replaced (TextFormulas.h): the same model
+// twice, the same lines run on each at the base and every size, and after every run the two must
+// hold bit for bit the same stored values (the model file's bytes and the measures' result slots)
+// and report the same errors on the same lines. The lines come from the models the generators and
+// the tests make, from the fuzz corpus, from cases at the edges of the calculator (nesting, powers,
+// signs) and from random lines over small models.
+#include "ModelFileFixture.h"
+#include "TextFormulas.h"
+
+#include "../../bench/FormulaModelMake.h"
+#include "elements/ModelCurves.h"
+#include "elements/ModelLines.h"
+#include "file/ModelFile.h"
+#include "formulas/FormulasDrp.h"
+#include "sizes/ModelSizes.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+namespace {
+
+// Every stored value of a model as bytes: its file, then the result slots of its measures, which
+// the file does not hold.
+QByteArray Stored(const TDrpModel &Model)
+{
+  QByteArray bytes = ModelFileBytes(Model);
+  const auto add = [&bytes](Extended V) { bytes.append(reinterpret_cast<const char *>(&V), 10); };
+  const TModelMeasureList &measures = *Model.GetPlan()->GetMeasures();
+  for (int i = 0; i < measures.Count(); ++i) {
+    const TModelMeasure &m = *measures.Get(i);
+    const TCurveSlot &c = m.GetCurveSlot();
+    for (Extended v :
+         {m.GetPointSlot().X, m.GetPointSlot().Y, m.GetLineSlot().A, m.GetLineSlot().B, m.GetLineSlot().C,
+          c.Ctrl1.X, c.Ctrl1.Y, c.Ctrl2.X, c.Ctrl2.Y, Extended(c.StartPoint), Extended(c.EndPoint)})
+      add(v);
+  }
+  return bytes;
+}
+
+QString Errors(const TPlanFormulaSet &Formulas)
+{
+  QStringList lines;
+  for (const TFormulaError &e : Formulas.GetErrors())
+    lines << QStringLiteral("%1 %2 %3").arg(e.Line).arg(int(e.Kind)).arg(e.Detail);
+  return lines.join('\n');
+}
+
+// Runs Lines on two copies of Model, one through each engine, comparing after every size.
+void ExpectSameRuns(const TDrpModel &Model, const QStringList &Lines)
+{
+  const QByteArray bytes = ModelFileBytes(Model);
+  auto compiled = NewDocument(), text = NewDocument();
+  LoadModelFile(*compiled, bytes);
+  LoadModelFile(*text, bytes);
+  TModelPlan &c = *compiled->GetPlan(), &t = *text->GetPlan();
+  InstallTextFormulas(t);
+  c.GetFormulas()->SetLines(Lines);
+  t.GetFormulas()->SetLines(Lines);
+  for (int round = 0; round < 2; ++round)
+    for (int size = -1; size < Model.GetSizes()->GetCount(); ++size) {
+      c.SetCalcSize(size);
+      t.SetCalcSize(size);
+      const QString where = QStringLiteral("round %1, size %2").arg(round).arg(size);
+      ASSERT_EQ(Errors(*c.GetFormulas()), Errors(*t.GetFormulas())) << where.toStdString();
+      ASSERT_EQ(c.GetCurrentElement(), t.GetCurrentElement()) << where.toStdString();
+      ASSERT_TRUE(Stored(*compiled) == Stored(*text)) << where.toStdString();
+    }
+}
+
+// Points, lines, a curve and measures to name, with names of both a point and a measure, letter
+// case that points ignore and measures do not, and values of every sign and size.
+std::unique_ptr<TDrpModel> SmallModel()
+{
+  auto model = NewDocument();
+  TModelPlan &plan = *model->GetPlan();
+  for (const char *name : {"38", "40", "42"})
+    model->GetSizes()->AddSize(QString::fromLatin1(name));
+  auto point = [&](const char *Name, Extended X, Extended Y, Extended DX) {
+    TModelPoint *p = plan.GetPoints()->AddPoint(TModelPoint(X, Y, QString::fromLatin1(Name)));
+    for (int s = 0; s < 3; ++s) {
+      p->SetDX(s, DX * s);
+      p->SetDY(s, -DX * s / 3);
+    }
+    return p;
+  };
+  TModelPoint *a = point("A", 0, 0, 0.5L), *b = point("B", 10, 0, 1), *c = point("C", 5, 8, 0.25L);
+  TModelPoint *d = point("D", 12, 9, 0.75L);
+  point("N", 3, 4, 1.0L / 3);
+  point("R", 1, 1, 0);
+  point("S", 2, 2, 0);
+  plan.GetLines()->AddClone(TModelLine(a, b, "AB"));
+  plan.GetLines()->AddClone(TModelLine(c, d, "CD"));
+  TModelCurve curve(a, c, {1, 4}, {3, 7});
+  curve.SetName("K");
+  plan.GetBeziers()->AddClone(curve);
+  const std::pair<const char *, Extended> measures[] = {
+      {"M", 12.5L},    {"N", 7},        {"n", 2},          {"neg", -2},
+      {"tiny", 1e-7L}, {"big", 1e300L}, {"huge", 1e4000L}, {"third", 1.0L / 3},
+      {"Q", 0},        {"V", 0},        {"W", 0}};
+  for (const auto &[name, value] : measures) {
+    TModelMeasure m;
+    m.SetName(QString::fromLatin1(name));
+    m.SetValue(value);
+    TModelMeasure *added = plan.GetMeasures()->Get(plan.GetMeasures()->Add(m));
+    for (int s = 0; s < 3; ++s)
+      added->GetSizes()->Get(s)->SetValue(value * (1 + Extended(s) / 7) - s);
+  }
+  return model;
+}
+
+TEST(FormulaDifferential, TheGeneratedModelRunsTheSame)
+{
+  auto model = NewDocument();
+  FormulaModel::Make(*model, 137, 4);
+  ExpectSameRuns(*model, model->GetPlan()->GetFormulas()->GetLines());
+}
+
+TEST(FormulaDifferential, TheLinesOfTheTestsRunTheSame)
+{
+  const QStringList lines = {" A = Point [ 10 ; 20 ] ",
+                             "R=Point[B;B+2]",
+                             "R=Point[5;5]",
+                             "Q=Len2Points[A;B]",
+                             "Q=Measure[AB/2]",
+                             "W=Measure[sin(1)]",
+                             "Q=Measure[1/0]",
+                             "Q=Measure[2**3**2+1]",
+                             "V=Line[C;D]",
+                             "S=Cross2Lines[AB;V]",
+                             "S=Cross2Lines[AB;CD]",
+                             "S=Cross2Lines[AB;Gone]",
+                             "R=BezierPoint[K[1]]",
+                             "R=BezierPoint[K[4]]",
+                             "R=BezierPoint[K]",
+                             "W=CurveOnLen[A;B;3;True]",
+                             "S=CrossLineAndBezier[W;V]",
+                             "K=BezierCurve[A;C;D;B]",
+                             "R=PointOnLine[A;Q;10;True;True]",
+                             "R=PointAnglePolu[B;(M+1)*2;True;False]",
+                             "R=CrossCircleAndCircle[A;B;M;M;True]",
+                             "R=CrossCircleAndLine[C;5;AB;true]",
+                             "R=MiddleOfLine[CD]",
+                             "Q=MiddleOfLine[A;D]",
+                             "V=ParallelLine[AB;2;False]",
+                             "V=ParallelLine[AB;0;False]",
+                             "V=PerpendicularLine[AB;C]",
+                             "R=PerpendicularPoint[A;B;3;True]",
+                             "P77=Point[1;2]",
+                             "Q=Measure[N]",
+                             "Q=Measure[N+0]",
+                             "Q=Measure[n]",
+                             "Q=Measure[third*3]",
+                             "R=Point[N;N]",
+                             "Q=Measure[3**neg]",
+                             "Q=Measure[-neg]",
+                             "Q=Measure[tiny*1]",
+                             "Q=Measure[big*big]",
+                             "Q=Measure[huge+1]",
+                             "Q=Measure[huge]",
+                             "Q=Measure[2,5*2]",
+                             "Q=Measure[7-2-1]",
+                             "Q=Measure[(AB+N)*2]",
+                             "Q=Measure[K]",
+                             "Q=Measure[K*1]",
+                             "Q=Measure[pi*1]",
+                             "R=Point[1/0;sqrt(-1)]",
+                             "garbage",
+                             "",
+                             "C=Piont[7;7]",
+                             "Q=Точка[1;2]",
+                             "R=Точка[1;2]",
+                             "Q=Measure[(((1]",
+                             "Q=Measure[1)]",
+                             "Q=Measure[2(3)]",
+                             "Q=Measure[--neg]",
+                             "Q=Measure[+]",
+                             "Q=Measure[*2]",
+                             "Q=Measure[2***3]",
+                             "Q=Measure[0**neg]",
+                             "Q=Measure[neg**third]",
+                             "Q=Measure[neg**2]",
+                             "Q=Measure[1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1]"};
+  ExpectSameRuns(*SmallModel(), lines);
+}
+
+// A negative operand is written in parentheses with its sign: two levels of nesting more, so the
+// calculator's limit is met at another depth than the text's own parentheses show.
+TEST(FormulaDifferential, NestingAtTheLimitRunsTheSame)
+{
+  QStringList lines;
+  for (int depth = 195; depth <= 202; ++depth)
+    for (const char *operand : {"neg", "M", "1"})
+      lines << QStringLiteral("Q=Measure[%1%2%3+0]")
+                   .arg(QString(depth, '('), QString::fromLatin1(operand), QString(depth, ')'));
+  lines << QStringLiteral("Q=Measure[%1neg]").arg(QString(199, '-'));
+  lines << QStringLiteral("Q=Measure[%1neg]").arg(QString(201, '-'));
+  ExpectSameRuns(*SmallModel(), lines);
+}
+
+TEST(FormulaDifferential, TheFuzzCorpusRunsTheSame)
+{
+  const QString corpus = QDir::cleanPath(QStringLiteral(DRP_TEST_DATA "/../../fuzz/corpus/formula"));
+  QDirIterator files(corpus, QDir::Files, QDirIterator::Subdirectories);
+  int count = 0;
+  while (files.hasNext()) {
+    QFile file(files.next());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    if (lines.size() > 64)
+      lines.resize(64);
+    SCOPED_TRACE(file.fileName().toStdString());
+    ExpectSameRuns(*SmallModel(), lines);
+    ++count;
+  }
+  EXPECT_GT(count, 0);
+}
+
+// Random lines: results and arguments drawn from the model's names (and names of nothing), numbers
+// of every form, operators, parentheses and flags, every kind in both languages.
+class TRandomLines {
+public:
+  explicit TRandomLines(unsigned Seed) : FRandom(Seed) {}
+
+  QString Line()
+  {
+    static const char *const kinds[] = {"Point",
+                                        "Line",
+                                        "Measure",
+                                        "BezierCurve",
+                                        "BezierPoint",
+                                        "PointOnLine",
+                                        "PointAnglePolu",
+                                        "CrossCircleAndCircle",
+                                        "Cross2Lines",
+                                        "CrossLineAndBezier",
+                                        "CrossCircleAndLine",
+                                        "Len2Points",
+                                        "MiddleOfLine",
+                                        "ParallelLine",
+                                        "PerpendicularLine",
+                                        "PerpendicularPoint",
+                                        "CurveOnLen",
+                                        "Точка",
+                                        "ТочкаПоПрава",
+                                        "Poimt"};
+    static const char *const results[] = {"A", "R", "S", "Q", "V", "W", "K", "N", "n", "Gone", "r"};
+    QString line = QString::fromUtf8(Pick(results)) + '=' + QString::fromUtf8(Pick(kinds)) + '[';
+    const int args = Below(7);
+    for (int i = 0; i < args; ++i) {
+      if (i > 0)
+        line += ';';
+      line += Argument();
+    }
+    if (Below(8) > 0)
+      line += ']';
+    return line;
+  }
+
+private:
+  QString Argument()
+  {
+    switch (Below(6)) {
+    case 0:
+      return QString::fromLatin1(Pick({"True", "False", "true", "TRUE", ""}));
+    case 1:
+      return Name() + (Below(3) == 0 ? QStringLiteral("[%1]").arg(Below(6)) : QString());
+    default:
+      return Expression(0);
+    }
+  }
+  QString Name()
+  {
+    return QString::fromLatin1(
+        Pick({"A",   "B",    "a",   "C",    "D",     "N", "n", "M", "AB",   "ab", "CD", "K",
+              "neg", "tiny", "big", "huge", "third", "Q", "V", "W", "Gone", "pi", "sin"}));
+  }
+  QString Atom()
+  {
+    if (Below(2) == 0)
+      return Name();
+    return QString::fromLatin1(
+        Pick({"0", "1", "2", "2.5", "1,5", ".5", "007", "1e3", "1.5e-3", "1e400", "3", "10", "0.1", "1e"}));
+  }
+  QString Expression(int Depth)
+  {
+    if (Depth > 3 || Below(3) == 0)
+      return Atom();
+    switch (Below(5)) {
+    case 0:
+      return '(' + Expression(Depth + 1) + (Below(6) == 0 ? QString() : QStringLiteral(")"));
+    case 1:
+      return QString::fromLatin1(Pick({"-", "+", "--"})) + Expression(Depth + 1);
+    case 2:
+      return Expression(Depth + 1) + QString::fromLatin1(Pick({"%", "x", "(", ")", "**", "*-"})) +
+             Expression(Depth + 1);
+    default:
+      return Expression(Depth + 1) + QString::fromLatin1(Pick({"+", "-", "*", "/", "**", "*", "/"})) +
+             Expression(Depth + 1);
+    }
+  }
+  int Below(int N) { return int(FRandom() % unsigned(N)); }
+  template <size_t N> const char *Pick(const char *const (&Items)[N]) { return Items[Below(int(N))]; }
+  const char *Pick(std::initializer_list<const char *> Items)
+  {
+    return Items.begin()[Below(int(Items.size()))];
+  }
+
+  std::mt19937 FRandom;
+};
+
+TEST(FormulaDifferential, RandomLinesOverASmallModelRunTheSame)
+{
+  const auto model = SmallModel();
+  for (unsigned seed = 1; seed <= 60; ++seed) {
+    SCOPED_TRACE(seed);
+    TRandomLines random(seed);
+    QStringList lines;
+    for (int i = 0; i < 40; ++i)
+      lines << random.Line();
+    ExpectSameRuns(*model, lines);
+    if (HasFatalFailure())
+      return;
+  }
+}
+
+} // namespace
