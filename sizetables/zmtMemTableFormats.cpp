@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QDate>
 #include <QDateTime>
+#include <QSet>
 #include <QTime>
 
 // ---------------------------------------------------------------------------------------------
@@ -166,70 +167,88 @@ void TzmtCommaTextStreamFormat::LoadFromStream(TzmtCustomMemTable &Table, QIODev
   if (lines.empty())
     CsvDamaged(1, QStringLiteral("has no field names"));
   const std::vector<TCsvField> &header = lines.front();
-  if (!Table.GetActive() && Table.GetState() != dsOpening) {
-    // A table without fields takes the names as text fields wide enough for every value.
-    if (Table.GetFieldDefs().GetCount() == 0)
-      for (size_t c = 0; c < header.size(); ++c) {
-        qsizetype width = 1;
-        for (size_t l = 1; l < lines.size(); ++l)
-          if (c < lines[l].size())
-            width = std::max(width, lines[l][c].Text.size());
-        if (header[c].Text.isEmpty() || Table.GetFieldDefs().IndexOf(header[c].Text) >= 0)
-          CsvDamaged(1, QString("names field %1 twice or not at all").arg(c + 1));
-        Table.GetFieldDefs().Add(header[c].Text, ftString, int(width));
-      }
-    Table.CreateTable();
-    Table.Open();
-  }
-  std::vector<TField *> columns;
-  for (const TCsvField &name : header) {
-    TField *f = Table.FindField(name.Text);
-    columns.push_back(f && f->GetFieldKind() == fkData ? f : nullptr);
-  }
-  const int limit = Table.FLoadLimit;
-  std::vector<std::vector<QVariant>> records;
-  size_t l = 1;
-  for (; l < lines.size() && (limit < 0 || records.size() < size_t(limit)); ++l) {
-    std::vector<QVariant> cells(size_t(Table.GetCellCount()));
-    for (size_t c = 0; c < columns.size() && c < lines[l].size(); ++c) {
-      TField *f = columns[c];
-      const TCsvField &field = lines[l][c];
-      if (!f || (field.Text.isEmpty() && !field.Quoted))
-        continue;
-      QVariant v = field.Text;
-      switch (f->GetValueKind()) {
-      case vkBytes: {
-        const auto decoded =
-            QByteArray::fromBase64Encoding(field.Text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-        if (!decoded)
-          CsvDamaged(int(l + 1), QString("holds no Base64 in field %1").arg(f->GetFieldName()));
-        v = IsBlobFieldType(f->GetDataType()) ? Table.DecompressBlob(f, *decoded) : *decoded;
-        break;
-      }
-      case vkDate:
-        v = QDate::fromString(field.Text, Qt::ISODate);
-        break;
-      case vkTime:
-        v = QTime::fromString(field.Text, Qt::ISODateWithMs);
-        break;
-      case vkDateTime:
-        v = QDateTime::fromString(field.Text, Qt::ISODateWithMs);
-        break;
-      default:
-        break;
-      }
-      try {
-        cells[size_t(f->GetCellIndex())] = f->Canonical(v);
-      } catch (const EDatabaseError &e) {
-        CsvDamaged(int(l + 1),
-                   QString("doesn't fit field %1: %2").arg(f->GetFieldName(), ExceptionMessage(e)));
-      }
+  // A table this load opens is closed again, with no fields it gave it, when the text is refused.
+  const bool opens = !Table.GetActive() && Table.GetState() != dsOpening;
+  const bool defines = opens && Table.GetFieldDefs().GetCount() == 0;
+  if (defines) {
+    QSet<QString> names;
+    for (size_t c = 0; c < header.size(); ++c) {
+      if (header[c].Text.isEmpty() || names.contains(header[c].Text))
+        CsvDamaged(1, QString("names field %1 twice or not at all").arg(c + 1));
+      names.insert(header[c].Text);
     }
-    if (Table.RecordToLoad(cells))
-      records.push_back(std::move(cells));
   }
-  Table.FLoadedCompletely = l == lines.size();
-  Table.AddLoadedRecords(records);
+  try {
+    if (opens) {
+      // A table without fields takes the names as text fields wide enough for every value.
+      if (defines)
+        for (size_t c = 0; c < header.size(); ++c) {
+          qsizetype width = 1;
+          for (size_t l = 1; l < lines.size(); ++l)
+            if (c < lines[l].size())
+              width = std::max(width, lines[l][c].Text.size());
+          Table.GetFieldDefs().Add(header[c].Text, ftString, int(width));
+        }
+      Table.CreateTable();
+      Table.Open();
+    }
+    std::vector<TField *> columns;
+    for (const TCsvField &name : header) {
+      TField *f = Table.FindField(name.Text);
+      columns.push_back(f && f->GetFieldKind() == fkData ? f : nullptr);
+    }
+    const int limit = Table.FLoadLimit;
+    std::vector<std::vector<QVariant>> records;
+    size_t l = 1;
+    for (; l < lines.size() && (limit < 0 || records.size() < size_t(limit)); ++l) {
+      std::vector<QVariant> cells(size_t(Table.GetCellCount()));
+      for (size_t c = 0; c < columns.size() && c < lines[l].size(); ++c) {
+        TField *f = columns[c];
+        const TCsvField &field = lines[l][c];
+        if (!f || (field.Text.isEmpty() && !field.Quoted))
+          continue;
+        QVariant v = field.Text;
+        switch (f->GetValueKind()) {
+        case vkBytes: {
+          const auto decoded =
+              QByteArray::fromBase64Encoding(field.Text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+          if (!decoded)
+            CsvDamaged(int(l + 1), QString("holds no Base64 in field %1").arg(f->GetFieldName()));
+          v = IsBlobFieldType(f->GetDataType()) ? Table.DecompressBlob(f, *decoded) : *decoded;
+          break;
+        }
+        case vkDate:
+          v = QDate::fromString(field.Text, Qt::ISODate);
+          break;
+        case vkTime:
+          v = QTime::fromString(field.Text, Qt::ISODateWithMs);
+          break;
+        case vkDateTime:
+          v = QDateTime::fromString(field.Text, Qt::ISODateWithMs);
+          break;
+        default:
+          break;
+        }
+        try {
+          cells[size_t(f->GetCellIndex())] = f->Canonical(v);
+        } catch (const EDatabaseError &e) {
+          CsvDamaged(int(l + 1),
+                     QString("doesn't fit field %1: %2").arg(f->GetFieldName(), ExceptionMessage(e)));
+        }
+      }
+      if (Table.RecordToLoad(cells))
+        records.push_back(std::move(cells));
+    }
+    Table.FLoadedCompletely = l == lines.size();
+    Table.AddLoadedRecords(records);
+  } catch (...) {
+    if (opens) {
+      Table.Close();
+      if (defines)
+        Table.GetFieldDefs().Clear();
+    }
+    throw;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

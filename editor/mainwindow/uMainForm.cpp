@@ -667,7 +667,6 @@ void TfrmDraperonDesigner1::FormCreate()
 void TfrmDraperonDesigner1::FormDestroy()
 {
   FCreated = false;
-  GuardUi([this] { fmMain.SaveRecent(); });
   GuardUi([this] { SavePalette(); });
   TDraperonSettings &settings = *GetDraperonSettings();
   const Qt::WindowStates state = windowState();
@@ -681,7 +680,14 @@ void TfrmDraperonDesigner1::FormDestroy()
     settings.MainFormWidth = frame.width();
     settings.MainFormHeight = frame.height();
   }
-  GuardUi([&settings] { settings.SaveToIni(); });
+  // The recent list and the settings share the INI file: one save, so a failure is told once.
+  GuardUi([this, &settings] {
+    TIniFile ini(SettingsFileName());
+    if (!fmMain.GetIniFileName().isEmpty())
+      fmMain.WriteRecent(ini);
+    settings.WriteToIni(ini);
+    ini.UpdateFile();
+  });
   // The frames go markers first, the plan last.
   StopObserving();
   DetachActiveFrame();

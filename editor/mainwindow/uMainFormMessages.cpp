@@ -10,6 +10,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QTimer>
 
 namespace {
 
@@ -74,8 +75,21 @@ bool TMainFormMessages::IsListening() const
 void TMainFormMessages::NewConnection()
 {
   while (QLocalSocket *socket = FServer->nextPendingConnection()) {
+    if (FConnections >= MaxConnections) {
+      socket->abort();
+      socket->deleteLater();
+      continue;
+    }
+    ++FConnections;
+    connect(socket, &QObject::destroyed, this, [this] { --FConnections; });
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     connect(socket, &QLocalSocket::readyRead, this, [this, socket] { ReadMessages(socket); });
+    // A sender that stops half-way, or never starts, gives its place up.
+    auto *timeout = new QTimer(socket);
+    timeout->setObjectName(QStringLiteral("timeout"));
+    timeout->setSingleShot(true);
+    connect(timeout, &QTimer::timeout, socket, [socket] { socket->abort(); });
+    timeout->start(FMessageTimeoutMs);
     ReadMessages(socket);
   }
 }
@@ -103,7 +117,8 @@ void TMainFormMessages::ReadMessages(QLocalSocket *Socket)
         message == TfrmDraperonDesigner1::WM_COPYDATA || message == TfrmDraperonDesigner1::WM_RESTORE ||
         message == TfrmDraperonDesigner1::WM_LANGUAGE || message == TfrmDraperonDesigner1::WM_WELCOME;
     Socket->write(Int32(known ? 1 : 0));
-    Socket->flush();
+    if (auto *timeout = Socket->findChild<QTimer *>(QStringLiteral("timeout")))
+      timeout->start(FMessageTimeoutMs);
     if (known && FWindow) {
       QPointer<TfrmDraperonDesigner1> window = FWindow;
       QMetaObject::invokeMethod(
@@ -115,6 +130,9 @@ void TMainFormMessages::ReadMessages(QLocalSocket *Socket)
           Qt::QueuedConnection);
     }
   }
+  // One flush, after every whole message is answered: once the sender has half-closed, a flush
+  // that empties the buffer completes the close, so answers written after it would be lost.
+  Socket->flush();
 }
 
 int SendMainFormMessage(const QString &ServerName, int Message, int WParam, const QByteArray &Data,

@@ -7,6 +7,11 @@
 // answered with one 32-bit integer: 1 when the message is one the window takes, 0 otherwise. The
 // server hands each message to the window as a queued call, so a dialog it opens never runs
 // inside the socket's own handler; a connection that sends a bad header is closed.
+//
+// Connections are few and short: beyond MaxConnections a new one is closed at once, and one that
+// has not completed a message within the message timeout (from its start, or from its last whole
+// message) is dropped. Every whole message is answered, also when the sender half-closes its end
+// right after sending.
 #pragma once
 
 #include <QByteArray>
@@ -37,12 +42,18 @@ public:
   QString ServerName() const;
   bool IsListening() const;
 
+  static constexpr int MaxConnections = 8;
+  static constexpr int DefaultMessageTimeoutMs = 3000;
+  void SetMessageTimeout(int Ms) { FMessageTimeoutMs = Ms; }
+
 private:
   void NewConnection();
   void ReadMessages(QLocalSocket *Socket);
 
   QPointer<TfrmDraperonDesigner1> FWindow;
   QLocalServer *FServer;
+  int FConnections = 0;
+  int FMessageTimeoutMs = DefaultMessageTimeoutMs;
 };
 
 // Sends one message to the designer listening under ServerName and waits for its answer.

@@ -1,9 +1,12 @@
 // The main window's print-outs and export (uMainFormPrint.h): the measure sheet in the font of the
 // printer settings; the plan printed as the plan page draws it, at the printer scale of the format
-// settings, cut into as many pages as the work area needs; the plan exported as a picture at the export scale
-// or as a drawing of points and lines in centimetres, which the import reads back into a plan. Files (the
-// export, a print into a PDF file) are written whole or not at all.
+// settings, cut into as many pages as the work area needs; the plan exported as a picture at the
+// export scale or as a drawing of points and lines in centimetres (uDxfDrawing.h), which the
+// import reads back into a plan. Files (the export, a print into a PDF file) are written whole or
+// not at all.
 #include "mainwindow/uMainFormPrint.h"
+
+#include "mainwindow/uDxfDrawing.h"
 
 #include "AtomicSave.h"
 #include "Canvas.h"
@@ -147,59 +150,6 @@ void PrintMeasures(const TModelPlan &Plan, int Group, int SizeIndex, const QStri
 
 // ---- export ----
 
-namespace {
-
-// One chain of points as DXF LINE entities; the drawing's Y grows upwards, the plan's downwards.
-void DxfChain(QTextStream &Out, const TPointsArray &Chain)
-{
-  for (size_t i = 1; i < Chain.size(); ++i) {
-    Out << "0\nLINE\n8\n0\n";
-    Out << "10\n"
-        << QString::number(double(Chain[i - 1].X), 'f', 4) << "\n20\n"
-        << QString::number(double(-Chain[i - 1].Y), 'f', 4) << "\n30\n0.0\n";
-    Out << "11\n"
-        << QString::number(double(Chain[i].X), 'f', 4) << "\n21\n"
-        << QString::number(double(-Chain[i].Y), 'f', 4) << "\n31\n0.0\n";
-  }
-}
-
-template <class TList, class TElement, class TChain>
-void DxfList(QTextStream &Out, const TList &List, TChain Chain)
-{
-  for (int i = 0; i < List.GetCount(); ++i)
-    DxfChain(Out, Chain(*static_cast<const TElement *>(List.GetElement(i))));
-}
-
-} // namespace
-
-QByteArray PlanToDxf(const TModelPlan &Plan)
-{
-  QByteArray bytes;
-  QTextStream out(&bytes);
-  out << "0\nSECTION\n2\nENTITIES\n";
-  const TModelPointList &points = *Plan.GetPoints();
-  for (int i = 0; i < points.GetCount(); ++i) {
-    const TExtPoint2D p = static_cast<const TModelPoint *>(points.GetElement(i))->GetPos(-1);
-    out << "0\nPOINT\n8\n0\n10\n"
-        << QString::number(double(p.X), 'f', 4) << "\n20\n"
-        << QString::number(double(-p.Y), 'f', 4) << "\n30\n0.0\n";
-  }
-  DxfList<TModelLineList, TModelLine>(out, *Plan.GetLines(), [](const TModelLine &E) {
-    if (!E.GetFirstPoint() || !E.GetSecondPoint())
-      return TPointsArray{};
-    return TPointsArray{E.GetFirstPoint()->GetPos(-1), E.GetSecondPoint()->GetPos(-1)};
-  });
-  DxfList<TModelPolyLines, TModelPolyline>(out, *Plan.GetPolylines(),
-                                           [](const TModelPolyline &E) { return E.GetPolyPoints(-1); });
-  DxfList<TCadBezierList, TModelCurve>(out, *Plan.GetBeziers(),
-                                       [](const TModelCurve &E) { return E.GetPoints(-1); });
-  DxfList<TModelSplineList, TModelSplineCurve>(out, *Plan.GetSplines(),
-                                               [](const TModelSplineCurve &E) { return E.GetSamples(-1); });
-  out << "0\nENDSEC\n0\nEOF\n";
-  out.flush();
-  return bytes;
-}
-
 QImage PlanToImage(TDrpModel &Model, int MaxPixels)
 {
   TModelPlan &plan = *Model.GetPlan();
@@ -248,104 +198,6 @@ bool ExportModelPlan(TDrpModel &Model)
 
 // ---- import ----
 
-namespace {
-
-struct TDxfEntity {
-  QString Kind;
-  std::map<int, QString> Values;
-};
-
-// The group-code / value pairs of the ENTITIES section, or an error for anything that is not one.
-std::vector<TDxfEntity> ReadDxfEntities(const QByteArray &Bytes)
-{
-  const QList<QByteArray> lines = Bytes.split('\n');
-  std::vector<TDxfEntity> entities;
-  bool inEntities = false, sawEnd = false;
-  QString section;
-  TDxfEntity *current = nullptr;
-  for (qsizetype i = 0; i + 1 < lines.size(); i += 2) {
-    bool ok = false;
-    const int code = lines[i].trimmed().toInt(&ok);
-    if (!ok)
-      throw Exception(QStringLiteral("Неразпознат или повреден файл"));
-    const QString value = QString::fromLatin1(lines[i + 1].trimmed());
-    if (code == 0) {
-      current = nullptr;
-      if (value == QLatin1String("SECTION"))
-        section.clear();
-      else if (value == QLatin1String("ENDSEC"))
-        inEntities = false;
-      else if (value == QLatin1String("EOF")) {
-        sawEnd = true;
-        break;
-      } else if (inEntities) {
-        entities.push_back({value, {}});
-        current = &entities.back();
-      }
-    } else if (code == 2 && section.isEmpty() && !inEntities && !current) {
-      section = value;
-      inEntities = value == QLatin1String("ENTITIES");
-    } else if (current && !current->Values.count(code)) {
-      current->Values[code] = value;
-    }
-  }
-  if (!sawEnd)
-    throw Exception(QStringLiteral("Неразпознат или повреден файл"));
-  return entities;
-}
-
-Extended DxfNumber(const TDxfEntity &Entity, int Code)
-{
-  const auto it = Entity.Values.find(Code);
-  bool ok = false;
-  const double value = it == Entity.Values.end() ? 0.0 : it->second.toDouble(&ok);
-  if (it == Entity.Values.end() || !ok || !std::isfinite(value))
-    throw Exception(QStringLiteral("Неразпознат или повреден файл"));
-  return value;
-}
-
-} // namespace
-
-int ImportDxfIntoPlan(TModelPlan &Plan, const QByteArray &Bytes)
-{
-  // Everything is read and checked before the plan is touched: a damaged file adds nothing.
-  struct TSegment {
-    TExtPoint2D A, B;
-  };
-  std::vector<TExtPoint2D> points;
-  std::vector<TSegment> segments;
-  for (const TDxfEntity &entity : ReadDxfEntities(Bytes)) {
-    if (entity.Kind == QLatin1String("POINT"))
-      points.push_back(ExtPoint2D(DxfNumber(entity, 10), -DxfNumber(entity, 20)));
-    else if (entity.Kind == QLatin1String("LINE"))
-      segments.push_back({ExtPoint2D(DxfNumber(entity, 10), -DxfNumber(entity, 20)),
-                          ExtPoint2D(DxfNumber(entity, 11), -DxfNumber(entity, 21))});
-  }
-  // Ends that meet share one point, so the lines stay joined in the plan.
-  std::map<std::pair<double, double>, TModelPoint *> byPosition;
-  int added = 0;
-  auto pointAt = [&](TExtPoint2D P) {
-    const std::pair<double, double> key{std::round(double(P.X) * 10000) / 10000,
-                                        std::round(double(P.Y) * 10000) / 10000};
-    TModelPoint *&point = byPosition[key];
-    if (!point) {
-      point = Plan.GetPoints()->AddPoint(TModelPoint(P.X, P.Y));
-      ++added;
-    }
-    return point;
-  };
-  for (TExtPoint2D p : points)
-    pointAt(p);
-  for (const TSegment &s : segments) {
-    TModelPoint *a = pointAt(s.A), *b = pointAt(s.B);
-    if (a != b) {
-      Plan.GetLines()->AddClone(TModelLine(a, b));
-      ++added;
-    }
-  }
-  return added;
-}
-
 bool ImportModelPlan(TModelPlan &Plan)
 {
   TFileDialogRequest request;
@@ -354,12 +206,19 @@ bool ImportModelPlan(TModelPlan &Plan)
   const std::optional<QString> name = FileDialogService().OpenFileName(request);
   if (!name)
     return false;
-  QFile file(*name);
-  if (!file.open(QIODevice::ReadOnly))
-    throw Exception(QStringLiteral("Cannot read %1: %2").arg(*name, file.errorString()));
+  // A drawing this large is no pattern; it is refused before it is read.
   constexpr qint64 MaxDxfBytes = 64 * 1024 * 1024;
-  if (file.size() > MaxDxfBytes)
-    throw Exception(QStringLiteral("Неразпознат или повреден файл"));
-  ImportDxfIntoPlan(Plan, file.readAll());
+  try {
+    QFile file(*name);
+    if (!file.open(QIODevice::ReadOnly))
+      throw Exception(file.errorString());
+    if (file.size() > MaxDxfBytes)
+      throw Exception(QStringLiteral("Неразпознат или повреден файл"));
+    ImportDxfIntoPlan(Plan, file.readAll());
+  } catch (const std::exception &e) {
+    // The user learns which file could not be read, and why, as when a model is opened.
+    throw Exception(QStringLiteral("Файлът \"%1\" не може да бъде отворен:\n%2")
+                        .arg(QDir::toNativeSeparators(*name), ExceptionMessage(e)));
+  }
   return true;
 }

@@ -1,9 +1,10 @@
 // The main window's print-outs and export: the plan on a printer or into a PDF file, the measure
-// sheet, the plan as a picture or a DXF drawing, and the DXF import back into a plan. The main
+// sheet, the plan as a picture or a DXF drawing (uDxfDrawing.h), and the DXF import back into a
+// plan. The main
 // window's actions and the measure dialogs reach them here, without the main window itself.
 #pragma once
 
-#include <QByteArray>
+#include <QString>
 
 class QImage;
 class QPagedPaintDevice;
@@ -22,9 +23,6 @@ void PrintModelPlan(TDrpModel &Model);
 // The measure sheet of Plan (see TModelPlan::MeasureSheet) on the printer and in the font chosen
 // in the printer settings (Arial when none is).
 void PrintMeasures(const TModelPlan &Plan, int Group, int SizeIndex, const QString &Title);
-// The plan as a DXF drawing in centimetres (Y upwards): its points, and its lines, polylines,
-// Bezier and spline curves as straight segments.
-QByteArray PlanToDxf(const TModelPlan &Plan);
 // The plan at its base size as a picture at 1 : the export format of the settings in screen
 // pixels; a plan needing more than MaxPixels is refused with an Exception.
 QImage PlanToImage(TDrpModel &Model, int MaxPixels = 64 * 1024 * 1024);
@@ -32,8 +30,6 @@ QImage PlanToImage(TDrpModel &Model, int MaxPixels = 64 * 1024 * 1024);
 // whole or not at all. False when the dialog was cancelled; a write failure throws naming the file
 // and the reason, and the old file stays.
 bool ExportModelPlan(TDrpModel &Model);
-// The POINT and LINE entities of a DXF drawing as plan points and lines (ends that meet share a
-// point); returns the number of elements added. A damaged file throws before anything is added.
-int ImportDxfIntoPlan(TModelPlan &Plan, const QByteArray &Bytes);
-// Asks for a DXF file and imports it. False when the dialog was cancelled.
+// Asks for a DXF file and imports it (uDxfDrawing.h). False when the dialog was cancelled; a file
+// that cannot be read throws naming the file and the reason, and adds nothing.
 bool ImportModelPlan(TModelPlan &Plan);

@@ -4,6 +4,7 @@
 
 #include "AppPaths.h"
 #include "LwProgressBar.h"
+#include "MessageService.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -75,6 +76,11 @@ QPixmap TfrmSplash::DesignedPicture()
 void ShowSplash(int Position, int Max)
 {
   if (!frmSplash) {
+    // A message box or dialog in the start-up would be hidden under the splash: it closes first.
+    SetBeforeModalHook([] {
+      if (frmSplash && frmSplash->isVisible())
+        frmSplash->close();
+    });
     frmSplash = new TfrmSplash;
     const QString file = AppPaths::File(QStringLiteral("Splash.bmp"));
     QPixmap picture;

@@ -1,7 +1,8 @@
 // The splash window of the start-up: a border-less window on top of the others, centred on the
 // screen, with a picture ("Splash.bmp" beside the program when there is one, else a picture drawn
 // here) and a progress bar that the start-up advances once for each form it creates. A timer
-// closes it a little after the last form is made; closing frees it.
+// closes it a little after the last form is made, or a message box or dialog about to be shown
+// does; closing frees it.
 //
 // It is a plain window: the translation module does not exist yet when it is shown.
 #pragma once

@@ -628,6 +628,9 @@ void TPaletteLoader::LoadFromBytes(TPalette &Palette, const QByteArray &Bytes)
       item->SetImageIndex(rec.Int32(388));
       ApplyPlanSections(ReadItemSections(r), *item->GetPlan());
     }
+    // The writer ends the file with the item block, as a model file ends at its description.
+    if (r.Remaining() != 0)
+      r.Damaged();
   }
   Palette.Swap(read);
 }

@@ -12,12 +12,14 @@ namespace {
 
 QString OpenError(const QString &FileName, const QString &Reason)
 {
-  return QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(FileName), Reason);
+  return QStringLiteral("Файлът \"%1\" не може да бъде отворен:\n%2")
+      .arg(QDir::toNativeSeparators(FileName), Reason);
 }
 
 QString CreateError(const QString &FileName, const QString &Reason)
 {
-  return QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(FileName), Reason);
+  return QStringLiteral("Файлът \"%1\" не може да бъде записан:\n%2")
+      .arg(QDir::toNativeSeparators(FileName), Reason);
 }
 
 } // namespace
@@ -94,8 +96,7 @@ void TLwFile::Open()
     throw;
   } catch (const std::exception &e) {
     // The user learns which file could not be read, and why.
-    throw Exception(QStringLiteral("Файлът \"%1\" не може да бъде отворен:\n%2")
-                        .arg(QDir::toNativeSeparators(FFileName), ExceptionMessage(e)));
+    throw Exception(OpenError(FFileName, ExceptionMessage(e)));
   }
   // Loading is no change by the user: the document stays unmodified.
   DoChange(2);

@@ -31,6 +31,31 @@ QString DecodeText(const QByteArray &Bytes)
   return utf8.hasError() ? Cp1251ToString(Bytes) : text;
 }
 
+} // namespace
+
+QString ChmSystemString(const QByteArray &System, int Code)
+{
+  const auto byte = [&](qsizetype i) { return uint(uchar(System[i])); };
+  for (qsizetype pos = 4; pos + 4 <= System.size();) {
+    const uint code = byte(pos) | byte(pos + 1) << 8;
+    const qsizetype length = qsizetype(byte(pos + 2) | byte(pos + 3) << 8);
+    pos += 4;
+    if (length > System.size() - pos)
+      break;
+    if (code == uint(Code)) {
+      QByteArray text = System.mid(pos, length);
+      const qsizetype nul = text.indexOf('\0');
+      if (nul >= 0)
+        text.truncate(nul);
+      return DecodeText(text);
+    }
+    pos += length;
+  }
+  return QString();
+}
+
+namespace {
+
 class TChmArchive {
 public:
   explicit TChmArchive(const QString &FileName) : FHandle(chm_open(QFile::encodeName(FileName).constData()))
@@ -91,29 +116,10 @@ private:
            chm_resolve_object(FHandle, path.constData(), &Info) == CHM_RESOLVE_SUCCESS;
   }
 
-  // Records of "/#SYSTEM": a 4-byte version, then code (2 bytes), length (2 bytes), data.
   QString SystemString(int Code) const
   {
     QByteArray data;
-    if (!Read(QStringLiteral("/#SYSTEM"), data))
-      return QString();
-    const auto byte = [&](qsizetype i) { return uint(uchar(data[i])); };
-    for (qsizetype pos = 4; pos + 4 <= data.size();) {
-      const uint code = byte(pos) | byte(pos + 1) << 8;
-      const qsizetype length = qsizetype(byte(pos + 2) | byte(pos + 3) << 8);
-      pos += 4;
-      if (length > data.size() - pos)
-        break;
-      if (code == uint(Code)) {
-        QByteArray text = data.mid(pos, length);
-        const qsizetype nul = text.indexOf('\0');
-        if (nul >= 0)
-          text.truncate(nul);
-        return DecodeText(text);
-      }
-      pos += length;
-    }
-    return QString();
+    return Read(QStringLiteral("/#SYSTEM"), data) ? ChmSystemString(data, Code) : QString();
   }
 
   static int FirstPage(chmFile *, chmUnitInfo *Info, void *Context)

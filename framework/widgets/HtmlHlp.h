@@ -8,6 +8,7 @@
 // goes away (it closes the help windows).
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
@@ -26,6 +27,12 @@ bool UnloadHtmlHelp();
 // returns that window; a missing or unreadable file, or a file without the topic and without a
 // start page, returns nullptr and shows nothing. HH_CLOSE_ALL closes every help window.
 QWidget *HtmlHelp(QWidget *Owner, const QString &Path, unsigned Command, quintptr Data);
+
+// The text of the first record with Code in a help file's "/#SYSTEM" object (a 4-byte version,
+// then records of a 2-byte code, a 2-byte length and that many bytes; 2 names the start page, 3
+// the title): up to its first zero byte, as UTF-8 when it is valid UTF-8, else as Windows-1251.
+// Empty when no whole record has the code; a record cut short ends the search.
+QString ChmSystemString(const QByteArray &System, int Code);
 
 // A help file in the "Help" folder beside the program.
 QString HelpFileName(const QString &Name);

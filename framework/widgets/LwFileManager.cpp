@@ -386,12 +386,17 @@ void TLwFileManager::SaveRecent()
   if (FIniFileName.isEmpty())
     return;
   TIniFile ini(FIniFileName);
-  ini.EraseSection(RecentSection);
-  ini.WriteInteger(RecentSection, QStringLiteral("Count"), int32_t(FRecent.size()));
+  WriteRecent(ini);
+  ini.UpdateFile();
+}
+
+void TLwFileManager::WriteRecent(TIniFile &Ini) const
+{
+  Ini.EraseSection(RecentSection);
+  Ini.WriteInteger(RecentSection, QStringLiteral("Count"), int32_t(FRecent.size()));
   for (int i = 0; i < FRecent.size(); ++i)
     if (QFileInfo::exists(FRecent[i]))
-      ini.WriteString(RecentSection, QStringLiteral("Item") + QString::number(i), FRecent[i]);
-  ini.UpdateFile();
+      Ini.WriteString(RecentSection, QStringLiteral("Item") + QString::number(i), FRecent[i]);
 }
 
 void TLwFileManager::SetMenuReopen(QMenu *Value)

@@ -14,6 +14,7 @@
 #include <vector>
 
 class QMenu;
+class TIniFile;
 
 using TNotifyEvent = std::function<void(TObject *Sender)>;
 using TFileCloseEvent = std::function<void(TObject *Sender, int FileIdx, int &CloseAction)>;
@@ -54,6 +55,8 @@ public:
   void LoadRecent();
   // Throws Exception when the INI file cannot be written.
   void SaveRecent();
+  // The recent list into an INI file that the caller writes (with other sections, in one save).
+  void WriteRecent(TIniFile &Ini) const;
   void AddRecent(const QString &FileName);
   void RemoveRecent(const QString &FileName);
 

@@ -133,17 +133,22 @@ void TDraperonSettings::LoadFromIni()
 void TDraperonSettings::SaveToIni()
 {
   TIniFile ini(SettingsFileName());
+  WriteToIni(ini);
+  ini.UpdateFile();
+}
+
+void TDraperonSettings::WriteToIni(TIniFile &Ini) const
+{
   for (const TKey &k : Keys) {
     const QString name = QLatin1String(k.Name);
     std::visit(TOverload{
-                   [&](bool S::*f) { ini.WriteBool(k.Section, name, this->*f); },
-                   [&](int32_t S::*f) { ini.WriteInteger(k.Section, name, this->*f); },
-                   [&](Extended S::*f) { ini.WriteFloat(k.Section, name, this->*f); },
-                   [&](QString S::*f) { ini.WriteString(k.Section, name, this->*f); },
+                   [&](bool S::*f) { Ini.WriteBool(k.Section, name, this->*f); },
+                   [&](int32_t S::*f) { Ini.WriteInteger(k.Section, name, this->*f); },
+                   [&](Extended S::*f) { Ini.WriteFloat(k.Section, name, this->*f); },
+                   [&](QString S::*f) { Ini.WriteString(k.Section, name, this->*f); },
                },
                k.Field);
   }
-  ini.UpdateFile();
 }
 
 bool TDraperonSettings::Edit()

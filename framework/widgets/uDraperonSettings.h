@@ -39,6 +39,8 @@ inline constexpr char DefaultPpiPrinter[] = "300";
 inline constexpr char DefaultDeviceName[] = "-1";
 } // namespace FormatSettingsNames
 
+class TIniFile;
+
 class TDraperonSettings : public TObject {
 public:
   // Colours are 0x00BBGGRR values.
@@ -83,6 +85,8 @@ public:
   // Every field into SettingsFileName(), keeping the file's other sections. Throws Exception when
   // the file cannot be written.
   void SaveToIni();
+  // Every field into an INI file that the caller writes (with other sections, in one save).
+  void WriteToIni(TIniFile &Ini) const;
   // Shows the settings dialog for this object; saves when it ends with OK. Returns whether it did.
   bool Edit();
 };

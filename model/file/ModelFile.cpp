@@ -54,6 +54,10 @@ TModelFileImage ReadImage(const QByteArray &Bytes)
   image.Markers =
       TModelMarkersRead::Read(reader, int(image.Parts.Parts.size()), int(image.Sizes.Sizes.size()));
   image.Description = TModelDescriptionRead::Read(reader);
+  // The writer ends the file at the description: bytes after it mean a count read earlier was
+  // wrong, and what was read is not what was written.
+  if (reader.Remaining() != 0)
+    ModelFileCorrupt();
   return image;
 }
 

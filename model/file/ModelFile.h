@@ -25,7 +25,7 @@ void SaveModelFile(const TDrpModel &Model, QIODevice &Stream);
 // The same in memory.
 QByteArray ModelFileBytes(const TDrpModel &Model);
 // Reads a whole model file into the document's lists (new ones, in practice) and leaves it
-// unmodified. Bytes after the description are ignored.
+// unmodified. A file must end at the description: bytes after it are damage.
 void LoadModelFile(TDrpModel &Model, const QByteArray &Bytes);
 
 class TDrpSaveLoader : public TSaveLoader {

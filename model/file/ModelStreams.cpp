@@ -676,7 +676,7 @@ void TModelMeasuresSave::Execute(TFileWriter &Writer, const TModelMeasureList &M
         Rec.Number(at, slotValues[k]);
     }
     const TMeasureGroup *g = m->GetGroup();
-    Rec.Int32(1728, g ? groups->IndexOf(g) : -1);
+    Rec.Int32(1728, g ? groups->IndexOf(g) : m->GetNoGroupIndex());
     Rec.Chars(1732, NameField, m->GetFullName());
     Rec.Chars(1988, NameField, m->GetText1());
     Rec.Chars(2244, NameField, m->GetText2());
@@ -714,7 +714,7 @@ TMeasuresImage TModelMeasuresRead::Read(TFileReader &Reader)
           ExtendedFromBytesFinite(reinterpret_cast<const uint8_t *>(m.Slots.constData()) + k * 16, slot[k]);
         m.LineSlot = {slot[0], slot[1], slot[2]};
         m.PointSlot = {slot[3], slot[4]};
-        m.Group = std::max(Rec.Int32(1728), -1);
+        m.Group = Rec.Int32(1728);
         if (m.Group >= 0)
           CheckIndex(m.Group, groupCount, "IzmerGroup index out of bounds: %1");
         m.FullName = Rec.Chars(1732, NameField);
@@ -748,7 +748,10 @@ std::vector<TModelMeasure *> TModelMeasuresRead::Apply(const TMeasuresImage &Ima
     m.SetLineSlot(r.LineSlot);
     m.SetPointSlot(r.PointSlot);
     m.SetStoredSlots(r.Slots);
-    m.SetGroup(r.Group >= 0 ? added[size_t(r.Group)] : nullptr);
+    if (r.Group >= 0)
+      m.SetGroup(added[size_t(r.Group)]);
+    else
+      m.SetNoGroupIndex(r.Group);
     m.SetFullName(r.FullName);
     m.SetText1(r.Text1);
     m.SetText2(r.Text2);

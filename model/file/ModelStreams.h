@@ -215,6 +215,7 @@ struct TMeasureRecord {
   TExtPoint2D PointSlot{0, 0};
   // The 80 bytes of the line and point slots as stored.
   QByteArray Slots;
+  // Any negative value is no group, kept as read.
   int32_t Group = -1;
   std::vector<Extended> Values;
 };

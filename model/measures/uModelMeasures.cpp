@@ -93,6 +93,8 @@ void TModelMeasure::SetGroup(TMeasureGroup *AGroup)
     }
   }
   FGroup = AGroup;
+  if (AGroup)
+    FNoGroupIndex = -1;
   if (list && AGroup) {
     AGroup->FMeasures.push_back(this);
     AGroup->SetModified(true);
@@ -461,6 +463,7 @@ int TModelMeasureList::Add(const TModelMeasure &Template)
   m->FCurveSlot = Template.FCurveSlot;
   m->FStoredSlots = Template.FStoredSlots;
   m->FStoredSlotMask = Template.FStoredSlotMask;
+  m->FNoGroupIndex = Template.FNoGroupIndex;
   // Joining the group needs the owner set; a failed add must not leave the group pointing at a
   // freed measure, so the measure is in the list before it joins.
   Append(std::move(measure));

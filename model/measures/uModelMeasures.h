@@ -87,7 +87,12 @@ public:
   TModelMeasureList *GetList() const;
 
   TMeasureGroup *GetGroup() const { return FGroup; }
+  // Joining a group forgets the stored index below.
   void SetGroup(TMeasureGroup *AGroup);
+  // What a model file gave as the group index of a measure in no group: -1, or any other negative
+  // value, which the file keeps as it was read.
+  int32_t GetNoGroupIndex() const { return FNoGroupIndex; }
+  void SetNoGroupIndex(int32_t AValue) { FNoGroupIndex = AValue < 0 ? AValue : -1; }
   const QString &GetName() const { return FName; }
   void SetName(const QString &AName);
   Extended GetValue() const { return FValue; }
@@ -132,6 +137,7 @@ private:
   void SetSlot(int Index, Extended &Slot, Extended Value);
 
   TMeasureGroup *FGroup = nullptr;
+  int32_t FNoGroupIndex = -1;
   QString FName;
   Extended FValue = 0;
   QString FFullName;

@@ -4,6 +4,9 @@
 
 #include "Exception.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -11,6 +14,22 @@
 
 namespace {
 TAtomicSaveFault *ActiveFault = nullptr;
+
+// A save that was killed leaves its whole temporary file beside the target: the target's name, a
+// dot and six letters or digits. Those of earlier saves of Path go once a save of it is done. A
+// word of small letters alone is left alone: it is more likely a name someone gave a copy.
+void RemoveLeftovers(const QString &Path)
+{
+  const QFileInfo target(Path);
+  const QRegularExpression leftover(
+      QStringLiteral("^%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(target.fileName())));
+  const QRegularExpression word(QStringLiteral("\\.[a-z]{6}$"));
+  QDir folder = target.absoluteDir();
+  for (const QString &name :
+       folder.entryList({target.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden))
+    if (leftover.match(name).hasMatch() && !word.match(name).hasMatch())
+      folder.remove(name);
+}
 } // namespace
 
 TAtomicSaveFault::TAtomicSaveFault(qint64 Limit, const QString &Reason) : FLimit(Limit), FReason(Reason)
@@ -78,4 +97,5 @@ void SaveFileAtomically(const QString &Path, const std::vector<QByteArray> &Piec
   }
   if (!file.commit())
     throw Exception(file.errorString());
+  RemoveLeftovers(Path);
 }

@@ -10,7 +10,8 @@
 #include <vector>
 
 // Throws Exception carrying the system's reason (QFileDevice::errorString) when the folder
-// cannot be written, the disk fills up or the rename fails.
+// cannot be written, the disk fills up or the rename fails. A save that succeeds removes the
+// temporary files that killed saves of the same path left beside it.
 void SaveFileAtomically(const QString &Path, const QByteArray &Bytes);
 // The same for the bytes of Pieces one after another.
 void SaveFileAtomically(const QString &Path, const std::vector<QByteArray> &Pieces);

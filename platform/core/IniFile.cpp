@@ -9,6 +9,7 @@
 #include "Cp1251.h"
 #include "Exception.h"
 
+#include <QDir>
 #include <QFile>
 #include <QStringDecoder>
 #include <algorithm>
@@ -298,7 +299,9 @@ void TIniFile::UpdateFile()
   try {
     SaveFileAtomically(path, bytes);
   } catch (const Exception &e) {
-    throw Exception(QStringLiteral("Cannot create file \"%1\". %2").arg(path, e.Message()));
+    // In the words of the model file's save error, which the translation table carries.
+    throw Exception(QStringLiteral("Файлът \"%1\" не може да бъде записан:\n%2")
+                        .arg(QDir::toNativeSeparators(path), e.Message()));
   }
   FExists = true;
 }

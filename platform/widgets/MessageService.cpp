@@ -143,6 +143,25 @@ int TMessageService::ExecuteModal(QDialog &Dialog)
   return Dialog.exec();
 }
 
+namespace {
+std::function<void()> &BeforeModalHook()
+{
+  static std::function<void()> hook;
+  return hook;
+}
+} // namespace
+
+void SetBeforeModalHook(std::function<void()> Hook)
+{
+  BeforeModalHook() = std::move(Hook);
+}
+
+void BeforeModal()
+{
+  if (BeforeModalHook())
+    BeforeModalHook()();
+}
+
 TMessageService &MessageService()
 {
   return CurrentService() ? *CurrentService() : DefaultService();

@@ -75,17 +75,26 @@ TMessageService *SetMessageService(TMessageService *Service);
 void SetMsgDlgTextProvider(std::function<QString(const QString &Name)> Provider);
 QString MsgDlgText(const QString &Name);
 
+// Runs before every message box and modal dialog that the three functions below show, whatever
+// the service: a window that stays on top of the others (the start-up's splash) makes way, so no
+// box is ever hidden under it. One hook; a new one replaces the last, nullptr removes it.
+void SetBeforeModalHook(std::function<void()> Hook);
+void BeforeModal();
+
 // The message is shown in the chosen language (TextTranslation.h).
 inline int MessageDlg(const QString &Msg, TMsgDlgType Type, TMsgDlgButtons Buttons, int HelpCtx = 0)
 {
+  BeforeModal();
   return MessageService().MessageDlg(TranslateText(Msg), Type, Buttons, HelpCtx);
 }
 inline void ShowMessage(const QString &Msg)
 {
+  BeforeModal();
   MessageService().ShowMessage(TranslateText(Msg));
 }
 inline int ExecuteModal(QDialog &Dialog)
 {
+  BeforeModal();
   return MessageService().ExecuteModal(Dialog);
 }
 

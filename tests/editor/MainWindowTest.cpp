@@ -7,6 +7,7 @@
 #include "MainWindowFixture.h"
 
 #include "AtomicSave.h"
+#include "ByteStream.h"
 #include "IniFile.h"
 #include "JvComCtrls.h"
 #include "LwToolsMenu.h"
@@ -19,6 +20,7 @@
 #include "elements/ModelTexts.h"
 #include "file/ModelFile.h"
 #include "mainwindow/uControlBar.h"
+#include "mainwindow/uDxfDrawing.h"
 #include "mainwindow/uMainFormMessages.h"
 #include "mainwindow/uMainFormPrint.h"
 #include "mainwindow/uWelcomeScreenForm.h"
@@ -43,11 +45,19 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <thread>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -332,6 +342,144 @@ TEST_F(MainWindowFixture, MessagesFromAnotherProcessArriveOverTheSocket)
   EXPECT_EQ(w.GetCurrentModel()->GetModelName(), QStringLiteral("Saved"));
 }
 
+// A client of the message socket on the system's own calls, so it can half-close and hold
+// connections as no Qt client would. Each call is bounded in time.
+struct TRawClient {
+  int Fd = -1;
+  explicit TRawClient(const QString &Path)
+  {
+    Fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(Path);
+    std::memcpy(address.sun_path, path.constData(), size_t(std::min<qsizetype>(path.size(), 100)));
+    if (::connect(Fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+      ::close(Fd);
+      Fd = -1;
+    }
+  }
+  ~TRawClient()
+  {
+    if (Fd >= 0)
+      ::close(Fd);
+  }
+  bool Send(const QByteArray &Bytes) const
+  {
+    return Fd >= 0 && ::send(Fd, Bytes.constData(), size_t(Bytes.size()), MSG_NOSIGNAL) == Bytes.size();
+  }
+  // What arrives until the server closes the connection or TimeoutMs pass without a byte; Closed
+  // tells which.
+  QByteArray ReadToEnd(int TimeoutMs, bool *Closed = nullptr) const
+  {
+    QByteArray all;
+    char buffer[4096];
+    for (;;) {
+      pollfd p{Fd, POLLIN, 0};
+      if (::poll(&p, 1, TimeoutMs) <= 0)
+        break;
+      const ssize_t got = ::read(Fd, buffer, sizeof buffer);
+      if (got <= 0) {
+        if (Closed)
+          *Closed = true;
+        return all;
+      }
+      all.append(buffer, got);
+    }
+    if (Closed)
+      *Closed = false;
+    return all;
+  }
+};
+
+QByteArray MessageBytes(qint32 Message, qint32 WParam, const QByteArray &Data = {})
+{
+  TByteWriter bytes;
+  bytes.Put(Message);
+  bytes.Put(WParam);
+  bytes.PutBlock(Data);
+  return bytes.GetData();
+}
+
+// Runs Body on a thread of its own while the event loop turns here.
+void WhileServing(const std::function<void()> &Body)
+{
+  std::atomic<bool> done = false;
+  std::thread client([&] {
+    Body();
+    done = true;
+  });
+  while (!done)
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+  client.join();
+  QApplication::processEvents();
+}
+
+// Every whole message gets its answer, also when the client sends them all in one write and
+// half-closes at once.
+TEST_F(MainWindowFixture, EveryWholeMessageIsAnsweredWhenTheClientHalfCloses)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  TMainFormMessages messages(&w);
+  ASSERT_TRUE(messages.Listen(Home.filePath(QStringLiteral("designer.socket"))));
+  constexpr int Count = 1000;
+  QByteArray batch;
+  for (int i = 0; i < Count; ++i)
+    batch += MessageBytes(i % 2 ? 1127 : TfrmDraperonDesigner1::WM_RESTORE, 0);
+  // Half a message at the end is no message, and is not answered.
+  batch += MessageBytes(1127, 0).left(6);
+  QByteArray answers;
+  bool closed = false;
+  WhileServing([&] {
+    TRawClient client(messages.ServerName());
+    ASSERT_TRUE(client.Send(batch));
+    ::shutdown(client.Fd, SHUT_WR);
+    answers = client.ReadToEnd(5000, &closed);
+  });
+  EXPECT_TRUE(closed);
+  ASSERT_EQ(answers.size(), 4 * Count);
+  TByteReader reader(answers, nullptr);
+  for (int i = 0; i < Count; ++i)
+    ASSERT_EQ(reader.Take<qint32>(), i % 2 ? 0 : 1) << i;
+}
+
+// Connections are few and short: one beyond the limit is closed at once, and one whose message
+// is not whole in time (half a header here, or nothing at all) is dropped; then a whole message
+// is answered again.
+TEST_F(MainWindowFixture, TheSocketKeepsFewConnectionsAndDropsAHalfSentMessage)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  TMainFormMessages messages(&w);
+  messages.SetMessageTimeout(1500);
+  ASSERT_TRUE(messages.Listen(Home.filePath(QStringLiteral("designer.socket"))));
+  const int held = TMainFormMessages::MaxConnections + 4;
+  std::vector<bool> closedAtOnce, closedLater;
+  int answer = 0;
+  WhileServing([&] {
+    std::vector<std::unique_ptr<TRawClient>> clients;
+    for (int i = 0; i < held; ++i) {
+      clients.push_back(std::make_unique<TRawClient>(messages.ServerName()));
+      clients.back()->Send(i % 2 ? MessageBytes(1127, 0).left(6) : QByteArray());
+    }
+    // Well inside the timeout, the ones beyond the limit are closed already.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (const auto &c : clients) {
+      bool closed = false;
+      c->ReadToEnd(0, &closed);
+      closedAtOnce.push_back(closed);
+    }
+    for (const auto &c : clients) {
+      bool closed = false;
+      c->ReadToEnd(5000, &closed);
+      closedLater.push_back(closed);
+    }
+    answer = SendMainFormMessage(messages.ServerName(), 1127, 0);
+  });
+  EXPECT_EQ(std::count(closedAtOnce.begin(), closedAtOnce.end(), true),
+            held - TMainFormMessages::MaxConnections);
+  EXPECT_EQ(std::count(closedLater.begin(), closedLater.end(), true), held);
+  EXPECT_EQ(answer, 0);
+}
+
 TEST_F(MainWindowFixture, TheLanguageMessageSwitchesTheLanguageAndItsCheckMarks)
 {
   TfrmDraperonDesigner1 &w = Make();
@@ -465,6 +613,31 @@ TEST_F(MainWindowFixture, AMaximisedWindowAtExitStoresState1AndKeepsTheNormalPla
   EXPECT_EQ(GetDraperonSettings()->MainFormTop, 60);
   EXPECT_EQ(GetDraperonSettings()->MainFormWidth, 700);
   EXPECT_EQ(GetDraperonSettings()->MainFormHeight, 500);
+}
+
+// The recent list and the settings share the INI file: at exit it is saved once, and a save that
+// fails is told once, naming the file, while everything else of the exit still happens.
+TEST_F(MainWindowFixture, AFailedSettingsSaveAtExitIsToldOnce)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  const QString model = Home.filePath(QStringLiteral("recent.drp"));
+  QFile(model).open(QIODevice::WriteOnly);
+  w.GetFileManager().AddRecent(model);
+  {
+    TAtomicSaveFault fullDisk(0);
+    Window.reset();
+  }
+  const QString ini = QDir::toNativeSeparators(SettingsFileName());
+  int told = 0;
+  for (const auto &shown : Messages.Shown)
+    told += shown.Msg.contains(ini);
+  EXPECT_EQ(told, 1);
+  // With room again both go into the file together.
+  Make().GetFileManager().AddRecent(model);
+  Window.reset();
+  TIniFile back(SettingsFileName());
+  EXPECT_EQ(back.ReadString(QStringLiteral("RECENT_FILES"), QStringLiteral("Item0"), QString()), model);
+  EXPECT_EQ(back.ReadString(QStringLiteral("COMMON-SETTINGS"), QStringLiteral("MaxRecent"), QString()), "10");
 }
 
 TEST_F(MainWindowFixture, TheStoredPlacementIsTakenAtTheStartAndANormalWindowStoresItsOwnAtExit)
@@ -848,7 +1021,8 @@ TEST_F(MainWindowFixture, EverySaveFaultOfAModelNamesTheFileAndLeavesTheOldOneAn
     }
     ASSERT_EQ(Messages.Shown.size(), 1u);
     EXPECT_EQ(Messages.Shown[0].Type, mtError);
-    EXPECT_TRUE(Messages.Shown[0].Msg.startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(path)))
+    EXPECT_TRUE(Messages.Shown[0].Msg.startsWith(
+        QStringLiteral("Файлът \"%1\" не може да бъде записан:\n").arg(path)))
         << Messages.Shown[0].Msg.toStdString();
     EXPECT_TRUE(Messages.Shown[0].Msg.endsWith(disk.Reason(fault))) << Messages.Shown[0].Msg.toStdString();
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -956,6 +1130,36 @@ TEST_F(MainWindowFixture, AnExportedDrawingImportsBackAndADamagedOneAddsNothing)
     EXPECT_THROW(ImportDxfIntoPlan(plan, damaged), Exception);
     EXPECT_EQ(plan.GetPoints()->GetCount(), 3);
     EXPECT_EQ(plan.GetLines()->GetCount(), 2);
+  }
+}
+
+// The import's refusal names the file, as the model file's does, and adds nothing.
+TEST_F(MainWindowFixture, ADrawingThatCannotBeImportedIsNamedWithTheReason)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  TDrpModel *model = NewModel();
+  AddLineAB(*model->GetPlan());
+  const QString cut = Home.filePath(QStringLiteral("cut.dxf"));
+  QFile file(cut);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(PlanToDxf(*model->GetPlan()).chopped(8));
+  file.close();
+  const QString missing = Home.filePath(QStringLiteral("missing.dxf"));
+  const struct {
+    QString Path, Reason;
+  } cases[] = {{cut, QStringLiteral("Неразпознат или повреден файл")},
+               {missing, QStringLiteral("No such file or directory")}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Path.toStdString());
+    Messages.Shown.clear();
+    FileDialogs.Answers = {c.Path};
+    w.aImport->trigger();
+    ASSERT_EQ(Messages.Shown.size(), 1u);
+    EXPECT_EQ(Messages.Shown[0].Type, mtError);
+    EXPECT_EQ(Messages.Shown[0].Msg, QStringLiteral("Файлът \"%1\" не може да бъде отворен:\n%2")
+                                         .arg(QDir::toNativeSeparators(c.Path), c.Reason));
+    EXPECT_EQ(model->GetPlan()->GetPoints()->GetCount(), 2);
+    EXPECT_EQ(model->GetPlan()->GetLines()->GetCount(), 1);
   }
 }
 

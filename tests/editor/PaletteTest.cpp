@@ -400,6 +400,14 @@ TEST(Palette, DamagedFileLeavesThePaletteAsItWas)
   const int32_t nine = 9;
   std::memcpy(bad.data() + line + 256, &nine, 4);
   EXPECT_EQ(refused(bad), "Point index out of bounds: 9");
+  // The file ends with the item block, as a model file ends at its description: a formula count
+  // one too small leaves the last line unread, and bytes after the block are damage too.
+  const qsizetype formulas = good.size() - 4 - 255;
+  ASSERT_EQ(Int32At(good, formulas), 1);
+  bad = good;
+  std::memset(bad.data() + formulas, 0, 4);
+  EXPECT_EQ(refused(bad), corrupt);
+  EXPECT_EQ(refused(good + QByteArray(1, '\0')), corrupt);
 
   // Seeded damage anywhere: the file loads whole or not at all.
   std::mt19937 random(7141);

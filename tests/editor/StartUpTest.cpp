@@ -138,6 +138,34 @@ TEST_F(StartUpFixture, AFirstStartWritesTheIniFileBeforeTheSplashEvenWhenTheLang
   EXPECT_EQ(QApplication::applicationName(), QStringLiteral("Draperon Designer 2"));
 }
 
+// A message in the first seconds (here: a palette file that cannot be read, met while the main
+// window is made) is never hidden under the splash, which stays on top: the splash goes first.
+TEST_F(StartUpFixture, AMessageDuringTheStartUpIsNeverUnderTheSplash)
+{
+  struct TSplashWatch : TScriptedMessageService {
+    std::vector<bool> SplashShown;
+    int MessageDlg(const QString &Msg, TMsgDlgType Type, TMsgDlgButtons Buttons, int HelpCtx) override
+    {
+      SplashShown.push_back(frmSplash && frmSplash->isVisible());
+      return TScriptedMessageService::MessageDlg(Msg, Type, Buttons, HelpCtx);
+    }
+  } watch;
+  QFile palette(Home.filePath(QStringLiteral("DraperonD.pal")));
+  ASSERT_TRUE(palette.open(QIODevice::WriteOnly));
+  palette.write("not a palette");
+  palette.close();
+  bool splashShown = false;
+  Program = std::make_unique<TDraperonProgram>(TStartUpOptions{});
+  Program->OnStep = [&](const QString &Step) {
+    splashShown |= Step == QStringLiteral("splash") && frmSplash;
+  };
+  Program->Start();
+  EXPECT_TRUE(splashShown);
+  ASSERT_EQ(watch.SplashShown.size(), 1u);
+  EXPECT_FALSE(watch.SplashShown[0]);
+  EXPECT_TRUE(watch.Shown[0].Msg.contains(QStringLiteral("DraperonD.pal")));
+}
+
 TEST_F(StartUpFixture, ALaterStartAsksNoLanguageAndTheLanguageIsWrittenBackAtTheEnd)
 {
   GetDraperonSettings()->IsFirstRun = false;

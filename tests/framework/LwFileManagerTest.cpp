@@ -262,7 +262,7 @@ TEST_F(FileManagerTest, OpeningAMissingOrUnreadableFileReportsItAndChangesNothin
     Manager.OpenFile(missing);
     FAIL() << "no exception";
   } catch (const Exception &e) {
-    EXPECT_EQ(e.Message(), "Cannot open file \"" + missing + "\". No such file or directory");
+    EXPECT_EQ(e.Message(), "Файлът \"" + missing + "\" не може да бъде отворен:\nNo such file or directory");
   }
   Loader->FailLoad = true;
   const QString bad = MakeFile("bad.drp");
@@ -352,7 +352,8 @@ TEST_F(FileManagerTest, SaveAsRenamesTheDocumentOnlyAfterASuccessfulSave)
     Manager.SaveCurrent();
     FAIL() << "no exception";
   } catch (const Exception &e) {
-    EXPECT_TRUE(e.Message().startsWith("Cannot create file \"" + Dir.path() + "/folder.drp\". ")) << e.what();
+    EXPECT_TRUE(e.Message().startsWith("Файлът \"" + Dir.path() + "/folder.drp\" не може да бъде записан:\n"))
+        << e.what();
   }
   EXPECT_EQ(Doc(0)->GetFileName(), "Model1.Drp");
 
@@ -442,7 +443,7 @@ TEST_F(FileManagerTest, AVanishedRecentFileIsReportedWhenItsEntryIsClicked)
   Reopen.actions()[0]->trigger(); // must not throw into the event loop
   ASSERT_EQ(Messages.Shown.size(), 1u);
   EXPECT_EQ(Messages.Shown[0].Type, mtError);
-  EXPECT_TRUE(Messages.Shown[0].Msg.startsWith("Cannot open file")) << Messages.Shown[0].Msg.toStdString();
+  EXPECT_TRUE(Messages.Shown[0].Msg.startsWith("Файлът")) << Messages.Shown[0].Msg.toStdString();
   EXPECT_EQ(Manager.GetCount(), 0);
 }
 

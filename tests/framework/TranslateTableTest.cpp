@@ -255,14 +255,18 @@ TEST_F(TranslateShippedTable, MessagesOfTheCodeInEachShippedLanguage)
     const char *NoSelection;
     const char *EmptyField;
     const char *DamagedFile;
+    const char *SaveFailed;
   };
   const TCase cases[] = {
       {"Bg", "Няма маркирани елементи!", "Полето Group не може да бъде празно!",
-       "Файлът \"/tmp/a.drp\" не може да бъде отворен:\nНеразпознат или повреден файл"},
+       "Файлът \"/tmp/a.drp\" не може да бъде отворен:\nНеразпознат или повреден файл",
+       "Файлът \"/tmp/a.ini\" не може да бъде записан:\nNo space left on device"},
       {"En", "No elements are selected!", "The field Group must not be empty!",
-       "The file \"/tmp/a.drp\" cannot be opened:\nUnrecognised or damaged file"},
+       "The file \"/tmp/a.drp\" cannot be opened:\nUnrecognised or damaged file",
+       "The file \"/tmp/a.ini\" cannot be saved:\nNo space left on device"},
       {"De", "Keine Elemente markiert!", "Das Feld Group darf nicht leer sein!",
-       "Die Datei \"/tmp/a.drp\" kann nicht geöffnet werden:\nUnbekannte oder beschädigte Datei"}};
+       "Die Datei \"/tmp/a.drp\" kann nicht geöffnet werden:\nUnbekannte oder beschädigte Datei",
+       "Die Datei \"/tmp/a.ini\" kann nicht gespeichert werden:\nNo space left on device"}};
   for (const TCase &c : cases) {
     SCOPED_TRACE(c.Language);
     GetDraperonSettings()->Language = c.Language;
@@ -280,6 +284,10 @@ TEST_F(TranslateShippedTable, MessagesOfTheCodeInEachShippedLanguage)
     EXPECT_EQ(TranslateText(QStringLiteral("Файлът \"/tmp/a.drp\" не може да бъде отворен:\nНеразпознат или "
                                            "повреден файл")),
               QString::fromUtf8(c.DamagedFile));
+    // A failed save names the file in the chosen language; the system's reason follows as it came.
+    EXPECT_EQ(TranslateText(
+                  QStringLiteral("Файлът \"/tmp/a.ini\" не може да бъде записан:\nNo space left on device")),
+              QString::fromUtf8(c.SaveFailed));
   }
   Module.reset();
   EXPECT_EQ(TranslateText(QStringLiteral("Нов маркер")), QStringLiteral("Нов маркер"));

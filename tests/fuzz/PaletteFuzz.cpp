@@ -1,6 +1,9 @@
-// The fuzz harness of the palette file: any bytes are refused, leaving the palette as it was, or
-// read into a palette that writes, reads back and writes again to the same bytes. Seeds: an empty
-// palette and one with a picture, two pages and an item with elements of every kind.
+// The fuzz harness of the palette file: any bytes are refused, leaving the palette that already
+// holds items as it was, or read into a palette. A file with an item block ends with it, so such
+// an input must have been read to its last byte: without it, or with one more, it is refused.
+// What an accepted file writes is a sound file of our writer, and it must read back to the same
+// bytes. Seeds: an empty palette and one with a picture, two pages and an item with elements of
+// every kind.
 #include "FuzzSupport.h"
 
 #include "elements/ModelCurves.h"
@@ -12,6 +15,8 @@
 #include "plan/ModelPlan.h"
 
 #include <QImage>
+
+#include <cstring>
 
 namespace {
 
@@ -46,6 +51,17 @@ void Fill(TPalette &Palette)
   plan.GetFormulas()->SetLines({"D=Point[1;2]"});
 }
 
+bool Refused(const QByteArray &Bytes)
+{
+  TPalette palette;
+  try {
+    TPaletteLoader::LoadFromBytes(palette, Bytes);
+  } catch (const std::exception &) {
+    return true;
+  }
+  return false;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
@@ -66,15 +82,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
   TPalette palette;
   Fill(palette);
   static const QByteArray before = TPaletteSaver::SaveToBytes(palette);
+  const QByteArray input = FuzzInput(Data, Size);
   try {
-    TPaletteLoader::LoadFromBytes(palette, FuzzInput(Data, Size));
+    TPaletteLoader::LoadFromBytes(palette, input);
   } catch (const std::exception &) {
     FuzzCheck(TPaletteSaver::SaveToBytes(palette) == before, "a refused palette file changed the palette");
     return 0;
   }
+  int64_t itemsAt = 0;
+  std::memcpy(&itemsAt, input.constData() + 24, sizeof itemsAt);
+  if (itemsAt > 0) {
+    FuzzCheck(Refused(input.chopped(1)), "a palette file loads without its last byte");
+    FuzzCheck(Refused(input + QByteArray(1, '\0')), "a palette file loads with a byte after its end");
+  }
   const QByteArray once = TPaletteSaver::SaveToBytes(palette);
   TPalette again;
   TPaletteLoader::LoadFromBytes(again, once);
-  FuzzCheck(TPaletteSaver::SaveToBytes(again) == once, "a palette read back writes other bytes");
+  FuzzCheck(TPaletteSaver::SaveToBytes(again) == once, "a file our writer wrote reads back to other bytes");
   return 0;
 }

@@ -1,6 +1,7 @@
 // The fuzz harness of the size-table catalogue (SizeTables.db): any bytes are refused with the
-// catalogue's error, leaving the catalogue in memory as it was, or read into a catalogue that
-// writes, reads back and writes again to the same bytes. Seeds: an empty catalogue and a small
+// catalogue's error, leaving the catalogue in memory as it was, or read from every byte (without
+// its last byte, or with one more, the input is refused) into a catalogue whose file, a sound file
+// of our writer, reads back to the same bytes. Seeds: an empty catalogue and a small
 // one with measures, sizes, rows and a short row.
 #include "FuzzSupport.h"
 
@@ -67,9 +68,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     FuzzCheck(SizeTablesBytes(tables) == before, "a refused catalogue changed the one in memory");
     return 0;
   }
+  const QByteArray input = FuzzInput(Data, Size);
+  const auto refused = [&](const QByteArray &Bytes) {
+    TSizeTables probe;
+    try {
+      reader.ReadBytes(&probe, Bytes);
+    } catch (const std::exception &) {
+      return true;
+    }
+    return false;
+  };
+  FuzzCheck(refused(input.chopped(1)), "a catalogue loads without its last byte");
+  FuzzCheck(refused(input + QByteArray(1, '\0')), "a catalogue loads with a byte after its end");
   const QByteArray once = SizeTablesBytes(tables);
   TSizeTables again;
   reader.ReadBytes(&again, once);
-  FuzzCheck(SizeTablesBytes(again) == once, "a catalogue read back writes other bytes");
+  FuzzCheck(SizeTablesBytes(again) == once, "a file our writer wrote reads back to other bytes");
   return 0;
 }

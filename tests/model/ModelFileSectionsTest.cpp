@@ -599,6 +599,39 @@ TEST(ModelFileSections, AGroupIndexOutsideTheGroupsIsNoGroupAndKept)
   }
 }
 
+// A measure's group index is kept as read when it names no group, as a part's is; joining a group
+// and leaving it again is a change, written as -1.
+TEST(ModelFileSections, AMeasuresNegativeGroupIndexIsNoGroupAndKept)
+{
+  TSectionDoc doc;
+  doc.Plan.GetMeasures()->GetGroups()->AddGroup("G");
+  TModelMeasure m;
+  m.SetName("M");
+  doc.Plan.GetMeasures()->Add(m);
+  const QByteArray bytes = PlanBytes(doc.Plan);
+  const int r = 4 * 6 + 8 + 516;
+  ASSERT_EQ(Int32At(bytes, r + 1728), -1);
+  for (const int32_t index : {-2, -1000, int32_t(0x80000000)}) {
+    SCOPED_TRACE(index);
+    QByteArray b = bytes;
+    PutInt32(b, r + 1728, index);
+    TSectionDoc back;
+    LoadPlan(b, back.Plan);
+    TModelMeasure *read = back.Plan.GetMeasures()->Get(0);
+    EXPECT_EQ(read->GetGroup(), nullptr);
+    EXPECT_EQ(PlanBytes(back.Plan), b);
+    // A copy, as the palette makes one, keeps it too.
+    TSectionDoc copy;
+    copy.Plan.GetMeasures()->Add(*read);
+    EXPECT_EQ(Int32At(PlanBytes(copy.Plan), 4 * 6 + 8 + 1728), index);
+
+    read->SetGroup(back.Plan.GetMeasures()->GetGroups()->Get(0));
+    EXPECT_EQ(Int32At(PlanBytes(back.Plan), r + 1728), 0);
+    read->SetGroup(nullptr);
+    EXPECT_EQ(PlanBytes(back.Plan), bytes);
+  }
+}
+
 TEST(ModelFileSections, AGroupIndexOfZeroWithNoGroupsStaysNoGroupWhenAGroupIsAdded)
 {
   TSectionDoc doc;

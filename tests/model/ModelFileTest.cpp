@@ -190,6 +190,43 @@ TEST(ModelFile, AnotherHeaderLengthStillLoadsAnotherVersionDoesNot)
   EXPECT_EQ(ThrownMessage([&] { Loaded(QByteArray()); }), Corrupt);
 }
 
+// The writer ends a file at the description, so bytes left after it mean a count read earlier was
+// wrong: such a file is refused whole, and a document that already holds a model keeps it.
+TEST(ModelFile, BytesLeftAfterTheDescriptionRefuseTheFile)
+{
+  const QByteArray file = ModelFileBytes(*RichModel());
+  // From the end: the description (count and 33 bytes), the empty second marker, the first
+  // marker's two pieces and its record, whose piece count is 4 bytes before its end.
+  const int pieceCount = int(file.size()) - (4 + 33) - 288 - 2 * 72 - 4;
+  ASSERT_EQ(Int32At(file, pieceCount), 2);
+  const int description = int(file.size()) - (4 + 33);
+  ASSERT_EQ(Int32At(file, description), 33);
+  const struct {
+    const char *What;
+    int At;
+    int32_t Value;
+    QByteArray Tail;
+  } cases[] = {
+      {"a marker with one piece fewer than it holds", pieceCount, 1, {}},
+      {"a description one byte shorter than it is", description, 32, {}},
+      {"one byte after the description", -1, 0, QByteArray(1, '\0')},
+      {"a second description", -1, 0, file.mid(description)},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.What);
+    QByteArray damaged = file + c.Tail;
+    if (c.At >= 0)
+      PutInt32(damaged, c.At, c.Value);
+    auto target = NewDocument();
+    BuildRichModel(*target->GetPlan(), *target->GetParts(), *target->GetSizes(), *target->GetMarkers());
+    target->SetModified(false);
+    const QByteArray before = ModelFileBytes(*target);
+    EXPECT_EQ(ThrownMessage([&] { LoadModelFile(*target, damaged); }), Corrupt);
+    EXPECT_EQ(ModelFileBytes(*target), before);
+    EXPECT_FALSE(target->GetModified());
+  }
+}
+
 // The loader keeps its read buffer from one file to the next: each file is read whole from the
 // stream's position, and nothing of a longer file read before shows in a shorter one.
 TEST(ModelFile, TheLoaderReadsEachStreamWholeAndNothingOfTheLast)

@@ -1,6 +1,7 @@
 // The atomic save every writer goes through: a file written whole or not at all. A folder that
 // cannot be written, and a write that stops part-way (the tests' fault standing in for a full
-// disk), leave the old file byte for byte and nothing else in the folder.
+// disk), leave the old file byte for byte and nothing else in the folder; what a killed save
+// left is removed by the next save of the same file.
 #include "AtomicSave.h"
 #include "Exception.h"
 #include "TestSupport.h"
@@ -106,6 +107,29 @@ TEST_F(AtomicSaveTest, AFailedSaveLeavesTheOldFileAndNoTemporaryOne)
       EXPECT_EQ(Bytes(), old);
       EXPECT_EQ(Entries(), QStringList{"target.bin"});
     }
+}
+
+// A process killed while it saves can leave its temporary file whole beside the target (the
+// target's name, a dot and six random letters or digits); the next save of that target removes
+// those of earlier kills, but nothing of other files and no name someone gave a copy.
+TEST_F(AtomicSaveTest, TheNextSaveRemovesWhatKilledSavesOfTheSameFileLeft)
+{
+  SaveFileAtomically(Path(), "old");
+  const QStringList left{"target.bin.KBLBfY", "target.bin.x9q2ab", "target.bin.ABCDEF"};
+  const QStringList kept{"other.bin.KBLBfY", "target.bin.backup", "target.bin.KBLBf", "target.binKBLBfY",
+                         "target.bin.KBLBfYZ"};
+  for (const QString &name : left + kept) {
+    QFile f(Dir.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("whole copy");
+  }
+  SaveFileAtomically(Path(), "new");
+  EXPECT_EQ(Bytes(), "new");
+  QStringList expected = kept, entries = Entries();
+  expected << "target.bin";
+  expected.sort();
+  entries.sort();
+  EXPECT_EQ(entries, expected);
 }
 
 TEST_F(AtomicSaveTest, TheFaultCountsItsFailuresAndEndsWithItsScope)

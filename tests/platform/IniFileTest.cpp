@@ -263,7 +263,8 @@ TEST_F(IniFileTest, AFileThatCannotBeWrittenThrowsAndKeepsTheOldBytes)
     ini.UpdateFile();
     FAIL() << "no exception";
   } catch (const Exception &e) {
-    EXPECT_TRUE(e.Message().startsWith("Cannot create file \"" + Path("taken.ini") + "\"")) << e.what();
+    EXPECT_TRUE(e.Message().startsWith("Файлът \"" + Path("taken.ini") + "\" не може да бъде записан:\n"))
+        << e.what();
   }
   EXPECT_TRUE(QFileInfo(Path("taken.ini")).isDir());
   EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList());
@@ -297,7 +298,8 @@ TEST_F(IniFileTest, EverySaveFaultNamesTheFileAndKeepsTheOldBytesAndTheChanges)
         error = e.Message();
       }
     }
-    EXPECT_TRUE(error.startsWith("Cannot create file \"" + file + "\". ")) << error.toStdString();
+    EXPECT_TRUE(error.startsWith("Файлът \"" + file + "\" не може да бъде записан:\n"))
+        << error.toStdString();
     EXPECT_TRUE(error.endsWith(folder.Reason(fault))) << error.toStdString();
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), before);

@@ -343,6 +343,15 @@ TEST(MemTableFormats, FormatErrorsAndATableWithoutFields)
   EXPECT_TRUE(bare.FieldByName("B")->GetValue().isValid()) << "\"\" is an empty text";
   bare.Next();
   EXPECT_FALSE(bare.FieldByName("A")->GetValue().isValid()) << "nothing is a null";
+
+  // A refused text leaves a closed table closed, without the fields it would have given it.
+  for (const char *text : {"A,B,A\nx,y,z\n", "A,,B\n", "A,B\n\"x,y\n"}) {
+    TzmtMemTable closed;
+    closed.SetCommaTextFormat(std::make_shared<TzmtCommaTextStreamFormat>());
+    EXPECT_THROW(closed.SetCommaText(text), EMemTableError) << text;
+    EXPECT_FALSE(closed.GetActive()) << text;
+    EXPECT_EQ(closed.GetFieldDefs().GetCount(), 0) << text;
+  }
 }
 
 // ---- data kept with the window ----

@@ -1,0 +1,17 @@
+// The plan as a DXF drawing and back: the export writes points and every line, polyline and curve
+// as straight segments in centimetres (Y upwards); the import reads the POINT and LINE entities of
+// such a drawing into a plan. The main window's export and import (uMainFormPrint.h) choose the file;
+// the fuzz harness of the import reads through here alone.
+#pragma once
+
+#include <QByteArray>
+
+class TModelPlan;
+
+QByteArray PlanToDxf(const TModelPlan &Plan);
+
+// The POINT and LINE entities of a DXF drawing as plan points and lines (ends that meet share a
+// point); returns the number of elements added. A damaged drawing raises Exception "Неразпознат
+// или повреден файл" before anything is added. The reading itself keeps only the numbers it will
+// add, never a copy of the text.
+int ImportDxfIntoPlan(TModelPlan &Plan, const QByteArray &Bytes);
