@@ -1,8 +1,9 @@
 // DraperonD: the pattern designer. Its start-up is in uStartUp.h.
+#include "DrpApplication.h"
 #include "mainwindow/uStartUp.h"
 
 int main(int argc, char *argv[])
 {
-  TDraperonApplication app(argc, argv);
+  TDrpApplication app(argc, argv);
   return RunDraperonDesigner(app);
 }

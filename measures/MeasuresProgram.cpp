@@ -1,25 +1,11 @@
 // Drapsize's start-up, kept out of main so tests can start the program in-process. Errors that
-// reach the event loop are shown as messages, since an exception must never cross it.
+// reach the event loop are shown by the application object (DrpApplication.h).
 #include "MeasuresProgram.h"
 
-#include "Exception.h"
 #include "HtmlHlp.h"
-#include "MessageService.h"
 #include "WidgetMap.h"
 #include "dm_Translate.h"
 #include "uSizeTablesForm.h"
-
-bool TMeasuresApplication::notify(QObject *Receiver, QEvent *Event)
-{
-  try {
-    return QApplication::notify(Receiver, Event);
-  } catch (const EAbort &) {
-    return false;
-  } catch (const std::exception &e) {
-    MessageDlg(ExceptionMessage(e), mtError, mbOK);
-    return false;
-  }
-}
 
 TMeasuresProgram::~TMeasuresProgram()
 {

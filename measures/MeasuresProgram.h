@@ -14,13 +14,6 @@ class TfrmSizeTables;
 
 inline constexpr char MeasuresProgramTitle[] = "Draperon Measures";
 
-// The application object of the program: the last net for an error that reaches the event loop.
-class TMeasuresApplication : public QApplication {
-public:
-  using QApplication::QApplication;
-  bool notify(QObject *Receiver, QEvent *Event) override;
-};
-
 class TMeasuresProgram {
 public:
   TMeasuresProgram() = default;

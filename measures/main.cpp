@@ -1,8 +1,9 @@
 // Drapsize: the body-measures and size-tables program. Its start-up is in MeasuresProgram.h.
+#include "DrpApplication.h"
 #include "MeasuresProgram.h"
 
 int main(int argc, char *argv[])
 {
-  TMeasuresApplication app(argc, argv);
+  TDrpApplication app(argc, argv);
   return RunMeasuresProgram(app);
 }

@@ -2,10 +2,12 @@
 // measures as they are now; nothing is preselected, so Enter alone adds no row.
 #include "uMeasureSelectForm.h"
 
+#include "FormToolkit.h"
+
 #include "MessageService.h"
+#include "VirtualList.h"
 #include "dm_Translate.h"
 #include "uSizeTables.h"
-#include "uSizeTablesUi.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -23,20 +25,11 @@ TfrmMeasureSelect::TfrmMeasureSelect(QWidget *Parent) : TfrmCustomForm(Parent)
   lbMeasures->setEditTriggers(QAbstractItemView::NoEditTriggers);
   layout->addWidget(lbMeasures);
 
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch();
-  btnSelect = new QPushButton(QStringLiteral("Избор"), this);
-  btnSelect->setObjectName(QStringLiteral("btnSelect"));
-  btnSelect->setDefault(true);
-  btnCancel = new QPushButton(QStringLiteral("Отказ"), this);
-  btnCancel->setObjectName(QStringLiteral("btnCancel"));
+  layout->addLayout(OkCancelButtons(this, btnSelect, btnCancel, QStringLiteral("Отказ"),
+                                    QStringLiteral("Избор"), "btnSelect"));
   btnCancel->setAutoDefault(false);
-  buttons->addWidget(btnSelect);
-  buttons->addWidget(btnCancel);
-  layout->addLayout(buttons);
 
   connect(btnSelect, &QPushButton::clicked, this, &QDialog::accept);
-  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(lbMeasures, &QAbstractItemView::doubleClicked, btnSelect, [this] { btnSelect->click(); });
 
   lbMeasures->GetList()->OnGetText = [this](int Index) {

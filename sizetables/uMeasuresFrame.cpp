@@ -3,11 +3,10 @@
 // or the table rows that find their measure by it.
 #include "uMeasuresFrame.h"
 
-#include "Cp1251.h"
+#include "FormToolkit.h"
 #include "MessageService.h"
 #include "dm_Translate.h"
 #include "uSizeTables.h"
-#include "uSizeTablesUi.h"
 
 #include <QAction>
 #include <QLabel>
@@ -218,26 +217,25 @@ void TfamMeasures::ShowInfo()
   edtInfo->setEnabled(measure);
 }
 
-bool TfamMeasures::AcceptText(TField *Field, QString &Text) const
+TMeasure *TfamMeasures::EditedMeasure(TField *Field, QString &Text) const
 {
-  const qsizetype bad = Cp1251FirstUnencodable(Text);
-  if (bad >= 0) {
-    MessageDlg(QStringLiteral("Знакът \"%1\" не може да бъде записан в каталога.").arg(Text.at(bad)), mtError,
-               mbOK);
-    return false;
-  }
+  if (FUpdating)
+    return nullptr;
+  TMeasure *measure = GetCurrentMeasure();
+  if (!measure || CharRefused(Text, nullptr, [](const QString &Char) {
+        return QStringLiteral("Знакът \"%1\" не може да бъде записан в каталога.").arg(Char);
+      }))
+    return nullptr;
   if (Field->GetSize() > 0 && Text.size() > Field->GetSize())
     Text.truncate(Field->GetSize());
-  return true;
+  return measure;
 }
 
 void TfamMeasures::NameSetText(TField *Sender, const QString &Text)
 {
-  if (FUpdating)
-    return;
-  TMeasure *measure = GetCurrentMeasure();
   QString text = Text;
-  if (!measure || !AcceptText(Sender, text))
+  TMeasure *measure = EditedMeasure(Sender, text);
+  if (!measure)
     return;
   measure->SetName(text);
   Sender->SetAsString(text);
@@ -246,11 +244,9 @@ void TfamMeasures::NameSetText(TField *Sender, const QString &Text)
 
 void TfamMeasures::AbbrSetText(TField *Sender, const QString &Text)
 {
-  if (FUpdating)
-    return;
-  TMeasure *measure = GetCurrentMeasure();
   QString text = Text;
-  if (!measure || !AcceptText(Sender, text))
+  TMeasure *measure = EditedMeasure(Sender, text);
+  if (!measure)
     return;
   const QString current = measure->GetAbbreviation();
   if (text == current)

@@ -78,9 +78,10 @@ private:
   void Delete();
   // The measure a grid row refers to, trusted only while it is in the catalogue.
   TMeasure *RowMeasure() const;
-  // Text typed for a field: refused (with a message) when Windows-1251 can't hold it, cut to the
-  // field's size so the measure and its row agree.
-  bool AcceptText(TField *Field, QString &Text) const;
+  // The measure a text typed for a field is for: nullptr while the frame fills the grid, without
+  // a current measure, or when the text is refused (with a message) because Windows-1251 can't
+  // hold it. An accepted text is cut to the field's size so the measure and its row agree.
+  TMeasure *EditedMeasure(TField *Field, QString &Text) const;
 
   TMeasureList *FList = nullptr;
   std::unique_ptr<TMeasure> FPending;

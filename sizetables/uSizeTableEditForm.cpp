@@ -3,11 +3,12 @@
 #include "uSizeTableEditForm.h"
 #include "TextTranslation.h"
 
+#include "FormToolkit.h"
 #include "MessageService.h"
+#include "VirtualList.h"
 #include "dm_Translate.h"
 #include "uMeasureSelectForm.h"
 #include "uSizeTables.h"
-#include "uSizeTablesUi.h"
 
 #include <QAction>
 #include <QHBoxLayout>

@@ -4,13 +4,13 @@
 #include "uSizeTablesForm.h"
 
 #include "AppPaths.h"
+#include "FormToolkit.h"
 #include "HtmlHlp.h"
 #include "MessageService.h"
 #include "dm_Translate.h"
 #include "uMeasuresFrame.h"
 #include "uSizeTables.h"
 #include "uSizeTablesFrame.h"
-#include "uSizeTablesUi.h"
 
 #include <QAction>
 #include <QApplication>

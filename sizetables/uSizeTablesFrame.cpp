@@ -4,14 +4,15 @@
 #include "uSizeTablesFrame.h"
 #include "TextTranslation.h"
 
+#include "FormToolkit.h"
 #include "MessageService.h"
 #include "MsgUtil.h"
 #include "NumberText.h"
+#include "VirtualList.h"
 #include "dm_Translate.h"
 #include "uMeasureSelectForm.h"
 #include "uSizeTableEditForm.h"
 #include "uSizeTables.h"
-#include "uSizeTablesUi.h"
 
 #include <QAction>
 #include <QHBoxLayout>

@@ -2,13 +2,11 @@
 // box and button row carries its component name and looks alike, and the translation table finds it.
 #include "dialogs/uFormBuilders.h"
 
-#include "Cp1251.h"
 #include "LwExtEdit.h"
-#include "Settings_Frm.h"
-#include "dm_Translate.h"
 
 #include <QDialog>
 #include <QFontDatabase>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -46,9 +44,16 @@ TLwExtEdit *NumberBox(QWidget *Owner, const char *Name, int Precision, const QSt
   return box;
 }
 
-QHBoxLayout *DialogButtons(QDialog *Dialog, QPushButton *&Ok, QPushButton *&Cancel)
+void GridDialogBody(QDialog *Dialog, QGridLayout *Grid, QPushButton *&Ok, QPushButton *&Cancel, int MinWidth,
+                    std::function<void()> OkClick)
 {
-  return OkCancelButtons(Dialog, Ok, Cancel, QStringLiteral("Отказ"));
+  QHBoxLayout *buttons = OkCancelButtons(Dialog, Ok, Cancel, QStringLiteral("Отказ"));
+  auto *layout = new QVBoxLayout(Dialog);
+  layout->addLayout(Grid);
+  layout->addStretch();
+  layout->addLayout(buttons);
+  Dialog->setMinimumWidth(MinWidth);
+  QObject::connect(Ok, &QPushButton::clicked, Dialog, [OkClick = std::move(OkClick)] { GuardUi(OkClick); });
 }
 
 QVBoxLayout *Titled(QLabel *Label, QWidget *Widget)
@@ -72,36 +77,4 @@ void FillList(QListWidget *List, const QStringList &Texts, int Index)
   List->clear();
   List->addItems(Texts);
   List->setCurrentRow(Index >= 0 && Index < List->count() ? Index : -1);
-}
-
-TFileTextMessages::TFileTextMessages(QObject *Owner) : QObject(Owner)
-{
-  setObjectName(QStringLiteral("FileTextMessages"));
-  strConst = new TStrConst(this, QStringLiteral("strConst"));
-  strConst->SetItems(
-      {QStringLiteral("Знакът „%s“ не може да се запише във файла. Използвайте кирилица, латиница, "
-                      "цифри и обичайните знаци."),
-       QStringLiteral("Текстът е дълъг %d знака, а файлът побира най-много %d.")});
-}
-
-DRP_REGISTER_FORM(TFileTextMessages);
-
-bool FileTextRefused(QWidget *Field, const QString &Text, int MaxChars)
-{
-  const qsizetype bad = Cp1251FirstUnencodable(Text);
-  if (bad < 0 && Text.size() <= MaxChars)
-    return false;
-  TFileTextMessages messages;
-  if (dmTranslate)
-    dmTranslate->TranslateForm(&messages);
-  if (bad >= 0) {
-    // A character outside the basic plane is two units: both are shown.
-    const int length = Text[bad].isHighSurrogate() && bad + 1 < Text.size() ? 2 : 1;
-    MessageDlg(messages.strConst->FmtStr(0, {Text.mid(bad, length)}), mtError, mbOK);
-  } else {
-    MessageDlg(messages.strConst->FmtStr(1, {int(Text.size()), MaxChars}), mtError, mbOK);
-  }
-  if (Field)
-    Field->setFocus();
-  return true;
 }

@@ -1,32 +1,27 @@
-// The builders every form of the editor is made with in code: a component with its name, a
-// caption label, a number box, the OK and Cancel row, a caption over a list, and the list
-// helpers the dialogs with lists share. Every component carries the name the translation table
+// The builders the editor's forms add to the shared form toolkit (FormToolkit.h): a caption
+// label, a number box, a caption over a list, the font families, and the list helpers the
+// dialogs with lists share. Every component carries the name the translation table
 // knows it by, so forms made here translate like the rest.
 #pragma once
 
+#include "FormToolkit.h"
 #include "MsgUtil.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QDialog;
-class QHBoxLayout;
+class QGridLayout;
 class QLabel;
 class QListWidget;
 class QPushButton;
 class QVBoxLayout;
 class QWidget;
 class TLwExtEdit;
-
-// Gives Object its component name: Named(new QLineEdit(this), "edtName").
-template <class T> T *Named(T *Object, const char *Name)
-{
-  Object->setObjectName(QString::fromLatin1(Name));
-  return Object;
-}
 
 // The form the start-up made and keeps for the whole run, or, where there is none (a test, a tool
 // made without the start-up), one made into Local for this use.
@@ -46,8 +41,10 @@ QStringList FontFamilyNames();
 // A number box with Precision decimals and the Unit shown after the value.
 TLwExtEdit *NumberBox(QWidget *Owner, const char *Name, int Precision = 2,
                       const QString &Unit = QStringLiteral("см"));
-// The row of "OK" (the default button) and "Отказ" at the right of a dialog; "Отказ" rejects.
-QHBoxLayout *DialogButtons(QDialog *Dialog, QPushButton *&Ok, QPushButton *&Cancel);
+// The body of a small dialog: Grid at the top, the OK and "Отказ" row at the bottom, the dialog
+// at least MinWidth wide; OK runs OkClick through GuardUi.
+void GridDialogBody(QDialog *Dialog, QGridLayout *Grid, QPushButton *&Ok, QPushButton *&Cancel, int MinWidth,
+                    std::function<void()> OkClick);
 // A caption over a widget that takes the rest of the column, the caption naming it as its buddy.
 QVBoxLayout *Titled(QLabel *Label, QWidget *Widget);
 
@@ -55,18 +52,3 @@ QVBoxLayout *Titled(QLabel *Label, QWidget *Widget);
 int SelectedRow(const QListWidget *List);
 // Refills List without telling its handlers; the entry at Index is selected when there is one.
 void FillList(QListWidget *List, const QStringList &Texts, int Index);
-
-// The messages of a text refused because the model file could not keep it whole, translated like
-// a form's (the class is registered with the translation table).
-class TFileTextMessages : public QObject {
-  Q_OBJECT
-
-public:
-  explicit TFileTextMessages(QObject *Owner = nullptr);
-  TStrConst *strConst;
-};
-
-// Whether a field's text would not reach a file whole: a character that Windows-1251 lacks, or
-// more than MaxChars characters (the model file keeps 255 of a name or a text). If so the user is
-// told which character or how long, in the chosen language, and the field is focused.
-bool FileTextRefused(QWidget *Field, const QString &Text, int MaxChars = 255);

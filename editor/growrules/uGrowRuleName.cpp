@@ -1,8 +1,8 @@
 // The new-rule name dialog: its layout and OK.
 #include "growrules/uGrowRuleName.h"
 
+#include "FormToolkit.h"
 #include "MessageService.h"
-#include "Settings_Frm.h"
 #include "dm_Translate.h"
 #include "growrules/uGrowRules.h"
 

@@ -1,6 +1,7 @@
 // The library dialog: its layout, the refresh chain and the actions.
 #include "growrules/uGrowRulesDef.h"
 
+#include "FormToolkit.h"
 #include "LwExtEdit.h"
 #include "MessageService.h"
 #include "MsgUtil.h"
@@ -8,7 +9,6 @@
 #include "dm_Translate.h"
 #include "growrules/uGrowRuleName.h"
 #include "growrules/uGrowRules.h"
-#include "uSizeTablesUi.h"
 
 #include <QAction>
 #include <QGridLayout>

@@ -1,6 +1,6 @@
 // The plan as a DXF drawing and back: the export writes points and every line, polyline and curve
 // as straight segments in centimetres (Y upwards); the import reads the POINT and LINE entities of
-// such a drawing into a plan. The main window's export and import (uMainForm.h) choose the file;
+// such a drawing into a plan. The main window's export and import (uMainFormPrint.h) choose the file;
 // the fuzz harness of the import reads through here alone.
 #pragma once
 

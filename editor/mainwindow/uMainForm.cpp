@@ -118,8 +118,7 @@ TfrmDraperonDesigner1 *TfrmDraperonDesigner1::Create(const QStringList &Params)
 QAction *TfrmDraperonDesigner1::NewAction(const char *Name, const QString &Caption,
                                           const QKeySequence &Shortcut)
 {
-  auto *action = new QAction(Caption, this);
-  action->setObjectName(QString::fromLatin1(Name));
+  QAction *action = MakeAction(QString::fromLatin1(Name), Caption, QString(), this);
   if (!Shortcut.isEmpty())
     action->setShortcut(Shortcut);
   return action;
@@ -378,13 +377,9 @@ void TfrmDraperonDesigner1::BuildControlBar()
   // A button shows its icon; its caption is its tooltip (SyncButtonTips keeps them together).
   auto button = [this](QToolBar *Bar, const char *Name, const QString &Caption, bool Checkable,
                        const char *Icon = nullptr) {
-    auto *b = Named(new QToolButton(Bar), Name);
+    QToolButton *b = MakeToolButton(QString::fromLatin1(Name), Caption,
+                                    Icon ? ActionIcon(QString::fromLatin1(Icon)) : QIcon(), Bar, Checkable);
     b->setText(Caption);
-    b->setToolTip(Caption);
-    b->setCheckable(Checkable);
-    b->setAutoRaise(true);
-    if (Icon)
-      b->setIcon(ActionIcon(QString::fromLatin1(Icon)));
     b->setToolButtonStyle(Bar->toolButtonStyle());
     b->setIconSize(Bar->iconSize());
     Bar->addWidget(b);
@@ -468,7 +463,7 @@ void TfrmDraperonDesigner1::BuildControlBar()
       cbMain->SetBandWidth(Band, cbMain->width() - cbMain->BandPos(Band).x());
       cbMain->ArrangeBands();
     }
-    Guarded([this] { SaveControlBarLayout(ActiveSheetName(), *cbMain); });
+    GuardUi([this] { SaveControlBarLayout(ActiveSheetName(), *cbMain); });
   };
   pmControlBar = new QMenu(this);
   pmControlBar->setObjectName(QStringLiteral("pmControlBar"));
@@ -583,12 +578,12 @@ void TfrmDraperonDesigner1::FormCreate()
   fmMain.SetNewFileName(QStringLiteral("Model"));
   fmMain.SetMenuReopen(mReopen);
   fmMain.SetMenuOpened(mOpened);
-  fmMain.OnBeforeIndexChange = [this](TObject *) { Guarded([this] { BeforeIndexChange(); }); };
-  fmMain.OnFileIndexChange = [this](TObject *) { Guarded([this] { FileIndexChange(); }); };
+  fmMain.OnBeforeIndexChange = [this](TObject *) { GuardUi([this] { BeforeIndexChange(); }); };
+  fmMain.OnFileIndexChange = [this](TObject *) { GuardUi([this] { FileIndexChange(); }); };
   fmMain.OnFileDataChanged = [this](TObject *, uint16_t Code) {
     FDataChangeCode = Code;
     if (FDataChangeSteps.Admit())
-      Guarded([this, Code] { FileDataChanged(Code); });
+      GuardUi([this, Code] { FileDataChanged(Code); });
   };
   fmMain.OnFileClose = [this](TObject *, int FileIdx, int &CloseAction) { FileClose(FileIdx, CloseAction); };
   // 2. The four page frames, each placed on its sheet, with their menu entries.
@@ -672,7 +667,7 @@ void TfrmDraperonDesigner1::FormCreate()
 void TfrmDraperonDesigner1::FormDestroy()
 {
   FCreated = false;
-  Guarded([this] { SavePalette(); });
+  GuardUi([this] { SavePalette(); });
   TDraperonSettings &settings = *GetDraperonSettings();
   const Qt::WindowStates state = windowState();
   if (state & Qt::WindowMaximized) {
@@ -686,7 +681,7 @@ void TfrmDraperonDesigner1::FormDestroy()
     settings.MainFormHeight = frame.height();
   }
   // The recent list and the settings share the INI file: one save, so a failure is told once.
-  Guarded([this, &settings] {
+  GuardUi([this, &settings] {
     TIniFile ini(SettingsFileName());
     if (!fmMain.GetIniFileName().isEmpty())
       fmMain.WriteRecent(ini);
@@ -698,14 +693,4 @@ void TfrmDraperonDesigner1::FormDestroy()
   DetachActiveFrame();
   for (int i = 3; i >= 0; --i)
     FFrames[size_t(i)].reset();
-}
-
-void TfrmDraperonDesigner1::Guarded(const std::function<void()> &Body)
-{
-  try {
-    Body();
-  } catch (const EAbort &) {
-  } catch (const std::exception &e) {
-    MessageDlg(ExceptionMessage(e), mtError, mbOK);
-  }
 }

@@ -17,6 +17,7 @@
 #pragma once
 
 #include "Extended.h"
+#include "FormToolkit.h"
 #include "LwFileManager.h"
 #include "StepCoalescer.h"
 #include "mainwindow/uMainPages.h"
@@ -246,8 +247,6 @@ private:
   TMainPageFrame *FrameOfSheet(QWidget *Sheet) const;
   void KeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift);
   void FormDestroy();
-  // Runs Body; a failure is shown instead of leaving the handler.
-  void Guarded(const std::function<void()> &Body);
   void SetDescriptionControlsEnabled(bool Enabled);
   void CheckPageButtons();
 
@@ -258,9 +257,9 @@ private:
   TDrpModel *FObservedModel = nullptr;
   // The model reports every element a step changes: past the first few of a step, the window
   // follows once when the step is over (asking whether a model is modified looks at all of it).
-  TStepCoalescer FModifiedSteps{[this] { Guarded([this] { UpdateModifiedState(); }); }};
+  TStepCoalescer FModifiedSteps{[this] { GuardUi([this] { UpdateModifiedState(); }); }};
   uint16_t FDataChangeCode = 0;
-  TStepCoalescer FDataChangeSteps{[this] { Guarded([this] { FileDataChanged(FDataChangeCode); }); }};
+  TStepCoalescer FDataChangeSteps{[this] { GuardUi([this] { FileDataChanged(FDataChangeCode); }); }};
   TDrpModel *FDescriptionModel = nullptr;
   bool FLoadingDescription = false;
   // Whether the editor's text changed since it was loaded (unedited bytes are kept as they were).
@@ -288,32 +287,6 @@ private:
   bool FSkipWelcome = false;
   bool FDestroying = false;
 };
-
-class QPagedPaintDevice;
-// The plan of Model on Device as the plan page draws it (the shown sizes, then the base size), at
-// 1 : the printer format of the settings, over as many pages as the work area (or, without one,
-// the plan's extents) needs. Returns the number of pages; more than MaxPages are refused with an
-// Exception before anything is printed. A printer printing into a PDF file gets the file whole or
-// not at all: a write failure throws naming the file and the reason, and the old file stays.
-int PrintModelPlan(TDrpModel &Model, QPagedPaintDevice &Device, int MaxPages = 200);
-// The same on the printer chosen in the printer settings.
-void PrintModelPlan(TDrpModel &Model);
-
-class QImage;
-class TModelPlan;
-// The measure sheet of Plan (see TModelPlan::MeasureSheet) on the printer and in the font chosen
-// in the printer settings (Arial when none is).
-void PrintMeasures(const TModelPlan &Plan, int Group, int SizeIndex, const QString &Title);
-// The plan at its base size as a picture at 1 : the export format of the settings in screen
-// pixels; a plan needing more than MaxPixels is refused with an Exception.
-QImage PlanToImage(TDrpModel &Model, int MaxPixels = 64 * 1024 * 1024);
-// Asks for a file name (".bmp" gives the picture, anything else the DXF drawing) and writes it
-// whole or not at all. False when the dialog was cancelled; a write failure throws naming the file
-// and the reason, and the old file stays.
-bool ExportModelPlan(TDrpModel &Model);
-// Asks for a DXF file and imports it (uDxfDrawing.h). False when the dialog was cancelled; a file
-// that cannot be read throws naming the file and the reason, and adds nothing.
-bool ImportModelPlan(TModelPlan &Plan);
 
 // The one main window of the run, nullptr before and after it.
 extern TfrmDraperonDesigner1 *frmDraperonDesigner1;

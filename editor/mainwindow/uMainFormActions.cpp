@@ -24,6 +24,7 @@
 #include "growrules/uGrowRules.h"
 #include "growrules/uGrowRulesDef.h"
 #include "mainwindow/uControlBar.h"
+#include "mainwindow/uMainFormPrint.h"
 #include "objects/UndoRedo.h"
 #include "pages/description/uDescriptionRtf.h"
 #include "pages/uListFrames.h"
@@ -209,7 +210,7 @@ void TfrmDraperonDesigner1::BindFrameActions()
 void TfrmDraperonDesigner1::ConnectActions()
 {
   auto on = [this](QAction *Action, std::function<void()> Body) {
-    connect(Action, &QAction::triggered, this, [this, Body] { Guarded(Body); });
+    connect(Action, &QAction::triggered, this, [this, Body] { GuardUi(Body); });
   };
   on(aNew, [this] { fmMain.NewFile(); });
   on(aOpen, [this] { fmMain.OpenDialog(); });
@@ -274,7 +275,7 @@ void TfrmDraperonDesigner1::ConnectActions()
     QAction *a = action;
     connect(button, &QToolButton::clicked, a, &QAction::trigger);
   }
-  connect(pcMain, &QTabWidget::currentChanged, this, [this](int) { Guarded([this] { PageChanged(); }); });
+  connect(pcMain, &QTabWidget::currentChanged, this, [this](int) { GuardUi([this] { PageChanged(); }); });
   on(aWorkArea, [this] {
     TDrpModel *model = GetCurrentModel();
     if (model && EditWorkArea(*model)) {
@@ -336,7 +337,7 @@ void TfrmDraperonDesigner1::ConnectActions()
   on(aGerman, [this] { DispatchMessage(WM_LANGUAGE, LanguageToMessageCode(2), {}); });
   on(aZoomIn, [this] { ZoomIn(); });
   on(aZoomOut, [this] { ZoomOut(); });
-  connect(cbFormat, &QComboBox::activated, this, [this](int) { Guarded([this] { FormatChange(); }); });
+  connect(cbFormat, &QComboBox::activated, this, [this](int) { GuardUi([this] { FormatChange(); }); });
   on(aTestGen, [this] {
     if (TDrpModel *model = GetCurrentModel()) {
       ShowTestGen(*model);
@@ -580,7 +581,7 @@ void TfrmDraperonDesigner1::KeyDown(QObject *Sender, int &Key, Qt::KeyboardModif
              GetFrame(TMainPage::Plan)->ViewHasFocus()) {
     if (QAction *del = GetFrame(TMainPage::Plan)->Action(QStringLiteral("aDeleteElements"))) {
       Key = 0;
-      Guarded([del] { del->trigger(); });
+      GuardUi([del] { del->trigger(); });
     }
   }
 }
@@ -621,7 +622,7 @@ void TfrmDraperonDesigner1::ConnectDescription()
       return;
     FDescriptionEdited = true;
     if (TDrpModel *model = GetCurrentModel())
-      Guarded([model] { model->Changed(TDrpModel::ContentChanged); });
+      GuardUi([model] { model->Changed(TDrpModel::ContentChanged); });
   });
   connect(reDescription, &QTextEdit::currentCharFormatChanged, this,
           [this] { DescriptionSelectionChanged(); });

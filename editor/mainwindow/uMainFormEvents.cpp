@@ -231,7 +231,7 @@ void TfrmDraperonDesigner1::CopyDataMessage(const QString &Path)
 {
   if (Path.isEmpty() || !QFileInfo(Path).isFile())
     return;
-  Guarded([this, &Path] { fmMain.OpenFile(Path); });
+  GuardUi([this, &Path] { fmMain.OpenFile(Path); });
 }
 
 void TfrmDraperonDesigner1::RestoreMessage()
@@ -281,9 +281,9 @@ void TfrmDraperonDesigner1::WelcomeMessage()
   const int answer = welcome->Execute(fmMain.GetRecent(), index);
   if (welcome->chbShowAtStartup->isChecked() != !settings.WelcomeShow) {
     settings.WelcomeShow = !welcome->chbShowAtStartup->isChecked();
-    Guarded([&settings] { settings.SaveToIni(); });
+    GuardUi([&settings] { settings.SaveToIni(); });
   }
-  Guarded([this, answer, index, welcome] {
+  GuardUi([this, answer, index, welcome] {
     switch (answer) {
     case TfrmWelcomeScreen::waNew:
       aNew->trigger();
@@ -335,7 +335,7 @@ void TfrmDraperonDesigner1::showEvent(QShowEvent *Event)
     FFirstShow = false;
     if (!FParams.isEmpty() && QFileInfo(FParams.front()).isFile()) {
       const QString path = FParams.front();
-      Guarded([this, &path] { fmMain.OpenFile(path); });
+      GuardUi([this, &path] { fmMain.OpenFile(path); });
     }
   }
   RefreshLanguageMarks();
@@ -357,7 +357,7 @@ void TfrmDraperonDesigner1::closeEvent(QCloseEvent *Event)
 {
   if (GetCurrentModel()) {
     bool closed = false;
-    Guarded([this, &closed] {
+    GuardUi([this, &closed] {
       StoreDescription();
       closed = fmMain.CloseAll();
     });

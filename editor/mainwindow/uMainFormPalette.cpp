@@ -132,7 +132,7 @@ void TfrmDraperonDesigner1::InsertPaletteItem(TModelPlan &Plan)
   if (!PaletteItemPicked())
     return;
   const TPaletteItem &item = *FCompPalette->GetSelected();
-  Guarded([&] {
+  GuardUi([&] {
     TPalette::InsertIntoPlan(item, Plan);
     PaletteInserted();
   });
@@ -163,7 +163,7 @@ void TfrmDraperonDesigner1::AddToPalette(TModelPlan &Plan)
   if (!ExecuteSaveToPalette(Plan, *FPalette))
     return;
   FPaletteChanged = true;
-  Guarded([this] { SavePalette(); });
+  GuardUi([this] { SavePalette(); });
 }
 
 void TfrmDraperonDesigner1::ShowPalette()

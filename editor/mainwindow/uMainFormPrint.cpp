@@ -1,10 +1,10 @@
-// The main window's print-outs and export (see PrintModelPlan, PrintMeasures and ExportModelPlan in
-// uMainForm.h): the measure sheet in the font of the printer settings; the plan printed as the plan
-// page draws it, at the printer scale of the format settings, cut into as many pages as the work
-// area needs; the plan exported as a picture at the export scale or as a drawing of points and
-// lines in centimetres (uDxfDrawing.h), which the import reads back into a plan. Files (the export, a print
-// into a PDF file) are written whole or not at all.
-#include "mainwindow/uMainForm.h"
+// The main window's print-outs and export (uMainFormPrint.h): the measure sheet in the font of the
+// printer settings; the plan printed as the plan page draws it, at the printer scale of the format
+// settings, cut into as many pages as the work area needs; the plan exported as a picture at the
+// export scale or as a drawing of points and lines in centimetres (uDxfDrawing.h), which the
+// import reads back into a plan. Files (the export, a print into a PDF file) are written whole or
+// not at all.
+#include "mainwindow/uMainFormPrint.h"
 
 #include "mainwindow/uDxfDrawing.h"
 

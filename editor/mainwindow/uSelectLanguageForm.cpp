@@ -2,6 +2,8 @@
 // because it runs before the translation module exists.
 #include "mainwindow/uSelectLanguageForm.h"
 
+#include "FormToolkit.h"
+
 #include "MessageService.h"
 #include "uDraperonSettings.h"
 
@@ -28,18 +30,8 @@ TfrmSelectLanguage::TfrmSelectLanguage(QWidget *Parent) : QDialog(Parent)
   lbLanguages->addItems({QStringLiteral("bulgarian"), QStringLiteral("english"), QStringLiteral("german")});
   lbLanguages->setFixedHeight(70);
   layout->addWidget(lbLanguages);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch();
-  btnOk = new QPushButton(QStringLiteral("OK"), this);
-  btnOk->setObjectName(QStringLiteral("btnOk"));
-  btnOk->setDefault(true);
-  btnCancel = new QPushButton(this);
-  btnCancel->setObjectName(QStringLiteral("btnCancel"));
-  buttons->addWidget(btnOk);
-  buttons->addWidget(btnCancel);
-  layout->addLayout(buttons);
+  layout->addLayout(OkCancelButtons(this, btnOk, btnCancel, QString()));
   connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
-  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(lbLanguages, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
   ApplyCode();
 }

@@ -1,5 +1,6 @@
-// The designer's program object: it makes the forms in start-up order and frees them in reverse,
-// and its application's notify is the last net that keeps an exception from crossing the event loop.
+// The designer's program object: it makes the forms in start-up order and frees them in reverse.
+// The application object (DrpApplication.h) is the last net that keeps an exception from crossing
+// the event loop.
 #include "mainwindow/uStartUp.h"
 
 #include "WidgetMap.h"
@@ -85,18 +86,6 @@ std::vector<TStartUpForm> StartUpForms()
 }
 
 } // namespace
-
-bool TDraperonApplication::notify(QObject *Receiver, QEvent *Event)
-{
-  try {
-    return QApplication::notify(Receiver, Event);
-  } catch (const EAbort &) {
-    return false;
-  } catch (const std::exception &e) {
-    MessageDlg(ExceptionMessage(e), mtError, mbOK);
-    return false;
-  }
-}
 
 TDraperonProgram::TDraperonProgram(TStartUpOptions Options) : FOptions(std::move(Options)) {}
 

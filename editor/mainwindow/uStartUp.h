@@ -26,13 +26,6 @@ class TMainFormMessages;
 
 inline constexpr char DesignerProgramTitle[] = "Draperon Designer 2";
 
-// The application object of the program: the last net for an error that reaches the event loop.
-class TDraperonApplication : public QApplication {
-public:
-  using QApplication::QApplication;
-  bool notify(QObject *Receiver, QEvent *Event) override;
-};
-
 struct TStartUpOptions {
   // The command-line parameters (without the program's own name).
   QStringList Params;

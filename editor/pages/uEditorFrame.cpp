@@ -1,52 +1,13 @@
-// The frame bases and the error display behind GuardUi: no exception may cross Qt's event loop, so
-// the frames' handlers end here, and a message box that itself fails is swallowed.
+// The page frame base, and the sheet with its rulers.
 #include "pages/uEditorFrame.h"
-
-#include "MessageService.h"
-#include "uCustomForm.h"
 
 #include "LwRulers.h"
 
 #include <QGridLayout>
-#include <QLayout>
-#include <QVBoxLayout>
-
-TfamCustom::TfamCustom(QWidget *Parent) : QWidget(Parent) {}
-
-TfamCustom::~TfamCustom()
-{
-  CustomFormDetail::ReleaseControls(this);
-}
-
-void TfamCustom::PlaceInto(QWidget *Control)
-{
-  if (!Control)
-    return;
-  if (parentWidget() != Control)
-    setParent(Control);
-  QLayout *layout = Control->layout();
-  if (!layout) {
-    layout = new QVBoxLayout(Control);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-  }
-  if (layout->indexOf(this) < 0)
-    layout->addWidget(this);
-  show();
-}
 
 void TfamEditor::AttachModel(TDrpModel *) {}
 
 void TfamEditor::DetachModel() {}
-
-void ShowUiError(const std::exception &E)
-{
-  try {
-    MessageDlg(QString::fromUtf8(E.what()), mtError, mbOK);
-  } catch (...) {
-    // The box itself failed: there is nobody left to tell.
-  }
-}
 
 QWidget *SheetWithRulers(QWidget *Parent, TLwViewPortRuler *Top, TLwViewPortRuler *Left, QWidget *View)
 {

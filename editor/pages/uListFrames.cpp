@@ -250,16 +250,11 @@ QWidget *TfamElementLists::AddPage(const QString &Name, const QString &Caption, 
 
 // ---- TElementListModel ----
 
-TElementListModel::TElementListModel(TfamElementList *Frame) : QAbstractListModel(Frame), FFrame(Frame) {}
-
-int TElementListModel::rowCount(const QModelIndex &Parent) const
-{
-  return Parent.isValid() ? 0 : FCount;
-}
+TElementListModel::TElementListModel(TfamElementList *Frame) : TCountedListModel(Frame), FFrame(Frame) {}
 
 QVariant TElementListModel::data(const QModelIndex &Index, int Role) const
 {
-  if (!Index.isValid() || Index.row() >= FCount)
+  if (!HasRow(Index))
     return QVariant();
   if (Role == Qt::DisplayRole)
     return FFrame->lbElementsGetText(Index);
@@ -276,34 +271,6 @@ Qt::ItemFlags TElementListModel::flags(const QModelIndex &Index) const
   if (!Index.isValid())
     return Qt::ItemIsDropEnabled;
   return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
-}
-
-void TElementListModel::SetRowCount(int Count)
-{
-  Count = std::max(Count, 0);
-  if (Count > FCount) {
-    beginInsertRows(QModelIndex(), FCount, Count - 1);
-    FCount = Count;
-    endInsertRows();
-  } else if (Count < FCount) {
-    beginRemoveRows(QModelIndex(), Count, FCount - 1);
-    FCount = Count;
-    endRemoveRows();
-  }
-}
-
-void TElementListModel::InsertRow(int Row)
-{
-  beginInsertRows(QModelIndex(), Row, Row);
-  ++FCount;
-  endInsertRows();
-}
-
-void TElementListModel::RemoveRow(int Row)
-{
-  beginRemoveRows(QModelIndex(), Row, Row);
-  --FCount;
-  endRemoveRows();
 }
 
 // ---- TfamElementList ----

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "StepCoalescer.h"
+#include "VirtualList.h"
 #include "objects/ObserverObjects.h"
 #include "pages/uEditorFrame.h"
 
@@ -95,22 +96,20 @@ protected:
 
 // The item model of a flat list frame: as many rows as the frame's node count, texts from the
 // frame.
-class TElementListModel : public QAbstractListModel {
+class TElementListModel : public TCountedListModel {
 public:
   explicit TElementListModel(TfamElementList *Frame);
-  int rowCount(const QModelIndex &Parent = QModelIndex()) const override;
   QVariant data(const QModelIndex &Index, int Role) const override;
   Qt::ItemFlags flags(const QModelIndex &Index) const override;
   Qt::DropActions supportedDropActions() const override { return Qt::MoveAction; }
   // Sets the number of rows, adding or removing them at the end.
-  void SetRowCount(int Count);
+  void SetRowCount(int Count) { ResizeCount(Count); }
   // One row at Row, the rows after it shifting with their selection.
-  void InsertRow(int Row);
-  void RemoveRow(int Row);
+  void InsertRow(int Row) { InsertCountRow(Row); }
+  void RemoveRow(int Row) { RemoveCountRow(Row); }
 
 private:
   TfamElementList *FFrame;
-  int FCount = 0;
 };
 
 class TfamElementList : public TfamCustom, public IModelObserver {

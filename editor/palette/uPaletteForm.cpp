@@ -2,15 +2,13 @@
 // deleted, so no item is ever left without a page.
 #include "palette/uPaletteForm.h"
 
+#include "FormToolkit.h"
 #include "MessageService.h"
 #include "MsgUtil.h"
-#include "Settings_Frm.h"
 #include "dialogs/uFormBuilders.h"
 #include "dm_Translate.h"
-#include "pages/uEditorFrame.h"
 #include "palette/Palette.h"
 #include "palette/uPalettePage.h"
-#include "uSizeTablesUi.h"
 
 #include <QAction>
 #include <QHBoxLayout>

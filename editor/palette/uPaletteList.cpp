@@ -2,10 +2,9 @@
 // tool bar's pages.
 #include "palette/uPaletteList.h"
 
+#include "FormToolkit.h"
 #include "MessageService.h"
-#include "Settings_Frm.h"
 #include "dm_Translate.h"
-#include "pages/uEditorFrame.h"
 
 #include <QLineEdit>
 #include <QListWidget>

@@ -2,12 +2,11 @@
 // palette file could not store, so the file always reads back the pages it was given.
 #include "palette/uPalettePage.h"
 
+#include "FormToolkit.h"
 #include "MessageService.h"
 #include "MsgUtil.h"
-#include "Settings_Frm.h"
 #include "dialogs/uFormBuilders.h"
 #include "dm_Translate.h"
-#include "pages/uEditorFrame.h"
 #include "palette/Palette.h"
 
 #include <QCheckBox>

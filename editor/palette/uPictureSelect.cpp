@@ -2,10 +2,9 @@
 // at once, so it is kept even when the chooser is then cancelled.
 #include "palette/uPictureSelect.h"
 
+#include "FormToolkit.h"
 #include "MessageService.h"
-#include "Settings_Frm.h"
 #include "dm_Translate.h"
-#include "pages/uEditorFrame.h"
 #include "palette/Palette.h"
 
 #include <QFileDialog>

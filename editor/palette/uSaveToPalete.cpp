@@ -2,14 +2,13 @@
 // dialog shows and dropped on cancel, so the palette changes only on OK.
 #include "palette/uSaveToPalete.h"
 
+#include "FormToolkit.h"
 #include "MessageService.h"
 #include "MsgUtil.h"
-#include "Settings_Frm.h"
 #include "dialogs/uFormBuilders.h"
 #include "dm_Translate.h"
 #include "file/ModelStreams.h"
 #include "measures/uModelMeasures.h"
-#include "pages/uEditorFrame.h"
 #include "palette/uPictureSelect.h"
 #include "plan/ModelPlan.h"
 

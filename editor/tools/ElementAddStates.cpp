@@ -58,9 +58,7 @@ TModelPoint *TStateAddOp::TakeOrAddPoint(TExtPoint2D Pos, bool &IsNew)
 {
   IsNew = false;
   // Clamped before the search: a point made at the clamped place must be found there next time.
-  TExtPoint2D pos = Clamp(Pos);
-  int parameter = 0, index = -1;
-  const THitKind kind = HitTest(pos, true, parameter, index);
+  auto [kind, pos, parameter, index] = HitAt(Clamp(Pos));
   if (kind == THitKind::Point)
     return HitPoint(kind, index);
   pos = Clamp(pos);
@@ -100,6 +98,29 @@ void TStateAddOp::ContinueAfterToolChange(TModelPoint *From, TToolCode NewTool)
   GetController()->StateForTool(NewTool)->MouseDown(m);
 }
 
+TStateAddOp::TPressHit TStateAddOp::HitAt(TExtPoint2D Pos) const
+{
+  TPressHit hit{THitKind::Nothing, Pos, 0, -1};
+  hit.Kind = HitTest(hit.Pos, true, hit.Parameter, hit.Index);
+  return hit;
+}
+
+TStateAddOp::TPressHit TStateAddOp::PressHit(const TToolMouse &M)
+{
+  MakeCurrent();
+  return HitAt(M.Pos());
+}
+
+bool TStateAddOp::ElementDeleting(const TModelElement *Element)
+{
+  TOperationState::ElementDeleting(Element);
+  const TModelPoint *held = HeldStart();
+  if (!held || Element != held)
+    return false;
+  Abandon();
+  return true;
+}
+
 void TStateAddOp::EraseOwnBand()
 {
   if (IsCurrent())
@@ -110,10 +131,7 @@ void TStateAddOp::EraseOwnBand()
 
 void TStatePointAddOp::MouseDown(const TToolMouse &M)
 {
-  MakeCurrent();
-  TExtPoint2D pos = M.Pos();
-  int parameter = 0, index = -1;
-  const THitKind kind = HitTest(pos, true, parameter, index);
+  auto [kind, pos, parameter, index] = PressHit(M);
   TModelPoint *point = nullptr;
   // A line the point cuts goes and two pieces on the point take its place: where it was and
   // where they are is all that changes.
@@ -168,11 +186,11 @@ void TStatePointAddOp::MouseDown(const TToolMouse &M)
   ReturnToIdle();
 }
 
-// ---- line ----
+// ---- line and polyline ----
 
-void TStateLineAddOp::MouseDown(const TToolMouse &M)
+void TStateStrokeAddOp::MouseDown(const TToolMouse &M)
 {
-  // Click, move, click draws the same line as press, drag, release.
+  // Click, move, click draws the same stroke as press, drag, release.
   if (IsCurrent()) {
     Release(M);
     return;
@@ -187,23 +205,62 @@ void TStateLineAddOp::MouseDown(const TToolMouse &M)
     ReturnToIdle();
     return;
   }
-  if (isNew)
+  Begin(M, isNew);
+}
+
+void TStateStrokeAddOp::MouseMove(const TToolMouse &M)
+{
+  TrackHover(M, false);
+  Follow(M);
+}
+
+void TStateStrokeAddOp::MouseUp(const TToolMouse &M)
+{
+  if (FStart)
+    Release(M);
+}
+
+void TStateStrokeAddOp::Finish(const TToolMouse &M)
+{
+  FStart = nullptr;
+  Forget();
+  View()->Redraw();
+  ReturnToIdle();
+  ContinueAfter(M);
+}
+
+void TStateStrokeAddOp::ToolChanged(TToolCode, TToolCode NewTool)
+{
+  EraseBand();
+  DropHover();
+  TModelPoint *from = FStart;
+  FStart = nullptr;
+  Forget();
+  ReturnToIdle();
+  ContinueAfterToolChange(from, NewTool);
+}
+
+void TStateStrokeAddOp::Abandon()
+{
+  EraseOwnBand();
+  FStart = nullptr;
+  Forget();
+}
+
+// ---- line ----
+
+void TStateLineAddOp::Begin(const TToolMouse &M, bool StartIsNew)
+{
+  if (StartIsNew)
     ViewPort()->RequestLogicalPaint();
   FEnd = M.Pos();
   Draw();
 }
 
-void TStateLineAddOp::MouseMove(const TToolMouse &M)
+void TStateLineAddOp::Follow(const TToolMouse &M)
 {
-  TrackHover(M, false);
   FEnd = M.Pos();
   Draw();
-}
-
-void TStateLineAddOp::MouseUp(const TToolMouse &M)
-{
-  if (FStart)
-    Release(M);
 }
 
 void TStateLineAddOp::Release(const TToolMouse &M)
@@ -211,9 +268,7 @@ void TStateLineAddOp::Release(const TToolMouse &M)
   EraseBand();
   // Clamped before anything is looked for there: an end point already standing at the clamped
   // place is taken instead of a second one made on top of it.
-  TExtPoint2D pos = Clamp(M.Pos());
-  int parameter = 0, index = -1;
-  const THitKind kind = HitTest(pos, true, parameter, index);
+  auto [kind, pos, parameter, index] = HitAt(Clamp(M.Pos()));
   pos = Clamp(pos);
   int found = -1;
   const bool existing = Elements()->FindPointAt(pos, Settings().PointSense * Format(), found);
@@ -244,35 +299,7 @@ void TStateLineAddOp::Release(const TToolMouse &M)
       }
     }
   }
-  FStart = nullptr;
-  View()->Redraw();
-  ReturnToIdle();
-  ContinueAfter(M);
-}
-
-void TStateLineAddOp::ToolChanged(TToolCode, TToolCode NewTool)
-{
-  EraseBand();
-  DropHover();
-  TModelPoint *from = FStart;
-  FStart = nullptr;
-  ReturnToIdle();
-  ContinueAfterToolChange(from, NewTool);
-}
-
-void TStateLineAddOp::Abandon()
-{
-  EraseOwnBand();
-  FStart = nullptr;
-}
-
-bool TStateLineAddOp::ElementDeleting(const TModelElement *Element)
-{
-  TOperationState::ElementDeleting(Element);
-  if (!FStart || Element != FStart)
-    return false;
-  Abandon();
-  return true;
+  Finish(M);
 }
 
 void TStateLineAddOp::Draw()
@@ -283,47 +310,24 @@ void TStateLineAddOp::Draw()
 
 // ---- polyline ----
 
-void TStatePolyAddOp::MouseDown(const TToolMouse &M)
+void TStatePolyAddOp::Begin(const TToolMouse &M, bool)
 {
-  if (IsCurrent()) {
-    Release(M);
-    return;
-  }
-  MakeCurrent();
-  bool isNew = false;
-  {
-    TUndoGroup group(*Plan()->GetUndoManager());
-    FStart = TakeOrAddPoint(M.Pos(), isNew);
-  }
-  if (!FStart) {
-    ReturnToIdle();
-    return;
-  }
   FVertices = {M.Pos()};
   Draw();
 }
 
-void TStatePolyAddOp::MouseMove(const TToolMouse &M)
+void TStatePolyAddOp::Follow(const TToolMouse &M)
 {
-  TrackHover(M, false);
   if (!FStart)
     return;
   FVertices.push_back(M.Pos());
   Draw();
 }
 
-void TStatePolyAddOp::MouseUp(const TToolMouse &M)
-{
-  if (FStart)
-    Release(M);
-}
-
 void TStatePolyAddOp::Release(const TToolMouse &M)
 {
   EraseBand();
-  TExtPoint2D pos = Clamp(M.Pos());
-  int parameter = 0, index = -1;
-  const THitKind kind = HitTest(pos, true, parameter, index);
+  auto [kind, pos, parameter, index] = HitAt(Clamp(M.Pos()));
   TModelPoint *hit = HitPoint(kind, index);
   if (hit == FStart && hit) {
     Draw();
@@ -343,38 +347,7 @@ void TStatePolyAddOp::Release(const TToolMouse &M)
     if (end)
       GetController()->AddPolyline(FStart->GetIndex(), end->GetIndex(), FVertices);
   }
-  FStart = nullptr;
-  FVertices.clear();
-  View()->Redraw();
-  ReturnToIdle();
-  ContinueAfter(M);
-}
-
-void TStatePolyAddOp::ToolChanged(TToolCode, TToolCode NewTool)
-{
-  EraseBand();
-  DropHover();
-  TModelPoint *from = FStart;
-  FStart = nullptr;
-  FVertices.clear();
-  ReturnToIdle();
-  ContinueAfterToolChange(from, NewTool);
-}
-
-void TStatePolyAddOp::Abandon()
-{
-  EraseOwnBand();
-  FStart = nullptr;
-  FVertices.clear();
-}
-
-bool TStatePolyAddOp::ElementDeleting(const TModelElement *Element)
-{
-  TOperationState::ElementDeleting(Element);
-  if (!FStart || Element != FStart)
-    return false;
-  Abandon();
-  return true;
+  Finish(M);
 }
 
 void TStatePolyAddOp::Draw()
@@ -390,9 +363,7 @@ void TStatePolyAddOp::Draw()
 
 TExtPoint2D TStateRectAddOp::CornerAt(TExtPoint2D Pos, TModelPoint *&Existing) const
 {
-  TExtPoint2D pos = Clamp(Pos);
-  int parameter = 0, index = -1;
-  const THitKind kind = HitTest(pos, true, parameter, index);
+  const auto [kind, pos, parameter, index] = HitAt(Clamp(Pos));
   Existing = HitPoint(kind, index);
   return Existing ? Existing->GetPos() : Clamp(pos);
 }
@@ -474,15 +445,6 @@ void TStateRectAddOp::Abandon()
 {
   EraseOwnBand();
   FStartPoint = nullptr;
-}
-
-bool TStateRectAddOp::ElementDeleting(const TModelElement *Element)
-{
-  TOperationState::ElementDeleting(Element);
-  if (!FStartPoint || Element != FStartPoint)
-    return false;
-  Abandon();
-  return true;
 }
 
 void TStateRectAddOp::Draw(TExtPoint2D Corner)
@@ -608,15 +570,6 @@ void TStateBezierAddOp::Abandon()
   FStart = nullptr;
 }
 
-bool TStateBezierAddOp::ElementDeleting(const TModelElement *Element)
-{
-  TOperationState::ElementDeleting(Element);
-  if (!FStart || Element != FStart)
-    return false;
-  Abandon();
-  return true;
-}
-
 void TStateBezierAddOp::Draw()
 {
   if (!FStart || FStep < 0)
@@ -638,11 +591,9 @@ void TStateBezierAddOp::Draw()
 void TStateSplineAddOp::MouseDown(const TToolMouse &M)
 {
   MakeCurrent();
-  TExtPoint2D pos = Clamp(M.Pos());
-  int parameter = 0, index = -1;
   // A spline passes through a point once: a press on one of its nodes is ignored.
-  const THitKind kind = HitTest(pos, true, parameter, index);
-  TModelPoint *hit = HitPoint(kind, index);
+  const TPressHit pressed = HitAt(Clamp(M.Pos()));
+  TModelPoint *hit = HitPoint(pressed.Kind, pressed.Index);
   if (hit && std::find(FNodes.begin(), FNodes.end(), hit) != FNodes.end())
     return;
   bool isNew = false;
@@ -758,10 +709,7 @@ void TStateTextAddOp::MouseUp(const TToolMouse &)
 
 void TStateNotchAdd::MouseDown(const TToolMouse &M)
 {
-  MakeCurrent();
-  TExtPoint2D pos = M.Pos();
-  int parameter = 0, index = -1;
-  const THitKind kind = HitTest(pos, true, parameter, index);
+  auto [kind, pos, parameter, index] = PressHit(M);
   if (kind == THitKind::Line || kind == THitKind::Polyline || kind == THitKind::Bezier ||
       kind == THitKind::Spline)
     if (auto *parts = dynamic_cast<TPartOperations *>(GetController()))

@@ -18,8 +18,12 @@
 class TStateAddOp : public TOperationState {
 public:
   using TOperationState::TOperationState;
+  // The start point of an unfinished element going away gives the element up.
+  bool ElementDeleting(const TModelElement *Element) override;
 
 protected:
+  // The point an unfinished element starts at; nullptr when none is held.
+  virtual TModelPoint *HeldStart() const { return nullptr; }
   // The point under Pos, or a new one there (clamped to X, Y >= 0) that cuts the line or
   // polyline under it or joins the spline under it. IsNew tells which; nullptr when the
   // controller may add nothing.
@@ -37,6 +41,16 @@ protected:
   void CutAt(THitKind Kind, int Index, int Parameter, TModelPoint *Point, Extended Value = 0);
   // Erases the rubber band when it is this state's.
   void EraseOwnBand();
+  // What is under Pos (HitTest with snapping); Pos is where it snapped to.
+  struct TPressHit {
+    THitKind Kind;
+    TExtPoint2D Pos;
+    int Parameter;
+    int Index;
+  };
+  TPressHit HitAt(TExtPoint2D Pos) const;
+  // What a press hits, the state made current first.
+  TPressHit PressHit(const TToolMouse &M);
 };
 
 class TStatePointAddOp : public TStateAddOp {
@@ -45,7 +59,10 @@ public:
   void MouseDown(const TToolMouse &M) override;
 };
 
-class TStateLineAddOp : public TStateAddOp {
+// A line and a polyline are added alike: a press takes or makes the start point, the stroke
+// follows the mouse, and a release away from the start (or a second click) ends it on a point
+// taken or made there.
+class TStateStrokeAddOp : public TStateAddOp {
 public:
   using TStateAddOp::TStateAddOp;
   void MouseDown(const TToolMouse &M) override;
@@ -53,32 +70,46 @@ public:
   void MouseUp(const TToolMouse &M) override;
   void ToolChanged(TToolCode OldTool, TToolCode NewTool) override;
   void Abandon() override;
-  bool ElementDeleting(const TModelElement *Element) override;
   TModelPoint *GetStartPoint() const { return FStart; }
 
-private:
-  void Release(const TToolMouse &M);
-  void Draw();
+protected:
+  TModelPoint *HeldStart() const override { return FStart; }
+  // The stroke begins at the press; StartIsNew when its point was made for it.
+  virtual void Begin(const TToolMouse &M, bool StartIsNew) = 0;
+  // The mouse moved while the state is current.
+  virtual void Follow(const TToolMouse &M) = 0;
+  virtual void Release(const TToolMouse &M) = 0;
+  // What the stroke drew beyond its start is dropped.
+  virtual void Forget() {}
+  // After the element was added (or not): back to idle, ready for the next.
+  void Finish(const TToolMouse &M);
+
   TModelPoint *FStart = nullptr;
+};
+
+class TStateLineAddOp : public TStateStrokeAddOp {
+public:
+  using TStateStrokeAddOp::TStateStrokeAddOp;
+
+private:
+  void Begin(const TToolMouse &M, bool StartIsNew) override;
+  void Follow(const TToolMouse &M) override;
+  void Release(const TToolMouse &M) override;
+  void Draw();
   TExtPoint2D FEnd{0, 0};
 };
 
-class TStatePolyAddOp : public TStateAddOp {
+class TStatePolyAddOp : public TStateStrokeAddOp {
 public:
-  using TStateAddOp::TStateAddOp;
-  void MouseDown(const TToolMouse &M) override;
-  void MouseMove(const TToolMouse &M) override;
-  void MouseUp(const TToolMouse &M) override;
-  void ToolChanged(TToolCode OldTool, TToolCode NewTool) override;
-  void Abandon() override;
-  bool ElementDeleting(const TModelElement *Element) override;
-  TModelPoint *GetStartPoint() const { return FStart; }
+  using TStateStrokeAddOp::TStateStrokeAddOp;
   const TPointsArray &GetVertices() const { return FVertices; }
 
 private:
-  void Release(const TToolMouse &M);
+  void Begin(const TToolMouse &M, bool StartIsNew) override;
+  void Follow(const TToolMouse &M) override;
+  void Release(const TToolMouse &M) override;
+  void Forget() override { FVertices.clear(); }
   void Draw();
-  TModelPoint *FStart = nullptr;
   TPointsArray FVertices;
 };
 
@@ -92,9 +123,9 @@ public:
   void MouseUp(const TToolMouse &M) override;
   void ToolChanged(TToolCode OldTool, TToolCode NewTool) override;
   void Abandon() override;
-  bool ElementDeleting(const TModelElement *Element) override;
 
 private:
+  TModelPoint *HeldStart() const override { return FStartPoint; }
   void Release(const TToolMouse &M);
   // Where the point rule would put a corner pressed at Pos, without making it.
   TExtPoint2D CornerAt(TExtPoint2D Pos, TModelPoint *&Existing) const;
@@ -111,12 +142,12 @@ public:
   void MouseUp(const TToolMouse &M) override;
   void ToolChanged(TToolCode OldTool, TToolCode NewTool) override;
   void Abandon() override;
-  bool ElementDeleting(const TModelElement *Element) override;
   // -1 before the start point, then 0, 1, 2 as the start, control 1 and control 2 are given.
   int GetStep() const { return FStep; }
   TModelPoint *GetStartPoint() const { return FStart; }
 
 private:
+  TModelPoint *HeldStart() const override { return FStart; }
   void Finish(const TToolMouse &M);
   void Draw();
   int FStep = -1;

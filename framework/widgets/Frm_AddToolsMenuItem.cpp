@@ -1,6 +1,8 @@
 // The tool dialog: its layout, the program browse and the field checks of OK.
 #include "Frm_AddToolsMenuItem.h"
 
+#include "FormToolkit.h"
+
 #include "Cp1251.h"
 #include "FileDialogService.h"
 #include "LwToolsMenu.h"
@@ -28,12 +30,6 @@ enum TMessage {
   msgAllFilter,
   msgBadChar,
 };
-
-template <class T> T *Named(T *Widget, const char *Name)
-{
-  Widget->setObjectName(QLatin1String(Name));
-  return Widget;
-}
 
 // The first character of Text that a tool's INI line cannot hold, or -1.
 qsizetype FirstBadChar(const QString &Text)

@@ -155,12 +155,12 @@ public:
 
   QVariant loadResource(int Type, const QUrl &Name) override
   {
-    QByteArray data;
-    if (!FArchive->Read(Resolved(Name).path(QUrl::FullyDecoded), data))
+    QByteArray bytes;
+    if (!FArchive->Read(Resolved(Name).path(QUrl::FullyDecoded), bytes))
       return QVariant();
     if (Type == QTextDocument::HtmlResource || Type == QTextDocument::StyleSheetResource)
-      return DecodeText(data);
-    return data;
+      return DecodeText(bytes);
+    return bytes;
   }
 
 private:

@@ -1,6 +1,8 @@
 // The tools lists, their INI section, the menu entries and the configuration dialog.
 #include "LwToolsMenu.h"
 
+#include "FormToolkit.h"
+
 #include "Exception.h"
 #include "Frm_AddToolsMenuItem.h"
 #include "IniFile.h"
@@ -63,12 +65,6 @@ const TLwToolItem &ItemAt(const std::vector<TLwToolItem> &Tools, int Index, cons
   if (Index < 0 || Index >= int(Tools.size()))
     throw Exception(QStringLiteral("%1 Item Index out of range %2").arg(QLatin1String(Which)).arg(Index));
   return Tools[size_t(Index)];
-}
-
-template <class T> T *Named(T *Widget, const char *Name)
-{
-  Widget->setObjectName(QLatin1String(Name));
-  return Widget;
 }
 
 } // namespace

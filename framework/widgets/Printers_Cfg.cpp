@@ -1,6 +1,8 @@
 // The device dialog's layout, its lists and its INI section.
 #include "Printers_Cfg.h"
 
+#include "FormToolkit.h"
+
 #include "IniFile.h"
 #include "dm_Translate.h"
 #include "uDraperonSettings.h"
@@ -19,12 +21,6 @@ TfrmPrintSet *frmPrintSet = nullptr;
 namespace {
 
 using namespace FormatSettingsNames;
-
-template <class T> T *Named(T *Widget, const char *Name)
-{
-  Widget->setObjectName(QLatin1String(Name));
-  return Widget;
-}
 
 void Refill(QComboBox *Box, const QStringList &Items, const QString &Otherwise)
 {

@@ -1,6 +1,8 @@
 // The format dialog's layout, its INI section and its field checks.
 #include "Settings_Frm.h"
 
+#include "FormToolkit.h"
+
 #include "IniFile.h"
 #include "LwExtEdit.h"
 #include "MessageService.h"
@@ -27,12 +29,6 @@ namespace {
 using namespace FormatSettingsNames;
 
 enum TMessage { msgNotPositive, msgWholePpi };
-
-template <class T> T *Named(T *Widget, const char *Name)
-{
-  Widget->setObjectName(QLatin1String(Name));
-  return Widget;
-}
 
 TLwExtEdit *NumberBox(const char *Name, int Precision)
 {
@@ -69,19 +65,6 @@ void SaveBox(TIniFile &Ini, const char *Key, const TLwExtEdit *Box)
 }
 
 } // namespace
-
-QHBoxLayout *OkCancelButtons(QDialog *Form, QPushButton *&Ok, QPushButton *&Cancel, const QString &CancelText)
-{
-  Ok = Named(new QPushButton(QStringLiteral("OK"), Form), "btnOk");
-  Cancel = Named(new QPushButton(CancelText, Form), "btnCancel");
-  Ok->setDefault(true);
-  QObject::connect(Cancel, &QPushButton::clicked, Form, &QDialog::reject);
-  auto *row = new QHBoxLayout;
-  row->addStretch();
-  row->addWidget(Ok);
-  row->addWidget(Cancel);
-  return row;
-}
 
 // ---- TIniSectionForm ----
 

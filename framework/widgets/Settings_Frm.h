@@ -23,11 +23,6 @@ class TIniFile;
 class TLwExtEdit;
 class TStrConst;
 
-// The row of a dialog's "OK" and "Прекрати" buttons (btnOk, the default button, and btnCancel,
-// which rejects), right-aligned; some dialogs caption the cancel button otherwise.
-QHBoxLayout *OkCancelButtons(QDialog *Form, QPushButton *&Ok, QPushButton *&Cancel,
-                             const QString &CancelText = QStringLiteral("Прекрати"));
-
 class TIniSectionForm : public TfrmCustomForm {
   Q_OBJECT
 

@@ -2,6 +2,8 @@
 // list.
 #include "uDraperonSettingsForm.h"
 
+#include "FormToolkit.h"
+
 #include "JvComCtrls.h"
 #include "LwExtEdit.h"
 #include "MsgUtil.h"
@@ -37,12 +39,6 @@ enum TNode { nodeCommon, nodePlan };
 constexpr int MaxRecentFiles = 99;
 constexpr int MaxPenWidth = 20;
 constexpr int MaxSense = 50;
-
-template <class T> T *Named(T *Widget, const QString &Name)
-{
-  Widget->setObjectName(Name);
-  return Widget;
-}
 
 using S = TDraperonSettings;
 

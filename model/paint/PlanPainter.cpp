@@ -8,10 +8,14 @@
 #include "Rounding.h"
 
 #include <QThread>
-#include <QThreadPool>
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
 #include <exception>
+#include <functional>
 #include <latch>
+#include <mutex>
+#include <thread>
 #include <typeinfo>
 
 // The pixels of lines and point marks and names at each size of a whole repaint (entries in the
@@ -75,15 +79,65 @@ template <class F> void PrefetchConnected(const TModelElementList &List, int I, 
   }
 }
 
-// The threads of banded repaints; kept for the program's life.
-QThreadPool &PaintWorkers()
+// The threads of banded repaints, kept for the program's life. Work goes to them through a
+// mutex and a condition variable of the standard library, which a thread checker follows, so
+// what a repaint made ready before it handed its bands out is seen as ready by the workers.
+class TPaintWorkers {
+public:
+  TPaintWorkers()
+  {
+    const int count = std::clamp(QThread::idealThreadCount() - 1, 1, 7);
+    for (int i = 0; i < count; ++i)
+      FThreads.emplace_back([this] { Serve(); });
+  }
+  ~TPaintWorkers()
+  {
+    {
+      const std::lock_guard lock(FMutex);
+      FStopping = true;
+    }
+    FWake.notify_all();
+    for (std::thread &t : FThreads)
+      t.join();
+  }
+  int MaxThreadCount() const { return int(FThreads.size()); }
+  void Start(std::function<void()> Work)
+  {
+    {
+      const std::lock_guard lock(FMutex);
+      FQueue.push_back(std::move(Work));
+    }
+    FWake.notify_one();
+  }
+
+private:
+  void Serve()
+  {
+    for (;;) {
+      std::function<void()> work;
+      {
+        std::unique_lock lock(FMutex);
+        FWake.wait(lock, [this] { return FStopping || !FQueue.empty(); });
+        if (FQueue.empty())
+          return;
+        work = std::move(FQueue.front());
+        FQueue.pop_front();
+      }
+      work();
+    }
+  }
+
+  std::mutex FMutex;
+  std::condition_variable FWake;
+  std::deque<std::function<void()>> FQueue;
+  bool FStopping = false;
+  std::vector<std::thread> FThreads;
+};
+
+TPaintWorkers &PaintWorkers()
 {
-  static QThreadPool *const pool = [] {
-    auto *p = new QThreadPool;
-    p->setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 7));
-    return p;
-  }();
-  return *pool;
+  static TPaintWorkers workers;
+  return workers;
 }
 
 // Body(From, To) over [0, Count) in Parts ranges, the first on this thread, the others on the
@@ -109,7 +163,7 @@ template <class F> void RunInParts(int Parts, int Count, F Body)
     }
   };
   for (int p = 1; p < Parts; ++p)
-    PaintWorkers().start([&, p] {
+    PaintWorkers().Start([&, p] {
       run(p);
       done.count_down();
     });
@@ -356,16 +410,16 @@ int TPlanPainter::PaintSizes(TExtCanvas &Canvas, const std::vector<int> &SizeInd
       const std::vector<TPaintPixels::TMark> &marks = g.Marks[size_t(k)];
       for (size_t i = 0; i < marks.size(); ++i) {
         const TPaintPixels::TMark &m = marks[i];
-        int64_t top = INT64_MAX, bottom = INT64_MIN;
+        int64_t markTop = INT64_MAX, markBottom = INT64_MIN;
         if (m.MarkOk) {
-          top = int64_t(std::min(m.A.Y, m.B.Y)) - 2;
-          bottom = int64_t(std::max(m.A.Y, m.B.Y)) + 2;
+          markTop = int64_t(std::min(m.A.Y, m.B.Y)) - 2;
+          markBottom = int64_t(std::max(m.A.Y, m.B.Y)) + 2;
         }
         if ((g.PointHow[i] & 1) && m.NameOk && g.Names[i]) {
-          top = std::min(top, int64_t(m.Name.Y) + g.NameRows[i].first);
-          bottom = std::max(bottom, int64_t(m.Name.Y) + g.NameRows[i].second - 1);
+          markTop = std::min(markTop, int64_t(m.Name.Y) + g.NameRows[i].first);
+          markBottom = std::max(markBottom, int64_t(m.Name.Y) + g.NameRows[i].second - 1);
         }
-        file(g.PointItems, i, top, bottom);
+        file(g.PointItems, i, markTop, markBottom);
       }
     }
   });
@@ -432,7 +486,7 @@ int TPlanPainter::PaintBandCount(const TExtCanvas &Canvas, size_t Sizes) const
   const size_t work = (g.LineHow.size() + g.PointHow.size()) * Sizes;
   if (work < ThreadedPaintWork)
     return 1;
-  return std::clamp(std::min(PaintWorkers().maxThreadCount() + 1, height / 64), 1, 8);
+  return std::clamp(std::min(PaintWorkers().MaxThreadCount() + 1, height / 64), 1, 8);
 }
 
 bool TPlanPainter::GatherPaint(TExtCanvas &Canvas, const std::vector<int> &SizeIndexes)
@@ -478,7 +532,7 @@ bool TPlanPainter::GatherPaint(TExtCanvas &Canvas, const std::vector<int> &SizeI
   const size_t work = size_t(lineCount + pointCount) * sizes;
   const int parts = !settled || FBands == 1     ? 1
                     : FBands > 1                ? std::min(FBands, 8)
-                    : work >= ThreadedPaintWork ? std::min(PaintWorkers().maxThreadCount() + 1, 8)
+                    : work >= ThreadedPaintWork ? std::min(PaintWorkers().MaxThreadCount() + 1, 8)
                                                 : 1;
   const TDrawParams params;
   UseNameFont(canvas->GetFont());
@@ -561,15 +615,15 @@ bool TPlanPainter::GatherPaint(TExtCanvas &Canvas, const std::vector<int> &SizeI
       }
       const TModelElement *e = g.Elements[size_t(i)];
       const auto *line = typeid(*e) == typeid(TModelLine) ? static_cast<const TModelLine *>(e) : nullptr;
-      const int first = line ? indexOf(line->GetFirstPoint()) : -1;
-      const int second = line ? indexOf(line->GetSecondPoint()) : -1;
-      const bool plain = first >= 0 && second >= 0;
+      const int from = line ? indexOf(line->GetFirstPoint()) : -1;
+      const int to = line ? indexOf(line->GetSecondPoint()) : -1;
+      const bool plain = from >= 0 && to >= 0;
       g.LineHow[size_t(i)] = uint8_t((plain ? 1 : 0) | (e->GetSelected() ? 2 : 0));
       if (!plain)
         continue;
       for (size_t k = 0; k < sizes; ++k) {
         TPaintPixels::TLine &l = g.Lines[k][size_t(i)];
-        const TPaintPixels::TCentre &a = g.Centres[k][size_t(first)], &b = g.Centres[k][size_t(second)];
+        const TPaintPixels::TCentre &a = g.Centres[k][size_t(from)], &b = g.Centres[k][size_t(to)];
         l.From = a.At;
         l.FromOk = a.Ok;
         l.To = b.At;

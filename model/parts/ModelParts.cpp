@@ -67,26 +67,6 @@ private:
   IPartsDocument *FDoc;
 };
 
-// The first element of the list that Hit accepts, by its index in its plan list.
-template <typename List, typename Test> bool FirstHit(const List &L, Test &&Hit, int &Index)
-{
-  for (int i = 0; i < L.GetCount(); ++i)
-    if (Hit(L.GetElement(i))) {
-      Index = L.GetElement(i)->GetIndex();
-      return true;
-    }
-  return false;
-}
-
-// An element's own hit test at the base size, leaving the position as it was.
-auto PlainHit(TExtPoint2D Pos, Extended Tolerance)
-{
-  return [Pos, Tolerance](const TModelElement *E) {
-    TExtPoint2D p = Pos;
-    return E->HitTest(p, Tolerance, -1);
-  };
-}
-
 } // namespace
 
 // ---- TCustomPartElementList ----
@@ -195,65 +175,23 @@ void TCustomPartElementList::DeselectForeign()
       e->SetSelected(false);
 }
 
-template <typename T, typename Test>
-bool TCustomPartElementList::FindSelectedFirst(const TPartSubList<T> &List, int Type, Test &&Hit,
-                                               int &Index) const
+const TCustomElementList &TCustomPartElementList::HitList(TElementType Type) const
 {
+  return *SubList(Type);
+}
+
+std::vector<TModelElement *> TCustomPartElementList::SelectedOfKind(TElementType Type) const
+{
+  std::vector<TModelElement *> selected;
   for (TModelElement *e : GetSelectedElements())
-    if (e->GetType() == Type && List.IndexOf(e) >= 0 && Hit(e)) {
-      Index = e->GetIndex();
-      return true;
-    }
-  return FirstHit(List, Hit, Index);
+    if (e->GetType() == Type && SubList(Type)->IndexOf(e) >= 0)
+      selected.push_back(e);
+  return selected;
 }
 
-bool TCustomPartElementList::FindPointAt(TExtPoint2D Pos, Extended Tolerance, int &Index)
+int TCustomPartElementList::HitIndex(const TCustomElementList &, const TModelElement *Element) const
 {
-  return FirstHit(Points, PlainHit(Pos, Tolerance), Index);
-}
-
-bool TCustomPartElementList::FindLineAt(TExtPoint2D &Pos, Extended Tolerance, bool Snap, int &Index)
-{
-  TExtPoint2D snapped = Pos;
-  auto hit = [&](TModelElement *e) {
-    TExtPoint2D p = Pos;
-    if (!e->HitTest(p, Tolerance, -1))
-      return false;
-    snapped = p;
-    return true;
-  };
-  if (!FindSelectedFirst(Lines, etLine, hit, Index))
-    return false;
-  if (Snap)
-    Pos = snapped;
-  return true;
-}
-
-bool TCustomPartElementList::FindBezierAt(TExtPoint2D Pos, Extended Tolerance, int &Index)
-{
-  return FindSelectedFirst(Beziers, etBezier, PlainHit(Pos, Tolerance), Index);
-}
-
-bool TCustomPartElementList::FindPolylineAt(TExtPoint2D Pos, Extended Tolerance, int &Index, int &Segment)
-{
-  auto hit = [&](TModelElement *e) {
-    Segment = static_cast<TModelPolyline *>(e)->HitSegment(Pos, Tolerance, -1);
-    return Segment > 0;
-  };
-  return FindSelectedFirst(Polylines, etPolyline, hit, Index);
-}
-
-bool TCustomPartElementList::FindSplineAt(TExtPoint2D Pos, Extended Tolerance, int &Index, int &Node)
-{
-  auto hit = [&](TModelElement *e) {
-    return static_cast<TModelSplineCurve *>(e)->GetInsertIndex(Pos, Tolerance, Node);
-  };
-  return FindSelectedFirst(Splines, etSpline, hit, Index);
-}
-
-bool TCustomPartElementList::FindTextAt(TExtPoint2D Pos, Extended Tolerance, int &Index)
-{
-  return FirstHit(Texts, PlainHit(Pos, Tolerance), Index);
+  return Element->GetIndex();
 }
 
 void TCustomPartElementList::SelectInRect(int X1, int Y1, int X2, int Y2, Extended Scale)

@@ -10,6 +10,7 @@
 // to it. Contours and outlines are rebuilt only by RebuildContours.
 #pragma once
 
+#include "elements/ElementHitTests.h"
 #include "elements/ModelCurves.h"
 #include "elements/ModelLines.h"
 #include "elements/Polygon.h"
@@ -74,7 +75,7 @@ class TPartTextList : public TPartSubList<TModelElement> {
 };
 
 // The element set of a part.
-class TCustomPartElementList : public TAbstractMarkerPart, public IElementList {
+class TCustomPartElementList : public TAbstractMarkerPart, public TElementHitTests {
 public:
   TCustomPartElementList();
   ~TCustomPartElementList() override;
@@ -104,14 +105,8 @@ public:
   // it (notches on it or measured from it) goes too.
   virtual void RemoveElement(TModelElement *Element);
 
-  // Hit tests of the part's elements; each answers the index in the plan list of the element's
-  // kind. Lines, curves, polylines and splines try the selected ones first.
-  bool FindPointAt(TExtPoint2D Pos, Extended Tolerance, int &Index) override;
-  bool FindLineAt(TExtPoint2D &Pos, Extended Tolerance, bool Snap, int &Index) override;
-  bool FindBezierAt(TExtPoint2D Pos, Extended Tolerance, int &Index) override;
-  bool FindPolylineAt(TExtPoint2D Pos, Extended Tolerance, int &Index, int &Segment) override;
-  bool FindSplineAt(TExtPoint2D Pos, Extended Tolerance, int &Index, int &Node) override;
-  bool FindTextAt(TExtPoint2D Pos, Extended Tolerance, int &Index) override;
+  // The hit tests (TElementHitTests) search the part's elements; each answers the index in the
+  // plan list of the element's kind.
 
   // Rectangle selection in view pixels of the given scale (model units per pixel): the part's
   // points inside (offset by the part's shift) with the part's elements hanging on them, its
@@ -136,12 +131,13 @@ public:
 
 protected:
   virtual void SubListChanged(int Code, const TNotifyArg &Arg);
-  // The part's selected elements of the list's kind in selection order, then all of them; Index
-  // is the element's index in its plan list.
-  template <typename T, typename Test>
-  bool FindSelectedFirst(const TPartSubList<T> &List, int Type, Test &&Hit, int &Index) const;
 
 private:
+  // ---- TElementHitTests ----
+  const TCustomElementList &HitList(TElementType Type) const override;
+  std::vector<TModelElement *> SelectedOfKind(TElementType Type) const override;
+  int HitIndex(const TCustomElementList &List, const TModelElement *Element) const override;
+
   Extended FOffsetX = 0;
   Extended FOffsetY = 0;
 };

@@ -774,87 +774,43 @@ bool TModelPlan::HasDirtyRect() const
 
 // ---- IElementList ----
 
-namespace {
-// The selected elements of a type in selection order, then all of the type in list order: the
-// first that Hit accepts.
-template <typename Hit>
-bool FindSelectedFirst(TElementSelection &Selection, const TModelElementList &List, int Type, Hit &&Accepts,
-                       int &Index)
-{
-  if (Selection.GetFirstSelected(TElementType(Type)))
-    for (TModelElement *e : Selection.Items())
-      if (e->GetType() == Type && Accepts(e)) {
-        Index = List.IndexOf(e);
-        return true;
-      }
-  for (int i = 0; i < List.GetCount(); ++i)
-    if (Accepts(List.GetElement(i))) {
-      Index = i;
-      return true;
-    }
-  return false;
-}
-} // namespace
-
 bool TModelPlan::FindPointAt(TExtPoint2D Pos, Extended Tolerance, int &Index)
 {
   Index = FPoints->FindPointAt(-1, Tolerance, Pos);
   return Index >= 0;
 }
 
-bool TModelPlan::FindLineAt(TExtPoint2D &Pos, Extended Tolerance, bool Snap, int &Index)
+const TCustomElementList &TModelPlan::HitList(TElementType Type) const
 {
-  TExtPoint2D snapped = Pos;
-  auto hit = [&](TModelElement *e) {
-    TExtPoint2D p = Pos;
-    if (!e->HitTest(p, Tolerance, -1))
-      return false;
-    snapped = p;
-    return true;
-  };
-  if (!FindSelectedFirst(FSelection, *FLines, etLine, hit, Index))
-    return false;
-  if (Snap)
-    Pos = snapped;
-  return true;
-}
-
-bool TModelPlan::FindBezierAt(TExtPoint2D Pos, Extended Tolerance, int &Index)
-{
-  auto hit = [&](TModelElement *e) {
-    TExtPoint2D p = Pos;
-    return e->HitTest(p, Tolerance, -1);
-  };
-  return FindSelectedFirst(FSelection, *FBeziers, etBezier, hit, Index);
-}
-
-bool TModelPlan::FindPolylineAt(TExtPoint2D Pos, Extended Tolerance, int &Index, int &Segment)
-{
-  auto hit = [&](TModelElement *e) {
-    Segment = static_cast<TModelPolyline *>(e)->HitSegment(Pos, Tolerance, -1);
-    return Segment > 0;
-  };
-  return FindSelectedFirst(FSelection, *FPolylines, etPolyline, hit, Index);
-}
-
-bool TModelPlan::FindSplineAt(TExtPoint2D Pos, Extended Tolerance, int &Index, int &Node)
-{
-  auto hit = [&](TModelElement *e) {
-    return static_cast<TModelSplineCurve *>(e)->GetInsertIndex(Pos, Tolerance, Node);
-  };
-  return FindSelectedFirst(FSelection, *FSplines, etSpline, hit, Index);
-}
-
-bool TModelPlan::FindTextAt(TExtPoint2D Pos, Extended Tolerance, int &Index)
-{
-  for (int i = 0; i < FTexts->GetCount(); ++i) {
-    TExtPoint2D p = Pos;
-    if (FTexts->GetElement(i)->HitTest(p, Tolerance, -1)) {
-      Index = i;
-      return true;
-    }
+  switch (Type) {
+  case etPoint:
+    return *FPoints;
+  case etLine:
+    return *FLines;
+  case etPolyline:
+    return *FPolylines;
+  case etBezier:
+    return *FBeziers;
+  case etSpline:
+    return *FSplines;
+  default:
+    return *FTexts;
   }
-  return false;
+}
+
+std::vector<TModelElement *> TModelPlan::SelectedOfKind(TElementType Type) const
+{
+  std::vector<TModelElement *> selected;
+  if (FSelection.GetFirstSelected(Type))
+    for (TModelElement *e : FSelection.Items())
+      if (e->GetType() == Type)
+        selected.push_back(e);
+  return selected;
+}
+
+int TModelPlan::HitIndex(const TCustomElementList &List, const TModelElement *Element) const
+{
+  return static_cast<const TModelElementList &>(List).IndexOf(Element);
 }
 
 void TModelPlan::SelectInRect(int X1, int Y1, int X2, int Y2, Extended Scale)

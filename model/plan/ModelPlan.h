@@ -8,6 +8,7 @@
 // points, texts, measures and recorded undo copies.
 #pragma once
 
+#include "elements/ElementHitTests.h"
 #include "elements/ModelCurves.h"
 #include "elements/ModelLines.h"
 #include "elements/ModelPoints.h"
@@ -147,7 +148,10 @@ struct TMeasureSheetRow {
   QString Text;
 };
 
-class TModelPlan : public TModelObject, public IElementList, public IElementListOwner, public IPerSizeData {
+class TModelPlan : public TModelObject,
+                   public TElementHitTests,
+                   public IElementListOwner,
+                   public IPerSizeData {
 public:
   explicit TModelPlan(IPlanDocument *AModel = nullptr);
   ~TModelPlan() override;
@@ -254,13 +258,9 @@ public:
   TExtRect2D GetDirtyRect() const { return FDirtyRect; }
   bool HasDirtyRect() const;
 
-  // ---- IElementList ----
+  // ---- IElementList (the searches are TElementHitTests') ----
+  // The point list's own search.
   bool FindPointAt(TExtPoint2D Pos, Extended Tolerance, int &Index) override;
-  bool FindLineAt(TExtPoint2D &Pos, Extended Tolerance, bool Snap, int &Index) override;
-  bool FindBezierAt(TExtPoint2D Pos, Extended Tolerance, int &Index) override;
-  bool FindPolylineAt(TExtPoint2D Pos, Extended Tolerance, int &Index, int &Segment) override;
-  bool FindSplineAt(TExtPoint2D Pos, Extended Tolerance, int &Index, int &Node) override;
-  bool FindTextAt(TExtPoint2D Pos, Extended Tolerance, int &Index) override;
   void SelectInRect(int X1, int Y1, int X2, int Y2, Extended Scale) override;
   void SelectInRect(const TRect &Rect, Extended Scale) override;
 
@@ -308,6 +308,10 @@ public:
   void RecordAction(std::unique_ptr<TUndoRedoAction> Action);
 
 private:
+  // ---- TElementHitTests ----
+  const TCustomElementList &HitList(TElementType Type) const override;
+  std::vector<TModelElement *> SelectedOfKind(TElementType Type) const override;
+  int HitIndex(const TCustomElementList &List, const TModelElement *Element) const override;
   void ConnectList(TModelElementList &List, int Type);
   void ListChanged(int Type, int Code, const TNotifyArg &Arg);
   void RecordAddDel(TModelElement *Element, bool IsAdd);

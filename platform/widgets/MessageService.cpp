@@ -35,7 +35,7 @@ struct TButtonInfo {
   QMessageBox::ButtonRole Role;
 };
 
-const TButtonInfo Buttons[] = {
+const TButtonInfo ButtonTable[] = {
     {mbYes, mrYes, "Consts.SMsgDlgYes", "&Yes", QMessageBox::YesRole},
     {mbNo, mrNo, "Consts.SMsgDlgNo", "&No", QMessageBox::NoRole},
     {mbOK, mrOk, "Consts.SMsgDlgOk", "OK", QMessageBox::AcceptRole},
@@ -97,7 +97,7 @@ QString MsgDlgText(const QString &Name)
     if (!text.isEmpty())
       return text;
   }
-  for (const TButtonInfo &b : Buttons)
+  for (const TButtonInfo &b : ButtonTable)
     if (b.Name && Name == QLatin1String(b.Name))
       return QString::fromLatin1(b.English);
   if (Name == QLatin1String("Consts.SMsgDlgWarning"))
@@ -115,7 +115,7 @@ int TMessageService::MessageDlg(const QString &Msg, TMsgDlgType Type, TMsgDlgBut
 {
   QMessageBox box(Icon(Type), Caption(Type), Msg, QMessageBox::NoButton, QApplication::activeWindow());
   std::vector<std::pair<QAbstractButton *, int>> results;
-  for (const TButtonInfo &b : Buttons) {
+  for (const TButtonInfo &b : ButtonTable) {
     if (!(Set & b.Button))
       continue;
     const QString text = b.Name ? MsgDlgText(QString::fromLatin1(b.Name)) : QString::fromLatin1(b.English);

@@ -5,6 +5,7 @@
 #include "GrowRuleTestSupport.h"
 #include "LwExtEdit.h"
 #include "MessageService.h"
+#include "ShippedTranslation.h"
 #include "TestSupport.h"
 #include "dm_Translate.h"
 #include "growrules/uGrowRuleName.h"
@@ -325,25 +326,9 @@ TEST_F(GrowRuleDialog, GrabForALook)
 
 // Both dialogs in English from the table installed beside the program; the name dialog, a plain
 // form, is handed to the translation module too.
-class GrowRuleDialogEnglish : public ::testing::Test {
+class GrowRuleDialogEnglish : public ::testing::Test, protected TShippedTranslation {
 protected:
-  void SetUp() override
-  {
-    qunsetenv("DRAPERON_HOME");
-    AppPaths::SetProgramBaseName(QStringLiteral("DraperonD"));
-    SavedLanguage = GetDraperonSettings()->Language;
-    GetDraperonSettings()->Language = QStringLiteral("En");
-    Module.reset(TdmTranslate::Create());
-  }
-  void TearDown() override
-  {
-    Module.reset();
-    GetDraperonSettings()->Language = SavedLanguage;
-    AppPaths::SetProgramBaseName(QString());
-  }
-
-  QString SavedLanguage;
-  std::unique_ptr<TdmTranslate> Module;
+  void SetUp() override { Start(QStringLiteral("En")); }
 };
 
 TEST_F(GrowRuleDialogEnglish, ShowsTheTablesTexts)

@@ -22,6 +22,7 @@
 #include "mainwindow/uControlBar.h"
 #include "mainwindow/uDxfDrawing.h"
 #include "mainwindow/uMainFormMessages.h"
+#include "mainwindow/uMainFormPrint.h"
 #include "mainwindow/uWelcomeScreenForm.h"
 #include "measures/uModelMeasures.h"
 #include "pages/description/uDescriptionRtf.h"

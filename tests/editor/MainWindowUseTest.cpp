@@ -176,11 +176,11 @@ TEST_F(MainWindowUse, EnterOnAFocusedButtonOfEveryElementDialogClicksIt)
       {"text", page.aTextEdit, "edtName", [&] { plan.SelectOnly(-1, -1, -1, -1, 0, -1); },
        [&] { return plan.GetTexts()->GetElement(0)->GetName(); }},
   };
-  for (const TCase &c : cases) {
+  for (const TCase &test : cases) {
     for (const char *button : {"btnCancel", "btnOk"}) {
-      SCOPED_TRACE(std::string(c.Dialog) + " " + button);
-      c.Select();
-      const QString before = c.Name();
+      SCOPED_TRACE(std::string(test.Dialog) + " " + button);
+      test.Select();
+      const QString before = test.Name();
       bool closed = false;
       Messages.OnDialog = [&](QDialog &D) {
         D.show();
@@ -188,16 +188,16 @@ TEST_F(MainWindowUse, EnterOnAFocusedButtonOfEveryElementDialogClicksIt)
         EXPECT_TRUE(QTest::qWaitForWindowActive(&D));
         if (auto *automatic = D.findChild<QCheckBox *>(QStringLiteral("cbIsAutoName")))
           automatic->setChecked(false);
-        D.findChild<QLineEdit *>(QString::fromLatin1(c.NameField))->setText(QStringLiteral("RENAMED"));
+        D.findChild<QLineEdit *>(QString::fromLatin1(test.NameField))->setText(QStringLiteral("RENAMED"));
         auto *target = D.findChild<QPushButton *>(QString::fromLatin1(button));
         target->setFocus();
         QTest::keyClick(target, Qt::Key_Return);
         closed = !D.isVisible();
         return D.result();
       };
-      c.Edit->trigger();
+      test.Edit->trigger();
       EXPECT_TRUE(closed) << "the dialog answered Enter";
-      EXPECT_EQ(c.Name(),
+      EXPECT_EQ(test.Name(),
                 QString::fromLatin1(button) == QLatin1String("btnOk") ? QStringLiteral("RENAMED") : before);
     }
   }

@@ -751,8 +751,7 @@ TEST_F(PlanPageFixture, APartMadeFromThePlanHasAPageACountAndNoSelection)
     Extended X, Y;
     Extended Width, Height;
   };
-  for (const TCase &c :
-       {TCase{5, 5, TfamParts::NewPartPageWidth, TfamParts::NewPartPageHeight}, TCase{120, 90, 125, 95}}) {
+  for (const TCase &c : {TCase{5, 5, NewPartPageWidth, NewPartPageHeight}, TCase{120, 90, 125, 95}}) {
     const int point = Plan().GetPoints()->GetCount();
     Doc.Line(Doc.Point(2, 3), Doc.Point(c.X, c.Y));
     SelectOnly(etLine, Plan().GetLines()->GetCount() - 1);

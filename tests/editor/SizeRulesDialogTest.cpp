@@ -7,6 +7,7 @@
 #include "GrowRuleTestSupport.h"
 #include "LwExtEdit.h"
 #include "MessageService.h"
+#include "ShippedTranslation.h"
 #include "SizesTestSupport.h"
 #include "TestSupport.h"
 #include "dialogs/sizes/uSizeRulesForm.h"
@@ -296,26 +297,13 @@ TEST_F(SizeRuleEditor, WithoutRulesTheStepsAndDeleteAreOff)
 }
 
 // The editor and its name dialog in English from the table installed beside the program.
-class SizeRuleEditorEnglish : public SizeRuleEditor {
+class SizeRuleEditorEnglish : public SizeRuleEditor, protected TShippedTranslation {
 protected:
   void SetUp() override
   {
     SizeRuleEditor::SetUp();
-    qunsetenv("DRAPERON_HOME");
-    AppPaths::SetProgramBaseName(QStringLiteral("DraperonD"));
-    SavedLanguage = GetDraperonSettings()->Language;
-    GetDraperonSettings()->Language = QStringLiteral("En");
-    Module.reset(TdmTranslate::Create());
+    Start(QStringLiteral("En"));
   }
-  void TearDown() override
-  {
-    Module.reset();
-    GetDraperonSettings()->Language = SavedLanguage;
-    AppPaths::SetProgramBaseName(QString());
-  }
-
-  QString SavedLanguage;
-  std::unique_ptr<TdmTranslate> Module;
 };
 
 TEST_F(SizeRuleEditorEnglish, ShowsTheTablesTexts)

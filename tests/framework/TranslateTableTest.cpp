@@ -5,6 +5,7 @@
 // translated into another language.
 #include "AppPaths.h"
 #include "QStringPrinter.h"
+#include "ShippedTranslation.h"
 #include "dm_Translate.h"
 #include "uDraperonSettings.h"
 
@@ -40,25 +41,7 @@
 
 namespace {
 
-class TranslateShippedTable : public ::testing::Test {
-protected:
-  void SetUp() override
-  {
-    // The test programs are built beside the programs, where the table is installed.
-    qunsetenv("DRAPERON_HOME");
-    AppPaths::SetProgramBaseName(QStringLiteral("DraperonD"));
-    SavedLanguage = GetDraperonSettings()->Language;
-  }
-  void TearDown() override
-  {
-    Module.reset();
-    GetDraperonSettings()->Language = SavedLanguage;
-    AppPaths::SetProgramBaseName(QString());
-  }
-
-  QString SavedLanguage;
-  std::unique_ptr<TdmTranslate> Module;
-};
+class TranslateShippedTable : public ::testing::Test, protected TShippedTranslation {};
 
 TEST_F(TranslateShippedTable, IsInstalledBesideBothPrograms)
 {

@@ -220,11 +220,11 @@ TEST(Formulas, Cross2LinesStoresTheOriginWhenThereIsNoCrossing)
       {{"V=Line[E;F]", "R=Cross2Lines[CD;V]"}, 5, 5},
       {{"V=Line[E;F]", "R=Cross2Lines[V;AB]"}, 5, 0},
   };
-  for (const TCase &c : cases) {
-    SCOPED_TRACE(c.Lines.join(' ').toStdString());
+  for (const TCase &test : cases) {
+    SCOPED_TRACE(test.Lines.join(' ').toStdString());
     r->SetXY(1, 1);
-    doc.Run(c.Lines);
-    ExpectPoint(r->GetPos(), c.X, c.Y);
+    doc.Run(test.Lines);
+    ExpectPoint(r->GetPos(), test.X, test.Y);
   }
 }
 

@@ -5,12 +5,12 @@
 #include "SizeTablesFormFixture.h"
 #include "SizeTablesTestBytes.h"
 #include "TestSupport.h"
+#include "VirtualList.h"
 #include "uMeasureSelectForm.h"
 #include "uMeasuresFrame.h"
 #include "uSizeTableEditForm.h"
 #include "uSizeTablesForm.h"
 #include "uSizeTablesFrame.h"
-#include "uSizeTablesUi.h"
 
 #include <QAction>
 #include <QDir>

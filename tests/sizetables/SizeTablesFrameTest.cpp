@@ -3,10 +3,10 @@
 // refuses, the row it returns to after a rebuild), the table editor and the measure picker.
 #include "SizeTablesFormFixture.h"
 #include "TestSupport.h"
+#include "VirtualList.h"
 #include "uMeasureSelectForm.h"
 #include "uSizeTableEditForm.h"
 #include "uSizeTablesFrame.h"
-#include "uSizeTablesUi.h"
 
 #include <QAction>
 #include <QPlainTextEdit>

@@ -7,7 +7,6 @@
 #include "Ruvuzerov.h"
 #include "dialogs/uFormBuilders.h"
 #include "dm_Translate.h"
-#include "pages/uEditorFrame.h"
 #include "plan/ModelPlan.h"
 #include "plan/PlanOperations.h"
 
@@ -65,19 +64,12 @@ TfrmCurves::TfrmCurves(QWidget *Parent) : TfrmCustomForm(Parent)
   grid->addWidget(lblLen, 5, 0);
   grid->addWidget(edtLen, 5, 1);
 
-  QHBoxLayout *buttons = DialogButtons(this, btnOk, btnCancel);
-
-  auto *layout = new QVBoxLayout(this);
-  layout->addLayout(grid);
-  layout->addStretch();
-  layout->addLayout(buttons);
-  setMinimumWidth(380);
+  GridDialogBody(this, grid, btnOk, btnCancel, 380, [this] { OkClick(); });
 
   for (TLwExtEdit *edit : {edtCPoint1X, edtCPoint1Y, edtCPoint2X, edtCPoint2Y})
     edit->OnChange = [this](QObject *) { ShowLength(); };
   for (QComboBox *combo : {NameAndEnds.Point1, NameAndEnds.Point2})
     connect(combo, &QComboBox::currentIndexChanged, this, [this] { ShowLength(); });
-  connect(btnOk, &QPushButton::clicked, this, [this] { GuardUi([this] { OkClick(); }); });
   BindEnterAndEscape(*this, [this] { GuardUi([this] { OkClick(); }); });
 }
 

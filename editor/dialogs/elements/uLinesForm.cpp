@@ -7,7 +7,6 @@
 #include "dialogs/uFormBuilders.h"
 #include "dm_Translate.h"
 #include "elements/ModelLines.h"
-#include "pages/uEditorFrame.h"
 #include "plan/ModelPlan.h"
 #include "plan/PlanOperations.h"
 
@@ -35,19 +34,12 @@ TfrmLines::TfrmLines(QWidget *Parent) : TfrmCustomForm(Parent)
   grid->addWidget(lblLineLen, 3, 0);
   grid->addWidget(edtLineLen, 3, 1);
 
-  QHBoxLayout *buttons = DialogButtons(this, btnOk, btnCancel);
-
-  auto *layout = new QVBoxLayout(this);
-  layout->addLayout(grid);
-  layout->addStretch();
-  layout->addLayout(buttons);
-  setMinimumWidth(360);
+  GridDialogBody(this, grid, btnOk, btnCancel, 360, [this] { OkClick(); });
 
   edtLineLen->OnChange = [this](QObject *) {
     if (!FLoading)
       FLengthEdited = true;
   };
-  connect(btnOk, &QPushButton::clicked, this, [this] { GuardUi([this] { OkClick(); }); });
   BindEnterAndEscape(*this, [this] { GuardUi([this] { OkClick(); }); });
 }
 

@@ -10,7 +10,6 @@
 #include "dialogs/uFormBuilders.h"
 #include "dm_Translate.h"
 #include "document/Model.h"
-#include "pages/uEditorFrame.h"
 #include "plan/PlanOperations.h"
 
 #include <QGridLayout>
@@ -64,7 +63,7 @@ TfrmPoint::TfrmPoint(QWidget *Parent) : TfrmCustomForm(Parent)
   grid->addWidget(edtPosY, 2, 1);
   grid->setColumnStretch(1, 1);
 
-  QHBoxLayout *buttons = DialogButtons(this, btnOk, btnCancel);
+  GridDialogBody(this, grid, btnOk, btnCancel, 280, [this] { OkClick(); });
   // Enter goes from field to field here, so no button is the default; a focused button still
   // answers it.
   for (QPushButton *button : {btnOk, btnCancel}) {
@@ -72,13 +71,6 @@ TfrmPoint::TfrmPoint(QWidget *Parent) : TfrmCustomForm(Parent)
     button->setDefault(false);
   }
 
-  auto *layout = new QVBoxLayout(this);
-  layout->addLayout(grid);
-  layout->addStretch();
-  layout->addLayout(buttons);
-  setMinimumWidth(280);
-
-  connect(btnOk, &QPushButton::clicked, this, [this] { GuardUi([this] { OkClick(); }); });
   OnKeyDown = [this](QObject *Sender, int &Key, Qt::KeyboardModifiers) {
     if (Key == Qt::Key_Escape && OwnField(this, Sender)) {
       Key = 0;

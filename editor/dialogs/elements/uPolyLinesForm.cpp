@@ -7,7 +7,6 @@
 #include "dialogs/uFormBuilders.h"
 #include "dm_Translate.h"
 #include "elements/ModelLines.h"
-#include "pages/uEditorFrame.h"
 #include "plan/ModelPlan.h"
 
 #include <QGridLayout>
@@ -35,15 +34,8 @@ TfrmPolyLines::TfrmPolyLines(QWidget *Parent) : TfrmCustomForm(Parent)
   grid->addWidget(lblPolyLineLen, 3, 0);
   grid->addWidget(edtPolyLineLen, 3, 1);
 
-  QHBoxLayout *buttons = DialogButtons(this, btnOk, btnCancel);
+  GridDialogBody(this, grid, btnOk, btnCancel, 360, [this] { OkClick(); });
 
-  auto *layout = new QVBoxLayout(this);
-  layout->addLayout(grid);
-  layout->addStretch();
-  layout->addLayout(buttons);
-  setMinimumWidth(360);
-
-  connect(btnOk, &QPushButton::clicked, this, [this] { GuardUi([this] { OkClick(); }); });
   BindEnterAndEscape(*this, [this] { GuardUi([this] { OkClick(); }); });
 }
 

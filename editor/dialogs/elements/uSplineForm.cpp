@@ -7,7 +7,6 @@
 #include "dialogs/elements/uElementDialogs.h"
 #include "dialogs/uFormBuilders.h"
 #include "dm_Translate.h"
-#include "pages/uEditorFrame.h"
 #include "plan/ModelPlan.h"
 
 #include <QCheckBox>
@@ -51,15 +50,8 @@ TfrmSpline::TfrmSpline(QWidget *Parent) : TfrmCustomForm(Parent)
   grid->addWidget(edtLength, 3, 1);
   grid->setColumnStretch(1, 1);
 
-  btnOk = new QPushButton(QStringLiteral("ОК"), this);
-  btnOk->setObjectName(QStringLiteral("btnOk"));
-  btnOk->setDefault(true);
-  btnCancel = new QPushButton(QStringLiteral("Отказ"), this);
-  btnCancel->setObjectName(QStringLiteral("btnCancel"));
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(btnOk);
-  buttons->addWidget(btnCancel);
+  QHBoxLayout *buttons =
+      OkCancelButtons(this, btnOk, btnCancel, QStringLiteral("Отказ"), QStringLiteral("ОК"));
 
   auto *layout = new QVBoxLayout(this);
   layout->addLayout(grid, 1);
@@ -67,7 +59,6 @@ TfrmSpline::TfrmSpline(QWidget *Parent) : TfrmCustomForm(Parent)
   resize(320, 300);
 
   connect(btnOk, &QPushButton::clicked, this, [this] { GuardUi([this] { OkClick(); }); });
-  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TfrmSpline::LoadSpline(TModelSplineCurve *Spline)

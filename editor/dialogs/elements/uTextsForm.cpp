@@ -9,7 +9,6 @@
 #include "dialogs/uFormBuilders.h"
 #include "dm_Translate.h"
 #include "elements/ModelTexts.h"
-#include "pages/uEditorFrame.h"
 #include "plan/ModelPlan.h"
 
 #include <QComboBox>
@@ -69,14 +68,9 @@ TfrmTexts::TfrmTexts(QWidget *Parent) : TfrmCustomForm(Parent)
   grid->setColumnStretch(1, 1);
   grid->setRowStretch(2, 1);
 
-  btnOk = new QPushButton(QStringLiteral("OK"), this);
-  btnOk->setObjectName(QStringLiteral("btnOk"));
-  btnCancel = new QPushButton(QStringLiteral("Изход"), this);
-  btnCancel->setObjectName(QStringLiteral("btnCancel"));
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(btnOk);
-  buttons->addWidget(btnCancel);
+  QHBoxLayout *buttons = OkCancelButtons(this, btnOk, btnCancel, QStringLiteral("Изход"));
+  // This form has never had a default button: Enter stays with the field that has the focus.
+  btnOk->setDefault(false);
 
   auto *layout = new QVBoxLayout(this);
   layout->addLayout(grid, 1);
@@ -85,7 +79,6 @@ TfrmTexts::TfrmTexts(QWidget *Parent) : TfrmCustomForm(Parent)
 
   connect(cbFonts, &QComboBox::currentIndexChanged, this, [this] { FontChanged(); });
   connect(btnOk, &QPushButton::clicked, this, [this] { GuardUi([this] { OkClick(); }); });
-  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TfrmTexts::LoadText(const TModelText &Text)

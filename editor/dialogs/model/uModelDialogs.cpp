@@ -86,7 +86,7 @@ TfrmFormula::TfrmFormula(QWidget *Parent) : TfrmCustomForm(Parent)
   layout->addWidget(lblFormulas);
   layout->addWidget(lbFormulas);
   layout->addWidget(edtFormula);
-  layout->addLayout(DialogButtons(this, btnOk, btnCancel));
+  layout->addLayout(OkCancelButtons(this, btnOk, btnCancel, QStringLiteral("Отказ")));
   connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
   connect(lbFormulas, &QListWidget::itemClicked, this,
           [this](QListWidgetItem *Item) { edtFormula->setText(Item->text()); });
@@ -137,7 +137,7 @@ TfrmMeasure::TfrmMeasure(QWidget *Parent) : TfrmCustomForm(Parent)
   form->addRow(lblDesk, edtDesk);
   form->addRow(lblValue, edtValue);
   layout->addLayout(form);
-  layout->addLayout(DialogButtons(this, btnOk, btnCancel));
+  layout->addLayout(OkCancelButtons(this, btnOk, btnCancel, QStringLiteral("Отказ")));
   connect(btnOk, &QPushButton::clicked, this, &TfrmMeasure::OkClick);
   resize(360, 180);
 }
@@ -266,7 +266,7 @@ TfrmModelName::TfrmModelName(QWidget *Parent) : TfrmCustomForm(Parent)
   form->addRow(lblModelName, edtModelName);
   form->addRow(lblModelShortName, edtModelShortName);
   layout->addLayout(form);
-  layout->addLayout(DialogButtons(this, btnOk, btnCancel));
+  layout->addLayout(OkCancelButtons(this, btnOk, btnCancel, QStringLiteral("Отказ")));
   connect(btnOk, &QPushButton::clicked, this, [this] {
     if (!FileTextRefused(edtModelName, edtModelName->text()) &&
         !FileTextRefused(edtModelShortName, edtModelShortName->text()))
@@ -377,7 +377,7 @@ TfrmWorkArea::TfrmWorkArea(QWidget *Parent) : TfrmCustomForm(Parent)
   fill->addWidget(btnAuto);
   fill->addWidget(btnCurrent);
   layout->addLayout(fill);
-  layout->addLayout(DialogButtons(this, btnOk, btnCancel));
+  layout->addLayout(OkCancelButtons(this, btnOk, btnCancel, QStringLiteral("Отказ")));
   connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
   connect(btnAuto, &QPushButton::clicked, this, [this] {
     if (!FModel)
@@ -428,7 +428,7 @@ TfrmMoveSel::TfrmMoveSel(QWidget *Parent) : TfrmCustomForm(Parent)
   form->addRow(lblXOfs, edtXOfs);
   form->addRow(lblYOfs, edtYOfs);
   layout->addLayout(form);
-  layout->addLayout(DialogButtons(this, btnOk, btnCancel));
+  layout->addLayout(OkCancelButtons(this, btnOk, btnCancel, QStringLiteral("Отказ")));
   connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
 }
 

@@ -2,8 +2,7 @@
 // rotate, mirror, measure groups, measure printing and a group's name.
 #include "dialogs/model/uModelDialogs.h"
 #include "dialogs/uFormBuilders.h"
-#include "mainwindow/uMainForm.h"
-#include "pages/uEditorFrame.h"
+#include "mainwindow/uMainFormPrint.h"
 
 #include "LwExtEdit.h"
 #include "MessageService.h"
@@ -83,7 +82,7 @@ TfrmRotate::TfrmRotate(QWidget *Parent) : TfrmCustomForm(Parent)
   form->addRow(lblX, edtX);
   form->addRow(lblY, edtY);
   layout->addLayout(form);
-  layout->addLayout(DialogButtons(this, btnOk, btnCancel));
+  layout->addLayout(OkCancelButtons(this, btnOk, btnCancel, QStringLiteral("Отказ")));
   disconnect(btnCancel, nullptr, this, nullptr);
   connect(btnOk, &QPushButton::clicked, this, &TfrmRotate::OkClick);
   connect(btnCancel, &QPushButton::clicked, this, &TfrmRotate::CancelClick);
@@ -218,7 +217,7 @@ TfrmMirrorElements::TfrmMirrorElements(QWidget *Parent) : TfrmCustomForm(Parent)
   layout->addWidget(cbLines, 4, 1);
   layout->addWidget(chbNewPoints, 5, 0, 1, 2);
   layout->addWidget(chbAddFormulas, 6, 0, 1, 2);
-  layout->addLayout(DialogButtons(this, btnOk, btnCancel), 7, 0, 1, 2);
+  layout->addLayout(OkCancelButtons(this, btnOk, btnCancel, QStringLiteral("Отказ")), 7, 0, 1, 2);
   connect(btnOk, &QPushButton::clicked, this, &TfrmMirrorElements::OkClick);
   connect(rbTwoPoints, &QRadioButton::toggled, this, &TfrmMirrorElements::UpdateEnabled);
   connect(chbNewPoints, &QCheckBox::toggled, this, &TfrmMirrorElements::UpdateEnabled);
@@ -485,7 +484,7 @@ TfrmMeasureGroup::TfrmMeasureGroup(QWidget *Parent) : TfrmCustomForm(Parent)
   edtName = Named(new QLineEdit(this), "edtName");
   layout->addWidget(lblName);
   layout->addWidget(edtName);
-  layout->addLayout(DialogButtons(this, btnOk, btnCancel));
+  layout->addLayout(OkCancelButtons(this, btnOk, btnCancel, QStringLiteral("Отказ")));
   connect(btnOk, &QPushButton::clicked, this, [this] {
     if (!FileTextRefused(edtName, edtName->text()))
       accept();

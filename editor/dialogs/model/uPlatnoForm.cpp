@@ -46,7 +46,7 @@ TfrmPlatno::TfrmPlatno(QWidget *Parent) : TfrmCustomForm(Parent)
   form->addRow(lblWidth, edtWidth);
   layout->addLayout(form);
   layout->addStretch();
-  layout->addLayout(DialogButtons(this, btnOk, btnCancel));
+  layout->addLayout(OkCancelButtons(this, btnOk, btnCancel, QStringLiteral("Отказ")));
   connect(btnOk, &QPushButton::clicked, this, [this] { OkClick(); });
 }
 

@@ -4,7 +4,6 @@
 #include "dialogs/parts/PartForm.h"
 
 #include "Colors.h"
-#include "Cp1251.h"
 #include "LwExtEdit.h"
 #include "MessageService.h"
 #include "MsgUtil.h"
@@ -12,7 +11,6 @@
 #include "dialogs/uFormBuilders.h"
 #include "dm_Translate.h"
 #include "document/Model.h"
-#include "pages/uEditorFrame.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -126,7 +124,7 @@ TfrmPart::TfrmPart(QWidget *Parent) : TfrmCustomForm(Parent)
   auto *note = new QVBoxLayout(gbNote);
   note->addWidget(mDesc);
 
-  QHBoxLayout *buttons = DialogButtons(this, btnOk, btnCancel);
+  QHBoxLayout *buttons = OkCancelButtons(this, btnOk, btnCancel, QStringLiteral("Отказ"));
 
   auto *layout = new QVBoxLayout(this);
   layout->addLayout(grid);
@@ -188,12 +186,8 @@ void TfrmPart::LoadPart(TModelPart *Part, TDrpModel *Model)
 
 bool TfrmPart::CheckText(const QString &Text, QWidget *Field)
 {
-  const qsizetype bad = Cp1251FirstUnencodable(Text);
-  if (bad < 0)
-    return true;
-  MessageDlg(strConst->FmtStr(msgBadChar, {QString(Text.at(bad))}), mtError, mbOK);
-  Field->setFocus();
-  return false;
+  return !CharRefused(Text, Field,
+                      [this](const QString &Char) { return strConst->FmtStr(msgBadChar, {Char}); });
 }
 
 void TfrmPart::OkClick()

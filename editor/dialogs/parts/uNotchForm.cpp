@@ -2,7 +2,6 @@
 // rather than offered and then silently ignored.
 #include "dialogs/parts/uNotchForm.h"
 
-#include "Cp1251.h"
 #include "LwExtEdit.h"
 #include "MessageService.h"
 #include "MsgUtil.h"
@@ -10,7 +9,6 @@
 #include "dm_Translate.h"
 #include "elements/ModelPoints.h"
 #include "file/ModelStreams.h"
-#include "pages/uEditorFrame.h"
 #include "parts/ModelParts.h"
 
 #include <QCheckBox>
@@ -79,14 +77,7 @@ TfrmNotch::TfrmNotch(QWidget *Parent) : TfrmCustomForm(Parent)
   grid->addWidget(chbFlipped, row, 1);
   grid->setColumnStretch(1, 1);
 
-  QHBoxLayout *buttons = DialogButtons(this, btnOk, btnCancel);
-  auto *layout = new QVBoxLayout(this);
-  layout->addLayout(grid);
-  layout->addStretch();
-  layout->addLayout(buttons);
-  setMinimumWidth(280);
-
-  connect(btnOk, &QPushButton::clicked, this, [this] { GuardUi([this] { OkClick(); }); });
+  GridDialogBody(this, grid, btnOk, btnCancel, 280, [this] { OkClick(); });
 }
 
 void TfrmNotch::LoadNotch(TModelNotch *Notch)
@@ -122,12 +113,9 @@ void TfrmNotch::OkClick()
   if (!FNotch)
     return;
   const QString name = edtName->text();
-  if (const qsizetype bad = Cp1251FirstUnencodable(name); bad >= 0) {
-    MessageDlg(strConst->FmtStr(msgBadChar, {QString(name.at(bad))}), mtError, mbOK);
-    edtName->setFocus();
-    return;
-  }
-  if (FileTextRefused(edtName, name, FileTextLimit::NotchName))
+  if (CharRefused(name, edtName,
+                  [this](const QString &Char) { return strConst->FmtStr(msgBadChar, {Char}); }) ||
+      FileTextRefused(edtName, name, FileTextLimit::NotchName))
     return;
   FNotch->SetName(name);
   FNotch->SetDistance(edtLength->GetValue());

@@ -22,7 +22,7 @@ TfrmPartSelect::TfrmPartSelect(QWidget *Parent) : TfrmCustomForm(Parent)
   lbParts->setObjectName(QStringLiteral("lbParts"));
   lbParts->setSelectionMode(QAbstractItemView::SingleSelection);
   lbParts->addItem(QStringLiteral("-Нова-"));
-  QHBoxLayout *buttons = DialogButtons(this, btnOk, btnCancel);
+  QHBoxLayout *buttons = OkCancelButtons(this, btnOk, btnCancel, QStringLiteral("Отказ"));
   auto *layout = new QVBoxLayout(this);
   layout->addWidget(lbParts, 1);
   layout->addLayout(buttons);

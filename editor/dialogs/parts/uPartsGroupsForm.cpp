@@ -6,7 +6,6 @@
 #include "dialogs/uFormBuilders.h"
 #include "dm_Translate.h"
 #include "document/Model.h"
-#include "pages/uEditorFrame.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>

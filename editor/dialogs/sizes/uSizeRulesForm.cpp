@@ -3,6 +3,7 @@
 #include "dialogs/sizes/uSizeRulesForm.h"
 
 #include "Cp1251.h"
+#include "FormToolkit.h"
 #include "LwExtEdit.h"
 #include "MessageService.h"
 #include "MsgUtil.h"
@@ -12,9 +13,7 @@
 #include "document/ModelSizeRules.h"
 #include "elements/ModelPoints.h"
 #include "measures/uModelMeasures.h"
-#include "pages/uEditorFrame.h"
 #include "plan/ModelPlan.h"
-#include "uSizeTablesUi.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -81,16 +80,9 @@ TfrmSizeRuleName::TfrmSizeRuleName(QWidget *Parent) : TfrmCustomForm(Parent)
   edtUserText->setValidator(new TCp1251Validator(edtUserText));
   edtUserText->setMinimumWidth(260);
   lblUserText->setBuddy(edtUserText);
-  btnOk = Named(new QPushButton(QStringLiteral("OK"), this), "btnOk");
-  btnOk->setDefault(true);
-  btnCancel = Named(new QPushButton(QStringLiteral("Отказ"), this), "btnCancel");
+  QHBoxLayout *buttons = OkCancelButtons(this, btnOk, btnCancel, QStringLiteral("Отказ"));
   connect(btnOk, &QPushButton::clicked, this, [this] { GuardUi([this] { btnOkClick(); }); });
-  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(btnOk);
-  buttons->addWidget(btnCancel);
   auto *layout = new QVBoxLayout(this);
   layout->addWidget(lblUserText);
   layout->addWidget(edtUserText);

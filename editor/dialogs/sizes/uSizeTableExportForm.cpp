@@ -1,5 +1,4 @@
-// The export of a size table into the model, its dialog, and the sizes page's use of the
-// size-tables window.
+// The export of a size table into the model, and its dialog.
 #include "dialogs/sizes/uSizeTableExportForm.h"
 
 #include "Cp1251.h"
@@ -8,12 +7,9 @@
 #include "dm_Translate.h"
 #include "document/Model.h"
 #include "measures/uModelMeasures.h"
-#include "pages/sizes/uSizesFrame.h"
 #include "plan/ModelPlan.h"
 #include "sizes/ModelSizes.h"
 #include "uSizeTables.h"
-#include "uSizeTablesForm.h"
-#include "uSizeTablesFrame.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -22,7 +18,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <memory>
 #include <vector>
 
 DRP_REGISTER_FORM(TfrmSizeTableExport);
@@ -111,42 +106,4 @@ TfrmSizeTableExport::TfrmSizeTableExport(QWidget *Parent) : TfrmCustomForm(Paren
 bool TfrmSizeTableExport::Execute()
 {
   return ExecuteModal(*this) == ExportResult;
-}
-
-// ---- the sizes page and the size-tables window ----
-
-void TfamSizes::actSizeTablesExecute()
-{
-  Host().ShowPage();
-  std::unique_ptr<TfrmSizeTables> form(TfrmSizeTables::Create(this));
-  FSizeTablesForm = form.get();
-  form->famSizeTables1->OnExport = [this] { GuardUi([this] { ExportSizeTable(); }); };
-  struct TForget {
-    TfamSizes *Page;
-    ~TForget() { Page->FSizeTablesForm = nullptr; }
-  } forget{this};
-  ExecuteModal(*form);
-  form->famSizeTables1->OnExport = nullptr;
-  Reload(0);
-}
-
-void TfamSizes::ExportSizeTable()
-{
-  if (!FModel || !FSizeTablesForm)
-    return;
-  const TSizeTable *table = FSizeTablesForm->famSizeTables1->GetSelectedTable();
-  if (!table)
-    return;
-  TfrmSizeTableExport dialog(FSizeTablesForm);
-  const TMeasureGroupList *groups = FModel->GetPlan()->GetMeasures()->GetGroups();
-  for (int i = 0; i < groups->GetCount(); ++i)
-    dialog.cbMeasureGroup->addItem(groups->Get(i)->GetName());
-  if (!dialog.Execute())
-    return;
-  // The model may have gone while the dialog was open.
-  if (!FModel)
-    return;
-  ExportTableToModel(*FModel, *table, dialog.cbMeasureGroup->currentText());
-  ModifiedStateChanged();
-  ShowMessage(QStringLiteral("Експортирането приключи успешно!"));
 }

@@ -1,7 +1,6 @@
 // Taking a size table of the catalogue (uSizeTables.h) into the open model: the dialog
 // "Експорт към модел" that names the measure group, and the export itself. The sizes page
-// (uSizesFrame.h) opens the size-tables window and runs the export from its export event; the
-// page's two members that do so live in this unit, apart from the page's drawing code.
+// (uSizesFrame.h) opens the size-tables window and runs the export from its export event.
 #pragma once
 
 #include "uCustomForm.h"

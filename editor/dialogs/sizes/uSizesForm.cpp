@@ -10,7 +10,6 @@
 #include "document/Model.h"
 #include "elements/ModelPoints.h"
 #include "measures/uModelMeasures.h"
-#include "pages/uEditorFrame.h"
 #include "plan/ModelPlan.h"
 #include "sizes/ModelSizes.h"
 

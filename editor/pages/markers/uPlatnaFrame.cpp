@@ -47,11 +47,7 @@ constexpr int StripHeight = 130;
 QAction *NewAction(QWidget *Owner, const char *Name, const QString &Caption, const QString &Hint,
                    QStyle::StandardPixmap Icon = QStyle::SP_CustomBase)
 {
-  auto *action = new QAction(Caption, Owner);
-  action->setObjectName(QString::fromLatin1(Name));
-  action->setToolTip(Hint);
-  if (Icon != QStyle::SP_CustomBase)
-    action->setIcon(Owner->style()->standardIcon(Icon));
+  QAction *action = MakeAction(QString::fromLatin1(Name), Caption, Hint, Owner, Icon);
   Owner->addAction(action);
   return action;
 }
@@ -66,25 +62,13 @@ Extended SquareMetres(Extended SquareCm)
 
 // ---- TMarkerListModel ----
 
-TMarkerListModel::TMarkerListModel(TfamPlatna *Frame) : QAbstractListModel(Frame), FFrame(Frame) {}
-
-int TMarkerListModel::rowCount(const QModelIndex &Parent) const
-{
-  return Parent.isValid() ? 0 : FCount;
-}
+TMarkerListModel::TMarkerListModel(TfamPlatna *Frame) : TCountedListModel(Frame), FFrame(Frame) {}
 
 QVariant TMarkerListModel::data(const QModelIndex &Index, int Role) const
 {
-  if (!Index.isValid() || Index.row() >= FCount || Role != Qt::DisplayRole)
+  if (!HasRow(Index) || Role != Qt::DisplayRole)
     return QVariant();
   return FFrame->MarkerName(Index.row());
-}
-
-void TMarkerListModel::SetCount(int Count)
-{
-  beginResetModel();
-  FCount = std::max(Count, 0);
-  endResetModel();
 }
 
 // ---- TMarkerListBox ----

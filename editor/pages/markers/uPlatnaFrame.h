@@ -21,7 +21,7 @@
 #include "pages/uEditorFrame.h"
 #include "pages/uPageHost.h"
 
-#include <QAbstractListModel>
+#include "VirtualList.h"
 #include <QListView>
 
 #include <functional>
@@ -46,17 +46,14 @@ class TfamPartViewPart;
 class TfamPlatna;
 
 // The rows of the marker list: as many as the frame says, the names asked for when shown.
-class TMarkerListModel : public QAbstractListModel {
+class TMarkerListModel : public TCountedListModel {
 public:
   explicit TMarkerListModel(TfamPlatna *Frame);
-  int rowCount(const QModelIndex &Parent = QModelIndex()) const override;
   QVariant data(const QModelIndex &Index, int Role) const override;
-  int GetCount() const { return FCount; }
-  void SetCount(int Count);
+  void SetCount(int Count) { ResetCount(Count); }
 
 private:
   TfamPlatna *FFrame;
-  int FCount = 0;
 };
 
 // The marker list box: hooks for a key and a double click.

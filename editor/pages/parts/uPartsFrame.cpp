@@ -78,27 +78,20 @@ void TPartTreeModel::SetRowCount(int Count)
 
 // ---- TfamParts ----
 
-QAction *TfamParts::MakeAction(const char *Name, const QString &Caption, const QString &Hint)
+QAction *TfamParts::NewAction(const char *Name, const QString &Caption, const QString &Hint)
 {
-  auto *action = new QAction(Caption, this);
-  action->setObjectName(QString::fromLatin1(Name));
   // Without a hint of its own the tip is the caption, in whatever language that is shown.
-  if (!Hint.isEmpty())
-    action->setToolTip(Hint);
+  QAction *action = MakeAction(QString::fromLatin1(Name), Caption, Hint, this);
   addAction(action);
   return action;
 }
 
-QToolButton *TfamParts::MakeToolButton(const char *Name, const QString &Hint, int Tag, TToolCode Tool,
-                                       TCursorNumber Cursor)
+QToolButton *TfamParts::NewToolButton(const char *Name, const QString &Hint, int Tag, TToolCode Tool,
+                                      TCursorNumber Cursor)
 {
-  auto *button = new QToolButton(tbParts);
-  button->setObjectName(QString::fromLatin1(Name));
-  button->setToolTip(Hint);
+  QToolButton *button = MakeToolButton(QString::fromLatin1(Name), Hint,
+                                       QIcon(QPixmap::fromImage(ToolCursorImage(Cursor))), tbParts, true);
   button->setProperty("Tag", Tag);
-  button->setCheckable(true);
-  button->setAutoRaise(true);
-  button->setIcon(QIcon(QPixmap::fromImage(ToolCursorImage(Cursor))));
   button->setFocusPolicy(Qt::NoFocus);
   tbParts->addWidget(button);
   FToolButtons.push_back({button, Tag, Tool, Cursor});
@@ -118,58 +111,57 @@ TfamParts::TfamParts(QWidget *Parent) : TfamEditor(Parent)
       QStringLiteral("Желаете ли да изтриете маркираните елементи?"),
   });
 
-  actAppend = MakeAction("actAppend", QStringLiteral("Добавяне на част"),
-                         QStringLiteral("Добавяне на част към модела"));
-  actEdit = MakeAction("actEdit", QStringLiteral("Редактиране на част"),
-                       QStringLiteral("Редактиране на част от модела"));
-  actDelete = MakeAction("actDelete", QStringLiteral("Изтриване на част"),
-                         QStringLiteral("Изтриване на част от модела"));
+  actAppend = NewAction("actAppend", QStringLiteral("Добавяне на част"),
+                        QStringLiteral("Добавяне на част към модела"));
+  actEdit = NewAction("actEdit", QStringLiteral("Редактиране на част"),
+                      QStringLiteral("Редактиране на част от модела"));
+  actDelete = NewAction("actDelete", QStringLiteral("Изтриване на част"),
+                        QStringLiteral("Изтриване на част от модела"));
   actClonePart =
-      MakeAction("actClonePart", QStringLiteral("Клонирай"), QStringLiteral("Клонирай активната част"));
-  actGroups = MakeAction("actGroups", QStringLiteral("Групи на частите"), QStringLiteral("Групи на частите"));
-  actOfsClear = MakeAction("actOfsClear", QStringLiteral("Нулиране на отместване"),
-                           QStringLiteral("Нулиране на отместване"));
-  actDeleteElements = MakeAction("actDeleteElements", QStringLiteral("Изтрий"),
-                                 QStringLiteral("Изтрий маркираните елементи"));
+      NewAction("actClonePart", QStringLiteral("Клонирай"), QStringLiteral("Клонирай активната част"));
+  actGroups = NewAction("actGroups", QStringLiteral("Групи на частите"), QStringLiteral("Групи на частите"));
+  actOfsClear = NewAction("actOfsClear", QStringLiteral("Нулиране на отместване"),
+                          QStringLiteral("Нулиране на отместване"));
+  actDeleteElements =
+      NewAction("actDeleteElements", QStringLiteral("Изтрий"), QStringLiteral("Изтрий маркираните елементи"));
   aAddToPalette =
-      MakeAction("aAddToPalette", QStringLiteral("Добави в палитра"), QStringLiteral("Добави в палитра"));
-  actSelToRule = MakeAction("actSelToRule", QStringLiteral("Добави в размерно правило"),
-                            QStringLiteral("Добави избраните точки в размерно правило"));
-  actPartListVisible = MakeAction("actPartListVisible", QStringLiteral("Списък части"), QString());
+      NewAction("aAddToPalette", QStringLiteral("Добави в палитра"), QStringLiteral("Добави в палитра"));
+  actSelToRule = NewAction("actSelToRule", QStringLiteral("Добави в размерно правило"),
+                           QStringLiteral("Добави избраните точки в размерно правило"));
+  actPartListVisible = NewAction("actPartListVisible", QStringLiteral("Списък части"), QString());
   actPartListVisible->setCheckable(true);
-  actElementListsVisible = MakeAction("actElementListsVisible", QStringLiteral("Списъци с елементи"),
-                                      QStringLiteral("Списъци с елементи в частите"));
+  actElementListsVisible = NewAction("actElementListsVisible", QStringLiteral("Списъци с елементи"),
+                                     QStringLiteral("Списъци с елементи в частите"));
   actElementListsVisible->setCheckable(true);
-  actCloseList = MakeAction("actCloseList", QString(), QString());
-  actExport = MakeAction("actExport", QStringLiteral("Експортиране на част"),
-                         QStringLiteral("Експортиране на част от модела"));
-  actAutoSew = MakeAction("actAutoSew", QStringLiteral("Прибавки за шев"),
-                          QStringLiteral("Автоматични прибавки за шев"));
-  actMoveUp = MakeAction("actMoveUp", QStringLiteral("Нагоре"), QStringLiteral("Премести нагоре"));
-  actMoveDown = MakeAction("actMoveDown", QStringLiteral("Надолу"), QStringLiteral("Премести надолу"));
+  actCloseList = NewAction("actCloseList", QString(), QString());
+  actExport = NewAction("actExport", QStringLiteral("Експортиране на част"),
+                        QStringLiteral("Експортиране на част от модела"));
+  actAutoSew = NewAction("actAutoSew", QStringLiteral("Прибавки за шев"),
+                         QStringLiteral("Автоматични прибавки за шев"));
+  actMoveUp = NewAction("actMoveUp", QStringLiteral("Нагоре"), QStringLiteral("Премести нагоре"));
+  actMoveDown = NewAction("actMoveDown", QStringLiteral("Надолу"), QStringLiteral("Премести надолу"));
 
   // The tool bar.
   tbParts = new QToolBar(this);
   tbParts->setObjectName(QStringLiteral("tbParts"));
   tbParts->setIconSize(QSize(24, 24));
-  tbNone = MakeToolButton("tbNone", QString(), 1, TToolCode::None, CURSOR_ARROW);
-  tbPoint = MakeToolButton("tbPoint", QStringLiteral("Добавяне на точка"), 2, TToolCode::Point, CURSOR_POINT);
-  tbLine = MakeToolButton("tbLine", QStringLiteral("Добавяне на линия"), 3, TToolCode::Line, CURSOR_LINE);
-  tbCurve =
-      MakeToolButton("tbCurve", QStringLiteral("Добавяне на крива"), 4, TToolCode::Bezier, CURSOR_CURVE);
-  tbSplineCurve = MakeToolButton("tbSplineCurve", QStringLiteral("Добавяне на сплайн крива"), 5,
-                                 TToolCode::Spline, CUR_SPLINE);
-  tbPolyLine = MakeToolButton("tbPolyLine", QStringLiteral("Добавяне на полигон"), 6, TToolCode::Polyline,
-                              CURSOR_POLY);
+  tbNone = NewToolButton("tbNone", QString(), 1, TToolCode::None, CURSOR_ARROW);
+  tbPoint = NewToolButton("tbPoint", QStringLiteral("Добавяне на точка"), 2, TToolCode::Point, CURSOR_POINT);
+  tbLine = NewToolButton("tbLine", QStringLiteral("Добавяне на линия"), 3, TToolCode::Line, CURSOR_LINE);
+  tbCurve = NewToolButton("tbCurve", QStringLiteral("Добавяне на крива"), 4, TToolCode::Bezier, CURSOR_CURVE);
+  tbSplineCurve = NewToolButton("tbSplineCurve", QStringLiteral("Добавяне на сплайн крива"), 5,
+                                TToolCode::Spline, CUR_SPLINE);
+  tbPolyLine =
+      NewToolButton("tbPolyLine", QStringLiteral("Добавяне на полигон"), 6, TToolCode::Polyline, CURSOR_POLY);
   tbRect =
-      MakeToolButton("tbRect", QStringLiteral("Добавяне на правоъгълник"), 7, TToolCode::Rect, CURSOR_RECT);
-  tbText = MakeToolButton("tbText", QStringLiteral("Добавяне на Текст"), 8, TToolCode::Text, CURSOR_TEXT);
-  tbZoomIn = MakeToolButton("tbZoomIn", QStringLiteral("Увеличение"), 9, TToolCode::ZoomIn, CURSOR_ZOOM_IN);
+      NewToolButton("tbRect", QStringLiteral("Добавяне на правоъгълник"), 7, TToolCode::Rect, CURSOR_RECT);
+  tbText = NewToolButton("tbText", QStringLiteral("Добавяне на Текст"), 8, TToolCode::Text, CURSOR_TEXT);
+  tbZoomIn = NewToolButton("tbZoomIn", QStringLiteral("Увеличение"), 9, TToolCode::ZoomIn, CURSOR_ZOOM_IN);
   tbZoomOut =
-      MakeToolButton("tbZoomOut", QStringLiteral("Намаление"), 10, TToolCode::ZoomOut, CURSOR_ZOOM_OUT);
-  tbMove = MakeToolButton("tbMove", QString(), 11, TToolCode::PartMove, CURSOR_HANDUP);
+      NewToolButton("tbZoomOut", QStringLiteral("Намаление"), 10, TToolCode::ZoomOut, CURSOR_ZOOM_OUT);
+  tbMove = NewToolButton("tbMove", QString(), 11, TToolCode::PartMove, CURSOR_HANDUP);
   tbNotch =
-      MakeToolButton("tbNotch", QStringLiteral("Добавяне на клъцка"), 12, TToolCode::Notch, CURSOR_NOTCH);
+      NewToolButton("tbNotch", QStringLiteral("Добавяне на клъцка"), 12, TToolCode::Notch, CURSOR_NOTCH);
   auto *buttons = new QButtonGroup(this);
   buttons->setExclusive(true);
   for (const TToolButtonInfo &b : FToolButtons)

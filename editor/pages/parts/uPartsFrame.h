@@ -17,6 +17,7 @@
 
 #include "objects/ObserverObjects.h"
 #include "pages/uEditorFrame.h"
+#include "pages/uNewPartPage.h"
 #include "pages/uPageHost.h"
 #include "tools/ElementFrame.h"
 #include "tools/ElementOperations.h"
@@ -66,10 +67,6 @@ class TfamParts : public TfamEditor,
                   public IModelObserver,
                   public THostedPage<IPartsPageHost> {
 public:
-  // The page of a part made with "Add part": a part made otherwise never gets a smaller one.
-  static constexpr Extended NewPartPageWidth = 50;
-  static constexpr Extended NewPartPageHeight = 75;
-
   explicit TfamParts(QWidget *Parent = nullptr);
   ~TfamParts() override;
 
@@ -176,9 +173,9 @@ public:
   const std::vector<TToolButtonInfo> &ToolButtons() const { return FToolButtons; }
 
 private:
-  QAction *MakeAction(const char *Name, const QString &Caption, const QString &Hint);
-  QToolButton *MakeToolButton(const char *Name, const QString &Hint, int Tag, TToolCode Tool,
-                              TCursorNumber Cursor);
+  QAction *NewAction(const char *Name, const QString &Caption, const QString &Hint);
+  QToolButton *NewToolButton(const char *Name, const QString &Hint, int Tag, TToolCode Tool,
+                             TCursorNumber Cursor);
   void UpdateActions();
   void BindPart(TModelPart *APart);
   void UnbindPart();

@@ -3,7 +3,7 @@
 // also works alone on a document.
 #include "pages/plan/uElementsFrame.h"
 
-#include "pages/parts/uPartsFrame.h"
+#include "pages/uNewPartPage.h"
 
 #include "LwRulers.h"
 #include "MsgUtil.h"
@@ -214,13 +214,9 @@ TfamElements::~TfamElements()
 
 QToolButton *TfamElements::NewToolButton(const char *Name, int Tag, const QString &Hint, TCursorNumber Icon)
 {
-  auto *b = new QToolButton(tbTools);
-  b->setObjectName(QString::fromLatin1(Name));
+  QToolButton *b = MakeToolButton(QString::fromLatin1(Name), Hint,
+                                  QIcon(QPixmap::fromImage(ToolCursorImage(Icon))), tbTools, true);
   b->setProperty("Tag", Tag);
-  b->setCheckable(true);
-  b->setAutoRaise(true);
-  b->setToolTip(Hint);
-  b->setIcon(QIcon(QPixmap::fromImage(ToolCursorImage(Icon))));
   tbTools->addWidget(b);
   connect(b, &QToolButton::clicked, this, [this, b] { GuardUi([&] { tbToolsClick(b); }); });
   return b;
@@ -229,8 +225,7 @@ QToolButton *TfamElements::NewToolButton(const char *Name, int Tag, const QStrin
 QAction *TfamElements::NewAction(const char *Name, const QString &Caption, void (TfamElements::*Handler)(),
                                  const QKeySequence &Shortcut)
 {
-  auto *a = new QAction(Caption, this);
-  a->setObjectName(QString::fromLatin1(Name));
+  QAction *a = MakeAction(QString::fromLatin1(Name), Caption, QString(), this);
   if (!Shortcut.isEmpty()) {
     a->setShortcut(Shortcut);
     a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -987,8 +982,8 @@ void TfamElements::aAppendSelInPartExecute()
       any = true;
     }
     constexpr Extended Margin = 5;
-    part.SetPageWidth(std::max(TfamParts::NewPartPageWidth, any ? bounds.Right + Margin : 0));
-    part.SetPageHeight(std::max(TfamParts::NewPartPageHeight, any ? bounds.Bottom + Margin : 0));
+    part.SetPageWidth(std::max(NewPartPageWidth, any ? bounds.Right + Margin : 0));
+    part.SetPageHeight(std::max(NewPartPageHeight, any ? bounds.Bottom + Margin : 0));
     part.SetStraightCount(1);
     if (!Host().EditNewPart(*FModel, part))
       return;

@@ -3,6 +3,7 @@
 #include "pages/sizes/uSizeElementFrame.h"
 
 #include "Cp1251.h"
+#include "FormToolkit.h"
 #include "LwCadSys.h"
 #include "LwExtEdit.h"
 #include "MsgUtil.h"
@@ -13,7 +14,6 @@
 #include "elements/ModelTexts.h"
 #include "measures/uModelMeasures.h"
 #include "plan/ModelPlan.h"
-#include "uSizeTablesUi.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -32,34 +32,9 @@ DRP_REGISTER_FORM(TfamSizeElementLists);
 
 // ---- TSizeNodeModel ----
 
-void TSizeNodeModel::SetCount(int Count)
-{
-  Count = std::max(Count, 0);
-  if (Count > FCount) {
-    beginInsertRows(QModelIndex(), FCount, Count - 1);
-    FCount = Count;
-    endInsertRows();
-  } else if (Count < FCount) {
-    beginRemoveRows(QModelIndex(), Count, FCount - 1);
-    FCount = Count;
-    endRemoveRows();
-  }
-}
-
-void TSizeNodeModel::Refresh()
-{
-  if (FCount > 0)
-    emit dataChanged(index(0), index(FCount - 1), {Qt::DisplayRole});
-}
-
-int TSizeNodeModel::rowCount(const QModelIndex &Parent) const
-{
-  return Parent.isValid() ? 0 : FCount;
-}
-
 QVariant TSizeNodeModel::data(const QModelIndex &Index, int Role) const
 {
-  if (!Index.isValid() || Index.row() >= FCount || (Role != Qt::DisplayRole && Role != Qt::EditRole))
+  if (!HasRow(Index) || (Role != Qt::DisplayRole && Role != Qt::EditRole))
     return QVariant();
   QString text;
   if (OnGetText)
@@ -74,7 +49,7 @@ bool TSizeNodeModel::setData(const QModelIndex &Index, const QVariant &Value, in
   const int row = Index.row();
   const QString text = Value.toString();
   GuardUi([&] { OnSetText(row, text); });
-  if (row < FCount)
+  if (row < GetCount())
     emit dataChanged(index(row), index(row), {Qt::DisplayRole});
   return true;
 }

@@ -9,10 +9,9 @@
 // virtual node list (TSizeNodeModel) serves the sizes tree of the page.
 #pragma once
 
+#include "VirtualList.h"
 #include "pages/uEditorFrame.h"
 #include "pages/uListFrames.h"
-
-#include <QAbstractListModel>
 
 #include <array>
 #include <functional>
@@ -31,29 +30,24 @@ class TModelText;
 
 // A flat list of Count rows whose texts are asked for when shown; editable in place when
 // OnSetText is assigned, and its rows draggable when Draggable is set.
-class TSizeNodeModel : public QAbstractListModel {
+class TSizeNodeModel : public TCountedListModel {
 public:
-  using QAbstractListModel::QAbstractListModel;
+  using TCountedListModel::TCountedListModel;
 
   std::function<QString(int Row)> OnGetText;
   // A text typed in place; the model keeps no text of its own.
   std::function<void(int Row, const QString &Text)> OnSetText;
   bool Draggable = false;
 
-  int GetCount() const { return FCount; }
   // Rows are added or removed at the end, so the rows that stay keep their selection.
-  void SetCount(int Count);
+  void SetCount(int Count) { ResizeCount(Count); }
   // Every row's text is asked again.
-  void Refresh();
+  void Refresh() { RepaintRows({Qt::DisplayRole}); }
 
-  int rowCount(const QModelIndex &Parent = QModelIndex()) const override;
   QVariant data(const QModelIndex &Index, int Role) const override;
   bool setData(const QModelIndex &Index, const QVariant &Value, int Role) override;
   Qt::ItemFlags flags(const QModelIndex &Index) const override;
   Qt::DropActions supportedDropActions() const override { return Qt::MoveAction; }
-
-private:
-  int FCount = 0;
 };
 
 class TfamSizeElement : public TfamCustom {

@@ -3,11 +3,13 @@
 #include "pages/sizes/uSizesFrame.h"
 
 #include "Cp1251.h"
+#include "FormToolkit.h"
 #include "LwCadSys.h"
 #include "LwRulers.h"
 #include "MessageService.h"
 #include "MsgUtil.h"
 #include "dialogs/sizes/uSizeRulesForm.h"
+#include "dialogs/sizes/uSizeTableExportForm.h"
 #include "dialogs/uFormBuilders.h"
 #include "dm_Translate.h"
 #include "document/Model.h"
@@ -20,7 +22,9 @@
 #include "plan/ModelPlan.h"
 #include "sizes/ModelSizes.h"
 #include "uDraperonSettings.h"
-#include "uSizeTablesUi.h"
+#include "uSizeTables.h"
+#include "uSizeTablesForm.h"
+#include "uSizeTablesFrame.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -689,4 +693,42 @@ void TfamSizes::WorkAreaMouseDown(Extended X, Extended Y)
     famSizeElementLists->pcElements->setCurrentWidget(famSizeElementLists->tsTexts);
     famSizeElementLists->famSizeTexts->SelectItem(index);
   }
+}
+
+// ---- the sizes page and the size-tables window ----
+
+void TfamSizes::actSizeTablesExecute()
+{
+  Host().ShowPage();
+  std::unique_ptr<TfrmSizeTables> form(TfrmSizeTables::Create(this));
+  FSizeTablesForm = form.get();
+  form->famSizeTables1->OnExport = [this] { GuardUi([this] { ExportSizeTable(); }); };
+  struct TForget {
+    TfamSizes *Page;
+    ~TForget() { Page->FSizeTablesForm = nullptr; }
+  } forget{this};
+  ExecuteModal(*form);
+  form->famSizeTables1->OnExport = nullptr;
+  Reload(0);
+}
+
+void TfamSizes::ExportSizeTable()
+{
+  if (!FModel || !FSizeTablesForm)
+    return;
+  const TSizeTable *table = FSizeTablesForm->famSizeTables1->GetSelectedTable();
+  if (!table)
+    return;
+  TfrmSizeTableExport dialog(FSizeTablesForm);
+  const TMeasureGroupList *groups = FModel->GetPlan()->GetMeasures()->GetGroups();
+  for (int i = 0; i < groups->GetCount(); ++i)
+    dialog.cbMeasureGroup->addItem(groups->Get(i)->GetName());
+  if (!dialog.Execute())
+    return;
+  // The model may have gone while the dialog was open.
+  if (!FModel)
+    return;
+  ExportTableToModel(*FModel, *table, dialog.cbMeasureGroup->currentText());
+  ModifiedStateChanged();
+  ShowMessage(QStringLiteral("Експортирането приключи успешно!"));
 }

@@ -1,37 +1,59 @@
-// Lists that ask their owner for each text when painted, so they never hold a stale copy of the
-// catalogue; and the small builders that give every size-tables form the same titles, tool bars
-// and buttons bound to actions.
-#include "uSizeTablesUi.h"
+// The counted list model base and the one-column list over it that both programs' frames use.
+#include "VirtualList.h"
 
-#include <QAbstractButton>
-#include <QAction>
-#include <QApplication>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QToolBar>
+
 #include <algorithm>
 
-void TVirtualListModel::SetCount(int Count)
+int TCountedListModel::rowCount(const QModelIndex &Parent) const
+{
+  return Parent.isValid() ? 0 : FCount;
+}
+
+void TCountedListModel::ResetCount(int Count)
 {
   beginResetModel();
   FCount = std::max(Count, 0);
   endResetModel();
 }
 
-void TVirtualListModel::Repaint()
+void TCountedListModel::ResizeCount(int Count)
 {
-  if (FCount > 0)
-    emit dataChanged(index(0), index(FCount - 1), {Qt::DisplayRole, Qt::EditRole});
+  Count = std::max(Count, 0);
+  if (Count > FCount) {
+    beginInsertRows(QModelIndex(), FCount, Count - 1);
+    FCount = Count;
+    endInsertRows();
+  } else if (Count < FCount) {
+    beginRemoveRows(QModelIndex(), Count, FCount - 1);
+    FCount = Count;
+    endRemoveRows();
+  }
 }
 
-int TVirtualListModel::rowCount(const QModelIndex &Parent) const
+void TCountedListModel::InsertCountRow(int Row)
 {
-  return Parent.isValid() ? 0 : FCount;
+  beginInsertRows(QModelIndex(), Row, Row);
+  ++FCount;
+  endInsertRows();
+}
+
+void TCountedListModel::RemoveCountRow(int Row)
+{
+  beginRemoveRows(QModelIndex(), Row, Row);
+  --FCount;
+  endRemoveRows();
+}
+
+void TCountedListModel::RepaintRows(const QList<int> &Roles)
+{
+  if (FCount > 0)
+    emit dataChanged(index(0), index(FCount - 1), Roles);
 }
 
 QVariant TVirtualListModel::data(const QModelIndex &Index, int Role) const
 {
-  if (!Index.isValid() || Index.row() >= FCount || !OnGetText)
+  if (!HasRow(Index) || !OnGetText)
     return QVariant();
   if (Role == Qt::DisplayRole || Role == Qt::EditRole)
     return OnGetText(Index.row());
@@ -40,7 +62,7 @@ QVariant TVirtualListModel::data(const QModelIndex &Index, int Role) const
 
 bool TVirtualListModel::setData(const QModelIndex &Index, const QVariant &Value, int Role)
 {
-  if (Role != Qt::EditRole || !Index.isValid() || Index.row() >= FCount || !OnNewText)
+  if (Role != Qt::EditRole || !HasRow(Index) || !OnNewText)
     return false;
   // The editor hands back its text however it closes: an unchanged name is no change.
   const QString text = Value.toString();
@@ -119,52 +141,4 @@ void TVirtualListView::keyPressEvent(QKeyEvent *Event)
     }
   }
   QListView::keyPressEvent(Event);
-}
-
-QLabel *MakePanelTitle(const QString &Text, const QString &Name, QWidget *Parent)
-{
-  auto *label = new QLabel(Text, Parent);
-  label->setObjectName(Name);
-  label->setFrameShape(QFrame::StyledPanel);
-  label->setAutoFillBackground(true);
-  label->setBackgroundRole(QPalette::Button);
-  label->setMargin(3);
-  QFont font = label->font();
-  font.setBold(true);
-  label->setFont(font);
-  return label;
-}
-
-QAction *MakeAction(const QString &Name, const QString &Caption, const QString &Hint, QWidget *Owner,
-                    QStyle::StandardPixmap Icon)
-{
-  auto *action = new QAction(Caption, Owner);
-  action->setObjectName(Name);
-  if (!Hint.isEmpty())
-    action->setToolTip(Hint);
-  if (Icon != QStyle::SP_CustomBase)
-    action->setIcon(Owner->style()->standardIcon(Icon));
-  return action;
-}
-
-QToolBar *MakeToolBar(const QString &Name, QWidget *Parent)
-{
-  auto *bar = new QToolBar(Parent);
-  bar->setObjectName(Name);
-  bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  bar->setIconSize(QSize(16, 16));
-  return bar;
-}
-
-void BindButton(QAbstractButton *Button, QAction *Action)
-{
-  auto sync = [Button, Action] {
-    Button->setText(Action->text());
-    Button->setToolTip(Action->toolTip());
-    Button->setEnabled(Action->isEnabled());
-    Button->setVisible(Action->isVisible());
-  };
-  sync();
-  QObject::connect(Action, &QAction::changed, Button, sync);
-  QObject::connect(Button, &QAbstractButton::clicked, Action, [Action] { Action->trigger(); });
 }
