@@ -24,13 +24,13 @@ int TDataList::IndexOf(const TDataObject *Item) const
   return -1;
 }
 
-void TDataList::Add(std::unique_ptr<TDataObject> Item)
+void TDataList::AddItem(std::unique_ptr<TDataObject> Item)
 {
   FItems.push_back(std::move(Item));
   SetModified(true);
 }
 
-void TDataList::Remove(TDataObject *Item)
+void TDataList::RemoveItem(TDataObject *Item)
 {
   const int index = IndexOf(Item);
   if (index >= 0)
@@ -136,11 +136,11 @@ QStringList TMeasureList::AbbreviationClashes() const
   return lines;
 }
 
-void TMeasureList::Remove(TDataObject *Item)
+void TMeasureList::RemoveItem(TDataObject *Item)
 {
   if (auto *root = dynamic_cast<TSizeTables *>(GetOwner()); root && IndexOf(Item) >= 0)
     root->GetTables()->DeleteMeasure(static_cast<TMeasure *>(Item));
-  TDataList::Remove(Item);
+  TDataList::RemoveItem(Item);
 }
 
 // ---- Sizes and values

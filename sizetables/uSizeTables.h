@@ -46,9 +46,6 @@ public:
   TDataObject *Items(int Index) const;
   int IndexOf(const TDataObject *Item) const;
 
-  virtual void Add(std::unique_ptr<TDataObject> Item);
-  // Frees the item if it is in the list; marks the list either way.
-  virtual void Remove(TDataObject *Item);
   // Frees every item; leaves the flags alone.
   virtual void Clear();
   // Frees the item at Index and marks the list.
@@ -58,6 +55,10 @@ public:
   void SetModified(bool Value) override;
 
 protected:
+  // What the typed face's Add and Remove do with any item.
+  void AddItem(std::unique_ptr<TDataObject> Item);
+  // Frees the item if it is in the list; marks the list either way.
+  virtual void RemoveItem(TDataObject *Item);
   void Exchange(int Index1, int Index2);
 
 private:
@@ -72,10 +73,10 @@ public:
   T *Add(std::unique_ptr<T> Item)
   {
     T *added = Item.get();
-    static_cast<TDataList *>(this)->Add(std::move(Item));
+    AddItem(std::move(Item));
     return added;
   }
-  void Remove(T *Item) { static_cast<TDataList *>(this)->Remove(Item); }
+  void Remove(T *Item) { RemoveItem(Item); }
 };
 
 class TMeasure : public TDataObject {
@@ -108,10 +109,10 @@ public:
   // what rows need to find their measure again when the file is read.
   QStringList AbbreviationClashes() const;
 
+protected:
   // In the catalogue's own list, the measure's rows leave every table before it is freed, so no
   // row is left pointing at it.
-  void Remove(TDataObject *Item) override;
-  using TDataListOf<TMeasure>::Remove;
+  void RemoveItem(TDataObject *Item) override;
 };
 
 class TTableSize : public TDataObject {
