@@ -25,12 +25,7 @@ void Fill(TModelPlan &Plan)
 
 bool Refused(TModelPlan &Plan, const QByteArray &Bytes)
 {
-  try {
-    ImportDxfIntoPlan(Plan, Bytes);
-  } catch (const std::exception &) {
-    return true;
-  }
-  return false;
+  return FuzzRefused([&] { ImportDxfIntoPlan(Plan, Bytes); });
 }
 
 } // namespace

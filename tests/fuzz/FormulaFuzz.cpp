@@ -3,13 +3,12 @@
 // count and the tokens agree), and as formula lines run over a small model for the base and
 // every size (errors are the engine's, and every value of the model stays finite). Formulas have
 // no writer; their text is kept as typed. Seeds: formula lines of every kind and expressions.
-#include "FuzzSupport.h"
+#include "FuzzModelSupport.h"
 #include "ModelFileFixture.h"
 
 #include "Tokens.h"
 #include "elements/ModelCurves.h"
 #include "elements/ModelLines.h"
-#include "elements/ModelTexts.h"
 #include "file/ModelFile.h"
 #include "formulas/FormulasDrp.h"
 #include "formulas/calc.h"
@@ -139,9 +138,7 @@ void CheckFormulaLines(const QString &Text)
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-  FuzzInitCore(argc, argv);
-  TModelText warmUp;
-  warmUp.SetText("A");
+  FuzzInitModel(argc, argv);
   if (FuzzSeedsWanted()) {
     WriteFuzzSeed("construction.txt", "P=Point[A.x+2;(B.y-1)*2]\n"
                                       "L=Line[A;C]\n"

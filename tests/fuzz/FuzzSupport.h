@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 
 // Says which property broke, then aborts.
 [[noreturn]] void FuzzFailure(const char *What);
@@ -15,6 +16,17 @@ inline void FuzzCheck(bool Holds, const char *What)
 {
   if (!Holds)
     FuzzFailure(What);
+}
+
+// Whether Read refuses its input (throws); the harness then checks what the refusal left.
+template <class TRead> bool FuzzRefused(TRead &&Read)
+{
+  try {
+    Read();
+  } catch (const std::exception &) {
+    return true;
+  }
+  return false;
 }
 
 inline QByteArray FuzzInput(const uint8_t *Data, size_t Size)

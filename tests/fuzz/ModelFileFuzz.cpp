@@ -3,11 +3,10 @@
 // every byte of the input: the input without its last byte, or with one more, is refused. What an
 // accepted file writes is a sound file of our writer, and it must read back to the same bytes.
 // Seeds: an empty model and one with something of every kind.
-#include "FuzzSupport.h"
+#include "FuzzModelSupport.h"
 #include "ModelFileFixture.h"
 
 #include "document/Model.h"
-#include "elements/ModelTexts.h"
 #include "file/ModelFile.h"
 
 namespace {
@@ -24,21 +23,14 @@ std::unique_ptr<TDrpModel> RichDocument()
 
 bool Refused(TDrpModel &Model, const QByteArray &Bytes)
 {
-  try {
-    LoadModelFile(Model, Bytes);
-  } catch (const std::exception &) {
-    return true;
-  }
-  return false;
+  return FuzzRefused([&] { LoadModelFile(Model, Bytes); });
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-  FuzzInitCore(argc, argv);
-  TModelText warmUp;
-  warmUp.SetText("A");
+  FuzzInitModel(argc, argv);
   if (FuzzSeedsWanted()) {
     WriteFuzzSeed("empty.drp", ModelFileBytes(*NewDocument()));
     WriteFuzzSeed("rich.drp", ModelFileBytes(*RichDocument()));

@@ -54,12 +54,7 @@ void Fill(TPalette &Palette)
 bool Refused(const QByteArray &Bytes)
 {
   TPalette palette;
-  try {
-    TPaletteLoader::LoadFromBytes(palette, Bytes);
-  } catch (const std::exception &) {
-    return true;
-  }
-  return false;
+  return FuzzRefused([&] { TPaletteLoader::LoadFromBytes(palette, Bytes); });
 }
 
 } // namespace
