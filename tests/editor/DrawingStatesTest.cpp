@@ -64,9 +64,7 @@ TEST_F(DrawingStates, ThreeClicksOfTheLineToolUnderTheContinuationSettings)
     SCOPED_TRACE(c.Name);
     TToolsDocument doc;
     TDrpModelOps model(doc.Document.get());
-    Controller->SetModel(&model);
-    Controller->SetElements(&doc.Plan);
-    Frame.Plan = &doc.Plan;
+    UsePlan(model, doc);
     S.S.KeepLastOperation = c.Keep;
     S.S.ContinueOperation = c.Continue;
     Frame.SetTool(TToolCode::Line);
@@ -84,9 +82,7 @@ TEST_F(DrawingStates, ThreeClicksOfTheLineToolUnderTheContinuationSettings)
                 doc.Plan.GetLines()->GetLine(1)->GetFirstPoint());
     }
     Controller->Reset();
-    Controller->SetModel(&Model);
-    Controller->SetElements(&Doc.Plan);
-    Frame.Plan = &Doc.Plan;
+    UseOwnPlan();
     Frame.SetTool(TToolCode::None);
   }
 }
@@ -156,9 +152,7 @@ TEST_F(DrawingStates, TheLineStartsOnThePointUnderItOrCutsWhatItFallsOn)
     SCOPED_TRACE(c.Name);
     TToolsDocument doc;
     TDrpModelOps model(doc.Document.get());
-    Controller->SetModel(&model);
-    Controller->SetElements(&doc.Plan);
-    Frame.Plan = &doc.Plan;
+    UsePlan(model, doc);
     c.Build(doc);
     Frame.SetTool(TToolCode::Line);
     Press(150, 150);
@@ -174,9 +168,7 @@ TEST_F(DrawingStates, TheLineStartsOnThePointUnderItOrCutsWhatItFallsOn)
     ASSERT_NE(drawn, nullptr);
     EXPECT_EQ(drawn->GetFirstPoint(), start);
     Controller->Reset();
-    Controller->SetModel(&Model);
-    Controller->SetElements(&Doc.Plan);
-    Frame.Plan = &Doc.Plan;
+    UseOwnPlan();
     Frame.SetTool(TToolCode::None);
   }
 }
@@ -229,9 +221,7 @@ TEST_F(DrawingStates, LineReleasedOffTheSheetEndsAtItsEdge)
     SCOPED_TRACE(c.Name);
     TToolsDocument doc;
     TDrpModelOps model(doc.Document.get());
-    Controller->SetModel(&model);
-    Controller->SetElements(&doc.Plan);
-    Frame.Plan = &doc.Plan;
+    UsePlan(model, doc);
     TModelPoint *there = c.PointThere ? doc.Point(0, 5) : nullptr;
     Frame.SetTool(TToolCode::Line);
     Press(40, 40);
@@ -245,9 +235,7 @@ TEST_F(DrawingStates, LineReleasedOffTheSheetEndsAtItsEdge)
     }
     EXPECT_EQ(doc.Plan.GetPoints()->GetCount(), 2);
     Controller->Reset();
-    Controller->SetModel(&Model);
-    Controller->SetElements(&Doc.Plan);
-    Frame.Plan = &Doc.Plan;
+    UseOwnPlan();
     Frame.SetTool(TToolCode::None);
   }
 }

@@ -7,6 +7,7 @@
 #include "FileDialogService.h"
 #include "MessageService.h"
 #include "RecordingPage.h"
+#include "TestSupport.h"
 #include "document/Model.h"
 #include "elements/ModelPoints.h"
 #include "file/ModelFile.h"
@@ -30,9 +31,6 @@ class MainWindowFixture : public ::testing::Test {
 protected:
   void SetUp() override
   {
-    OldHome = qgetenv("DRAPERON_HOME");
-    qputenv("DRAPERON_HOME", Home.path().toUtf8());
-    AppPaths::SetProgramBaseName(QStringLiteral("DraperonD"));
     SavedSettings = *GetDraperonSettings();
     *GetDraperonSettings() = TDraperonSettings();
     SetPageFrameFactory([this](TMainPage Page, QWidget *Parent) {
@@ -48,11 +46,6 @@ protected:
     Window.reset();
     SetPageFrameFactory({});
     *GetDraperonSettings() = SavedSettings;
-    AppPaths::SetProgramBaseName(QString());
-    if (OldHome.isEmpty())
-      qunsetenv("DRAPERON_HOME");
-    else
-      qputenv("DRAPERON_HOME", OldHome);
   }
 
   TfrmDraperonDesigner1 &Make(const QStringList &Params = {})
@@ -76,14 +69,24 @@ protected:
     auto model = TLwFile::Create<TDrpModel>(nullptr, true, path);
     model->GetPlan()->GetPoints()->AddPoint(TModelPoint(1, 2, QStringLiteral("A")));
     model->SetModelName(QStringLiteral("Saved"));
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    SaveModelFile(*model, file);
+    WriteModelFile(*model, path);
     return path;
   }
+  void WriteModelFile(TDrpModel &Model, const QString &Path)
+  {
+    QFile file(Path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    SaveModelFile(Model, file);
+  }
+  // Writes the model to Path and opens that file; the model the window opened.
+  TDrpModel *OpenWritten(TDrpModel &Model, const QString &Path)
+  {
+    WriteModelFile(Model, Path);
+    Files().OpenFile(Path);
+    return Window->GetCurrentModel();
+  }
 
-  QTemporaryDir Home;
-  QByteArray OldHome;
+  TScratchHome Home;
   TDraperonSettings SavedSettings;
   TScriptedMessageService Messages;
   TScriptedFileDialogService FileDialogs;

@@ -98,12 +98,7 @@ protected:
     talia.SetName(QStringLiteral("Talia"));
     talia.SetValue(68);
     plan.GetMeasures()->Add(talia);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    SaveModelFile(*model, file);
-    file.close();
-    Files().OpenFile(path);
-    return Window->GetCurrentModel();
+    return OpenWritten(*model, path);
   }
 
   void SelectPoints(std::initializer_list<int> Indices)

@@ -58,12 +58,7 @@ protected:
     added->GetSizes()->Get(1)->SetValue(48);
     plan.GetFormulas()->SetLines(Lines);
     model->SetSizesMode(SizesMode);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    SaveModelFile(*model, file);
-    file.close();
-    Files().OpenFile(path);
-    return Window->GetCurrentModel();
+    return OpenWritten(*model, path);
   }
   void F5() { Plan().actFormulasApply->trigger(); }
   void MouseMove() { Plan().WorkArea->OnFormatMouseMove(Plan().WorkArea, {}, 0, 0, 0, 0, 12.5L, 7.125L); }

@@ -314,6 +314,19 @@ TEST_F(PlanPageFixture, DeletionAsksFirstAndUndoes)
   EXPECT_EQ(Plan().GetLines()->GetCount(), 0);
 }
 
+// While it lives, every dialog shown is refused, its class name kept in order.
+struct TShownDialogs {
+  TShownDialogs()
+  {
+    Messages.OnDialog = [this](QDialog &D) {
+      Names << QString::fromLatin1(D.metaObject()->className());
+      return int(QDialog::Rejected);
+    };
+  }
+  TScriptedMessageService Messages;
+  QStringList Names;
+};
+
 TEST_F(PlanPageFixture, DoubleClickOnSelectedLineOpensLineDialogWithoutASelectionRectangle)
 {
   Attach();
@@ -321,14 +334,9 @@ TEST_F(PlanPageFixture, DoubleClickOnSelectedLineOpensLineDialogWithoutASelectio
   TModelPoint *b = Doc.Point(120, 40);
   Doc.Line(a, b);
   SelectOnly(etLine, 0);
-  TScriptedMessageService messages;
-  QStringList dialogs;
-  messages.OnDialog = [&](QDialog &D) {
-    dialogs << QString::fromLatin1(D.metaObject()->className());
-    return int(QDialog::Rejected);
-  };
+  TShownDialogs dialogs;
   QTest::mouseDClick(View(), Qt::LeftButton, {}, ScreenOf(70, 40));
-  EXPECT_EQ(dialogs, QStringList({QStringLiteral("TfrmLines")}));
+  EXPECT_EQ(dialogs.Names, QStringList({QStringLiteral("TfrmLines")}));
   TElementOpController *c = Page->GetController();
   EXPECT_NE(c->GetCurrent(), static_cast<TOperationState *>(c->GetFocusRectOp()));
   EXPECT_EQ(Plan().SelectedCount(), 1);
@@ -345,16 +353,11 @@ TEST_F(PlanPageFixture, DoubleClickBeforeItsPressIsHandledToo)
   Attach();
   Doc.Point(30, 30);
   SelectOnly(etPoint, 0);
-  TScriptedMessageService messages;
-  QStringList dialogs;
-  messages.OnDialog = [&](QDialog &D) {
-    dialogs << QString::fromLatin1(D.metaObject()->className());
-    return int(QDialog::Rejected);
-  };
+  TShownDialogs dialogs;
   TLwViewPort2D *w = Page->WorkArea;
   w->OnDblClick(w);
   w->OnFormatMouseDown(w, mbLeft, {ssLeft}, 0, 0, 0, 0, 200, 200);
-  EXPECT_EQ(dialogs, QStringList({QStringLiteral("TfrmPoint")}));
+  EXPECT_EQ(dialogs.Names, QStringList({QStringLiteral("TfrmPoint")}));
   EXPECT_EQ(Page->GetController()->GetCurrent(), Page->GetController()->GetNoneState());
   EXPECT_EQ(Plan().SelectedCount(), 1);
   w->OnFormatMouseDown(w, mbLeft, {ssLeft}, 0, 0, 0, 0, 200, 200);
@@ -376,12 +379,7 @@ TEST_F(PlanPageFixture, DoubleClickOpensTheDialogOfTheFirstSelectedKindInItsOrde
   TModelText text;
   text.SetText(QStringLiteral("Ръст"));
   Plan().GetTexts()->AddText(text);
-  TScriptedMessageService messages;
-  QStringList dialogs;
-  messages.OnDialog = [&](QDialog &D) {
-    dialogs << QString::fromLatin1(D.metaObject()->className());
-    return int(QDialog::Rejected);
-  };
+  TShownDialogs dialogs;
   // Point, line, polyline, Bezier curve, text, spline: each dropped from the selection in turn.
   const struct {
     int Point, Line, Bezier, Polyline, Text, Spline;
@@ -394,9 +392,9 @@ TEST_F(PlanPageFixture, DoubleClickOpensTheDialogOfTheFirstSelectedKindInItsOrde
   TLwViewPort2D *w = Page->WorkArea;
   for (const auto &k : cases) {
     Plan().SelectOnly(k.Point, k.Line, k.Bezier, k.Polyline, k.Text, k.Spline);
-    dialogs.clear();
+    dialogs.Names.clear();
     w->OnDblClick(w);
-    EXPECT_EQ(dialogs, QStringList({QString::fromLatin1(k.Dialog)}));
+    EXPECT_EQ(dialogs.Names, QStringList({QString::fromLatin1(k.Dialog)}));
   }
 }
 
@@ -406,15 +404,10 @@ TEST_F(PlanPageFixture, DoubleClickInAListOpensTheElementDialog)
   TModelPoint *a = Doc.Point(10, 10);
   Doc.Line(a, Doc.Point(20, 10));
   SelectOnly(etLine, 0);
-  TScriptedMessageService messages;
-  QStringList dialogs;
-  messages.OnDialog = [&](QDialog &D) {
-    dialogs << QString::fromLatin1(D.metaObject()->className());
-    return int(QDialog::Rejected);
-  };
+  TShownDialogs dialogs;
   Page->famPlanElementLists->famLines->lbElementsDblClick();
   Page->famPlanElementLists->famTexts->lbElementsDblClick(); // no text selected: nothing
-  EXPECT_EQ(dialogs, QStringList({QStringLiteral("TfrmLines")}));
+  EXPECT_EQ(dialogs.Names, QStringList({QStringLiteral("TfrmLines")}));
 }
 
 TEST_F(PlanPageFixture, ArrowKeysMoveByPixelLengthsEachUndoneAlone)

@@ -40,9 +40,6 @@ class StartUpFixture : public ::testing::Test {
 protected:
   void SetUp() override
   {
-    OldHome = qgetenv("DRAPERON_HOME");
-    qputenv("DRAPERON_HOME", Home.path().toUtf8());
-    AppPaths::SetProgramBaseName(QStringLiteral("DraperonD"));
     SavedSettings = *GetDraperonSettings();
     *GetDraperonSettings() = TDraperonSettings();
   }
@@ -51,11 +48,6 @@ protected:
     Program.reset();
     delete frmSplash;
     *GetDraperonSettings() = SavedSettings;
-    AppPaths::SetProgramBaseName(QString());
-    if (OldHome.isEmpty())
-      qunsetenv("DRAPERON_HOME");
-    else
-      qputenv("DRAPERON_HOME", OldHome);
   }
   void Touch(const QString &Relative)
   {
@@ -66,8 +58,7 @@ protected:
   }
   TIniFile Ini() const { return TIniFile(SettingsFileName()); }
 
-  QTemporaryDir Home;
-  QByteArray OldHome;
+  TScratchHome Home;
   TDraperonSettings SavedSettings;
   TScriptedMessageService Messages;
   std::unique_ptr<TDraperonProgram> Program;

@@ -89,17 +89,13 @@ TEST_F(ToolsController, HitTestTakesPointsThenLinesBeziersSplinesPolylinesTexts)
     SCOPED_TRACE(c.Name);
     TToolsDocument doc;
     TDrpModelOps model(doc.Document.get());
-    Controller->SetModel(&model);
-    Controller->SetElements(&doc.Plan);
-    Frame.Plan = &doc.Plan;
+    UsePlan(model, doc);
     TModelElement *expected = c.Build(doc);
     Hover(150, 150);
     EXPECT_EQ(Current()->GetHover(), expected);
     // The hand shows over anything found, the tool's cursor elsewhere.
     EXPECT_EQ(Controller->HandCursorShown(), expected != nullptr);
-    Controller->SetModel(&Model);
-    Controller->SetElements(&Doc.Plan);
-    Frame.Plan = &Doc.Plan;
+    UseOwnPlan();
   }
 }
 
@@ -150,9 +146,7 @@ TEST_F(ToolsController, HoverHighlightDrawsEachKindOfElement)
     SCOPED_TRACE(c.Name);
     TToolsDocument doc;
     TDrpModelOps model(doc.Document.get());
-    Controller->SetModel(&model);
-    Controller->SetElements(&doc.Plan);
-    Frame.Plan = &doc.Plan;
+    UsePlan(model, doc);
     TModelElement *element = c.Build(doc);
     Hover(150, 150);
     EXPECT_EQ(Current()->GetHover(), element);
@@ -162,9 +156,7 @@ TEST_F(ToolsController, HoverHighlightDrawsEachKindOfElement)
       EXPECT_GE(HoverShapes()[0].Points.size(), c.MinPoints);
       EXPECT_EQ(HoverShapes()[0].Width, 2);
     }
-    Controller->SetModel(&Model);
-    Controller->SetElements(&Doc.Plan);
-    Frame.Plan = &Doc.Plan;
+    UseOwnPlan();
   }
 }
 
@@ -205,9 +197,7 @@ TEST_F(ToolsController, PressOnElementSelectsAndShiftClickToggles)
     SCOPED_TRACE(c.Name);
     TToolsDocument doc;
     TDrpModelOps model(doc.Document.get());
-    Controller->SetModel(&model);
-    Controller->SetElements(&doc.Plan);
-    Frame.Plan = &doc.Plan;
+    UsePlan(model, doc);
     TModelPoint *a = doc.Point(50, 50), *b = doc.Point(150, 50);
     doc.Plan.ToggleSelection(c.ASelected ? 0 : -1, -1, -1, -1, -1, -1);
     doc.Plan.ToggleSelection(c.BSelected ? 1 : -1, -1, -1, -1, -1, -1);
@@ -219,9 +209,7 @@ TEST_F(ToolsController, PressOnElementSelectsAndShiftClickToggles)
     ExpectAt(b, 150, 50);
     EXPECT_EQ(doc.Plan.GetUndoManager()->GetCount(), undo);
     EXPECT_TRUE(Idle());
-    Controller->SetModel(&Model);
-    Controller->SetElements(&Doc.Plan);
-    Frame.Plan = &Doc.Plan;
+    UseOwnPlan();
   }
 }
 
@@ -473,9 +461,7 @@ TEST_F(ToolsController, UndoRedoDeletePasteAndDocumentChangeEndTheRunningOperati
     SCOPED_TRACE(name);
     auto doc = std::make_unique<TToolsDocument>();
     TDrpModelOps model(doc->Document.get());
-    Controller->SetModel(&model);
-    Controller->SetElements(&doc->Plan);
-    Frame.Plan = &doc->Plan;
+    UsePlan(model, *doc);
     Frame.SetTool(TToolCode::Line);
     Press(50, 50);
     Move(100, 100);
@@ -516,9 +502,7 @@ TEST_F(ToolsController, UndoRedoDeletePasteAndDocumentChangeEndTheRunningOperati
     if (doc) {
       EXPECT_EQ(doc->Plan.GetLines()->GetCount(), 0);
     }
-    Controller->SetModel(&Model);
-    Controller->SetElements(&Doc.Plan);
-    Frame.Plan = &Doc.Plan;
+    UseOwnPlan();
     Frame.SetTool(TToolCode::None);
   }
 }
@@ -556,9 +540,7 @@ TEST_F(ToolsController, APlanFreedUnderTheControllerLeavesNothingBehind)
 {
   auto doc = std::make_unique<TToolsDocument>();
   TDrpModelOps model(doc->Document.get());
-  Controller->SetModel(&model);
-  Controller->SetElements(&doc->Plan);
-  Frame.Plan = &doc->Plan;
+  UsePlan(model, *doc);
   Frame.SetTool(TToolCode::Spline);
   Click(50, 50);
   Click(100, 80);
@@ -566,9 +548,7 @@ TEST_F(ToolsController, APlanFreedUnderTheControllerLeavesNothingBehind)
   doc.reset();
   EXPECT_TRUE(Controller->GetSplineAddOp()->GetNodes().empty());
   EXPECT_TRUE(Idle());
-  Controller->SetModel(&Model);
-  Controller->SetElements(&Doc.Plan);
-  Frame.Plan = &Doc.Plan;
+  UseOwnPlan();
 }
 
 // ---- palette paste ----

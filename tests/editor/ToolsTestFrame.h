@@ -189,6 +189,16 @@ protected:
     Release(X2, Y2);
   }
 
+  // Points the controller and the frame at another document's plan, for a case on a plan of its
+  // own; UseOwnPlan goes back to the fixture's.
+  void UsePlan(TDrpModelOps &AModel, TToolsDocument &ADoc)
+  {
+    Controller->SetModel(&AModel);
+    Controller->SetElements(&ADoc.Plan);
+    Frame.Plan = &ADoc.Plan;
+  }
+  void UseOwnPlan() { UsePlan(Model, Doc); }
+
   TOperationState *Current() const { return Controller->GetCurrent(); }
   bool Idle() const { return Current() == Controller->GetNoneState(); }
   const std::vector<TOverlayShape> &Band() const

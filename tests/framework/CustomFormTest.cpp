@@ -4,6 +4,7 @@
 #include "MessageService.h"
 #include "MsgUtil.h"
 #include "QStringPrinter.h"
+#include "TestSupport.h"
 #include "dm_Translate.h"
 #include "uCustomForm.h"
 #include "uDraperonSettings.h"
@@ -175,8 +176,6 @@ protected:
   void SetUp() override
   {
     ASSERT_TRUE(Dir.isValid());
-    qputenv("DRAPERON_HOME", Dir.path().toLocal8Bit());
-    AppPaths::SetProgramBaseName(QStringLiteral("DraperonD"));
     SavedLanguage = GetDraperonSettings()->Language;
     QFile f(TranslationFileName());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -190,8 +189,6 @@ protected:
   {
     Module.reset();
     GetDraperonSettings()->Language = SavedLanguage;
-    qunsetenv("DRAPERON_HOME");
-    AppPaths::SetProgramBaseName(QString());
   }
 
   void Create(const QString &Language)
@@ -200,7 +197,7 @@ protected:
     Module.reset(TdmTranslate::Create());
   }
 
-  QTemporaryDir Dir;
+  TScratchHome Dir;
   QString SavedLanguage;
   std::unique_ptr<TdmTranslate> Module;
 };

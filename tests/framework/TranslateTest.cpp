@@ -6,6 +6,7 @@
 #include "MessageService.h"
 #include "MsgUtil.h"
 #include "QStringPrinter.h"
+#include "TestSupport.h"
 #include "dm_Translate.h"
 #include "uCustomForm.h"
 #include "uDraperonSettings.h"
@@ -124,16 +125,12 @@ protected:
   void SetUp() override
   {
     ASSERT_TRUE(Dir.isValid());
-    qputenv("DRAPERON_HOME", Dir.path().toLocal8Bit());
-    AppPaths::SetProgramBaseName(QStringLiteral("DraperonD"));
     SavedLanguage = GetDraperonSettings()->Language;
   }
   void TearDown() override
   {
     Module.reset();
     GetDraperonSettings()->Language = SavedLanguage;
-    qunsetenv("DRAPERON_HOME");
-    AppPaths::SetProgramBaseName(QString());
   }
 
   void WriteTable(const QByteArray &Bytes) const
@@ -151,7 +148,7 @@ protected:
     return *Module;
   }
 
-  QTemporaryDir Dir;
+  TScratchHome Dir;
   QString SavedLanguage;
   std::unique_ptr<TdmTranslate> Module;
 };

@@ -4,6 +4,7 @@
 // and report the same errors on the same lines. The lines come from the models the generators and
 // the tests make, from the fuzz corpus, from cases at the edges of the calculator (nesting, powers,
 // signs) and from random lines over small models.
+#include "FormulaKindKeywords.h"
 #include "ModelFileFixture.h"
 #include "TextFormulas.h"
 
@@ -20,7 +21,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -229,26 +232,12 @@ public:
 
   QString Line()
   {
-    static const char *const kinds[] = {"Point",
-                                        "Line",
-                                        "Measure",
-                                        "BezierCurve",
-                                        "BezierPoint",
-                                        "PointOnLine",
-                                        "PointAnglePolu",
-                                        "CrossCircleAndCircle",
-                                        "Cross2Lines",
-                                        "CrossLineAndBezier",
-                                        "CrossCircleAndLine",
-                                        "Len2Points",
-                                        "MiddleOfLine",
-                                        "ParallelLine",
-                                        "PerpendicularLine",
-                                        "PerpendicularPoint",
-                                        "CurveOnLen",
-                                        "Точка",
-                                        "ТочкаПоПрава",
-                                        "Poimt"};
+    // Every kind, then names that are none: Bulgarian words and a misspelling.
+    static const std::vector<const char *> kinds = [] {
+      std::vector<const char *> all(std::begin(FormulaKindKeywords), std::end(FormulaKindKeywords));
+      all.insert(all.end(), {"Точка", "ТочкаПоПрава", "Poimt"});
+      return all;
+    }();
     static const char *const results[] = {"A", "R", "S", "Q", "V", "W", "K", "N", "n", "Gone", "r"};
     QString line = QString::fromUtf8(Pick(results)) + '=' + QString::fromUtf8(Pick(kinds)) + '[';
     const int args = Below(7);
@@ -306,6 +295,7 @@ private:
   }
   int Below(int N) { return int(FRandom() % unsigned(N)); }
   template <size_t N> const char *Pick(const char *const (&Items)[N]) { return Items[Below(int(N))]; }
+  const char *Pick(const std::vector<const char *> &Items) { return Items[size_t(Below(int(Items.size())))]; }
   const char *Pick(std::initializer_list<const char *> Items)
   {
     return Items.begin()[Below(int(Items.size()))];

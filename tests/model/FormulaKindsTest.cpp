@@ -4,6 +4,7 @@
 // result scaled by 1.2: a kind that read base positions, or wrote a size's result into the base,
 // shows at once.
 #include "FormulaFixture.h"
+#include "FormulaKindKeywords.h"
 
 #include <array>
 #include <cmath>
@@ -139,28 +140,12 @@ TEST(FormulaKinds, EachKindAtTheBaseAndAtASize)
 TEST(FormulaKinds, EveryKindIsRegisteredInOrder)
 {
   TFormulaDocument doc;
-  const char *order[] = {"Point",
-                         "Line",
-                         "Measure",
-                         "BezierCurve",
-                         "BezierPoint",
-                         "PointOnLine",
-                         "PointAnglePolu",
-                         "CrossCircleAndCircle",
-                         "Cross2Lines",
-                         "CrossLineAndBezier",
-                         "CrossCircleAndLine",
-                         "Len2Points",
-                         "MiddleOfLine",
-                         "ParallelLine",
-                         "PerpendicularLine",
-                         "PerpendicularPoint",
-                         "CurveOnLen"};
   ASSERT_EQ(doc.Formulas->KindCount(), 17);
   for (int i = 0; i < 17; ++i) {
-    EXPECT_TRUE(doc.Formulas->Kind(i)->Matches(QString::fromLatin1(order[i]))) << order[i];
+    const QString keyword = QString::fromLatin1(FormulaKindKeywords[i]);
+    EXPECT_TRUE(doc.Formulas->Kind(i)->Matches(keyword)) << FormulaKindKeywords[i];
     // Keywords are case-sensitive.
-    EXPECT_FALSE(doc.Formulas->Kind(i)->Matches(QString::fromLatin1(order[i]).toLower())) << order[i];
+    EXPECT_FALSE(doc.Formulas->Kind(i)->Matches(keyword.toLower())) << FormulaKindKeywords[i];
   }
 }
 

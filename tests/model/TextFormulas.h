@@ -11,7 +11,6 @@ class TModelCurve;
 class TModelLine;
 class TModelMeasure;
 class TModelPoint;
-struct TCurveSlot;
 
 class TTextFormulas : public TFormulas {
 public:

@@ -14,18 +14,28 @@ namespace {
 
 using Pixels = std::vector<std::tuple<int, int>>;
 
+struct TLineEnds {
+  int X1, Y1, X2, Y2;
+};
+
+// The N-th random line with ends from Low to High: every third mostly level, every third mostly
+// upright (within Slant), where runs are long.
+TLineEnds RandomLine(std::mt19937 &Random, int N, int Low, int High, int Slant)
+{
+  std::uniform_int_distribution<int> coordinate(Low, High), small(-Slant, Slant);
+  TLineEnds line{coordinate(Random), coordinate(Random), coordinate(Random), coordinate(Random)};
+  if (N % 3 == 1)
+    line.Y2 = line.Y1 + small(Random);
+  if (N % 3 == 2)
+    line.X2 = line.X1 + small(Random);
+  return line;
+}
+
 TEST(PaintPathLines, RunsVisitTheWalkedPixelsOfEveryStretch)
 {
   std::mt19937 random(5);
-  std::uniform_int_distribution<int> coordinate(-400, 400), small(-3, 3);
   for (int n = 0; n < 3000; ++n) {
-    // Mostly level and mostly upright lines too, where runs are long.
-    const int x1 = coordinate(random), y1 = coordinate(random);
-    int x2 = coordinate(random), y2 = coordinate(random);
-    if (n % 3 == 1)
-      y2 = y1 + small(random);
-    if (n % 3 == 2)
-      x2 = x1 + small(random);
+    const auto [x1, y1, x2, y2] = RandomLine(random, n, -400, 400, 3);
     const TLineDDA line(x1, y1, x2, y2);
     Pixels walked, run;
     // A stretch from anywhere in the line (as a clipped line starts) to anywhere after it.
@@ -51,17 +61,11 @@ TEST(PaintPathLines, RunsVisitTheWalkedPixelsOfEveryStretch)
 TEST(PaintPathLines, CanvasLinesAreTheWalkedPixels)
 {
   std::mt19937 random(9);
-  std::uniform_int_distribution<int> coordinate(-40, 240), small(-4, 4);
   TBitmap drawn(200, 150), expected(200, 150);
   TCanvas *canvas = drawn.GetCanvas();
   canvas->GetPen()->SetColor(clNavy);
   for (int n = 0; n < 1500; ++n) {
-    const int x1 = coordinate(random), y1 = coordinate(random);
-    int x2 = coordinate(random), y2 = coordinate(random);
-    if (n % 3 == 1)
-      y2 = y1 + small(random);
-    if (n % 3 == 2)
-      x2 = x1 + small(random);
+    const auto [x1, y1, x2, y2] = RandomLine(random, n, -40, 240, 4);
     const bool clipped = n % 2 == 0;
     const TRect clip{30, 20, 170, 120};
     if (clipped)

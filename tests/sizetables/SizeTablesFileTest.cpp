@@ -210,6 +210,10 @@ TEST_F(CatalogueFile, DamagedFilesEndInAnError)
     const char *what;
     QByteArray bytes;
   };
+  // A catalogue of no measures and one table of one size, up to its row's value count.
+  const auto OneValueRow = [] {
+    return TCatalogueBytes().Int(0).Int(0).Int(1).Str("").Str("").Int(1).Str("1").Int(1).Str("");
+  };
   const QByteArray nanBytes = QByteArray::fromHex("0000000000000040ff7f");
   const QByteArray unnormal = QByteArray::fromHex("0000000000000040ff3f");
   const Case cases[] = {
@@ -219,44 +223,9 @@ TEST_F(CatalogueFile, DamagedFilesEndInAnError)
       {"measure count past the end", TCatalogueBytes().Int(0).Int(0x7FFFFFFF).Str("").Str("").Str("").Data()},
       {"table count past the end",
        TCatalogueBytes().Int(0).Int(0).Int(1000).Str("").Str("").Int(0).Int(0).Data()},
-      {"value count past the end", TCatalogueBytes()
-                                       .Int(0)
-                                       .Int(0)
-                                       .Int(1)
-                                       .Str("")
-                                       .Str("")
-                                       .Int(1)
-                                       .Str("1")
-                                       .Int(1)
-                                       .Str("")
-                                       .Int(100000000)
-                                       .Data()},
-      {"NaN value", TCatalogueBytes()
-                        .Int(0)
-                        .Int(0)
-                        .Int(1)
-                        .Str("")
-                        .Str("")
-                        .Int(1)
-                        .Str("1")
-                        .Int(1)
-                        .Str("")
-                        .Int(1)
-                        .Raw(nanBytes)
-                        .Data()},
-      {"unnormal value", TCatalogueBytes()
-                             .Int(0)
-                             .Int(0)
-                             .Int(1)
-                             .Str("")
-                             .Str("")
-                             .Int(1)
-                             .Str("1")
-                             .Int(1)
-                             .Str("")
-                             .Int(1)
-                             .Raw(unnormal)
-                             .Data()},
+      {"value count past the end", OneValueRow().Int(100000000).Data()},
+      {"NaN value", OneValueRow().Int(1).Raw(nanBytes).Data()},
+      {"unnormal value", OneValueRow().Int(1).Raw(unnormal).Data()},
       {"bytes after the last table", TCatalogueBytes().Int(0).Int(0).Int(0).Str("Т").Data()},
   };
   for (const Case &c : cases) {

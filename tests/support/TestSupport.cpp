@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "AppPaths.h"
 #include "AtomicSave.h"
 
 #include <linux/capability.h>
@@ -17,6 +18,22 @@ QString TestArtefactPath(const QString &FileName)
   const QString dir = QStringLiteral(DRP_TEST_OUTPUT);
   QDir().mkpath(dir);
   return dir + "/" + FileName;
+}
+
+TScratchHome::TScratchHome(const QString &Program)
+    : FOldHome(qgetenv("DRAPERON_HOME")), FHadHome(qEnvironmentVariableIsSet("DRAPERON_HOME"))
+{
+  qputenv("DRAPERON_HOME", path().toUtf8());
+  AppPaths::SetProgramBaseName(Program);
+}
+
+TScratchHome::~TScratchHome()
+{
+  AppPaths::SetProgramBaseName(QString());
+  if (FHadHome)
+    qputenv("DRAPERON_HOME", FOldHome);
+  else
+    qunsetenv("DRAPERON_HOME");
 }
 
 namespace {

@@ -9,6 +9,20 @@
 // Where tests keep artefacts meant for a person to look at (widget grabs as PNG).
 QString TestArtefactPath(const QString &FileName);
 
+// While it lives, the program named Program finds and writes the files it keeps beside itself in
+// this temporary folder (DRAPERON_HOME); after, the environment is put back and no name is set.
+class TScratchHome : public QTemporaryDir {
+public:
+  explicit TScratchHome(const QString &Program = QStringLiteral("DraperonD"));
+  ~TScratchHome();
+  TScratchHome(const TScratchHome &) = delete;
+  TScratchHome &operator=(const TScratchHome &) = delete;
+
+private:
+  QByteArray FOldHome;
+  bool FHadHome;
+};
+
 // While it lives, nothing can be created in or renamed into Folder: the folder is made read-only
 // and, when the tests run as root, this thread gives up its right to override file permissions.
 class TUnwritableFolder {
