@@ -113,6 +113,12 @@ void BM_NameOneLineIn10000(benchmark::State &State)
 }
 BENCHMARK(BM_NameOneLineIn10000)->Arg(0)->Arg(1)->Arg(100)->Unit(benchmark::kMicrosecond);
 
+// The list sizes a point is named in: each doubling must cost no more than twice the time.
+void OverPointCounts(benchmark::internal::Benchmark *B)
+{
+  B->ArgName("points")->Arg(5000)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMicrosecond);
+}
+
 void BM_NameOnePoint(benchmark::State &State)
 {
   auto points = NamedPoints(nullptr, int(State.range(0)));
@@ -122,13 +128,7 @@ void BM_NameOnePoint(benchmark::State &State)
     points->Delete(points->GetCount() - 1);
   }
 }
-BENCHMARK(BM_NameOnePoint)
-    ->ArgName("points")
-    ->Arg(5000)
-    ->Arg(10000)
-    ->Arg(20000)
-    ->Arg(40000)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NameOnePoint)->Apply(OverPointCounts);
 
 void BM_NameFirstPointAfterLoad(benchmark::State &State)
 {
@@ -144,12 +144,6 @@ void BM_NameFirstPointAfterLoad(benchmark::State &State)
     State.ResumeTiming();
   }
 }
-BENCHMARK(BM_NameFirstPointAfterLoad)
-    ->ArgName("points")
-    ->Arg(5000)
-    ->Arg(10000)
-    ->Arg(20000)
-    ->Arg(40000)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NameFirstPointAfterLoad)->Apply(OverPointCounts);
 
 } // namespace

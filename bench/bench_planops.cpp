@@ -2,22 +2,17 @@
 // Editing a selection of 5,000 elements on a plan graded in 10 sizes: 2,500 points with 1,250
 // lines and 1,250 polylines of four vertices hanging on them, all selected. Move (record, move, undo),
 // rotate (with its undo step, then undo) and mirror (5,000 new elements, then undo).
+#include "ModelBenchSupport.h"
 #include "plan/PlanOperations.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-class TBenchDocument : public IPlanDocument {
+class TSelectionDocument : public TBenchDocument {
 public:
-  TModelSizeList Sizes;
-  TModelPlan Plan{this};
-
-  TBenchDocument()
+  TSelectionDocument() : TBenchDocument(10)
   {
-    Sizes.AddEntryHolder(&Plan);
-    for (int i = 0; i < 10; ++i)
-      Sizes.AddSize(QString::number(36 + 2 * i));
     Plan.SetLoading(true);
     for (int i = 0; i < 2500; ++i)
       Plan.GetPoints()->AddPoint(TModelPoint(10 + i % 50 * 4, 10 + i / 50 * 4));
@@ -39,21 +34,12 @@ public:
       Plan.GetPoints()->GetPoint(i)->SetSelected(true);
     Plan.UnlockSelectionNotify();
   }
-  ~TBenchDocument() { Sizes.RemoveEntryHolder(&Plan); }
-
-  Extended GetMargin() const override { return 2; }
-  int GetSelectedColor() const override { return 255; }
-  bool GetAutoCalculate() const override { return false; }
-  TModelSizeList *GetSizes() const override { return const_cast<TModelSizeList *>(&Sizes); }
-  void PlanChanged() override {}
-  void RemoveFromParts(TModelElement *) override {}
-  std::vector<TObject *> PartsContaining(const TModelElement *) const override { return {}; }
-  void AddToPart(TObject *, TModelElement *) override {}
+  ~TSelectionDocument() { Sizes.RemoveEntryHolder(&Plan); }
 };
 
 void BM_MoveSelectionWithUndo(benchmark::State &State)
 {
-  TBenchDocument doc;
+  TSelectionDocument doc;
   for (auto _ : State) {
     RecordMoveUndo(doc.Plan, ExtPoint2D(0, 0));
     MoveSelection(doc.Plan, 1.5L, 0.5L);
@@ -65,7 +51,7 @@ BENCHMARK(BM_MoveSelectionWithUndo)->Unit(benchmark::kMillisecond);
 
 void BM_RotateSelectionWithUndo(benchmark::State &State)
 {
-  TBenchDocument doc;
+  TSelectionDocument doc;
   for (auto _ : State) {
     RotateSelection(doc.Plan, ExtPoint2D(100, 100), 30);
     doc.Plan.Undo();
@@ -76,7 +62,7 @@ BENCHMARK(BM_RotateSelectionWithUndo)->Unit(benchmark::kMillisecond);
 
 void BM_MirrorSelectionWithUndo(benchmark::State &State)
 {
-  TBenchDocument doc;
+  TSelectionDocument doc;
   TModelPoint *a = doc.Plan.GetPoints()->AddPoint(TModelPoint(250, 0));
   TModelPoint *b = doc.Plan.GetPoints()->AddPoint(TModelPoint(250, 300));
   doc.Plan.GetUndoManager()->Clear();

@@ -76,25 +76,34 @@ template <typename T> void SetAndNotify(T &Field, const T &Value, const std::fun
 }
 } // namespace
 
+void TTextLookItem::AssignLook(const TTextLookItem &Source)
+{
+  FCaption = Source.FCaption;
+  FCustomColor = Source.FCustomColor;
+  FColor = Source.FColor;
+  FCustomStyle = Source.FCustomStyle;
+  FStyle = Source.FStyle;
+}
+
 void TWordList::Changed()
 {
   if (auto *lists = static_cast<TWordLists *>(GetCollection()))
     lists->Update(this);
 }
 
-void TWordList::SetCustomColor(bool Value)
+void TTextLookItem::SetCustomColor(bool Value)
 {
   SetAndNotify(FCustomColor, Value, [this] { Changed(); });
 }
-void TWordList::SetColor(TColor Value)
+void TTextLookItem::SetColor(TColor Value)
 {
   SetAndNotify(FColor, Value, [this] { Changed(); });
 }
-void TWordList::SetCustomStyle(bool Value)
+void TTextLookItem::SetCustomStyle(bool Value)
 {
   SetAndNotify(FCustomStyle, Value, [this] { Changed(); });
 }
-void TWordList::SetStyle(TFontStyles Value)
+void TTextLookItem::SetStyle(TFontStyles Value)
 {
   SetAndNotify(FStyle, Value, [this] { Changed(); });
 }
@@ -154,11 +163,7 @@ bool TWordList::Contains(const QString &Word) const
 
 void TWordList::Assign(const TWordList &Source)
 {
-  FCaption = Source.FCaption;
-  FCustomColor = Source.FCustomColor;
-  FColor = Source.FColor;
-  FCustomStyle = Source.FCustomStyle;
-  FStyle = Source.FStyle;
+  AssignLook(Source);
   FCaseSensitive = Source.FCaseSensitive;
   FWords = Source.FWords;
   FUpperWords = Source.FUpperWords;
@@ -209,22 +214,6 @@ void TCustomStyle::Changed()
     styles->Update(this);
 }
 
-void TCustomStyle::SetCustomColor(bool Value)
-{
-  SetAndNotify(FCustomColor, Value, [this] { Changed(); });
-}
-void TCustomStyle::SetColor(TColor Value)
-{
-  SetAndNotify(FColor, Value, [this] { Changed(); });
-}
-void TCustomStyle::SetCustomStyle(bool Value)
-{
-  SetAndNotify(FCustomStyle, Value, [this] { Changed(); });
-}
-void TCustomStyle::SetStyle(TFontStyles Value)
-{
-  SetAndNotify(FStyle, Value, [this] { Changed(); });
-}
 void TCustomStyle::SetBeginText(const QString &Value)
 {
   SetAndNotify(FBeginText, Value, [this] { Changed(); });
@@ -252,11 +241,7 @@ void TCustomStyle::SetDontSwitchToIndex2(int Value)
 
 void TCustomStyle::Assign(const TCustomStyle &Source)
 {
-  FCaption = Source.FCaption;
-  FCustomColor = Source.FCustomColor;
-  FColor = Source.FColor;
-  FCustomStyle = Source.FCustomStyle;
-  FStyle = Source.FStyle;
+  AssignLook(Source);
   FBeginText = Source.FBeginText;
   FEndText = Source.FEndText;
   FIgnoreChar = Source.FIgnoreChar;

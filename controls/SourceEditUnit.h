@@ -26,7 +26,9 @@ class TSyntaxColoring;
 // The font with exactly these styles.
 QFont FontWithStyles(QFont Font, TFontStyles Styles);
 
-class TWordList : public TContainerItem {
+// What a word list and a custom style share: a caption, and the colour and font style their text
+// takes where the custom flags are on. A change of any of these tells the item's collection.
+class TTextLookItem : public TContainerItem {
 public:
   const QString &GetCaption() const { return FCaption; }
   void SetCaption(const QString &Value) { FCaption = Value; }
@@ -38,6 +40,24 @@ public:
   void SetCustomStyle(bool Value);
   TFontStyles GetStyle() const { return FStyle; }
   void SetStyle(TFontStyles Value);
+
+protected:
+  explicit TTextLookItem(TColor DefaultColor) : FColor(DefaultColor) {}
+  // Takes Source's caption, flags, colour and style, without telling anyone.
+  void AssignLook(const TTextLookItem &Source);
+  virtual void Changed() = 0;
+
+private:
+  QString FCaption;
+  bool FCustomColor = true;
+  TColor FColor;
+  bool FCustomStyle = false;
+  TFontStyles FStyle;
+};
+
+class TWordList : public TTextLookItem {
+public:
+  TWordList() : TTextLookItem(clBlue) {}
   bool GetCaseSensitive() const { return FCaseSensitive; }
   void SetCaseSensitive(bool Value);
   // Kept sorted, without repeats.
@@ -49,14 +69,9 @@ public:
   void Assign(const TWordList &Source);
 
 private:
-  void Changed();
+  void Changed() override;
   void UpdateUpperWords();
 
-  QString FCaption;
-  bool FCustomColor = true;
-  TColor FColor = clBlue;
-  bool FCustomStyle = false;
-  TFontStyles FStyle;
   bool FCaseSensitive = true;
   QStringList FWords;
   QStringList FUpperWords; // may repeat: "p1" and "P1" are two words
@@ -80,18 +95,9 @@ private:
   TSyntaxColoring *FColoring;
 };
 
-class TCustomStyle : public TContainerItem {
+class TCustomStyle : public TTextLookItem {
 public:
-  const QString &GetCaption() const { return FCaption; }
-  void SetCaption(const QString &Value) { FCaption = Value; }
-  bool GetCustomColor() const { return FCustomColor; }
-  void SetCustomColor(bool Value);
-  TColor GetColor() const { return FColor; }
-  void SetColor(TColor Value);
-  bool GetCustomStyle() const { return FCustomStyle; }
-  void SetCustomStyle(bool Value);
-  TFontStyles GetStyle() const { return FStyle; }
-  void SetStyle(TFontStyles Value);
+  TCustomStyle() : TTextLookItem(clGray) {}
   const QString &GetBeginText() const { return FBeginText; }
   void SetBeginText(const QString &Value);
   const QString &GetEndText() const { return FEndText; }
@@ -109,13 +115,8 @@ public:
   void Assign(const TCustomStyle &Source);
 
 private:
-  void Changed();
+  void Changed() override;
 
-  QString FCaption;
-  bool FCustomColor = true;
-  TColor FColor = clGray;
-  bool FCustomStyle = false;
-  TFontStyles FStyle;
   QString FBeginText;
   QString FEndText;
   QChar FIgnoreChar;

@@ -70,6 +70,12 @@ TModelPoint *TStateAddOp::TakeOrAddPoint(TExtPoint2D Pos, bool &IsNew)
   return point;
 }
 
+TModelPoint *TStateAddOp::TakeOrAddPressedPoint(TExtPoint2D Pos, bool &IsNew)
+{
+  TUndoGroup group(*Plan()->GetUndoManager());
+  return TakeOrAddPoint(Pos, IsNew);
+}
+
 void TStateAddOp::ContinueAfter(const TToolMouse &M)
 {
   const TDraperonSettings &s = Settings();
@@ -197,10 +203,7 @@ void TStateStrokeAddOp::MouseDown(const TToolMouse &M)
   }
   MakeCurrent();
   bool isNew = false;
-  {
-    TUndoGroup group(*Plan()->GetUndoManager());
-    FStart = TakeOrAddPoint(M.Pos(), isNew);
-  }
+  FStart = TakeOrAddPressedPoint(M.Pos(), isNew);
   if (!FStart) {
     ReturnToIdle();
     return;
@@ -469,10 +472,7 @@ void TStateBezierAddOp::MouseDown(const TToolMouse &M)
   switch (FStep) {
   case -1: {
     bool isNew = false;
-    {
-      TUndoGroup group(*Plan()->GetUndoManager());
-      FStart = TakeOrAddPoint(M.Pos(), isNew);
-    }
+    FStart = TakeOrAddPressedPoint(M.Pos(), isNew);
     if (!FStart) {
       ReturnToIdle();
       return;
@@ -597,11 +597,7 @@ void TStateSplineAddOp::MouseDown(const TToolMouse &M)
   if (hit && std::find(FNodes.begin(), FNodes.end(), hit) != FNodes.end())
     return;
   bool isNew = false;
-  TModelPoint *node = nullptr;
-  {
-    TUndoGroup group(*Plan()->GetUndoManager());
-    node = TakeOrAddPoint(M.Pos(), isNew);
-  }
+  TModelPoint *node = TakeOrAddPressedPoint(M.Pos(), isNew);
   if (!node) {
     if (FNodes.empty())
       ReturnToIdle();

@@ -28,6 +28,9 @@ protected:
   // polyline under it or joins the spline under it. IsNew tells which; nullptr when the
   // controller may add nothing.
   TModelPoint *TakeOrAddPoint(TExtPoint2D Pos, bool &IsNew);
+  // TakeOrAddPoint at a press that starts an element or adds a node: a point made is an undo step
+  // of its own.
+  TModelPoint *TakeOrAddPressedPoint(TExtPoint2D Pos, bool &IsNew);
   // After a finished element: the arrow tool without KeepLastOperation; with both settings the
   // state's own press again at M, starting the next element there.
   void ContinueAfter(const TToolMouse &M);

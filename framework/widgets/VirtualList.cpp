@@ -132,13 +132,8 @@ void TVirtualListView::EndEditNode()
 
 void TVirtualListView::keyPressEvent(QKeyEvent *Event)
 {
-  int key = Event->key();
-  if (OnKeyDown) {
-    OnKeyDown(key, Event->modifiers());
-    if (key == 0) {
-      Event->accept();
-      return;
-    }
-  }
+  int key = 0;
+  if (HookTakesKey(OnKeyDown, Event, key))
+    return;
   QListView::keyPressEvent(Event);
 }

@@ -11,6 +11,8 @@
 // key hook.
 #pragma once
 
+#include "KeyHook.h"
+
 #include <QAbstractListModel>
 #include <QListView>
 
@@ -75,7 +77,7 @@ public:
   bool IsEditing() const { return state() == QAbstractItemView::EditingState; }
 
   // Called first for every key the list gets (not its editor's); setting Key to 0 consumes it.
-  std::function<void(int &Key, Qt::KeyboardModifiers Shift)> OnKeyDown;
+  TKeyDownHook OnKeyDown;
 
 protected:
   void keyPressEvent(QKeyEvent *Event) override;

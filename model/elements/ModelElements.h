@@ -21,6 +21,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <set>
@@ -43,6 +44,13 @@ enum TElementType : uint8_t {
   etText = 6,
   etNotch = 7,
 };
+
+// Of lists kept one per element type in type order (points, lines, polylines, Bezier curves,
+// splines, texts), the one of Type; nullptr for any other type.
+template <class TList> TList *PickListOfType(int Type, std::initializer_list<TList *> Lists)
+{
+  return Type >= etPoint && Type <= etText ? Lists.begin()[Type - etPoint] : nullptr;
+}
 
 // A stored byte (its low 7 bits) as a type code; above 7 raises "Invalid element type!".
 TElementType ElementTypeFromByte(uint8_t Value);

@@ -18,6 +18,13 @@
 #include <memory>
 #include <vector>
 
+// Asks the processor ahead of time for where slot Index of Items is; nothing past the end.
+template <class T> void PrefetchSlotOf(const std::vector<T> &Items, int Index)
+{
+  if (size_t(Index) < Items.size())
+    __builtin_prefetch(Items.data() + Index);
+}
+
 class TPersistentSubject;
 class IModelSubject;
 
@@ -149,11 +156,7 @@ public:
   virtual void Move(int CurIndex, int NewIndex);
   virtual int IndexOf(const TModelObject *Obj) const;
   // Asks the processor ahead of time for where the item at Index is.
-  void PrefetchSlot(int Index) const
-  {
-    if (size_t(Index) < FItems.size())
-      __builtin_prefetch(FItems.data() + Index);
-  }
+  void PrefetchSlot(int Index) const { PrefetchSlotOf(FItems, Index); }
 
 protected:
   // Takes the item out without freeing it or notifying; for descendants' bookkeeping.
@@ -210,11 +213,7 @@ public:
   virtual void Move(int CurIndex, int NewIndex);
   virtual int IndexOf(const TModelObject *Obj) const;
   // Asks the processor ahead of time for where the item at Index is.
-  void PrefetchSlot(int Index) const
-  {
-    if (size_t(Index) < FItems.size())
-      __builtin_prefetch(FItems.data() + Index);
-  }
+  void PrefetchSlot(int Index) const { PrefetchSlotOf(FItems, Index); }
 
 protected:
   // Takes the item out without freeing it or marking the list, so a descendant can tell its

@@ -86,22 +86,8 @@ TCustomPartElementList::~TCustomPartElementList()
 TCustomElementList *TCustomPartElementList::SubList(int Type) const
 {
   auto *self = const_cast<TCustomPartElementList *>(this);
-  switch (Type) {
-  case etPoint:
-    return &self->Points;
-  case etLine:
-    return &self->Lines;
-  case etPolyline:
-    return &self->Polylines;
-  case etBezier:
-    return &self->Beziers;
-  case etSpline:
-    return &self->Splines;
-  case etText:
-    return &self->Texts;
-  default:
-    return nullptr;
-  }
+  return PickListOfType<TCustomElementList>(
+      Type, {&self->Points, &self->Lines, &self->Polylines, &self->Beziers, &self->Splines, &self->Texts});
 }
 
 bool TCustomPartElementList::ContainsElement(const TModelElement *Element) const

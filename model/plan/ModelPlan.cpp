@@ -311,22 +311,8 @@ void TModelPlan::SetFormulas(std::unique_ptr<TPlanFormulaSet> AFormulas)
 
 TModelElementList *TModelPlan::ListOfType(int Type) const
 {
-  switch (Type) {
-  case etPoint:
-    return FPoints.get();
-  case etLine:
-    return FLines.get();
-  case etPolyline:
-    return FPolylines.get();
-  case etBezier:
-    return FBeziers.get();
-  case etSpline:
-    return FSplines.get();
-  case etText:
-    return FTexts.get();
-  default:
-    return nullptr;
-  }
+  return PickListOfType<TModelElementList>(
+      Type, {FPoints.get(), FLines.get(), FPolylines.get(), FBeziers.get(), FSplines.get(), FTexts.get()});
 }
 
 bool TModelPlan::GetModified() const

@@ -406,14 +406,9 @@ void TDBGrid::currentChanged(const QModelIndex &Current, const QModelIndex &Prev
 
 void TDBGrid::keyPressEvent(QKeyEvent *Event)
 {
-  int key = Event->key();
-  if (OnKeyDown) {
-    OnKeyDown(key, Event->modifiers());
-    if (key == 0) {
-      Event->accept();
-      return;
-    }
-  }
+  int key = 0;
+  if (HookTakesKey(OnKeyDown, Event, key))
+    return;
   TDataSet *ds = DataSet();
   if (CanEdit() && Event->modifiers() == Qt::NoModifier) {
     const bool editing = ds->GetState() == dsEdit || ds->GetState() == dsInsert;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "Dataset.h"
+#include "KeyHook.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -119,7 +120,7 @@ public:
   TField *GetSelectedField() const;
 
   // Called first for every key; setting Key to 0 consumes it.
-  std::function<void(int &Key, Qt::KeyboardModifiers Shift)> OnKeyDown;
+  TKeyDownHook OnKeyDown;
   // Where errors are shown; unassigned, the message service shows them as error boxes.
   std::function<void(const QString &Message)> OnError;
 

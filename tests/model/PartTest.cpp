@@ -68,21 +68,8 @@ struct TPartsDoc : TElementFixture, IPartsDocument {
   TModelElementList *GetPlanList(int Type) const override
   {
     auto *self = const_cast<TPartsDoc *>(this);
-    switch (Type) {
-    case etPoint:
-      return &self->Points;
-    case etLine:
-      return &self->Lines;
-    case etPolyline:
-      return &self->Polylines;
-    case etBezier:
-      return &self->Beziers;
-    case etSpline:
-      return &self->Splines;
-    case etText:
-      return &self->Texts;
-    }
-    return nullptr;
+    return PickListOfType<TModelElementList>(
+        Type, {&self->Points, &self->Lines, &self->Polylines, &self->Beziers, &self->Splines, &self->Texts});
   }
 
   TModelLine *Line(TModelPoint *A, TModelPoint *B)

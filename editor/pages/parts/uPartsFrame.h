@@ -65,7 +65,8 @@ private:
 class TfamParts : public TfamEditor,
                   public IPartElementFrame,
                   public IModelObserver,
-                  public THostedPage<IPartsPageHost> {
+                  public THostedPage<IPartsPageHost>,
+                  public TDrawToolButtons {
 public:
   explicit TfamParts(QWidget *Parent = nullptr);
   ~TfamParts() override;
@@ -132,16 +133,6 @@ public:
   TfamPartElementLists *famPartElements;
   TLwViewPort2D *waParts;
   QToolBar *tbParts;
-  QToolButton *tbNone;
-  QToolButton *tbPoint;
-  QToolButton *tbLine;
-  QToolButton *tbCurve;
-  QToolButton *tbSplineCurve;
-  QToolButton *tbPolyLine;
-  QToolButton *tbRect;
-  QToolButton *tbText;
-  QToolButton *tbZoomIn;
-  QToolButton *tbZoomOut;
   QToolButton *tbMove;
   QToolButton *tbNotch;
   TStrConst *strConst;

@@ -83,7 +83,10 @@ public:
   virtual void ShowFormulaReport(const QString &) {}
 };
 
-class TfamElements : public TfamEditor, public IElementFrame, public THostedPage<IPlanPageHost> {
+class TfamElements : public TfamEditor,
+                     public IElementFrame,
+                     public THostedPage<IPlanPageHost>,
+                     public TDrawToolButtons {
   Q_OBJECT
 
 public:
@@ -92,16 +95,6 @@ public:
 
   // ---- components ----
   QToolBar *tbTools;
-  QToolButton *tbNone;
-  QToolButton *tbPoint;
-  QToolButton *tbLine;
-  QToolButton *tbCurve;
-  QToolButton *tbSplineCurve;
-  QToolButton *tbPolyLine;
-  QToolButton *tbRect;
-  QToolButton *tbText;
-  QToolButton *tbZoomIn;
-  QToolButton *tbZoomOut;
   TLwViewPort2D *WorkArea;
   TLwViewPortRuler *vprTop;
   TLwViewPortRuler *vprLeft;
