@@ -24,7 +24,10 @@
 namespace {
 std::atomic<bool> Counting{false};
 std::atomic<long> Allocations{0};
+} // namespace
 
+#if DRP_OWN_MALLOC
+namespace {
 void Count()
 {
   if (Counting.load(std::memory_order_relaxed))
@@ -32,7 +35,6 @@ void Count()
 }
 } // namespace
 
-#if DRP_OWN_MALLOC
 // glibc's allocator under its own names: every allocation is counted, then done as ever.
 extern "C" {
 void *__libc_malloc(size_t);
