@@ -13,6 +13,7 @@
 #include "dm_Translate.h"
 #include "elements/ModelCurves.h"
 #include "elements/ModelTexts.h"
+#include "mainwindow/uSelectLanguageForm.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -41,7 +42,8 @@ protected:
     W.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&W));
   }
-  // The shipped translation table in the program folder, and the language chosen.
+  // The shipped translation table in the program folder, and the language chosen, with the message
+  // boxes' captions in it as the start-up leaves them.
   void ChooseLanguage(const char *Code)
   {
     QFile::remove(Home.filePath(QStringLiteral("DraperonD.cds")));
@@ -50,6 +52,7 @@ protected:
     GetDraperonSettings()->Language = QString::fromLatin1(Code);
     Module.reset(TdmTranslate::Create());
     ASSERT_TRUE(Module->GetTable().GetActive());
+    Module->ApplyResourceStrings();
   }
   std::unique_ptr<TdmTranslate> Module;
 };
@@ -362,6 +365,66 @@ TEST_F(MainWindowUse, TextsFilledAfterAFormIsMadeFollowTheChosenLanguage)
     Window.reset();
     Module.reset();
   }
+}
+
+// A short message leaves a message box, or a small dialog, narrower than its title: the window
+// manager then cuts the title in the middle. Each is at least as wide as its whole title, which the
+// platform writes with the program's name after it.
+TEST_F(MainWindowUse, MessageBoxesAndSmallDialogsAreAsWideAsTheirWholeTitle)
+{
+  const QString program = QGuiApplication::applicationDisplayName();
+  QGuiApplication::setApplicationDisplayName(QStringLiteral("Draperon Designer 2"));
+  QFont bold = QApplication::font();
+  bold.setBold(true);
+  struct TShow {
+    QString Title;
+    int Width = 0;
+  };
+  // The dialog that Body opens, as it is shown; then closed.
+  const auto shown = [&](const std::function<void()> &Body) {
+    TShow seen;
+    QObject lookingOnlyDuringThisCall;
+    QTimer::singleShot(0, &lookingOnlyDuringThisCall, [&] {
+      if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+        seen = {dialog->windowTitle(), dialog->width()};
+        dialog->reject();
+      }
+    });
+    Body();
+    return seen;
+  };
+  // The title text in the bar's bold font, and room for the icon and the window buttons.
+  const auto needed = [&](const QString &Title) {
+    return QFontMetrics(bold).horizontalAdvance(Title + QStringLiteral(" \u2014 Draperon Designer 2")) + 60;
+  };
+  struct TCase {
+    const char *Language;
+    QLocale::Language Locale;
+    const char *ErrorTitle;
+    const char *LanguageTitle;
+  };
+  // English last: Qt's own texts are left in English for the tests that follow.
+  const TCase cases[] = {{"Bg", QLocale::Bulgarian, "Грешка", "Избор на език"},
+                         {"De", QLocale::German, "Fehler", "Sprache wellen"},
+                         {"En", QLocale::English, "Error", "Select language"}};
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Language);
+    ChooseLanguage(c.Language);
+    Make();
+    OpenPattern();
+    TMessageService *scripted = SetMessageService(nullptr);
+    // Nothing selected: a one-line error.
+    const TShow error = shown([&] { Plan().aAddToPalete->trigger(); });
+    const TShow language = shown([&] { SelectLanguageAtFirstRun(QLocale(c.Locale)); });
+    SetMessageService(scripted);
+    EXPECT_EQ(error.Title, QString::fromUtf8(c.ErrorTitle));
+    EXPECT_GE(error.Width, needed(error.Title));
+    EXPECT_EQ(language.Title, QString::fromUtf8(c.LanguageTitle));
+    EXPECT_GE(language.Width, needed(language.Title));
+    Window.reset();
+    Module.reset();
+  }
+  QGuiApplication::setApplicationDisplayName(program);
 }
 
 } // namespace
