@@ -13,6 +13,7 @@
 #include "dm_Translate.h"
 #include "elements/ModelCurves.h"
 #include "elements/ModelTexts.h"
+#include "mainwindow/uMainFormPrint.h"
 #include "mainwindow/uSelectLanguageForm.h"
 
 #include <QAbstractItemView>
@@ -21,7 +22,9 @@
 #include <QEnterEvent>
 #include <QFileDialog>
 #include <QMenu>
+#include <QPrinter>
 #include <QPrinterInfo>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QToolBar>
 #include <QWheelEvent>
@@ -425,6 +428,70 @@ TEST_F(MainWindowUse, MessageBoxesAndSmallDialogsAreAsWideAsTheirWholeTitle)
     Module.reset();
   }
   QGuiApplication::setApplicationDisplayName(program);
+}
+
+// What stops an export or a print into a file is told in the chosen language, naming the file;
+// the system's own reason follows as it came.
+TEST_F(MainWindowUse, ExportAndPrintErrorsNameTheFileInTheChosenLanguage)
+{
+  struct TCase {
+    const char *Language;
+    const char *CannotWrite;
+    const char *TooLarge;
+    const char *TooManyPages; // a pattern
+  };
+  // The export's picture is at 1:5 and the print at 1:1 by default; pages are counted by the paper.
+  const TCase cases[] = {
+      {"Bg", "Файлът \"%1\" не може да бъде записан:\n", "Планът е твърде голям за картина при мащаб 1:5.",
+       "Планът изисква \\d+ страници при мащаб 1:1\\."},
+      {"De", "Die Datei \"%1\" kann nicht gespeichert werden:\n",
+       "Der Plan ist zu groß für ein Bild im Maßstab 1:5.", "Der Plan braucht \\d+ Seiten im Maßstab 1:1\\."},
+      {"En", "The file \"%1\" cannot be saved:\n", "The plan is too large for a picture at 1:5.",
+       "The plan needs \\d+ pages at 1:1\\."}};
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Language);
+    ChooseLanguage(c.Language);
+    TfrmDraperonDesigner1 &w = Make();
+    TDrpModel *model = OpenPattern();
+    const QString missing = Home.filePath(QStringLiteral("no such folder/plan.dxf"));
+    const QString picture = Home.filePath(QStringLiteral("plan.bmp"));
+    const QString pdf = Home.filePath(QStringLiteral("plan.pdf"));
+    const QString cannotWrite = QString::fromUtf8(c.CannotWrite);
+    Messages.Shown.clear();
+    FileDialogs.Answers = {missing};
+    w.aExport->trigger();
+    // A point four hundred metres out is too large for a picture; a work area of forty metres needs
+    // more pages than a print may have.
+    model->GetPlan()->GetPoints()->AddPoint(TModelPoint(40000, 40000, QStringLiteral("FAR")));
+    FileDialogs.Answers = {picture};
+    w.aExport->trigger();
+    model->SetWorkAreaWidth(4000);
+    model->SetWorkAreaHeight(4000);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    try {
+      PrintModelPlan(*model, printer, 200);
+      ADD_FAILURE() << "printed";
+    } catch (const Exception &e) {
+      MessageDlg(e.Message(), mtError, mbOK);
+    }
+    ASSERT_EQ(Messages.Shown.size(), 3u);
+    const QString reason = Messages.Shown[0].Msg.mid(cannotWrite.arg(missing).size());
+    EXPECT_TRUE(Messages.Shown[0].Msg.startsWith(cannotWrite.arg(missing)))
+        << Messages.Shown[0].Msg.toStdString();
+    EXPECT_FALSE(reason.isEmpty());
+    EXPECT_EQ(Messages.Shown[1].Msg, cannotWrite.arg(picture) + QString::fromUtf8(c.TooLarge));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(cannotWrite.arg(pdf)) +
+                                   QString::fromUtf8(c.TooManyPages) + QStringLiteral("$"))
+                    .match(Messages.Shown[2].Msg)
+                    .hasMatch())
+        << Messages.Shown[2].Msg.toStdString();
+    EXPECT_FALSE(QFile::exists(picture));
+    EXPECT_FALSE(QFile::exists(pdf));
+    Window.reset();
+    Module.reset();
+  }
 }
 
 } // namespace
