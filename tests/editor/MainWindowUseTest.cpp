@@ -494,4 +494,59 @@ TEST_F(MainWindowUse, ExportAndPrintErrorsNameTheFileInTheChosenLanguage)
   }
 }
 
+// A drawing from another program has its Y growing upwards, mostly from 0: the plan's Y grows
+// downwards and keeps nothing at negative positions. The drawing keeps its shape, moved whole into
+// the plan's positive quarter where it would reach outside.
+TEST_F(MainWindowUse, AnImportedDxfDrawingKeepsItsShape)
+{
+  const auto line = [](double X1, double Y1, double X2, double Y2) {
+    return QStringLiteral("0\nLINE\n8\n0\n10\n%1\n20\n%2\n30\n0.0\n11\n%3\n21\n%4\n31\n0.0\n")
+        .arg(X1)
+        .arg(Y1)
+        .arg(X2)
+        .arg(Y2);
+  };
+  const auto drawing = [&](std::initializer_list<QString> Lines) {
+    QString text = QStringLiteral("0\nSECTION\n2\nENTITIES\n");
+    for (const QString &l : Lines)
+      text += l;
+    return (text + QStringLiteral("0\nENDSEC\n0\nEOF\n")).toUtf8();
+  };
+  struct TCase {
+    const char *Name;
+    QByteArray Drawing;
+    std::vector<TExtPoint2D> Points;
+  };
+  const TCase cases[] = {
+      {"a right triangle above the origin",
+       drawing({line(0, 0, 30, 0), line(30, 0, 0, 40), line(0, 40, 0, 0)}),
+       {{0, 40}, {30, 40}, {0, 0}}},
+      {"two sides of a square around the origin",
+       drawing({line(-10, -5, 10, -5), line(10, -5, 10, 15)}),
+       {{0, 20}, {20, 20}, {20, 0}}},
+      {"a square in the plan's quarter, as our export writes it",
+       drawing({line(5, -5, 25, -5), line(25, -5, 25, -30)}),
+       {{5, 5}, {25, 5}, {25, 30}}},
+  };
+  TfrmDraperonDesigner1 &w = Make();
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    TDrpModel *model = NewModel();
+    const QString path = Home.filePath(QStringLiteral("drawing.dxf"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(c.Drawing);
+    file.close();
+    FileDialogs.Answers = {path};
+    w.aImport->trigger();
+    const TModelPointList &points = *model->GetPlan()->GetPoints();
+    ASSERT_EQ(points.GetCount(), int(c.Points.size()));
+    for (int i = 0; i < points.GetCount(); ++i) {
+      EXPECT_EQ(points.GetPoint(i)->GetPos().X, c.Points[i].X) << i;
+      EXPECT_EQ(points.GetPoint(i)->GetPos().Y, c.Points[i].Y) << i;
+    }
+    EXPECT_TRUE(Messages.Shown.empty());
+  }
+}
+
 } // namespace
