@@ -7,6 +7,7 @@
 #include "MainWindowPagesFixture.h"
 
 #include "FileDialogService.h"
+#include "LwExtEdit.h"
 #include "XPMenu.h"
 #include "dialogs/elements/uLinesForm.h"
 #include "dialogs/elements/uPointForm.h"
@@ -547,6 +548,50 @@ TEST_F(MainWindowUse, AnImportedDxfDrawingKeepsItsShape)
     }
     EXPECT_TRUE(Messages.Shown.empty());
   }
+}
+
+// Esc in a number field first takes back what was typed there; with nothing to take back it is the
+// dialog's and cancels it, as from any other field. The work area's dialog opens with the focus in
+// such a field, its value selected so that typing replaces it, also when the dialog comes again.
+TEST_F(MainWindowUse, EscInANumberFieldTakesBackTheTypingThenCancelsTheDialog)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  TDrpModel *model = OpenPattern();
+  const Extended width = model->GetWorkAreaWidth();
+  struct TSeen {
+    bool OpenAfterFirstEsc = false;
+    QString TextAfterFirstEsc;
+    bool OpenAfterSecondEsc = true;
+  };
+  // Types Typed (nothing when empty) into the focused field, then Esc twice.
+  const auto escTwice = [&](const QString &Typed) {
+    TSeen seen;
+    Messages.OnDialog = [&](QDialog &D) {
+      Activate(D);
+      auto *field = qobject_cast<TLwExtEdit *>(D.focusWidget());
+      EXPECT_NE(field, nullptr);
+      if (!field)
+        return int(QDialog::Rejected);
+      const QString entry = field->text();
+      QTest::keyClicks(field, Typed);
+      QTest::keyClick(field, Qt::Key_Escape);
+      seen.OpenAfterFirstEsc = D.isVisible();
+      seen.TextAfterFirstEsc = field->text() == entry ? QString() : field->text();
+      if (D.isVisible())
+        QTest::keyClick(field, Qt::Key_Escape);
+      seen.OpenAfterSecondEsc = D.isVisible();
+      return D.result();
+    };
+    w.aWorkArea->trigger();
+    return seen;
+  };
+  const TSeen untouched = escTwice(QString());
+  EXPECT_FALSE(untouched.OpenAfterFirstEsc);
+  const TSeen typed = escTwice(QStringLiteral("7"));
+  EXPECT_TRUE(typed.OpenAfterFirstEsc);
+  EXPECT_EQ(typed.TextAfterFirstEsc, QString()) << "the typing is taken back";
+  EXPECT_FALSE(typed.OpenAfterSecondEsc);
+  EXPECT_EQ(model->GetWorkAreaWidth(), width);
 }
 
 } // namespace
