@@ -406,25 +406,29 @@ TEST_F(MainWindowUse, MessageBoxesAndSmallDialogsAreAsWideAsTheirWholeTitle)
     QLocale::Language Locale;
     const char *ErrorTitle;
     const char *LanguageTitle;
+    const char *PrinterTitle; // a dialog whose layout fixes its size
   };
   // English last: Qt's own texts are left in English for the tests that follow.
-  const TCase cases[] = {{"Bg", QLocale::Bulgarian, "Грешка", "Избор на език"},
-                         {"De", QLocale::German, "Fehler", "Sprache wellen"},
-                         {"En", QLocale::English, "Error", "Select language"}};
+  const TCase cases[] = {{"Bg", QLocale::Bulgarian, "Грешка", "Избор на език", "Настройка устройства"},
+                         {"De", QLocale::German, "Fehler", "Sprache wellen", "Geräteeinstellungen"},
+                         {"En", QLocale::English, "Error", "Select language", "Device settings"}};
   for (const TCase &c : cases) {
     SCOPED_TRACE(c.Language);
     ChooseLanguage(c.Language);
-    Make();
+    TfrmDraperonDesigner1 &w = Make();
     OpenPattern();
     TMessageService *scripted = SetMessageService(nullptr);
     // Nothing selected: a one-line error.
     const TShow error = shown([&] { Plan().aAddToPalete->trigger(); });
     const TShow language = shown([&] { SelectLanguageAtFirstRun(QLocale(c.Locale)); });
+    const TShow printer = shown([&] { w.aPrintSet->trigger(); });
     SetMessageService(scripted);
     EXPECT_EQ(error.Title, QString::fromUtf8(c.ErrorTitle));
     EXPECT_GE(error.Width, needed(error.Title));
     EXPECT_EQ(language.Title, QString::fromUtf8(c.LanguageTitle));
     EXPECT_GE(language.Width, needed(language.Title));
+    EXPECT_EQ(printer.Title, QString::fromUtf8(c.PrinterTitle));
+    EXPECT_GE(printer.Width, needed(printer.Title));
     Window.reset();
     Module.reset();
   }
