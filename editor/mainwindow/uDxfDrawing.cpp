@@ -228,14 +228,27 @@ int ImportDxfIntoPlan(TModelPlan &Plan, const QByteArray &Bytes)
   };
   std::unordered_map<std::pair<double, double>, TModelPoint *, TKeyHash> byPosition;
   byPosition.reserve(content.Points.size() + 2 * content.Segments.size());
+  // The plan keeps the points it is given off the negative side, which would flatten whatever
+  // lies there: a drawing whose Y grows upwards from 0 would end up on one row. The whole drawing
+  // is moved into the plan's positive quarter instead, keeping its shape.
+  Extended left = 0, top = 0;
+  const auto reach = [&](TExtPoint2D P) {
+    left = std::min(left, P.X);
+    top = std::min(top, P.Y);
+  };
+  for (TExtPoint2D p : content.Points)
+    reach(p);
+  for (const auto &[from, to] : content.Segments) {
+    reach(from);
+    reach(to);
+  }
   int added = 0;
   auto pointAt = [&](TExtPoint2D P) {
-    // The plan keeps the points it is given off the negative side; ends meet where it puts them.
-    P = ExtPoint2D(std::max<Extended>(P.X, 0), std::max<Extended>(P.Y, 0));
+    // Ends meet where the drawing shows them at one place, wherever the move puts them.
     const std::pair<double, double> key{AsWritten(double(P.X)), AsWritten(double(P.Y))};
     TModelPoint *&point = byPosition[key];
     if (!point) {
-      point = Plan.GetPoints()->AddPoint(TModelPoint(P.X, P.Y));
+      point = Plan.GetPoints()->AddPoint(TModelPoint(P.X - left, P.Y - top));
       ++added;
     }
     return point;

@@ -11,7 +11,8 @@ class TModelPlan;
 QByteArray PlanToDxf(const TModelPlan &Plan);
 
 // The POINT and LINE entities of a DXF drawing as plan points and lines (ends that meet share a
-// point); returns the number of elements added. A damaged drawing raises Exception "Неразпознат
-// или повреден файл" before anything is added. The reading itself keeps only the numbers it will
-// add, never a copy of the text.
+// point), keeping the drawing's shape: one that would reach into negative plan coordinates is
+// moved whole into the positive quarter. Returns the number of elements added. A damaged drawing
+// raises Exception "Неразпознат или повреден файл" before anything is added. The reading itself
+// keeps only the numbers it will add, never a copy of the text.
 int ImportDxfIntoPlan(TModelPlan &Plan, const QByteArray &Bytes);

@@ -32,19 +32,23 @@
 #include <QPrinterInfo>
 #include <QTextStream>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
 
 namespace {
 
-// Writes a print-out or an export whole or not at all; the error names the file and the reason.
-void WriteOutputFile(const QString &Path, const QByteArray &Bytes)
+// A print-out or an export into Path, made by Make and written whole or not at all. Whatever stops
+// it is told in the words of a model's save error, which the translation table carries: the file,
+// then the reason.
+void WriteOutputFile(const QString &Path, const std::function<QByteArray()> &Make)
 {
   try {
-    SaveFileAtomically(Path, Bytes);
-  } catch (const Exception &e) {
-    throw Exception(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(Path), e.Message()));
+    SaveFileAtomically(Path, Make());
+  } catch (const std::exception &e) {
+    throw Exception(QStringLiteral("Файлът \"%1\" не може да бъде записан:\n%2")
+                        .arg(QDir::toNativeSeparators(Path), ExceptionMessage(e)));
   }
 }
 
@@ -68,8 +72,9 @@ int PrintPages(TDrpModel &Model, QPagedPaintDevice &Device, int MaxPages)
   const int columns = pagesFor(width, scale, pageWidth), rows = pagesFor(height, scale, pageHeight);
   // A work area far larger than the paper would run to thousands of sheets: refused before any.
   if (int64_t(columns) * rows > MaxPages)
-    throw Exception(
-        QStringLiteral("The plan needs %1 pages at 1:%2").arg(int64_t(columns) * rows).arg(int(format)));
+    throw Exception(QStringLiteral("Планът изисква %1 страници при мащаб 1:%2.")
+                        .arg(int64_t(columns) * rows)
+                        .arg(int(format)));
   TCanvas canvas(&Device);
   // A device that cannot start painting would be asked again for every element drawn.
   if (!canvas.Painter())
@@ -101,19 +106,21 @@ int PrintModelPlan(TDrpModel &Model, QPagedPaintDevice &Device, int MaxPages)
   auto *printer = dynamic_cast<QPrinter *>(&Device);
   if (!printer || printer->outputFormat() != QPrinter::PdfFormat || printer->outputFileName().isEmpty())
     return PrintPages(Model, Device, MaxPages);
-  QByteArray bytes;
   int pages = 0;
-  {
+  WriteOutputFile(printer->outputFileName(), [&] {
+    QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    QPdfWriter pdf(&buffer);
-    pdf.setResolution(printer->resolution());
-    pdf.setPageLayout(printer->pageLayout());
-    pdf.setTitle(printer->docName());
-    pdf.setCreator(printer->creator());
-    pages = PrintPages(Model, pdf, MaxPages);
-  }
-  WriteOutputFile(printer->outputFileName(), bytes);
+    {
+      QPdfWriter pdf(&buffer);
+      pdf.setResolution(printer->resolution());
+      pdf.setPageLayout(printer->pageLayout());
+      pdf.setTitle(printer->docName());
+      pdf.setCreator(printer->creator());
+      pages = PrintPages(Model, pdf, MaxPages);
+    }
+    return bytes;
+  });
   return pages;
 }
 
@@ -159,7 +166,7 @@ QImage PlanToImage(TDrpModel &Model, int MaxPixels)
   const Extended scale = format * 2.54L / std::max(1, GetMonitorPpi());
   const double w = std::ceil(double(extents.X / scale)), h = std::ceil(double(extents.Y / scale));
   if (!(w * h <= double(MaxPixels)))
-    throw Exception(QStringLiteral("The plan is too large for a picture at 1:%1").arg(int(format)));
+    throw Exception(QStringLiteral("Планът е твърде голям за картина при мащаб 1:%1.").arg(int(format)));
   QImage image(std::max(1, int(w)), std::max(1, int(h)), QImage::Format_RGB32);
   image.fill(Qt::white);
   {
@@ -183,7 +190,7 @@ bool ExportModelPlan(TDrpModel &Model)
   if (!name)
     return false;
   const bool bitmap = name->endsWith(QStringLiteral(".bmp"), Qt::CaseInsensitive);
-  const QByteArray bytes = [&] {
+  WriteOutputFile(*name, [&] {
     if (!bitmap)
       return PlanToDxf(*Model.GetPlan());
     QByteArray data;
@@ -191,8 +198,7 @@ bool ExportModelPlan(TDrpModel &Model)
     buffer.open(QIODevice::WriteOnly);
     PlanToImage(Model).save(&buffer, "BMP");
     return data;
-  }();
-  WriteOutputFile(*name, bytes);
+  });
   return true;
 }
 

@@ -10,12 +10,64 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QDialog>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <algorithm>
+
+namespace {
+
+class TNarrowRowWatch : public QObject {
+public:
+  TNarrowRowWatch(QWidget *Host, QBoxLayout *Row) : QObject(Host), FHost(Host), FRow(Row)
+  {
+    Host->installEventFilter(this);
+  }
+
+  bool eventFilter(QObject *Watched, QEvent *Event) override
+  {
+    // A language switch changes the buttons' widths without resizing the host: their layout
+    // request arrives here then.
+    if (Watched == FHost && (Event->type() == QEvent::Resize || Event->type() == QEvent::LayoutRequest))
+      Fit();
+    return false;
+  }
+
+private:
+  void Fit()
+  {
+    int wanted = 0;
+    int shown = 0;
+    for (int i = 0; i < FRow->count(); ++i)
+      if (QWidget *w = FRow->itemAt(i)->widget(); w && !w->isHidden()) {
+        wanted += w->sizeHint().width();
+        ++shown;
+      }
+    const QMargins host = FHost->contentsMargins();
+    const QMargins row = FRow->contentsMargins();
+    wanted += std::max(0, shown - 1) * std::max(0, FRow->spacing()) + host.left() + host.right() +
+              row.left() + row.right();
+    const auto direction = wanted <= FHost->width() ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    // Setting the same direction again would ask for another layout pass, and so another call.
+    if (FRow->direction() != direction)
+      FRow->setDirection(direction);
+  }
+
+  QWidget *FHost;
+  QBoxLayout *FRow;
+};
+
+} // namespace
+
+void StackWhenNarrow(QWidget *Host, QBoxLayout *Row)
+{
+  new TNarrowRowWatch(Host, Row);
+}
 
 QHBoxLayout *OkCancelButtons(QDialog *Form, QPushButton *&Ok, QPushButton *&Cancel, const QString &CancelText,
                              const QString &OkText, const char *OkName)

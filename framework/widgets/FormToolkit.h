@@ -16,6 +16,7 @@
 
 class QAbstractButton;
 class QAction;
+class QBoxLayout;
 class QDialog;
 class QHBoxLayout;
 class QIcon;
@@ -57,6 +58,10 @@ QToolBar *MakeToolBar(const QString &Name, QWidget *Parent);
 // A push button that stands for an action: it shows the action's caption, hint and enabled state
 // as they change, and a click triggers the action.
 void BindButton(QAbstractButton *Button, QAction *Action);
+// Keeps the buttons of Row whole in a narrow panel: they stand side by side while Host is wide
+// enough for all of them, and one under another when it is not, also after a language switch.
+// Row is Host's layout or one inside it.
+void StackWhenNarrow(QWidget *Host, QBoxLayout *Row);
 // A panel caption over a list or grid, as the windows' panels show them ("   Размери").
 QLabel *MakePanelTitle(const QString &Text, const QString &Name, QWidget *Parent);
 

@@ -4,13 +4,11 @@
 #include "Exception.h"
 #include "LwExtEdit.h"
 #include "MessageService.h"
+#include "WindowTitle.h"
 #include "dm_Translate.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFontMetrics>
-#include <QScreen>
-#include <algorithm>
 
 namespace {
 
@@ -66,25 +64,6 @@ void TranslateBeforeShow(ICustomForm &Hooks)
   } catch (const std::exception &e) {
     MessageDlg(ExceptionMessage(e), mtError, mbOK);
   }
-}
-
-void FitTitle(QWidget *Form)
-{
-  if (!qobject_cast<QDialog *>(Form) || !Form->isWindow())
-    return;
-  QString title = Form->windowTitle();
-  const QString program = QGuiApplication::applicationDisplayName();
-  if (!program.isEmpty() && !title.isEmpty() && title != program)
-    title += QStringLiteral(" - ") + program;
-  QFont font = QApplication::font();
-  font.setBold(true);
-  // The icon and the window buttons of a title bar take about this much beside the text.
-  constexpr int TitleBarRest = 120;
-  int width = QFontMetrics(font).horizontalAdvance(title) + TitleBarRest;
-  if (const QScreen *screen = Form->screen())
-    width = std::min(width, screen->availableGeometry().width() * 9 / 10);
-  if (width > Form->minimumWidth() && width <= Form->maximumWidth())
-    Form->setMinimumWidth(width);
 }
 
 QObject *MakeKeyPreview(QWidget *Form, const TFormKeyEvent *Handler)

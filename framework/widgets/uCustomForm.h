@@ -7,6 +7,8 @@
 // reaches either through ICustomForm.
 #pragma once
 
+#include "WindowTitle.h"
+
 #include <QDialog>
 #include <QKeyEvent>
 #include <QMainWindow>
@@ -34,9 +36,6 @@ namespace CustomFormDetail {
 // The shared bodies of TCustomFormOf, kept out of the template.
 void TranslateForm(QWidget *Form, ICustomForm &Hooks);
 void TranslateBeforeShow(ICustomForm &Hooks);
-// A dialog is made at least as wide as its title needs in the window's title bar (the title and,
-// as the platform shows it, the program's name), so the title is never cut.
-void FitTitle(QWidget *Form);
 // An application event filter that hands the key presses meant for Form's widgets to Handler
 // before they arrive; owned by the caller.
 QObject *MakeKeyPreview(QWidget *Form, const TFormKeyEvent *Handler);
@@ -80,7 +79,7 @@ public:
       CustomFormDetail::TranslateBeforeShow(*this);
       if constexpr (std::is_base_of_v<QDialog, TBase>)
         CustomFormDetail::KeepNameBoxesNarrow(this);
-      CustomFormDetail::FitTitle(this);
+      FitTitle(this);
     }
     TBase::setVisible(Visible);
   }

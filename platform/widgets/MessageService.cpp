@@ -2,10 +2,14 @@
 // scripted service for tests.
 #include "MessageService.h"
 
+#include "WindowTitle.h"
+
 #include <QApplication>
 #include <QDialog>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 
 namespace {
 
@@ -126,6 +130,10 @@ int TMessageService::MessageDlg(const QString &Msg, TMsgDlgType Type, TMsgDlgBut
     if (b.Button == mbCancel || (b.Button == mbNo && !(Set & mbCancel)))
       box.setEscapeButton(button);
   }
+  // The box sizes itself to its text; a short text would leave the title cut.
+  if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+    grid->addItem(new QSpacerItem(TitleBarWidth(box.windowTitle(), &box), 0, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
   box.exec();
   for (const auto &[button, result] : results)
     if (box.clickedButton() == button)
@@ -160,6 +168,12 @@ void BeforeModal()
 {
   if (BeforeModalHook())
     BeforeModalHook()();
+}
+
+void BeforeModalDialog(QDialog &Dialog)
+{
+  BeforeModal();
+  FitTitle(&Dialog);
 }
 
 TMessageService &MessageService()

@@ -80,6 +80,9 @@ QString MsgDlgText(const QString &Name);
 // box is ever hidden under it. One hook; a new one replaces the last, nullptr removes it.
 void SetBeforeModalHook(std::function<void()> Hook);
 void BeforeModal();
+// BeforeModal, and the dialog made at least as wide as its title needs (WindowTitle.h), whatever
+// service runs it.
+void BeforeModalDialog(QDialog &Dialog);
 
 // The message is shown in the chosen language (TextTranslation.h).
 inline int MessageDlg(const QString &Msg, TMsgDlgType Type, TMsgDlgButtons Buttons, int HelpCtx = 0)
@@ -94,7 +97,7 @@ inline void ShowMessage(const QString &Msg)
 }
 inline int ExecuteModal(QDialog &Dialog)
 {
-  BeforeModal();
+  BeforeModalDialog(Dialog);
   return MessageService().ExecuteModal(Dialog);
 }
 

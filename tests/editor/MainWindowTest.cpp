@@ -1057,7 +1057,7 @@ TEST_F(MainWindowFixture, AnExportOrAPrintIntoAFileThatFailsNamesTheFileAndLeave
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   };
   const auto expectReported = [](const QString &Message, const QString &Path, const QString &Reason) {
-    const QString prefix = QStringLiteral("Cannot write %1: ").arg(Path);
+    const QString prefix = QStringLiteral("Файлът \"%1\" не може да бъде записан:\n").arg(Path);
     if (!Reason.isEmpty())
       EXPECT_EQ(Message, prefix + Reason);
     else

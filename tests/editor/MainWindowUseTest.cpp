@@ -13,6 +13,8 @@
 #include "dm_Translate.h"
 #include "elements/ModelCurves.h"
 #include "elements/ModelTexts.h"
+#include "mainwindow/uMainFormPrint.h"
+#include "mainwindow/uSelectLanguageForm.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -20,7 +22,9 @@
 #include <QEnterEvent>
 #include <QFileDialog>
 #include <QMenu>
+#include <QPrinter>
 #include <QPrinterInfo>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QToolBar>
 #include <QWheelEvent>
@@ -41,7 +45,8 @@ protected:
     W.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&W));
   }
-  // The shipped translation table in the program folder, and the language chosen.
+  // The shipped translation table in the program folder, and the language chosen, with the message
+  // boxes' captions in it as the start-up leaves them.
   void ChooseLanguage(const char *Code)
   {
     QFile::remove(Home.filePath(QStringLiteral("DraperonD.cds")));
@@ -50,6 +55,7 @@ protected:
     GetDraperonSettings()->Language = QString::fromLatin1(Code);
     Module.reset(TdmTranslate::Create());
     ASSERT_TRUE(Module->GetTable().GetActive());
+    Module->ApplyResourceStrings();
   }
   std::unique_ptr<TdmTranslate> Module;
 };
@@ -361,6 +367,185 @@ TEST_F(MainWindowUse, TextsFilledAfterAFormIsMadeFollowTheChosenLanguage)
     EXPECT_EQ(title, QString::fromUtf8(c.Title));
     Window.reset();
     Module.reset();
+  }
+}
+
+// A short message leaves a message box, or a small dialog, narrower than its title: the window
+// manager then cuts the title in the middle. Each is at least as wide as its whole title, which the
+// platform writes with the program's name after it.
+TEST_F(MainWindowUse, MessageBoxesAndSmallDialogsAreAsWideAsTheirWholeTitle)
+{
+  const QString program = QGuiApplication::applicationDisplayName();
+  QGuiApplication::setApplicationDisplayName(QStringLiteral("Draperon Designer 2"));
+  QFont bold = QApplication::font();
+  bold.setBold(true);
+  struct TShow {
+    QString Title;
+    int Width = 0;
+  };
+  // The dialog that Body opens, as it is shown; then closed.
+  const auto shown = [&](const std::function<void()> &Body) {
+    TShow seen;
+    QObject lookingOnlyDuringThisCall;
+    QTimer::singleShot(0, &lookingOnlyDuringThisCall, [&] {
+      if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+        seen = {dialog->windowTitle(), dialog->width()};
+        dialog->reject();
+      }
+    });
+    Body();
+    return seen;
+  };
+  // The title text in the bar's bold font, and room for the icon and the window buttons.
+  const auto needed = [&](const QString &Title) {
+    return QFontMetrics(bold).horizontalAdvance(Title + QStringLiteral(" \u2014 Draperon Designer 2")) + 60;
+  };
+  struct TCase {
+    const char *Language;
+    QLocale::Language Locale;
+    const char *ErrorTitle;
+    const char *LanguageTitle;
+  };
+  // English last: Qt's own texts are left in English for the tests that follow.
+  const TCase cases[] = {{"Bg", QLocale::Bulgarian, "Грешка", "Избор на език"},
+                         {"De", QLocale::German, "Fehler", "Sprache wellen"},
+                         {"En", QLocale::English, "Error", "Select language"}};
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Language);
+    ChooseLanguage(c.Language);
+    Make();
+    OpenPattern();
+    TMessageService *scripted = SetMessageService(nullptr);
+    // Nothing selected: a one-line error.
+    const TShow error = shown([&] { Plan().aAddToPalete->trigger(); });
+    const TShow language = shown([&] { SelectLanguageAtFirstRun(QLocale(c.Locale)); });
+    SetMessageService(scripted);
+    EXPECT_EQ(error.Title, QString::fromUtf8(c.ErrorTitle));
+    EXPECT_GE(error.Width, needed(error.Title));
+    EXPECT_EQ(language.Title, QString::fromUtf8(c.LanguageTitle));
+    EXPECT_GE(language.Width, needed(language.Title));
+    Window.reset();
+    Module.reset();
+  }
+  QGuiApplication::setApplicationDisplayName(program);
+}
+
+// What stops an export or a print into a file is told in the chosen language, naming the file;
+// the system's own reason follows as it came.
+TEST_F(MainWindowUse, ExportAndPrintErrorsNameTheFileInTheChosenLanguage)
+{
+  struct TCase {
+    const char *Language;
+    const char *CannotWrite;
+    const char *TooLarge;
+    const char *TooManyPages; // a pattern
+  };
+  // The export's picture is at 1:5 and the print at 1:1 by default; pages are counted by the paper.
+  const TCase cases[] = {
+      {"Bg", "Файлът \"%1\" не може да бъде записан:\n", "Планът е твърде голям за картина при мащаб 1:5.",
+       "Планът изисква \\d+ страници при мащаб 1:1\\."},
+      {"De", "Die Datei \"%1\" kann nicht gespeichert werden:\n",
+       "Der Plan ist zu groß für ein Bild im Maßstab 1:5.", "Der Plan braucht \\d+ Seiten im Maßstab 1:1\\."},
+      {"En", "The file \"%1\" cannot be saved:\n", "The plan is too large for a picture at 1:5.",
+       "The plan needs \\d+ pages at 1:1\\."}};
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Language);
+    ChooseLanguage(c.Language);
+    TfrmDraperonDesigner1 &w = Make();
+    TDrpModel *model = OpenPattern();
+    const QString missing = Home.filePath(QStringLiteral("no such folder/plan.dxf"));
+    const QString picture = Home.filePath(QStringLiteral("plan.bmp"));
+    const QString pdf = Home.filePath(QStringLiteral("plan.pdf"));
+    const QString cannotWrite = QString::fromUtf8(c.CannotWrite);
+    Messages.Shown.clear();
+    FileDialogs.Answers = {missing};
+    w.aExport->trigger();
+    // A point four hundred metres out is too large for a picture; a work area of forty metres needs
+    // more pages than a print may have.
+    model->GetPlan()->GetPoints()->AddPoint(TModelPoint(40000, 40000, QStringLiteral("FAR")));
+    FileDialogs.Answers = {picture};
+    w.aExport->trigger();
+    model->SetWorkAreaWidth(4000);
+    model->SetWorkAreaHeight(4000);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    try {
+      PrintModelPlan(*model, printer, 200);
+      ADD_FAILURE() << "printed";
+    } catch (const Exception &e) {
+      MessageDlg(e.Message(), mtError, mbOK);
+    }
+    ASSERT_EQ(Messages.Shown.size(), 3u);
+    const QString reason = Messages.Shown[0].Msg.mid(cannotWrite.arg(missing).size());
+    EXPECT_TRUE(Messages.Shown[0].Msg.startsWith(cannotWrite.arg(missing)))
+        << Messages.Shown[0].Msg.toStdString();
+    EXPECT_FALSE(reason.isEmpty());
+    EXPECT_EQ(Messages.Shown[1].Msg, cannotWrite.arg(picture) + QString::fromUtf8(c.TooLarge));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(cannotWrite.arg(pdf)) +
+                                   QString::fromUtf8(c.TooManyPages) + QStringLiteral("$"))
+                    .match(Messages.Shown[2].Msg)
+                    .hasMatch())
+        << Messages.Shown[2].Msg.toStdString();
+    EXPECT_FALSE(QFile::exists(picture));
+    EXPECT_FALSE(QFile::exists(pdf));
+    Window.reset();
+    Module.reset();
+  }
+}
+
+// A drawing from another program has its Y growing upwards, mostly from 0: the plan's Y grows
+// downwards and keeps nothing at negative positions. The drawing keeps its shape, moved whole into
+// the plan's positive quarter where it would reach outside.
+TEST_F(MainWindowUse, AnImportedDxfDrawingKeepsItsShape)
+{
+  const auto line = [](double X1, double Y1, double X2, double Y2) {
+    return QStringLiteral("0\nLINE\n8\n0\n10\n%1\n20\n%2\n30\n0.0\n11\n%3\n21\n%4\n31\n0.0\n")
+        .arg(X1)
+        .arg(Y1)
+        .arg(X2)
+        .arg(Y2);
+  };
+  const auto drawing = [&](std::initializer_list<QString> Lines) {
+    QString text = QStringLiteral("0\nSECTION\n2\nENTITIES\n");
+    for (const QString &l : Lines)
+      text += l;
+    return (text + QStringLiteral("0\nENDSEC\n0\nEOF\n")).toUtf8();
+  };
+  struct TCase {
+    const char *Name;
+    QByteArray Drawing;
+    std::vector<TExtPoint2D> Points;
+  };
+  const TCase cases[] = {
+      {"a right triangle above the origin",
+       drawing({line(0, 0, 30, 0), line(30, 0, 0, 40), line(0, 40, 0, 0)}),
+       {{0, 40}, {30, 40}, {0, 0}}},
+      {"two sides of a square around the origin",
+       drawing({line(-10, -5, 10, -5), line(10, -5, 10, 15)}),
+       {{0, 20}, {20, 20}, {20, 0}}},
+      {"a square in the plan's quarter, as our export writes it",
+       drawing({line(5, -5, 25, -5), line(25, -5, 25, -30)}),
+       {{5, 5}, {25, 5}, {25, 30}}},
+  };
+  TfrmDraperonDesigner1 &w = Make();
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    TDrpModel *model = NewModel();
+    const QString path = Home.filePath(QStringLiteral("drawing.dxf"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(c.Drawing);
+    file.close();
+    FileDialogs.Answers = {path};
+    w.aImport->trigger();
+    const TModelPointList &points = *model->GetPlan()->GetPoints();
+    ASSERT_EQ(points.GetCount(), int(c.Points.size()));
+    for (int i = 0; i < points.GetCount(); ++i) {
+      EXPECT_EQ(points.GetPoint(i)->GetPos().X, c.Points[i].X) << i;
+      EXPECT_EQ(points.GetPoint(i)->GetPos().Y, c.Points[i].Y) << i;
+    }
+    EXPECT_TRUE(Messages.Shown.empty());
   }
 }
 

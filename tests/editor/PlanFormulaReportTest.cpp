@@ -16,6 +16,9 @@
 #include "sizes/ModelSizes.h"
 
 #include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
 
 namespace {
 
@@ -191,6 +194,36 @@ TEST_F(PlanFormulaReportFixture, ARunOrTheSwitchThatChangesSomethingMakesTheDocu
   // A repaint switches the mode off and on around itself: that is no change.
   Plan().Redraw();
   EXPECT_FALSE(model->GetModified());
+}
+
+// The formula editor's buttons stand in the element lists, 200 px wide at first start: there they
+// stand one under another with their whole captions, and side by side again once the panel is
+// widened.
+TEST_F(PlanFormulaReportFixture, TheFormulaButtonsShowTheirWholeCaptionsInANarrowAndAWidePanel)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  OpenPattern();
+  w.resize(780, 711);
+  w.show();
+  TfamPlanElementLists &lists = Lists();
+  lists.pcElements->setCurrentWidget(lists.tsFormulas);
+  QPushButton *apply = lists.btnFormulasApply;
+  QPushButton *cancel = lists.btnFormulasCancel;
+  const auto whole = [&] {
+    QCoreApplication::processEvents();
+    for (QPushButton *b : {apply, cancel})
+      if (b->width() < b->sizeHint().width())
+        return false;
+    return true;
+  };
+  ASSERT_LE(lists.width(), 200);
+  EXPECT_TRUE(whole());
+  EXPECT_GT(cancel->y(), apply->y()) << "one under another";
+
+  lists.sbExpand->click();
+  ASSERT_GE(lists.width(), 400);
+  EXPECT_TRUE(whole());
+  EXPECT_EQ(cancel->y(), apply->y()) << "side by side";
 }
 
 } // namespace

@@ -160,6 +160,7 @@ TfamPlanElementLists::TfamPlanElementLists(QWidget *Parent)
   buttons->addWidget(btnFormulasApply);
   buttons->addWidget(btnFormulasCancel);
   column->addLayout(buttons);
+  StackWhenNarrow(formulas, buttons);
   tsFormulas = AddPage(QStringLiteral("tsFormulas"), QStringLiteral("Формули"), formulas);
   connect(btnFormulasApply, &QPushButton::clicked, this,
           [this] { GuardUi([this] { FApplyAction ? FApplyAction->trigger() : FormulasApply(); }); });
