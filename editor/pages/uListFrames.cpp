@@ -223,13 +223,6 @@ TfamElementLists::TfamElementLists(QWidget *Parent) : TfamCustom(Parent)
   connect(pcElements, &QTabWidget::currentChanged, this, [this] { GuardUi([this] { pcElementsChange(); }); });
 }
 
-int TfamElementLists::TabsWidth() const
-{
-  // The tab bar's own wish is the width of all its tabs.
-  return pcElements->tabBar()->sizeHint().width() +
-         2 * pcElements->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 4;
-}
-
 void TfamElementLists::pcElementsChange()
 {
   const int index = pcElements->currentIndex();

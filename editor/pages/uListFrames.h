@@ -83,8 +83,6 @@ public:
 
   // The caption panel shows the caption of the active page.
   virtual void pcElementsChange();
-  // The width that shows every tab whole, with the page frame's border.
-  int TabsWidth() const;
 
   QLabel *pnlElements;
   QTabWidget *pcElements;

@@ -583,16 +583,15 @@ TEST_F(PartsPageFixture, LayoutIsKeptInTheSettings)
   EXPECT_TRUE(Page.pnlPartList->isVisible());
   EXPECT_EQ(Page.splMain->sizes()[0], 222);
 
-  // The element lists keep a wider stored width, but never start narrower than their tabs.
-  for (int stored : {60, 330}) {
+  // The element lists take their stored width, narrower than their tabs too: the tabs scroll and
+  // the part's view keeps the rest.
+  for (int stored : {180, 330}) {
     Page.DetachModel();
     Settings.S.PartElementsVisible = true;
     Settings.S.PartElementsWidth = stored;
     Page.AttachModel(Doc.Document.get());
     QApplication::processEvents();
-    const QTabBar *tabs = Page.famPartElements->pcElements->tabBar();
-    EXPECT_EQ(Page.splMain->sizes()[2], std::max(stored, Page.famPartElements->TabsWidth())) << stored;
-    EXPECT_LE(tabs->tabRect(tabs->count() - 1).right(), tabs->width()) << stored;
+    EXPECT_EQ(Page.splMain->sizes()[2], stored);
   }
 }
 

@@ -343,8 +343,9 @@ void TfamParts::RestoreLayout()
   if (sizes.size() == 3) {
     const int total = sizes[0] + sizes[1] + sizes[2];
     sizes[0] = s.PartListWidth;
-    // The lists never start narrower than their tabs: a cut tab is reachable only by scrolling.
-    sizes[2] = std::max(s.PartElementsWidth, famPartElements->TabsWidth());
+    // The stored width holds even where the tabs do not fit: they scroll, and the part's view keeps
+    // the room a default window has.
+    sizes[2] = s.PartElementsWidth;
     sizes[1] = std::max(1, total - sizes[0] - sizes[2]);
     splMain->setSizes(sizes);
   }
