@@ -255,8 +255,10 @@ void TLwCustomExtendedEdit::RefreshTextSafely()
 void TLwCustomExtendedEdit::focusInEvent(QFocusEvent *Event)
 {
   QLineEdit::focusInEvent(Event);
-  // Coming back from another window is no entering: the text and its entry copy stay.
-  if (FFocused)
+  // Coming back from another window is no entering: the text and its entry copy stay. A dialog
+  // shown again announces the focus to its last focused box before its window has it, and the
+  // selection made then would not survive: the box is entered when the focus truly arrives.
+  if (FFocused || !hasFocus())
     return;
   FFocused = true;
   RefreshTextSafely();
@@ -318,7 +320,9 @@ void TLwCustomExtendedEdit::keyPressEvent(QKeyEvent *Event)
     return;
   }
   if (key == Qt::Key_Escape) {
-    if (!FEscRestore) {
+    // With nothing typed since the box was entered there is nothing to restore: Esc is the
+    // dialog's, which closes as it would from any other field.
+    if (!FEscRestore || (!isModified() && text() == FEntryText)) {
       Event->ignore();
       return;
     }

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFontMetrics>
+#include <QLayout>
 #include <QScreen>
 #include <algorithm>
 
@@ -35,6 +36,21 @@ void FitTitle(QWidget *Window)
   if (!qobject_cast<QDialog *>(Window) || !Window->isWindow())
     return;
   const int width = TitleBarWidth(Window->windowTitle(), Window);
+  // A layout that fixes the window to its own size overrides the window's minimum: a strut as
+  // wide as the title, of no height, goes into the layout instead.
+  if (QLayout *layout = Window->layout(); layout && layout->sizeConstraint() == QLayout::SetFixedSize) {
+    const QString name = QStringLiteral("titleStrut");
+    auto *strut = Window->findChild<QWidget *>(name, Qt::FindDirectChildrenOnly);
+    if (!strut) {
+      strut = new QWidget(Window);
+      strut->setObjectName(name);
+      strut->setFixedHeight(0);
+      layout->addWidget(strut);
+    }
+    const QMargins margins = layout->contentsMargins();
+    strut->setMinimumWidth(std::max(0, width - margins.left() - margins.right()));
+    return;
+  }
   if (width > Window->minimumWidth() && width <= Window->maximumWidth())
     Window->setMinimumWidth(width);
 }

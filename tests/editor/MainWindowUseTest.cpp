@@ -7,6 +7,7 @@
 #include "MainWindowPagesFixture.h"
 
 #include "FileDialogService.h"
+#include "LwExtEdit.h"
 #include "XPMenu.h"
 #include "dialogs/elements/uLinesForm.h"
 #include "dialogs/elements/uPointForm.h"
@@ -405,25 +406,29 @@ TEST_F(MainWindowUse, MessageBoxesAndSmallDialogsAreAsWideAsTheirWholeTitle)
     QLocale::Language Locale;
     const char *ErrorTitle;
     const char *LanguageTitle;
+    const char *PrinterTitle; // a dialog whose layout fixes its size
   };
   // English last: Qt's own texts are left in English for the tests that follow.
-  const TCase cases[] = {{"Bg", QLocale::Bulgarian, "Грешка", "Избор на език"},
-                         {"De", QLocale::German, "Fehler", "Sprache wellen"},
-                         {"En", QLocale::English, "Error", "Select language"}};
+  const TCase cases[] = {{"Bg", QLocale::Bulgarian, "Грешка", "Избор на език", "Настройка устройства"},
+                         {"De", QLocale::German, "Fehler", "Sprache wellen", "Geräteeinstellungen"},
+                         {"En", QLocale::English, "Error", "Select language", "Device settings"}};
   for (const TCase &c : cases) {
     SCOPED_TRACE(c.Language);
     ChooseLanguage(c.Language);
-    Make();
+    TfrmDraperonDesigner1 &w = Make();
     OpenPattern();
     TMessageService *scripted = SetMessageService(nullptr);
     // Nothing selected: a one-line error.
     const TShow error = shown([&] { Plan().aAddToPalete->trigger(); });
     const TShow language = shown([&] { SelectLanguageAtFirstRun(QLocale(c.Locale)); });
+    const TShow printer = shown([&] { w.aPrintSet->trigger(); });
     SetMessageService(scripted);
     EXPECT_EQ(error.Title, QString::fromUtf8(c.ErrorTitle));
     EXPECT_GE(error.Width, needed(error.Title));
     EXPECT_EQ(language.Title, QString::fromUtf8(c.LanguageTitle));
     EXPECT_GE(language.Width, needed(language.Title));
+    EXPECT_EQ(printer.Title, QString::fromUtf8(c.PrinterTitle));
+    EXPECT_GE(printer.Width, needed(printer.Title));
     Window.reset();
     Module.reset();
   }
@@ -547,6 +552,50 @@ TEST_F(MainWindowUse, AnImportedDxfDrawingKeepsItsShape)
     }
     EXPECT_TRUE(Messages.Shown.empty());
   }
+}
+
+// Esc in a number field first takes back what was typed there; with nothing to take back it is the
+// dialog's and cancels it, as from any other field. The work area's dialog opens with the focus in
+// such a field, its value selected so that typing replaces it, also when the dialog comes again.
+TEST_F(MainWindowUse, EscInANumberFieldTakesBackTheTypingThenCancelsTheDialog)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  TDrpModel *model = OpenPattern();
+  const Extended width = model->GetWorkAreaWidth();
+  struct TSeen {
+    bool OpenAfterFirstEsc = false;
+    QString TextAfterFirstEsc;
+    bool OpenAfterSecondEsc = true;
+  };
+  // Types Typed (nothing when empty) into the focused field, then Esc twice.
+  const auto escTwice = [&](const QString &Typed) {
+    TSeen seen;
+    Messages.OnDialog = [&](QDialog &D) {
+      Activate(D);
+      auto *field = qobject_cast<TLwExtEdit *>(D.focusWidget());
+      EXPECT_NE(field, nullptr);
+      if (!field)
+        return int(QDialog::Rejected);
+      const QString entry = field->text();
+      QTest::keyClicks(field, Typed);
+      QTest::keyClick(field, Qt::Key_Escape);
+      seen.OpenAfterFirstEsc = D.isVisible();
+      seen.TextAfterFirstEsc = field->text() == entry ? QString() : field->text();
+      if (D.isVisible())
+        QTest::keyClick(field, Qt::Key_Escape);
+      seen.OpenAfterSecondEsc = D.isVisible();
+      return D.result();
+    };
+    w.aWorkArea->trigger();
+    return seen;
+  };
+  const TSeen untouched = escTwice(QString());
+  EXPECT_FALSE(untouched.OpenAfterFirstEsc);
+  const TSeen typed = escTwice(QStringLiteral("7"));
+  EXPECT_TRUE(typed.OpenAfterFirstEsc);
+  EXPECT_EQ(typed.TextAfterFirstEsc, QString()) << "the typing is taken back";
+  EXPECT_FALSE(typed.OpenAfterSecondEsc);
+  EXPECT_EQ(model->GetWorkAreaWidth(), width);
 }
 
 } // namespace
