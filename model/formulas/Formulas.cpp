@@ -119,6 +119,7 @@ void TFormulas::Execute()
   TFlagGuard running(FExecuting);
   if (!GetParsed())
     Parse();
+  NewRunSerial();
   FErrors = FParseErrors;
   for (size_t i = 0; i < FActions.size(); ++i) {
     const auto &action = FActions[i];

@@ -17,6 +17,7 @@
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -291,6 +292,12 @@ void TModelPlan::ListChanged(int Type, int Code, const TNotifyArg &Arg)
     TextDeleting(Arg.Index);
     break;
   }
+}
+
+void TPlanFormulaSet::NewRunSerial()
+{
+  static std::atomic<uint64_t> runs{0};
+  FRunSerial = ++runs;
 }
 
 void TPlanFormulaSet::SetLines(const QStringList &ALines)

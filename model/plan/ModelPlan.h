@@ -21,6 +21,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -88,15 +89,22 @@ public:
   virtual void SetCalcSize(int) {}
   // The lines the last run could not apply, in line order, each once.
   const std::vector<TFormulaError> &GetErrors() const { return FErrors; }
+  // Tells the last run from every other run of any plan in the process, so that a report kept
+  // aside can be matched with the run it came from; 0 before the first.
+  uint64_t GetRunSerial() const { return FRunSerial; }
 
   std::function<void()> OnChange;
   // After every run, with its errors in place.
   std::function<void()> OnExecuted;
 
 protected:
+  // At the start of every run.
+  void NewRunSerial();
+
   std::vector<TFormulaError> FErrors;
 
 private:
+  uint64_t FRunSerial = 0;
   QStringList FLines;
   bool FModified = false;
 };

@@ -95,13 +95,29 @@ TEST_F(PlanFormulaReportFixture, ALineNamingARenamedPointKeepsItsPointAndTheRepo
   const QString report = Panel(3);
   EXPECT_NE(report, Applied());
   EXPECT_TRUE(report.contains(QStringLiteral("P1"))) << report.toStdString();
-  const std::map<int, QString> &marks = Lists().mFormulas->GetMarkedLines();
+  const std::map<int, QString> marks = Lists().mFormulas->GetMarkedLines();
   ASSERT_EQ(marks.size(), 1u);
   EXPECT_EQ(marks.begin()->first, 1);
   EXPECT_TRUE(marks.begin()->second.contains(QStringLiteral("P1")));
   MouseMove();
   EXPECT_NE(Panel(0), report);
   EXPECT_EQ(Panel(3), report);
+
+  // Away to another page and to another document and back: the report of the last run stands.
+  const auto stands = [&](const char *Step) {
+    SCOPED_TRACE(Step);
+    EXPECT_EQ(Panel(3), report);
+    EXPECT_EQ(Lists().mFormulas->GetMarkedLines(), marks);
+  };
+  Window->actModelParts->trigger();
+  EXPECT_TRUE(Panel(3).isEmpty()) << "the parts page has no formula report";
+  Window->actModelPlan->trigger();
+  stands("page");
+  const int first = Files().GetIndex();
+  NewModel();
+  EXPECT_TRUE(Panel(3).isEmpty());
+  Files().SetIndex(first);
+  stands("document");
 
   // Mended, the next run says so.
   Point("B")->SetName(QStringLiteral("P1"));

@@ -323,6 +323,11 @@ void TfamElements::AttachModel(TDrpModel *Model)
   famPlanElementLists->SetPlan(FPlan);
   RefreshWordLists();
   actFormulasCancel->trigger();
+  // The report of the last run stands until the next one, across a switch of page or document.
+  if (FReportPlan == FPlan && FReportRun == FPlan->GetFormulas()->GetRunSerial()) {
+    FReportPending = true;
+    ShowFormulaReport();
+  }
   WorkArea->LockLogicalPaint();
   WorkArea->SetFormatBounds(Model->GetWorkAreaWidth(), Model->GetWorkAreaHeight(), WorkArea->GetFormat());
   WorkArea->UnlockLogicalPaint();
@@ -430,6 +435,8 @@ void TfamElements::ShowFormulaReport()
     return;
   std::stable_sort(FRunErrors.begin(), FRunErrors.end(),
                    [](const TFormulaError &A, const TFormulaError &B) { return A.Line < B.Line; });
+  FReportPlan = FPlan;
+  FReportRun = FPlan->GetFormulas()->GetRunSerial();
   famPlanElementLists->ShowFormulaReport(FRunErrors);
   Host().ShowFormulaReport(famPlanElementLists->GetFormulaStatus());
   // What the runs moved is the document's to save.
@@ -446,8 +453,11 @@ void TfamElements::UnbindPlan()
   FPlan->OnElementIndexChanged = nullptr;
   FPlan->OnShowNamesChanged = nullptr;
   FPlan->GetFormulas()->OnExecuted = nullptr;
-  FReportPending = false;
-  FRunErrors.clear();
+  // A shown report is kept for the plan's return; runs not yet reported are not one.
+  if (std::exchange(FReportPending, false)) {
+    FRunErrors.clear();
+    FReportPlan = nullptr;
+  }
 }
 
 void TfamElements::PlanSelectionChanged(TModelElement *Element)

@@ -275,6 +275,10 @@ private:
   bool FBulkDeleted = false;
   // The failed lines of the formula runs since the last report, each line once.
   std::vector<TFormulaError> FRunErrors;
+  // The run the shown report ends with: a page or document switch that comes back to its plan,
+  // with no run since, shows it again.
+  const TModelPlan *FReportPlan = nullptr;
+  uint64_t FReportRun = 0;
   bool FReportPending = false;
   bool FReportQueued = false;
 };
