@@ -8,6 +8,7 @@
 
 #include "FileDialogService.h"
 #include "LwExtEdit.h"
+#include "Printers_Cfg.h"
 #include "XPMenu.h"
 #include "dialogs/elements/uLinesForm.h"
 #include "dialogs/elements/uPointForm.h"
@@ -433,6 +434,9 @@ TEST_F(MainWindowUse, MessageBoxesAndSmallDialogsAreAsWideAsTheirWholeTitle)
     Module.reset();
   }
   QGuiApplication::setApplicationDisplayName(program);
+  // Without a window manager a hidden kept dialog stays the active window, and the next test's
+  // windows could not be activated.
+  delete frmPrintSet;
 }
 
 // What stops an export or a print into a file is told in the chosen language, naming the file;
