@@ -36,6 +36,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <sys/resource.h>
 
 namespace {
 
@@ -188,12 +189,28 @@ public:
 
 // Times Body up to a settled queue, by the clock on the wall: a large repaint is drawn on worker
 // threads, whose time this thread's processor clock would not see. Run it on a quiet machine.
+//
+// Beside the time, what tells a slow pass of ours from a busy machine: the processor time of every
+// thread of the process (cpu_ms), the pages it touched afresh (faults: memory given back and taken
+// again) and the times another program took the processor from it (preempted).
 template <class F> void Timed(benchmark::State &State, F Body)
 {
+  rusage before{}, after{};
+  getrusage(RUSAGE_SELF, &before);
   const auto start = std::chrono::steady_clock::now();
   Body();
   Settle();
   State.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  getrusage(RUSAGE_SELF, &after);
+  const auto ms = [](const timeval &T) { return double(T.tv_sec) * 1e3 + double(T.tv_usec) / 1e3; };
+  const auto add = [&State](const char *Name, double Value) {
+    benchmark::Counter &counter = State.counters[Name];
+    counter.value += Value;
+    counter.flags = benchmark::Counter::kAvgIterations;
+  };
+  add("cpu_ms", ms(after.ru_utime) + ms(after.ru_stime) - ms(before.ru_utime) - ms(before.ru_stime));
+  add("faults", double(after.ru_minflt - before.ru_minflt));
+  add("preempted", double(after.ru_nivcsw - before.ru_nivcsw));
 }
 
 #define EDITOR_BENCH(Name)                                                                                   \

@@ -8,7 +8,6 @@
 #include "markers/MarkerPieces.h"
 
 #include <QBuffer>
-#include <QFileDevice>
 #include <QIODevice>
 
 #include <algorithm>
@@ -126,38 +125,25 @@ bool TDrpSaveLoader::CanHandle(TLwFile *File)
 
 void TDrpSaveLoader::LoadFromStream(TLwFile *File, QIODevice &Stream)
 {
-  // A file is read where it lies: a model of hundreds of megabytes is not held twice.
-  if (auto *file = qobject_cast<QFileDevice *>(&Stream)) {
-    const qint64 at = file->pos(), size = file->size() - at;
-    if (uchar *mapped = size > 0 ? file->map(at, size) : nullptr) {
-      const QByteArray bytes =
-          QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), qsizetype(size));
-      // Let go of the file's pages before the model is built from what was read of them: the
-      // two never take memory at once.
-      const TModelFileImage image = [&] {
-        try {
-          return ReadImage(bytes);
-        } catch (...) {
-          file->unmap(mapped);
-          throw;
-        }
-      }();
-      file->unmap(mapped);
-      ApplyImage(*static_cast<TDrpModel *>(File), image);
-      return;
-    }
-  }
-  // The read fills exactly what it returns: a shorter file than the last (or one cut short while
-  // it is read) never shows the last one's bytes.
-  FBytes.resize(Stream.isSequential() ? 0 : std::max<qint64>(Stream.size() - Stream.pos(), 0));
-  const qint64 read = FBytes.isEmpty() ? 0 : Stream.read(FBytes.data(), FBytes.size());
-  if (read < 0)
-    throw Exception(Stream.errorString());
-  FBytes.resize(read);
-  // A stream of unknown length, or a file grown meanwhile, is read on to its end.
-  if (Stream.isSequential() || !Stream.atEnd())
-    FBytes += Stream.readAll();
-  LoadModelFile(*static_cast<TDrpModel *>(File), FBytes);
+  // The file is read into one buffer, never mapped: a mapped file that another program cuts short
+  // while we read it would end the program, where a short read is only a damaged file. The
+  // buffer goes before the model is built from what was decoded of it, so the two never take
+  // memory at once.
+  const TModelFileImage image = [&] {
+    QByteArray bytes;
+    // The read fills exactly what it returns: a file cut short while it is read gives fewer
+    // bytes, not the rest of a buffer.
+    bytes.resize(Stream.isSequential() ? 0 : std::max<qint64>(Stream.size() - Stream.pos(), 0));
+    const qint64 read = bytes.isEmpty() ? 0 : Stream.read(bytes.data(), bytes.size());
+    if (read < 0)
+      throw Exception(Stream.errorString());
+    bytes.resize(read);
+    // A stream of unknown length, or a file grown meanwhile, is read on to its end.
+    if (Stream.isSequential() || !Stream.atEnd())
+      bytes += Stream.readAll();
+    return ReadImage(bytes);
+  }();
+  ApplyImage(*static_cast<TDrpModel *>(File), image);
 }
 
 void TDrpSaveLoader::SaveToStream(TLwFile *File, QIODevice &Stream)

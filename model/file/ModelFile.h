@@ -35,9 +35,4 @@ public:
   // Reads from the stream's position to its end.
   void LoadFromStream(TLwFile *File, QIODevice &Stream) override;
   void SaveToStream(TLwFile *File, QIODevice &Stream) override;
-
-private:
-  // The bytes of the last file read, kept for the next: a file of tens of megabytes read into
-  // fresh memory costs more in page faults than the read itself. Loads run on one thread.
-  QByteArray FBytes;
 };

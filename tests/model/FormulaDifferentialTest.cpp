@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <vector>
@@ -53,8 +54,10 @@ QString Errors(const TPlanFormulaSet &Formulas)
   return lines.join('\n');
 }
 
-// Runs Lines on two copies of Model, one through each engine, comparing after every size.
-void ExpectSameRuns(const TDrpModel &Model, const QStringList &Lines)
+// Runs Lines on two copies of Model, one through each engine, comparing after every size. Between
+// the two rounds the same change is made to both.
+void ExpectSameRuns(const TDrpModel &Model, const QStringList &Lines,
+                    const std::function<void(TDrpModel &)> &Between = {})
 {
   const QByteArray bytes = ModelFileBytes(Model);
   auto compiled = NewDocument(), text = NewDocument();
@@ -64,7 +67,11 @@ void ExpectSameRuns(const TDrpModel &Model, const QStringList &Lines)
   InstallTextFormulas(t);
   c.GetFormulas()->SetLines(Lines);
   t.GetFormulas()->SetLines(Lines);
-  for (int round = 0; round < 2; ++round)
+  for (int round = 0; round < 2; ++round) {
+    if (round == 1 && Between) {
+      Between(*compiled);
+      Between(*text);
+    }
     for (int size = -1; size < Model.GetSizes()->GetCount(); ++size) {
       c.SetCalcSize(size);
       t.SetCalcSize(size);
@@ -73,6 +80,7 @@ void ExpectSameRuns(const TDrpModel &Model, const QStringList &Lines)
       ASSERT_EQ(c.GetCurrentElement(), t.GetCurrentElement()) << where.toStdString();
       ASSERT_TRUE(Stored(*compiled) == Stored(*text)) << where.toStdString();
     }
+  }
 }
 
 // Points, lines, a curve and measures to name, with names of both a point and a measure, letter
@@ -123,73 +131,78 @@ TEST(FormulaDifferential, TheGeneratedModelRunsTheSame)
   ExpectSameRuns(*model, model->GetPlan()->GetFormulas()->GetLines());
 }
 
+// Lines of every kind over SmallModel's names, at the edges of the calculator and of the parser.
+QStringList TestLines()
+{
+  return {" A = Point [ 10 ; 20 ] ",
+          "R=Point[B;B+2]",
+          "R=Point[5;5]",
+          "Q=Len2Points[A;B]",
+          "Q=Measure[AB/2]",
+          "W=Measure[sin(1)]",
+          "Q=Measure[1/0]",
+          "Q=Measure[2**3**2+1]",
+          "V=Line[C;D]",
+          "S=Cross2Lines[AB;V]",
+          "S=Cross2Lines[AB;CD]",
+          "S=Cross2Lines[AB;Gone]",
+          "R=BezierPoint[K[1]]",
+          "R=BezierPoint[K[4]]",
+          "R=BezierPoint[K]",
+          "W=CurveOnLen[A;B;3;True]",
+          "S=CrossLineAndBezier[W;V]",
+          "K=BezierCurve[A;C;D;B]",
+          "R=PointOnLine[A;Q;10;True;True]",
+          "R=PointAnglePolu[B;(M+1)*2;True;False]",
+          "R=CrossCircleAndCircle[A;B;M;M;True]",
+          "R=CrossCircleAndLine[C;5;AB;true]",
+          "R=MiddleOfLine[CD]",
+          "Q=MiddleOfLine[A;D]",
+          "V=ParallelLine[AB;2;False]",
+          "V=ParallelLine[AB;0;False]",
+          "V=PerpendicularLine[AB;C]",
+          "R=PerpendicularPoint[A;B;3;True]",
+          "P77=Point[1;2]",
+          "Q=Measure[N]",
+          "Q=Measure[N+0]",
+          "Q=Measure[n]",
+          "Q=Measure[third*3]",
+          "R=Point[N;N]",
+          "Q=Measure[3**neg]",
+          "Q=Measure[-neg]",
+          "Q=Measure[tiny*1]",
+          "Q=Measure[big*big]",
+          "Q=Measure[huge+1]",
+          "Q=Measure[huge]",
+          "Q=Measure[2,5*2]",
+          "Q=Measure[7-2-1]",
+          "Q=Measure[M*2+N-neg/4*third]",
+          "Q=Measure[(AB+N)*2]",
+          "Q=Measure[K]",
+          "Q=Measure[K*1]",
+          "Q=Measure[pi*1]",
+          "R=Point[1/0;sqrt(-1)]",
+          "garbage",
+          "",
+          "C=Piont[7;7]",
+          "Q=Точка[1;2]",
+          "R=Точка[1;2]",
+          "Q=Measure[(((1]",
+          "Q=Measure[1)]",
+          "Q=Measure[2(3)]",
+          "Q=Measure[--neg]",
+          "Q=Measure[+]",
+          "Q=Measure[*2]",
+          "Q=Measure[2***3]",
+          "Q=Measure[0**neg]",
+          "Q=Measure[neg**third]",
+          "Q=Measure[neg**2]",
+          "Q=Measure[1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1]"};
+}
+
 TEST(FormulaDifferential, TheLinesOfTheTestsRunTheSame)
 {
-  const QStringList lines = {" A = Point [ 10 ; 20 ] ",
-                             "R=Point[B;B+2]",
-                             "R=Point[5;5]",
-                             "Q=Len2Points[A;B]",
-                             "Q=Measure[AB/2]",
-                             "W=Measure[sin(1)]",
-                             "Q=Measure[1/0]",
-                             "Q=Measure[2**3**2+1]",
-                             "V=Line[C;D]",
-                             "S=Cross2Lines[AB;V]",
-                             "S=Cross2Lines[AB;CD]",
-                             "S=Cross2Lines[AB;Gone]",
-                             "R=BezierPoint[K[1]]",
-                             "R=BezierPoint[K[4]]",
-                             "R=BezierPoint[K]",
-                             "W=CurveOnLen[A;B;3;True]",
-                             "S=CrossLineAndBezier[W;V]",
-                             "K=BezierCurve[A;C;D;B]",
-                             "R=PointOnLine[A;Q;10;True;True]",
-                             "R=PointAnglePolu[B;(M+1)*2;True;False]",
-                             "R=CrossCircleAndCircle[A;B;M;M;True]",
-                             "R=CrossCircleAndLine[C;5;AB;true]",
-                             "R=MiddleOfLine[CD]",
-                             "Q=MiddleOfLine[A;D]",
-                             "V=ParallelLine[AB;2;False]",
-                             "V=ParallelLine[AB;0;False]",
-                             "V=PerpendicularLine[AB;C]",
-                             "R=PerpendicularPoint[A;B;3;True]",
-                             "P77=Point[1;2]",
-                             "Q=Measure[N]",
-                             "Q=Measure[N+0]",
-                             "Q=Measure[n]",
-                             "Q=Measure[third*3]",
-                             "R=Point[N;N]",
-                             "Q=Measure[3**neg]",
-                             "Q=Measure[-neg]",
-                             "Q=Measure[tiny*1]",
-                             "Q=Measure[big*big]",
-                             "Q=Measure[huge+1]",
-                             "Q=Measure[huge]",
-                             "Q=Measure[2,5*2]",
-                             "Q=Measure[7-2-1]",
-                             "Q=Measure[M*2+N-neg/4*third]",
-                             "Q=Measure[(AB+N)*2]",
-                             "Q=Measure[K]",
-                             "Q=Measure[K*1]",
-                             "Q=Measure[pi*1]",
-                             "R=Point[1/0;sqrt(-1)]",
-                             "garbage",
-                             "",
-                             "C=Piont[7;7]",
-                             "Q=Точка[1;2]",
-                             "R=Точка[1;2]",
-                             "Q=Measure[(((1]",
-                             "Q=Measure[1)]",
-                             "Q=Measure[2(3)]",
-                             "Q=Measure[--neg]",
-                             "Q=Measure[+]",
-                             "Q=Measure[*2]",
-                             "Q=Measure[2***3]",
-                             "Q=Measure[0**neg]",
-                             "Q=Measure[neg**third]",
-                             "Q=Measure[neg**2]",
-                             "Q=Measure[1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1]"};
-  ExpectSameRuns(*SmallModel(), lines);
+  ExpectSameRuns(*SmallModel(), TestLines());
 }
 
 // A negative operand is written in parentheses with its sign: two levels of nesting more, so the
@@ -314,6 +327,48 @@ TEST(FormulaDifferential, RandomLinesOverASmallModelRunTheSame)
     for (int i = 0; i < 40; ++i)
       lines << random.Line();
     ExpectSameRuns(*model, lines);
+    if (HasFatalFailure())
+      return;
+  }
+}
+
+// What a line's names denote changes between runs: the next run finds them anew.
+TEST(FormulaDifferential, ChangesOfTheNamesBetweenRunsRunTheSame)
+{
+  const auto model = SmallModel();
+  const auto measure = [](TDrpModel &M, const char *Name) {
+    TModelMeasureList &measures = *M.GetPlan()->GetMeasures();
+    return measures.Get(measures.IndexOfName(QString::fromLatin1(Name)));
+  };
+  const struct {
+    const char *What;
+    std::function<void(TDrpModel &)> Change;
+  } cases[] = {
+      {"a point renamed", [](TDrpModel &M) { M.GetPlan()->GetPoints()->GetPoint(0)->SetName("Gone"); }},
+      {"a point named as a measure deleted", [](TDrpModel &M) { M.GetPlan()->GetPoints()->Delete(4); }},
+      {"a point of a name there inserted before it",
+       [](TDrpModel &M) { M.GetPlan()->GetPoints()->InsertAt(TModelPoint(9, 9, "b"), 0); }},
+      {"points moved", [](TDrpModel &M) { M.GetPlan()->GetPoints()->Move(1, 0); }},
+      {"a line deleted", [](TDrpModel &M) { M.GetPlan()->GetLines()->Delete(1); }},
+      {"a line renamed", [](TDrpModel &M) { M.GetPlan()->GetLines()->GetLine(0)->SetName("M"); }},
+      {"a curve renamed", [](TDrpModel &M) { M.GetPlan()->GetBeziers()->GetCurve(0)->SetName("New"); }},
+      {"a measure renamed", [&](TDrpModel &M) { measure(M, "M")->SetName("A"); }},
+      {"a measure deleted",
+       [&](TDrpModel &M) {
+         TModelMeasureList &measures = *M.GetPlan()->GetMeasures();
+         measures.Delete(measures.IndexOfName("neg"));
+       }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.What);
+    ExpectSameRuns(*model, TestLines(), c.Change);
+    for (unsigned seed = 1; seed <= 4 && !HasFatalFailure(); ++seed) {
+      TRandomLines random(seed);
+      QStringList lines;
+      for (int i = 0; i < 40; ++i)
+        lines << random.Line();
+      ExpectSameRuns(*model, lines, c.Change);
+    }
     if (HasFatalFailure())
       return;
   }

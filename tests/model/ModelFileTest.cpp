@@ -227,8 +227,8 @@ TEST(ModelFile, BytesLeftAfterTheDescriptionRefuseTheFile)
   }
 }
 
-// The loader keeps its read buffer from one file to the next: each file is read whole from the
-// stream's position, and nothing of a longer file read before shows in a shorter one.
+// Each stream is read whole from its position, and nothing of a longer file read before shows in
+// a shorter one.
 TEST(ModelFile, TheLoaderReadsEachStreamWholeAndNothingOfTheLast)
 {
   TDrpSaveLoader loader;
@@ -262,6 +262,38 @@ TEST(ModelFile, TheLoaderReadsEachStreamWholeAndNothingOfTheLast)
   ASSERT_TRUE(pipe.open(ends[0], QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
   ASSERT_TRUE(pipe.isSequential());
   EXPECT_EQ(load(pipe), rich);
+}
+
+// A file that another program cuts short after its length was taken, while we read it: the read
+// ends at the new end and the file is refused as damaged, where reading a mapping of the old
+// length would crash the program.
+TEST(ModelFile, AFileCutShortWhileItIsReadIsRefusedAsDamaged)
+{
+  // The length the loader asks for is the one the file had when it was opened.
+  struct TFileOfOldLength : QFile {
+    using QFile::QFile;
+    qint64 Length = 0;
+    qint64 size() const override { return Length; }
+  };
+  const QByteArray rich = ModelFileBytes(*RichModel());
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("cut.drp"));
+  for (const qint64 cut : {qint64(0), qint64(ModelHeaderSize), rich.size() / 2, rich.size() - 1}) {
+    SCOPED_TRACE(cut);
+    {
+      QFile out(path);
+      ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+      ASSERT_EQ(out.write(rich), rich.size());
+    }
+    TFileOfOldLength file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    file.Length = file.QFile::size();
+    ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), cut), 0);
+    auto model = NewDocument();
+    TDrpSaveLoader loader;
+    EXPECT_EQ(ThrownMessage([&] { loader.LoadFromStream(model.get(), file); }), Corrupt);
+    EXPECT_EQ(model->GetPlan()->GetPoints()->GetCount(), 0);
+  }
 }
 
 // The file manager's collection with the model save-loader registered for the test.
