@@ -1,6 +1,7 @@
 // The helpers every form of both programs is built with in code: a component with its name, the
 // OK and Cancel row, actions, tool buttons and tool bars, a button bound to an action, a panel
-// caption, the refusal of text a file cannot hold, and GuardUi, the net of the event handlers.
+// caption, a button row that stacks in a narrow panel, the refusal of text a file cannot hold,
+// and GuardUi, the net of the event handlers.
 // Every component carries the name the translation table knows it by, so forms made here
 // translate like the rest. The lists that ask their owner for each text are in VirtualList.h.
 #pragma once
