@@ -5,6 +5,7 @@
 // import reads back into a plan. Files (the export, a print into a PDF file) are written whole or
 // not at all.
 #include "mainwindow/uMainFormPrint.h"
+#include "FileErrors.h"
 
 #include "mainwindow/uDxfDrawing.h"
 
@@ -47,8 +48,7 @@ void WriteOutputFile(const QString &Path, const std::function<QByteArray()> &Mak
   try {
     SaveFileAtomically(Path, Make());
   } catch (const std::exception &e) {
-    throw Exception(QStringLiteral("Файлът \"%1\" не може да бъде записан:\n%2")
-                        .arg(QDir::toNativeSeparators(Path), ExceptionMessage(e)));
+    throw Exception(FileWriteError(Path, ExceptionMessage(e)));
   }
 }
 
@@ -223,8 +223,7 @@ bool ImportModelPlan(TModelPlan &Plan)
     ImportDxfIntoPlan(Plan, file.readAll());
   } catch (const std::exception &e) {
     // The user learns which file could not be read, and why, as when a model is opened.
-    throw Exception(QStringLiteral("Файлът \"%1\" не може да бъде отворен:\n%2")
-                        .arg(QDir::toNativeSeparators(*name), ExceptionMessage(e)));
+    throw Exception(FileOpenError(*name, ExceptionMessage(e)));
   }
   return true;
 }

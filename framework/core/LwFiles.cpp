@@ -1,5 +1,6 @@
 // Documents, their collection and the save-loader registry.
 #include "LwFiles.h"
+#include "FileErrors.h"
 
 #include "AtomicSave.h"
 
@@ -7,22 +8,6 @@
 #include <QFile>
 #include <QScopedValueRollback>
 #include <algorithm>
-
-namespace {
-
-QString OpenError(const QString &FileName, const QString &Reason)
-{
-  return QStringLiteral("Файлът \"%1\" не може да бъде отворен:\n%2")
-      .arg(QDir::toNativeSeparators(FileName), Reason);
-}
-
-QString CreateError(const QString &FileName, const QString &Reason)
-{
-  return QStringLiteral("Файлът \"%1\" не може да бъде записан:\n%2")
-      .arg(QDir::toNativeSeparators(FileName), Reason);
-}
-
-} // namespace
 
 // ---- TLwFile ----
 
@@ -88,7 +73,7 @@ void TLwFile::Open()
 {
   QFile file(FFileName);
   if (!file.open(QIODevice::ReadOnly))
-    throw Exception(OpenError(FFileName, file.errorString()));
+    throw Exception(FileOpenError(FFileName, file.errorString()));
   try {
     const QScopedValueRollback loading(FLoading, true);
     LoadFromStream(file);
@@ -96,7 +81,7 @@ void TLwFile::Open()
     throw;
   } catch (const std::exception &e) {
     // The user learns which file could not be read, and why.
-    throw Exception(OpenError(FFileName, ExceptionMessage(e)));
+    throw Exception(FileOpenError(FFileName, ExceptionMessage(e)));
   }
   // Loading is no change by the user: the document stays unmodified.
   DoChange(2);
@@ -187,7 +172,7 @@ bool TLwCustomFiles::SaveFileAs(int Index, const QString &FileName)
   try {
     SaveFileAtomically(FileName, bytes.Pieces());
   } catch (const Exception &e) {
-    throw Exception(CreateError(FileName, e.Message()));
+    throw Exception(FileWriteError(FileName, e.Message()));
   }
   file->SetFileName(FileName);
   file->SetIsNew(false);

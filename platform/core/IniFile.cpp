@@ -3,6 +3,7 @@
 // UTF-8, else as Windows-1251, and written back in the form they were read; text that
 // Windows-1251 cannot hold switches the file to UTF-8 with a byte-order mark.
 #include "IniFile.h"
+#include "FileErrors.h"
 
 #include "AppPaths.h"
 #include "AtomicSave.h"
@@ -300,8 +301,7 @@ void TIniFile::UpdateFile()
     SaveFileAtomically(path, bytes);
   } catch (const Exception &e) {
     // In the words of the model file's save error, which the translation table carries.
-    throw Exception(QStringLiteral("Файлът \"%1\" не може да бъде записан:\n%2")
-                        .arg(QDir::toNativeSeparators(path), e.Message()));
+    throw Exception(FileWriteError(path, e.Message()));
   }
   FExists = true;
 }
