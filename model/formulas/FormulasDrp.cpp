@@ -167,8 +167,7 @@ const TModelCurve *TModelFormulaAction::BracketCurve(int Index, QChar &Digit) co
 
 // ---- TModelFormulas ----
 
-TModelFormulas::TModelFormulas(TModelPlan *APlan)
-    : TFormulas(APlan), FCalculator(std::make_unique<TCalculator>())
+TModelFormulas::TModelFormulas(TModelPlan *APlan) : TFormulas(APlan)
 {
   NameIndex(QString());
   FormulaKinds::Register<TModelFormulaAction>(*this);

@@ -62,7 +62,6 @@ public:
   explicit TModelFormulas(TModelPlan *APlan);
   ~TModelFormulas() override;
 
-  TCalculator *GetCalculator() const { return FCalculator.get(); }
   int GetSizeIndex() const { return FSizeIndex; }
   void SetSizeIndex(int AValue) { FSizeIndex = AValue; }
 
@@ -95,7 +94,6 @@ private:
   void ResolveNames();
   uint64_t NamesStamp(int List) const;
 
-  std::unique_ptr<TCalculator> FCalculator;
   int FSizeIndex = -1;
   std::vector<TFormulaName> FNames;
   QHash<QString, int32_t> FNameIndex;
