@@ -25,17 +25,23 @@ namespace {
 
 // ---- export ----
 
+// A coordinate as the export writes it.
+QString DxfCoordinate(double V)
+{
+  return QString::number(V, 'f', 4);
+}
+
 // One chain of points as DXF LINE entities; the drawing's Y grows upwards, the plan's downwards.
 void DxfChain(QTextStream &Out, const TPointsArray &Chain)
 {
   for (size_t i = 1; i < Chain.size(); ++i) {
     Out << "0\nLINE\n8\n0\n";
     Out << "10\n"
-        << QString::number(double(Chain[i - 1].X), 'f', 4) << "\n20\n"
-        << QString::number(double(-Chain[i - 1].Y), 'f', 4) << "\n30\n0.0\n";
+        << DxfCoordinate(double(Chain[i - 1].X)) << "\n20\n"
+        << DxfCoordinate(double(-Chain[i - 1].Y)) << "\n30\n0.0\n";
     Out << "11\n"
-        << QString::number(double(Chain[i].X), 'f', 4) << "\n21\n"
-        << QString::number(double(-Chain[i].Y), 'f', 4) << "\n31\n0.0\n";
+        << DxfCoordinate(double(Chain[i].X)) << "\n21\n"
+        << DxfCoordinate(double(-Chain[i].Y)) << "\n31\n0.0\n";
   }
 }
 
@@ -53,16 +59,6 @@ void DxfList(QTextStream &Out, const TList &List, TChain Chain)
   throw Exception(QStringLiteral("Неразпознат или повреден файл"));
 }
 
-QByteArrayView Trimmed(QByteArrayView Line)
-{
-  const auto space = [](char C) { return C == ' ' || (C >= '\t' && C <= '\r'); };
-  while (!Line.isEmpty() && space(Line.front()))
-    Line = Line.sliced(1);
-  while (!Line.isEmpty() && space(Line.back()))
-    Line.chop(1);
-  return Line;
-}
-
 // The group-code / value pairs of a drawing, one at a time, read where they lie. A last line
 // without its partner ends the pairs, as does the end of the bytes.
 class TDxfPairs {
@@ -78,10 +74,10 @@ public:
       return false;
     }
     bool ok = false;
-    Code = Trimmed(*code).toInt(&ok);
+    Code = code->trimmed().toInt(&ok);
     if (!ok)
       Damaged();
-    Value = Trimmed(*value);
+    Value = value->trimmed();
     return true;
   }
 
@@ -146,7 +142,7 @@ struct TDxfContent {
 // drawing are those that the drawing shows at one place.
 double AsWritten(double V)
 {
-  return QByteArray::number(V, 'f', 4).toDouble();
+  return DxfCoordinate(V).toDouble();
 }
 
 TDxfContent ReadDxf(const QByteArray &Bytes)
@@ -195,8 +191,8 @@ QByteArray PlanToDxf(const TModelPlan &Plan)
   for (int i = 0; i < points.GetCount(); ++i) {
     const TExtPoint2D p = static_cast<const TModelPoint *>(points.GetElement(i))->GetPos(-1);
     out << "0\nPOINT\n8\n0\n10\n"
-        << QString::number(double(p.X), 'f', 4) << "\n20\n"
-        << QString::number(double(-p.Y), 'f', 4) << "\n30\n0.0\n";
+        << DxfCoordinate(double(p.X)) << "\n20\n"
+        << DxfCoordinate(double(-p.Y)) << "\n30\n0.0\n";
   }
   DxfList<TModelLineList, TModelLine>(out, *Plan.GetLines(), [](const TModelLine &E) {
     if (!E.GetFirstPoint() || !E.GetSecondPoint())
