@@ -23,7 +23,6 @@
 #include "elements/ModelPoints.h"
 
 #include <QBuffer>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>

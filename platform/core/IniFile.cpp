@@ -10,7 +10,6 @@
 #include "Cp1251.h"
 #include "Exception.h"
 
-#include <QDir>
 #include <QFile>
 #include <QStringDecoder>
 #include <algorithm>
