@@ -7,6 +7,7 @@
 #include "LwGraphics.h"
 #include "Rounding.h"
 
+#include <QFontMetrics>
 #include <QThread>
 #include <algorithm>
 #include <condition_variable>
@@ -182,6 +183,15 @@ void UseNameFont(TFont *Font)
 }
 
 constexpr TRect WholePlane{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+
+// Stands for the kept text of a name that lies off the canvas at every size of a repaint: it
+// covers no pixel. A plan has far more names than show, and each kept text costs its drawing
+// and its coverage; names off the canvas are made once they come into view.
+const TCanvas::TKeptText OffCanvasName = [] {
+  TCanvas::TKeptText kept;
+  kept.HasCover = true;
+  return kept;
+}();
 
 bool Meets(const TRect &A, const TRect &B)
 {
@@ -415,7 +425,7 @@ int TPlanPainter::PaintSizes(TExtCanvas &Canvas, const std::vector<int> &SizeInd
           markTop = int64_t(std::min(m.A.Y, m.B.Y)) - 2;
           markBottom = int64_t(std::max(m.A.Y, m.B.Y)) + 2;
         }
-        if ((g.PointHow[i] & 1) && m.NameOk && g.Names[i]) {
+        if ((g.PointHow[i] & 1) && m.NameOk && g.Names[i] && g.Names[i] != &OffCanvasName) {
           markTop = std::min(markTop, int64_t(m.Name.Y) + g.NameRows[i].first);
           markBottom = std::max(markBottom, int64_t(m.Name.Y) + g.NameRows[i].second - 1);
         }
@@ -575,13 +585,33 @@ bool TPlanPainter::GatherPaint(TExtCanvas &Canvas, const std::vector<int> &SizeI
   const uint32_t generation = canvas->KeptGeneration();
   bool reuse = g.KeptOwner == canvas && g.KeptGeneration == generation;
   bool first = true;
+  // Where a kept name can reach from where it is written: 3 pixels around its advance and the
+  // font's height; every character advances at most the font's widest.
+  const QFontMetrics nameMetrics(canvas->GetFont()->QtFont());
+  const int64_t nameBottom = nameMetrics.height() + 3, widest = std::max(nameMetrics.maxWidth(), 1);
+  const int64_t canvasWidth = canvas->Width(), canvasHeight = canvas->Height();
+  auto offCanvas = [&](int I) {
+    const int64_t reach = int64_t(g.NameTexts[size_t(I)].size()) * widest + 3;
+    for (size_t k = 0; k < sizes; ++k) {
+      const TPaintPixels::TMark &m = g.Marks[k][size_t(I)];
+      if (m.NameOk && int64_t(m.Name.X) - 3 < canvasWidth && int64_t(m.Name.Y) - 3 < canvasHeight &&
+          int64_t(m.Name.X) + reach > 0 && int64_t(m.Name.Y) + nameBottom > 0)
+        return false;
+    }
+    return true;
+  };
   for (int i = 0; i < pointCount; ++i) {
     if (!(g.PointHow[size_t(i)] & 1)) {
       g.Names[size_t(i)] = nullptr;
       continue;
     }
-    if (reuse && !first && g.NameSame[size_t(i)] && g.Names[size_t(i)])
+    if (reuse && !first && g.NameSame[size_t(i)] && g.Names[size_t(i)] &&
+        g.Names[size_t(i)] != &OffCanvasName)
       continue;
+    if (!first && offCanvas(i)) {
+      g.Names[size_t(i)] = &OffCanvasName;
+      continue;
+    }
     const TCanvas::TKeptText *kept = canvas->KeptTextFor(g.NameTexts[size_t(i)]);
     if (first)
       reuse = reuse && canvas->KeptGeneration() == generation && g.NameSame[size_t(i)] && kept &&
@@ -593,7 +623,9 @@ bool TPlanPainter::GatherPaint(TExtCanvas &Canvas, const std::vector<int> &SizeI
   }
   // Kept texts let go of on the way are looked up again by name.
   if (canvas->KeptGeneration() != generation)
-    g.Names.assign(size_t(pointCount), nullptr);
+    for (const TCanvas::TKeptText *&kept : g.Names)
+      if (kept != &OffCanvasName)
+        kept = nullptr;
   g.KeptOwner = canvas;
   g.KeptGeneration = canvas->KeptGeneration();
   // A line's ends are its points' pixels. A line with an end that is not a point of this plan

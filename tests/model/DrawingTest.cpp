@@ -8,6 +8,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -257,6 +258,60 @@ TEST(Drawing, SizesPaintedTogetherOrInBandsGiveThePixelsOfPaintingSizeAfterSize)
       const QImage image = paint(bands, drawn, clip);
       EXPECT_EQ(drawn, std::min(bands, rows));
       EXPECT_TRUE(image == alone);
+    }
+  }
+}
+
+// A repaint makes kept names only for the names on the image; one that comes into view later, on
+// the same canvas (the view scrolled), or that reaches in from beyond an edge, is drawn all the
+// same: the pixels are those of painting size after size on a fresh image.
+TEST(Drawing, NamesComingIntoViewOnTheSameCanvasAreDrawn)
+{
+  TFakeDocument d;
+  for (const char *size : {"38", "40"})
+    d.Sizes.AddSize(size);
+  for (int i = 0; i < 80; ++i) {
+    TModelPoint *p = d.Point(1 + (i % 10) * 3.3L, 1 + (i / 10) * 3.3L, QStringLiteral("Name%1").arg(i + 1));
+    p->SetDX(1, 1.1L * (i % 3));
+  }
+  const std::vector<int> sizes{0, 1, -1};
+  auto view = [](TCanvas &Canvas, int X, int Y) {
+    auto ext = std::make_unique<TExtCanvas>(&Canvas);
+    ext->Scale = 0.1L;
+    ext->SetOffsetX(X);
+    ext->SetOffsetY(Y);
+    return ext;
+  };
+  auto alone = [&](int X, int Y) {
+    QImage image(160, 100, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    TCanvas canvas(&image);
+    const auto ext = view(canvas, X, Y);
+    for (int s : sizes)
+      d.Plan.Paint(*ext, s);
+    canvas.EndPaint();
+    return image;
+  };
+  const std::pair<int, int> views[] = {{0, 0}, {150, 100}, {47, 23}, {190, 20}, {-37, -41}, {0, 0}};
+  for (int bands : {1, 3}) {
+    SCOPED_TRACE(bands);
+    d.Plan.GetPainter().SetPaintBands(bands);
+    QImage image(160, 100, QImage::Format_RGB32);
+    TCanvas canvas(&image);
+    for (const auto &[x, y] : views) {
+      SCOPED_TRACE(QStringLiteral("%1, %2").arg(x).arg(y).toStdString());
+      canvas.GetBrush()->SetStyle(bsSolid);
+      canvas.GetBrush()->SetColor(clWhite);
+      canvas.FillRect(TRect{0, 0, 160, 100});
+      d.Plan.PaintSizes(*view(canvas, x, y), sizes);
+      canvas.EndPaint();
+      const QImage expected = alone(x, y);
+      int inked = 0;
+      for (int py = 0; py < expected.height(); ++py)
+        for (int px = 0; px < expected.width(); ++px)
+          inked += expected.pixel(px, py) != qRgb(255, 255, 255);
+      EXPECT_GT(inked, 300);
+      EXPECT_TRUE(image == expected);
     }
   }
 }
