@@ -44,9 +44,10 @@ protected:
 
   // P1 and P9 with the measure OG over two sizes, "42" shown, and P9 placed by a formula;
   // written (its size mode as given) and opened.
-  TDrpModel *OpenPattern(bool SizesMode = false, const QStringList &Lines = {"P9=Point[P1+OG/4;P1+5]"})
+  TDrpModel *OpenPattern(bool SizesMode = false, const QStringList &Lines = {"P9=Point[P1+OG/4;P1+5]"},
+                         const QString &Name = QStringLiteral("Formulas.drp"))
   {
-    const QString path = Home.filePath(QStringLiteral("Formulas.drp"));
+    const QString path = Home.filePath(Name);
     auto model = TLwFile::Create<TDrpModel>(nullptr, true, path);
     TModelPlan &plan = *model->GetPlan();
     model->GetSizes()->AddSize(QStringLiteral("40"));
@@ -204,6 +205,50 @@ TEST_F(PlanFormulaReportFixture, ARunOrTheSwitchThatChangesSomethingMakesTheDocu
   ASSERT_TRUE(Files().SaveCurrent());
   // A repaint switches the mode off and on around itself: that is no change.
   Plan().Redraw();
+  EXPECT_FALSE(model->GetModified());
+}
+
+// The formula editor gets a document's lines when its tab is first shown, not when the document
+// opens (colouring many lines is slow): until then the lines it will show are the ones applied,
+// saved and compared, a report made meanwhile keeps its marks, and a document opened meanwhile
+// shows its own lines, never the last one's.
+TEST_F(PlanFormulaReportFixture, TheFormulaEditorShowsTheDocumentsLinesWithTheirMarksWhenFirstShown)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  w.resize(1200, 760);
+  w.show();
+  TfamPlanElementLists &lists = Lists();
+  const auto editorShows = [&](const QStringList &Lines) {
+    lists.pcElements->setCurrentWidget(lists.tsFormulas);
+    EXPECT_EQ(lists.mFormulas->GetText(), Lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    lists.pcElements->setCurrentWidget(lists.tsPoints);
+  };
+  const QStringList first{"P9=Point[1;2]", "garbage"};
+  TDrpModel *model = OpenPattern(false, first);
+  EXPECT_EQ(lists.EditorLines(), first);
+  EXPECT_FALSE(lists.HasPendingFormulas());
+  F5();
+  EXPECT_TRUE(Same(Point("P9")->GetPos(), ExtPoint2D(1, 2)));
+  const std::map<int, QString> marks{{2, QStringLiteral("не е формула")}};
+  EXPECT_EQ(lists.mFormulas->GetMarkedLines(), marks);
+  ASSERT_TRUE(Files().SaveCurrent());
+  EXPECT_EQ(lists.mFormulas->GetText(), QString()) << "not yet shown";
+
+  editorShows(first);
+  EXPECT_EQ(lists.mFormulas->GetMarkedLines(), marks);
+  EXPECT_FALSE(model->GetModified());
+
+  // Another document while the editor is hidden, then back to the first.
+  const QStringList second{"P1=Point[5;6]"};
+  OpenPattern(false, second, QStringLiteral("Second.drp"));
+  EXPECT_EQ(lists.EditorLines(), second);
+  editorShows(second);
+  EXPECT_TRUE(lists.mFormulas->GetMarkedLines().empty());
+  Files().OpenFile(model->GetFileName());
+  ASSERT_EQ(Window->GetCurrentModel(), model);
+  EXPECT_EQ(lists.EditorLines(), first);
+  editorShows(first);
+  EXPECT_EQ(lists.mFormulas->GetMarkedLines(), marks);
   EXPECT_FALSE(model->GetModified());
 }
 

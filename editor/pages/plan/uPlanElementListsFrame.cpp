@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
@@ -150,7 +151,13 @@ TfamPlanElementLists::TfamPlanElementLists(QWidget *Parent)
   mFormulas->SetAutoIndentIncreaseEnd(QStringLiteral("}"));
   mFormulas->setProperty("HelpContext", 500100);
   mFormulas->installEventFilter(this);
-  mFormulas->OnChange = [this](TObject *) { GuardUi([this] { FormulasChanged(); }); };
+  mFormulas->OnChange = [this](TObject *) {
+    if (FFillingEditor)
+      return;
+    // Text put into the editor from elsewhere is what it holds from now on.
+    FWaitingText.reset();
+    GuardUi([this] { FormulasChanged(); });
+  };
   column->addWidget(mFormulas, 1);
   auto *buttons = new QHBoxLayout;
   btnFormulasApply = new QPushButton(QStringLiteral("Приложи промените"), formulas);
@@ -196,6 +203,7 @@ void TfamPlanElementLists::SetPlan(TModelPlan *Plan)
     famMeasures->SetMeasureList(nullptr);
   }
   FPlan = Plan;
+  FWaitingText.reset();
   if (!FPlan)
     return;
   famPoints->SetSubject(static_cast<IModelSubject *>(FPlan->GetPoints()));
@@ -217,6 +225,8 @@ void TfamPlanElementLists::BindFormulaButtons(QAction *Apply, QAction *Cancel)
 
 QStringList TfamPlanElementLists::EditorLines() const
 {
+  if (FWaitingText)
+    return *FWaitingText;
   QStringList lines;
   const int n = mFormulas->GetLineCount();
   for (int i = 1; i <= n; ++i)
@@ -227,10 +237,47 @@ QStringList TfamPlanElementLists::EditorLines() const
   return lines;
 }
 
+namespace {
+QString EditorText(const QStringList &Lines)
+{
+  return Lines.isEmpty() ? QString() : Lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+}
+} // namespace
+
 void TfamPlanElementLists::LoadFormulaText(const QStringList &Lines)
 {
-  mFormulas->SetText(Lines.isEmpty() ? QString()
-                                     : Lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+  if (mFormulas->isVisible()) {
+    FWaitingText.reset();
+    mFormulas->SetText(EditorText(Lines));
+    return;
+  }
+  const bool changed = EditorLines() != Lines;
+  // A new text takes the old one's marks away, as typing does.
+  if (mFormulas->GetTextLen() > 0) {
+    const QScopedValueRollback filling(FFillingEditor, true);
+    mFormulas->SetText(QString());
+  }
+  if (!mFormulas->GetMarkedLines().empty())
+    mFormulas->SetMarkedLines({});
+  FWaitingText = Lines;
+  // As the editor tells of a change of its text.
+  if (changed)
+    GuardUi([this] { FormulasChanged(); });
+}
+
+void TfamPlanElementLists::EnsureFormulaText()
+{
+  if (!FWaitingText)
+    return;
+  const QStringList lines = *std::exchange(FWaitingText, std::nullopt);
+  // The marks of a report made meanwhile are on these lines.
+  const std::map<int, QString> marked = mFormulas->GetMarkedLines();
+  {
+    const QScopedValueRollback filling(FFillingEditor, true);
+    mFormulas->SetText(EditorText(lines));
+  }
+  if (!marked.empty())
+    mFormulas->SetMarkedLines(marked);
 }
 
 namespace {
@@ -354,7 +401,12 @@ bool TfamPlanElementLists::eventFilter(QObject *Watched, QEvent *Event)
     return TfamElementLists::eventFilter(Watched, Event);
   bool swallow = false;
   switch (Event->type()) {
+  case QEvent::Show:
+  case QEvent::FocusIn:
+    GuardUi([this] { EnsureFormulaText(); });
+    break;
   case QEvent::KeyPress: {
+    GuardUi([this] { EnsureFormulaText(); });
     auto *key = static_cast<QKeyEvent *>(Event);
     GuardUi([&] {
       swallow = FormulaKeyDown(key->key(), key->modifiers());

@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QPushButton;
@@ -79,7 +80,9 @@ public:
   // Typed lines that are not yet the plan's are applied, so that a save or a switch of documents
   // keeps them; false when they were refused (the user has been told why).
   bool CommitPendingFormulas();
-  // The editor's text as lines, and the plan's formulas as the editor's text.
+  // The editor's text as lines, and the plan's formulas as the editor's text. An editor that is
+  // not shown takes its text when it is first shown (colouring a large text is slow); until then
+  // EditorLines answers the lines it will show.
   QStringList EditorLines() const;
   void LoadFormulaText(const QStringList &Lines);
 
@@ -119,6 +122,8 @@ protected:
 private:
   void ListDblClick(int Type);
   void FormulasChanged();
+  // The text LoadFormulaText kept for the editor while it was not shown goes into it now.
+  void EnsureFormulaText();
 
   TModelPlan *FPlan = nullptr;
   TLwHint *FHint;
@@ -127,4 +132,7 @@ private:
   QPointer<QAction> FApplyAction;
   QPointer<QAction> FCancelAction;
   QString FFormulaStatus;
+  // What the editor shows once it is shown; it stays empty until then.
+  std::optional<QStringList> FWaitingText;
+  bool FFillingEditor = false;
 };
