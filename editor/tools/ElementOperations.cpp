@@ -679,8 +679,6 @@ void TStateZoomOp::MouseUp(const TToolMouse &M)
     throw;
   }
   vp->UnlockLogicalPaint();
-  if (GetController()->OnZoomed)
-    GetController()->OnZoomed();
   View()->Redraw();
   ReturnToIdle();
 }
