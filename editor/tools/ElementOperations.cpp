@@ -1120,8 +1120,9 @@ void TElementOpController::TDeletionWatch::Update(IModelSubject *Subject, int Co
   // Code 3: about to be deleted, the index.
   if (Code != 3 || !Arg.IsIndex())
     return;
-  auto *list = dynamic_cast<TModelElementList *>(Subject);
-  if (list && Arg.Index >= 0 && Arg.Index < list->GetCount())
+  // Only the plan's element lists are watched (Watch).
+  auto *list = static_cast<TModelElementList *>(Subject);
+  if (Arg.Index >= 0 && Arg.Index < list->GetCount())
     FOwner.ElementDeleting(list->GetElement(Arg.Index));
 }
 

@@ -251,15 +251,19 @@ void TModelPoint::AttachElement(TConnectPointElement *Element)
 
 void TModelPoint::DetachElement(TConnectPointElement *Element)
 {
-  if (!HasAttached(Element))
+  // Attaching refuses a second entry, so there is one to take out.
+  const auto it = std::find(FAttached.begin(), FAttached.end(), Element);
+  if (it == FAttached.end())
     throw ECutFileError("Опит да се развърже несвързан елемент към точка");
-  FAttached.erase(std::remove(FAttached.begin(), FAttached.end(), Element), FAttached.end());
-  if (HasAttached(Element))
-    throw ECutFileError("Не е развързан свързан елемент към точка");
+  FAttached.erase(it);
 }
 
 void TModelPoint::ReleaseAttached()
 {
+  // Mostly empty by now: a deletion takes what hangs on a point first. Its storage stays for
+  // undo, which attaches them again.
+  if (FAttached.empty())
+    return;
   const auto attached = std::move(FAttached);
   FAttached.clear();
   for (TConnectPointElement *e : attached)

@@ -4,7 +4,9 @@
 
 #include "Exception.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -17,18 +19,35 @@ TAtomicSaveFault *ActiveFault = nullptr;
 
 // A save that was killed leaves its whole temporary file beside the target: the target's name, a
 // dot and six letters or digits. Those of earlier saves of Path go once a save of it is done. A
-// word of small letters alone is left alone: it is more likely a name someone gave a copy.
+// word of small letters alone is left alone: it is more likely a name someone gave a copy. So is a
+// file written to lately: another instance, Drapsize, or another machine on a shared folder may be
+// saving the same file this moment, and its commit needs its temporary file.
+constexpr qint64 LeftoverAgeSeconds = 10 * 60;
+
 void RemoveLeftovers(const QString &Path)
 {
   const QFileInfo target(Path);
   const QRegularExpression leftover(
       QStringLiteral("^%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(target.fileName())));
   const QRegularExpression word(QStringLiteral("\\.[a-z]{6}$"));
+  // Ages are measured against the target just written, by the clock of the disk that holds both:
+  // on a shared folder the machines' own clocks may disagree by minutes.
+  QDateTime now = target.lastModified();
+  if (!now.isValid())
+    now = QDateTime::currentDateTimeUtc();
   QDir folder = target.absoluteDir();
-  for (const QString &name :
-       folder.entryList({target.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden))
-    if (leftover.match(name).hasMatch() && !word.match(name).hasMatch())
+  // Unsorted, and filtered by name before anything is asked of a file, so a large folder costs a
+  // read of its names and a look at the few that match.
+  QDirIterator it(folder.path(), {target.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
+  while (it.hasNext()) {
+    it.next();
+    const QString name = it.fileName();
+    if (!leftover.match(name).hasMatch() || word.match(name).hasMatch())
+      continue;
+    const QDateTime written = it.fileInfo().lastModified();
+    if (written.isValid() && written.secsTo(now) > LeftoverAgeSeconds)
       folder.remove(name);
+  }
 }
 } // namespace
 

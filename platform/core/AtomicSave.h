@@ -11,7 +11,8 @@
 
 // Throws Exception carrying the system's reason (QFileDevice::errorString) when the folder
 // cannot be written, the disk fills up or the rename fails. A save that succeeds removes the
-// temporary files that killed saves of the same path left beside it.
+// temporary files that killed saves of the same path left beside it, once no write has touched
+// them for some minutes: a younger one may be another program's save still running.
 void SaveFileAtomically(const QString &Path, const QByteArray &Bytes);
 // The same for the bytes of Pieces one after another.
 void SaveFileAtomically(const QString &Path, const std::vector<QByteArray> &Pieces);

@@ -1,11 +1,12 @@
 // The atomic save every writer goes through: a file written whole or not at all. A folder that
 // cannot be written, and a write that stops part-way (the tests' fault standing in for a full
 // disk), leave the old file byte for byte and nothing else in the folder; what a killed save
-// left is removed by the next save of the same file.
+// left is removed by the next save of the same file once it is old enough to be no save running.
 #include "AtomicSave.h"
 #include "Exception.h"
 #include "TestSupport.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -111,22 +112,37 @@ TEST_F(AtomicSaveTest, AFailedSaveLeavesTheOldFileAndNoTemporaryOne)
 
 // A process killed while it saves can leave its temporary file whole beside the target (the
 // target's name, a dot and six random letters or digits); the next save of that target removes
-// those of earlier kills, but nothing of other files and no name someone gave a copy.
-TEST_F(AtomicSaveTest, TheNextSaveRemovesWhatKilledSavesOfTheSameFileLeft)
+// those of earlier kills, but nothing of other files and no name someone gave a copy. One written
+// to lately may be another program's save of the same file in progress: it stays.
+TEST_F(AtomicSaveTest, TheNextSaveRemovesOnlyOldLeftoversOfSavesOfTheSameFile)
 {
   SaveFileAtomically(Path(), "old");
-  const QStringList left{"target.bin.KBLBfY", "target.bin.x9q2ab", "target.bin.ABCDEF"};
-  const QStringList kept{"other.bin.KBLBfY", "target.bin.backup", "target.bin.KBLBf", "target.binKBLBfY",
-                         "target.bin.KBLBfYZ"};
-  for (const QString &name : left + kept) {
-    QFile f(Dir.filePath(name));
+  const QDateTime now = QDateTime::currentDateTimeUtc();
+  const struct {
+    const char *Name;
+    qint64 AgeSeconds;
+    bool Removed;
+  } cases[] = {
+      {"target.bin.KBLBfY", 3600, true},       {"target.bin.x9q2ab", 11 * 60, true},
+      {"target.bin.ABCDEF", 30 * 86400, true}, {"target.bin.Fresh1", 0, false},
+      {"target.bin.q7Rt2x", 2 * 60, false},    {"target.bin.Zz9zz9", -3600, false}, // a clock ahead
+      {"other.bin.KBLBfY", 3600, false},       {"target.bin.backup", 3600, false},
+      {"target.bin.KBLBf", 3600, false},       {"target.binKBLBfY", 3600, false},
+      {"target.bin.KBLBfYZ", 3600, false},
+  };
+  QStringList expected{"target.bin"};
+  for (const auto &c : cases) {
+    QFile f(Dir.filePath(QString::fromLatin1(c.Name)));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("whole copy");
+    f.flush();
+    ASSERT_TRUE(f.setFileTime(now.addSecs(-c.AgeSeconds), QFileDevice::FileModificationTime)) << c.Name;
+    if (!c.Removed)
+      expected << QString::fromLatin1(c.Name);
   }
   SaveFileAtomically(Path(), "new");
   EXPECT_EQ(Bytes(), "new");
-  QStringList expected = kept, entries = Entries();
-  expected << "target.bin";
+  QStringList entries = Entries();
   expected.sort();
   entries.sort();
   EXPECT_EQ(entries, expected);
