@@ -192,15 +192,17 @@ public:
 // Times Body up to a settled queue, by the clock on the wall: a large repaint is drawn on worker
 // threads, whose time this thread's processor clock would not see. Run it on a quiet machine.
 //
-// Beside the time, what tells a slow pass of ours from a busy machine: the processor time of every
-// thread of the process (cpu_ms), the pages it touched afresh (faults: memory given back and taken
-// again) and the times another program took the processor from it (preempted).
+// Beside the time: how long the action itself took, before the queued repaint (action_ms); and
+// what tells a slow pass of ours from a busy machine: the processor time of every thread of the
+// process (cpu_ms), the pages it touched afresh (faults: memory given back and taken again) and
+// the times another program took the processor from it (preempted).
 template <class F> void Timed(benchmark::State &State, F Body)
 {
   rusage before{}, after{};
   getrusage(RUSAGE_SELF, &before);
   const auto start = std::chrono::steady_clock::now();
   Body();
+  const auto acted = std::chrono::steady_clock::now();
   Settle();
   State.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   getrusage(RUSAGE_SELF, &after);
@@ -210,6 +212,7 @@ template <class F> void Timed(benchmark::State &State, F Body)
     counter.value += Value;
     counter.flags = benchmark::Counter::kAvgIterations;
   };
+  add("action_ms", std::chrono::duration<double, std::milli>(acted - start).count());
   add("cpu_ms", ms(after.ru_utime) + ms(after.ru_stime) - ms(before.ru_utime) - ms(before.ru_stime));
   add("faults", double(after.ru_minflt - before.ru_minflt));
   add("preempted", double(after.ru_nivcsw - before.ru_nivcsw));

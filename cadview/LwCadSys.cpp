@@ -705,7 +705,8 @@ void TLwFormatControl::SetFormatBounds(Extended FormatWidth, Extended FormatHeig
   // A zoom with no value would make every conversion meaningless; it is refused.
   if (!std::isfinite(Format))
     Format = FFormat;
-  if (Format != FFormat || FormatWidth != FFormatWidth || FormatHeight != FFormatHeight) {
+  const bool scaled = Format != FFormat;
+  if (scaled || FormatWidth != FFormatWidth || FormatHeight != FFormatHeight) {
     const TExtPoint2D corner = LogicalToFormat(GetLogicalLeft(), GetLogicalTop());
     FFormat = Format;
     FFormatWidth = FormatWidth;
@@ -721,6 +722,8 @@ void TLwFormatControl::SetFormatBounds(Extended FormatWidth, Extended FormatHeig
     SetLogicalBounds(l.X, l.Y, width, height);
   }
   LogicalPaint();
+  if (scaled && OnFormatChange)
+    OnFormatChange(this);
 }
 
 void TLwFormatControl::SetGrid(const TLwViewPortGrid &Value)

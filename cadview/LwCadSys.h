@@ -322,6 +322,9 @@ public:
   TFormatMouseEvent OnFormatMouseDown;
   TFormatMouseEvent OnFormatMouseUp;
   TFormatMouseMoveEvent OnFormatMouseMove;
+  // The scale changed, by whatever means (a wheel or rectangle zoom, a new scale set from outside);
+  // told once per change, after the view has taken it.
+  TNotifyEvent OnFormatChange;
 
 protected:
   void Paint() override;

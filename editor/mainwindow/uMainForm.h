@@ -184,6 +184,8 @@ public:
   // 1 / (S * 0.3937) centimetres per pixel, S = the monitor's pixels per inch over F, rounded.
   static Extended ViewScale(int MonitorPpi, int Format);
   void UpdateViewScale();
+  // A page's view took a new scale; the scale box follows it.
+  void ViewScaleChanged(Extended CmPerPixel);
   void ApplySettingsToModel(TDrpModel &Model);
   void ApplyFormatsToModel(TDrpModel &Model);
   void RefreshLanguageMarks();

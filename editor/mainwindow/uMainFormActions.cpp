@@ -7,6 +7,7 @@
 #include "AppPaths.h"
 #include "HtmlHlp.h"
 #include "JvComCtrls.h"
+#include "LwCadSys.h"
 #include "LwToolsMenu.h"
 #include "MessageService.h"
 #include "MsgUtil.h"
@@ -206,6 +207,11 @@ void TfrmDraperonDesigner1::BindFrameActions()
   BindButton(tbRedo, GetFrame(TMainPage::Plan), QStringLiteral("aRedo"));
   BindButton(btnPartDelete, GetFrame(TMainPage::Parts), QStringLiteral("actDelete"));
   BindButton(btnClearPartOfs, GetFrame(TMainPage::Parts), QStringLiteral("actOfsClear"));
+  for (const auto &frame : FFrames)
+    if (TLwFormatControl *view = frame ? frame->View() : nullptr)
+      view->OnFormatChange = [this](TObject *Sender) {
+        ViewScaleChanged(static_cast<TLwFormatControl *>(Sender)->GetFormat());
+      };
 }
 
 void TfrmDraperonDesigner1::ConnectActions()
@@ -462,6 +468,15 @@ void TfrmDraperonDesigner1::UpdateViewScale()
   for (const auto &frame : FFrames)
     if (frame)
       frame->SetViewScale(scale);
+}
+
+// The box names a format only while the views show that format's scale, so any other zoom (the
+// wheel, a zoom rectangle) leaves it with no entry.
+void TfrmDraperonDesigner1::ViewScaleChanged(Extended CmPerPixel)
+{
+  const int index = cbFormat->currentIndex();
+  if (index >= 0 && CmPerPixel != ViewScale(GetMonitorPpi(), index + 1))
+    cbFormat->setCurrentIndex(-1);
 }
 
 void TfrmDraperonDesigner1::FormatChange()

@@ -21,13 +21,9 @@
 #include "parts/ModelParts.h"
 #include "plan/PlanOperations.h"
 
-#include "LwCadSys.h"
-
-#include <QComboBox>
 #include <QLabel>
 #include <QPointer>
 #include <QToolButton>
-#include <QWheelEvent>
 
 namespace {
 
@@ -50,8 +46,7 @@ template <class TFrame> TFrame *PageOf(TfrmDraperonDesigner1 &Window, TMainPage 
 }
 
 // The main window's side of the drawing controller both drawing pages share: the lock-move
-// button, the scale box a rectangle zoom leaves, and the sizes page following a work area that
-// grew under a drag on the plan.
+// button, and the sizes page following a work area that grew under a drag on the plan.
 void HostOperations(TElementOpController &Controller, QWidget *Page)
 {
   QPointer<QWidget> page = Page;
@@ -59,44 +54,12 @@ void HostOperations(TElementOpController &Controller, QWidget *Page)
     TfrmDraperonDesigner1 *w = WindowOf(page);
     return w && w->aLockMove->isChecked();
   };
-  Controller.OnZoomed = [page] {
-    // The view's scale is no longer one of the list's.
-    if (TfrmDraperonDesigner1 *w = WindowOf(page))
-      w->cbFormat->setCurrentIndex(-1);
-  };
   Controller.OnWorkAreaChanged = [page](Extended Width, Extended Height) {
     if (TfrmDraperonDesigner1 *w = WindowOf(page))
       if (TMainPageFrame *sizes = w->GetFrame(TMainPage::Sizes))
         sizes->SetViewExtent(Width, Height);
   };
 }
-
-// A Ctrl+wheel zoom in any of a page's views leaves a scale that is none of the scale box's
-// entries, as a rectangle zoom does.
-class TWheelZoomWatch : public QObject {
-public:
-  explicit TWheelZoomWatch(QWidget *Page) : QObject(Page), FPage(Page)
-  {
-    // The wheel reaches a view through its viewport.
-    for (TLwFormatControl *view : Page->findChildren<TLwFormatControl *>())
-      view->viewport()->installEventFilter(this);
-  }
-
-protected:
-  bool eventFilter(QObject *, QEvent *Event) override
-  {
-    if (Event->type() == QEvent::Wheel) {
-      const auto *wheel = static_cast<QWheelEvent *>(Event);
-      if ((wheel->modifiers() & Qt::ControlModifier) && wheel->angleDelta().y() != 0)
-        if (TfrmDraperonDesigner1 *w = WindowOf(FPage))
-          w->cbFormat->setCurrentIndex(-1);
-    }
-    return false;
-  }
-
-private:
-  QWidget *FPage;
-};
 
 // The sizes sheet, then the size-rule editor making a new rule of the selected points; the
 // model's modified state and the sizes view follow what the editor changed.
@@ -273,7 +236,6 @@ using TMarkersPageHost = TPageHost<IMarkersPageHost, TfamPlatna>;
 void HostPage(TfamElements &Page)
 {
   Page.SetHost(new TPlanPageHost(Page));
-  new TWheelZoomWatch(&Page);
   if (TElementOpController *controller = Page.GetController())
     HostOperations(*controller, &Page);
 }
@@ -281,7 +243,6 @@ void HostPage(TfamElements &Page)
 void HostPage(TfamParts &Page)
 {
   Page.SetHost(new TPartsPageHost(Page, TMainPage::Parts));
-  new TWheelZoomWatch(&Page);
   if (TPartOperations *operations = Page.GetOperations())
     HostOperations(*operations, &Page);
 }
@@ -289,13 +250,11 @@ void HostPage(TfamParts &Page)
 void HostPage(TfamSizes &Page)
 {
   Page.SetHost(new TSizesPageHost(Page, TMainPage::Sizes));
-  new TWheelZoomWatch(&Page);
 }
 
 void HostPage(TfamPlatna &Page)
 {
   Page.SetHost(new TMarkersPageHost(Page, TMainPage::Markers));
-  new TWheelZoomWatch(&Page);
 }
 
 void TfrmDraperonDesigner1::ForgetModelDialogs(TDrpModel *Model)

@@ -679,8 +679,6 @@ void TStateZoomOp::MouseUp(const TToolMouse &M)
     throw;
   }
   vp->UnlockLogicalPaint();
-  if (GetController()->OnZoomed)
-    GetController()->OnZoomed();
   View()->Redraw();
   ReturnToIdle();
 }
@@ -1122,8 +1120,9 @@ void TElementOpController::TDeletionWatch::Update(IModelSubject *Subject, int Co
   // Code 3: about to be deleted, the index.
   if (Code != 3 || !Arg.IsIndex())
     return;
-  auto *list = dynamic_cast<TModelElementList *>(Subject);
-  if (list && Arg.Index >= 0 && Arg.Index < list->GetCount())
+  // Only the plan's element lists are watched (Watch).
+  auto *list = static_cast<TModelElementList *>(Subject);
+  if (Arg.Index >= 0 && Arg.Index < list->GetCount())
     FOwner.ElementDeleting(list->GetElement(Arg.Index));
 }
 

@@ -340,8 +340,6 @@ public:
   std::function<bool()> OnQueryMoveLock;
   // The plan's work area grew (a drag past its edge); the sizes page's view follows.
   std::function<void(Extended Width, Extended Height)> OnWorkAreaChanged;
-  // A zoom set the view's scale: the main window's scale box shows no entry.
-  std::function<void()> OnZoomed;
   // The text dialog, filled from Text; true on OK with the text as the user left it. Unset, the
   // program's text dialog is shown.
   std::function<bool(TModelText &Text)> OnTextDialog;

@@ -48,7 +48,7 @@ void ReleaseControls(QWidget *Form);
 void KeepNameBoxesNarrow(QWidget *Form);
 } // namespace CustomFormDetail
 
-template <class TBase> class TCustomFormOf : public TBase, public ICustomForm {
+template <class TBase> class TCustomFormOf : public TBase, public ICustomForm, public ITitleFitter {
 public:
   explicit TCustomFormOf(QWidget *Parent = nullptr) : TBase(Parent) { SetKeyPreview(true); }
   ~TCustomFormOf() override

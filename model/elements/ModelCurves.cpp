@@ -73,12 +73,15 @@ void TModelCurve::SetCtrl2(TExtPoint2D P)
   CtrlPointsChanged(old1, old2);
 }
 
-void TModelCurve::SetCtrlPoints(TExtPoint2D C1, TExtPoint2D C2)
+bool TModelCurve::SetCtrlPoints(TExtPoint2D C1, TExtPoint2D C2)
 {
+  if (C1.X == FCtrl1.X && C1.Y == FCtrl1.Y && C2.X == FCtrl2.X && C2.Y == FCtrl2.Y)
+    return false;
   const TExtPoint2D old1 = FCtrl1, old2 = FCtrl2;
   FCtrl1 = C1;
   FCtrl2 = C2;
   CtrlPointsChanged(old1, old2);
+  return true;
 }
 
 void TModelCurve::InitCtrlPoints()

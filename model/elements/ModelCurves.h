@@ -34,8 +34,9 @@ public:
   // Store, mark modified and tell the list (with the pair as it was), which records undo.
   virtual void SetCtrl1(TExtPoint2D P);
   virtual void SetCtrl2(TExtPoint2D P);
-  // Both at once with one notice (undo and redo of a control-point change).
-  void SetCtrlPoints(TExtPoint2D C1, TExtPoint2D C2);
+  // Both at once with one notice (undo and redo of a control-point change); the pair the curve
+  // already has changes nothing and gives false.
+  bool SetCtrlPoints(TExtPoint2D C1, TExtPoint2D C2);
   // The default bulge: control points a third of the chord off it, at its thirds.
   void InitCtrlPoints();
   // Start, first control, second control, end, at the size.

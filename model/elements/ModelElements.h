@@ -163,10 +163,13 @@ protected:
 private:
   friend class TModelElementList;
   friend class TElementNameIndex;
+  friend class TElementSelection;
   // First, beside the virtual table: painting reads them for every element.
   bool FSelected = false;
   bool FVisible = true;
   TElementType FType = etNone;
+  // Where the plan's selection keeps it, valid only while the selection holds it there.
+  uint32_t FSelectionSlot = 0;
   // The list whose name index holds this element (renames are reported there only).
   TModelElementList *FIndexedIn = nullptr;
   TModelElementList *FList = nullptr;

@@ -24,22 +24,15 @@ TModelPointSize::TModelPointSize(TModelPoint *APoint, Extended ADX, Extended ADY
   Recalc();
 }
 
-void TModelPointSize::SetDX(Extended AValue)
+bool TModelPointSize::SetOffset(Extended ADX, Extended ADY)
 {
-  if (AValue == FDX)
-    return;
-  FDX = AValue;
+  if (ADX == FDX && ADY == FDY)
+    return false;
+  FDX = ADX;
+  FDY = ADY;
   SetModified(true);
-  Recalc();
-}
-
-void TModelPointSize::SetDY(Extended AValue)
-{
-  if (AValue == FDY)
-    return;
-  FDY = AValue;
-  SetModified(true);
-  Recalc();
+  Place();
+  return true;
 }
 
 void TModelPointSize::Place()
@@ -119,23 +112,19 @@ TModelPointSize *TModelPoint::CheckedEntry(int SizeIndex) const
 
 void TModelPoint::SetDX(int SizeIndex, Extended AValue)
 {
-  CheckedEntry(SizeIndex)->SetDX(AValue);
+  SetOffset(SizeIndex, AValue, CheckedEntry(SizeIndex)->GetDY());
 }
 
 void TModelPoint::SetDY(int SizeIndex, Extended AValue)
 {
-  CheckedEntry(SizeIndex)->SetDY(AValue);
+  SetOffset(SizeIndex, CheckedEntry(SizeIndex)->GetDX(), AValue);
 }
 
 void TModelPoint::SetOffset(int SizeIndex, Extended ADX, Extended ADY)
 {
   TModelPointSize *entry = CheckedEntry(SizeIndex);
-  if (entry->FDX == ADX && entry->FDY == ADY)
+  if (!entry->SetOffset(ADX, ADY))
     return;
-  entry->FDX = ADX;
-  entry->FDY = ADY;
-  entry->SetModified(true);
-  entry->Place();
   const bool cached = FPositionsValid && size_t(SizeIndex) < FPositions.size();
   PositionsChanged();
   if (cached) {
@@ -262,15 +251,19 @@ void TModelPoint::AttachElement(TConnectPointElement *Element)
 
 void TModelPoint::DetachElement(TConnectPointElement *Element)
 {
-  if (!HasAttached(Element))
+  // Attaching refuses a second entry, so there is one to take out.
+  const auto it = std::find(FAttached.begin(), FAttached.end(), Element);
+  if (it == FAttached.end())
     throw ECutFileError("Опит да се развърже несвързан елемент към точка");
-  FAttached.erase(std::remove(FAttached.begin(), FAttached.end(), Element), FAttached.end());
-  if (HasAttached(Element))
-    throw ECutFileError("Не е развързан свързан елемент към точка");
+  FAttached.erase(it);
 }
 
 void TModelPoint::ReleaseAttached()
 {
+  // Mostly empty by now: a deletion takes what hangs on a point first. Its storage stays for
+  // undo, which attaches them again.
+  if (FAttached.empty())
+    return;
   const auto attached = std::move(FAttached);
   FAttached.clear();
   for (TConnectPointElement *e : attached)

@@ -26,8 +26,6 @@ public:
   Extended GetAbsY() const { return FAbsY; }
   Extended GetDX() const { return FDX; }
   Extended GetDY() const { return FDY; }
-  void SetDX(Extended AValue);
-  void SetDY(Extended AValue);
   // Recomputes the position from the point and the offsets, then tells the point.
   void Recalc();
   // Asks the processor for the offsets ahead of time.
@@ -41,6 +39,9 @@ private:
   friend class TModelPoint;
   // The position from the point and the offsets, telling no one.
   void Place();
+  // Stores both offsets, marks the entry and places it, telling no one (the point does, for its
+  // entries' offsets are set through it); false when both were so already.
+  bool SetOffset(Extended ADX, Extended ADY);
 
   TModelPoint *FPoint;
   Extended FAbsX = 0;

@@ -13,11 +13,6 @@ TExtPoint2D Minus(TExtPoint2D A, TExtPoint2D B)
   return ExtPoint2D(A.X - B.X, A.Y - B.Y);
 }
 
-bool SamePoint(TExtPoint2D A, TExtPoint2D B)
-{
-  return A.X == B.X && A.Y == B.Y;
-}
-
 } // namespace
 
 bool IsOperator(QChar C)
@@ -102,8 +97,7 @@ void StoreCurveInto(TModelCurve &Curve, const TModelPlan &Plan, const TCurveSlot
   // The control points follow their end points' displacement in a size; take it off again.
   const TExtPoint2D c1 = Minus(Slot.Ctrl1, Minus(first->GetPos(SizeIndex), first->GetPos()));
   const TExtPoint2D c2 = Minus(Slot.Ctrl2, Minus(second->GetPos(SizeIndex), second->GetPos()));
-  if (!SamePoint(c1, Curve.GetCtrl1()) || !SamePoint(c2, Curve.GetCtrl2()))
-    Curve.SetCtrlPoints(c1, c2);
+  Curve.SetCtrlPoints(c1, c2);
 }
 
 } // namespace FormulaKinds

@@ -135,9 +135,7 @@ protected:
       m->SetValue(Value);
       return;
     }
-    TModelMeasureSize *entry = m->GetSizes()->Get(size);
-    if (entry->GetValue() != Value)
-      entry->SetValue(Value);
+    m->GetSizes()->Get(size)->SetValue(Value);
   }
   // Into the measure's line slot.
   void StoreLine(const TExtLine2D &L) const

@@ -18,6 +18,8 @@ TModelMeasureSize::TModelMeasureSize(TModelMeasure *AMeasure, Extended AValue) :
 
 void TModelMeasureSize::SetValue(Extended AValue)
 {
+  if (AValue == FValue)
+    return;
   FValue = AValue;
   SetModified(true);
   if (auto *measure = dynamic_cast<TModelMeasure *>(GetOwner()))

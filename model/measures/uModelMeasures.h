@@ -55,6 +55,7 @@ public:
   explicit TModelMeasureSize(TModelMeasure *AMeasure = nullptr, Extended AValue = 0);
 
   Extended GetValue() const { return FValue; }
+  // Stores, marks modified and reports through the measure; the current value changes nothing.
   void SetValue(Extended AValue);
 
 private:

@@ -10,10 +10,7 @@
 #include <QThread>
 #include <algorithm>
 #include <condition_variable>
-#include <deque>
 #include <exception>
-#include <functional>
-#include <latch>
 #include <mutex>
 #include <thread>
 #include <typeinfo>
@@ -79,9 +76,27 @@ template <class F> void PrefetchConnected(const TModelElementList &List, int I, 
   }
 }
 
+// One share-out of work in parts: what runs a part (a plain function and its context), and how far
+// the handing out and the running have got. It lives on the stack of the thread that shares the
+// work out, which takes parts as well and leaves only once every part has finished and no worker
+// holds the record any longer, so a part costs no allocation.
+struct TPartsJob {
+  void (*Run)(void *Context, int Part) = nullptr;
+  void *Context = nullptr;
+  int Parts = 0;
+  // Guarded by the workers' mutex: the next part to hand out, the parts running, the next record
+  // waiting in the queue, and the first failure of a part.
+  int Next = 0;
+  int Running = 0;
+  TPartsJob *Later = nullptr;
+  std::exception_ptr Failure;
+};
+
 // The threads of banded repaints, kept for the program's life. Work goes to them through a
-// mutex and a condition variable of the standard library, which a thread checker follows, so
+// mutex and condition variables of the standard library, which a thread checker follows, so
 // what a repaint made ready before it handed its bands out is seen as ready by the workers.
+// Waiting jobs form a queue through their own records; each worker takes the next part of the
+// first job until none is left to hand out.
 class TPaintWorkers {
 public:
   TPaintWorkers()
@@ -101,35 +116,76 @@ public:
       t.join();
   }
   int MaxThreadCount() const { return int(FThreads.size()); }
-  void Start(std::function<void()> Work)
+
+  // Every part of Job, on the workers and on this thread alike; returns once all have finished,
+  // with the first failure of a part thrown here.
+  void Run(TPartsJob &Job)
   {
     {
       const std::lock_guard lock(FMutex);
-      FQueue.push_back(std::move(Work));
+      (FLast ? FLast->Later : FFirst) = &Job;
+      FLast = &Job;
     }
-    FWake.notify_one();
+    FWake.notify_all();
+    std::unique_lock lock(FMutex);
+    while (Job.Next < Job.Parts)
+      RunPart(Job, lock);
+    FDone.wait(lock, [&Job] { return Job.Running == 0; });
+    if (Job.Failure)
+      std::rethrow_exception(Job.Failure);
   }
 
 private:
   void Serve()
   {
+    std::unique_lock lock(FMutex);
     for (;;) {
-      std::function<void()> work;
-      {
-        std::unique_lock lock(FMutex);
-        FWake.wait(lock, [this] { return FStopping || !FQueue.empty(); });
-        if (FQueue.empty())
-          return;
-        work = std::move(FQueue.front());
-        FQueue.pop_front();
-      }
-      work();
+      FWake.wait(lock, [this] { return FStopping || FFirst; });
+      if (!FFirst)
+        return;
+      RunPart(*FFirst, lock);
     }
+  }
+  // Takes the next part of Job and runs it with the mutex let go; a job with no part left to hand
+  // out leaves the queue.
+  void RunPart(TPartsJob &Job, std::unique_lock<std::mutex> &Lock)
+  {
+    const int part = Job.Next++;
+    ++Job.Running;
+    if (Job.Next == Job.Parts)
+      Dequeue(Job);
+    Lock.unlock();
+    std::exception_ptr failure;
+    try {
+      Job.Run(Job.Context, part);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    Lock.lock();
+    if (failure && !Job.Failure)
+      Job.Failure = std::move(failure);
+    // The last access to the record by a worker: its owner may leave once told.
+    if (--Job.Running == 0 && Job.Next == Job.Parts)
+      FDone.notify_all();
+  }
+  void Dequeue(TPartsJob &Job)
+  {
+    TPartsJob **link = &FFirst, *before = nullptr;
+    while (*link && *link != &Job) {
+      before = *link;
+      link = &(*link)->Later;
+    }
+    if (!*link)
+      return;
+    *link = Job.Later;
+    if (FLast == &Job)
+      FLast = before;
+    Job.Later = nullptr;
   }
 
   std::mutex FMutex;
-  std::condition_variable FWake;
-  std::deque<std::function<void()>> FQueue;
+  std::condition_variable FWake, FDone;
+  TPartsJob *FFirst = nullptr, *FLast = nullptr;
   bool FStopping = false;
   std::vector<std::thread> FThreads;
 };
@@ -140,8 +196,8 @@ TPaintWorkers &PaintWorkers()
   return workers;
 }
 
-// Body(From, To) over [0, Count) in Parts ranges, the first on this thread, the others on the
-// workers; an exception of any comes out here once all are done.
+// Body(From, To) over [0, Count) in Parts ranges, on this thread and the workers; an exception of
+// any comes out here once all are done.
 template <class F> void RunInParts(int Parts, int Count, F Body)
 {
   Parts = std::clamp(Parts, 1, std::max(Count, 1));
@@ -149,29 +205,18 @@ template <class F> void RunInParts(int Parts, int Count, F Body)
     Body(0, Count);
     return;
   }
-  auto range = [&](int P) {
-    return std::pair{int(int64_t(Count) * P / Parts), int(int64_t(Count) * (P + 1) / Parts)};
+  struct TContext {
+    F &Body;
+    int Parts, Count;
+  } context{Body, Parts, Count};
+  TPartsJob job;
+  job.Run = [](void *Context, int Part) {
+    const auto &c = *static_cast<TContext *>(Context);
+    c.Body(int(int64_t(c.Count) * Part / c.Parts), int(int64_t(c.Count) * (Part + 1) / c.Parts));
   };
-  std::latch done(Parts - 1);
-  std::vector<std::exception_ptr> failures(static_cast<size_t>(Parts));
-  auto run = [&](int P) {
-    try {
-      const auto [from, to] = range(P);
-      Body(from, to);
-    } catch (...) {
-      failures[size_t(P)] = std::current_exception();
-    }
-  };
-  for (int p = 1; p < Parts; ++p)
-    PaintWorkers().Start([&, p] {
-      run(p);
-      done.count_down();
-    });
-  run(0);
-  done.wait();
-  for (const std::exception_ptr &f : failures)
-    if (f)
-      std::rethrow_exception(f);
+  job.Context = &context;
+  job.Parts = Parts;
+  PaintWorkers().Run(job);
 }
 
 void UseNameFont(TFont *Font)

@@ -67,7 +67,7 @@ void TElementSelection::Compact()
   live.reserve(size_t(FCount));
   for (TModelElement *e : FItems)
     if (e) {
-      FPosition[e] = live.size();
+      e->FSelectionSlot = uint32_t(live.size());
       live.push_back(e);
     }
   FItems = std::move(live);
@@ -79,8 +79,9 @@ int TElementSelection::Add(TModelElement *Element)
   const int type = Element->GetType();
   if (type < etPoint || type > etText)
     throw ECutFileError("Опит да се маркира невалиден елемент!");
-  if (!FPosition.try_emplace(Element, FItems.size()).second)
+  if (Contains(Element))
     return -1;
+  Element->FSelectionSlot = uint32_t(FItems.size());
   FItems.push_back(Element);
   ++FCount;
   Element->SetSelected(true);
@@ -91,9 +92,7 @@ int TElementSelection::Add(TModelElement *Element)
 
 void TElementSelection::Drop(const TModelElement *Element)
 {
-  auto it = FPosition.find(Element);
-  const size_t pos = it->second;
-  FPosition.erase(it);
+  const size_t pos = Element->FSelectionSlot;
   FItems[pos] = nullptr;
   --FCount;
   const int type = Element->GetType();
@@ -135,19 +134,19 @@ int TElementSelection::IndexOf(const TModelElement *Element)
     return -1;
   if (size_t(FCount) != FItems.size())
     Compact();
-  return int(FPosition.at(Element));
+  return int(Element->FSelectionSlot);
 }
 
 void TElementSelection::Clear()
 {
-  const std::vector<TModelElement *> was = Items();
-  FItems.clear();
-  FPosition.clear();
+  // Emptied before the flags are lowered: their notices may ask what is still selected.
+  const std::vector<TModelElement *> was = std::exchange(FItems, {});
   FCount = 0;
   FFirstLive = 0;
   std::fill(std::begin(FFirst), std::end(FFirst), nullptr);
   for (TModelElement *e : was)
-    e->SetSelected(false);
+    if (e)
+      e->SetSelected(false);
 }
 
 void TElementSelection::SelectAll()
@@ -156,7 +155,6 @@ void TElementSelection::SelectAll()
   size_t total = FItems.size();
   for (int type : types)
     total += size_t(FPlan->ListOfType(type)->GetCount());
-  FPosition.reserve(total);
   FItems.reserve(total);
   for (int type : types) {
     const TModelElementList *list = FPlan->ListOfType(type);

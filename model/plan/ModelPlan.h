@@ -110,8 +110,8 @@ private:
 };
 
 // The selected elements in the order they were selected, with the first selected element of
-// each kind. Membership is the element's Selected flag plus a position map, so adding, removing
-// and testing are O(1) and a whole selection is cleared in one pass.
+// each kind. Each element remembers its slot here, so adding, removing and testing are O(1)
+// without a map beside the list, and a whole selection is cleared in one pass.
 class TElementSelection {
 public:
   explicit TElementSelection(TModelPlan *APlan) : FPlan(APlan) {}
@@ -126,7 +126,11 @@ public:
   // -1 is ignored.
   void RemoveAt(int Index);
   int IndexOf(const TModelElement *Element);
-  bool Contains(const TModelElement *Element) const { return FPosition.count(Element) > 0; }
+  bool Contains(const TModelElement *Element) const
+  {
+    const size_t slot = Element->FSelectionSlot;
+    return slot < FItems.size() && FItems[slot] == Element;
+  }
   void Clear();
   // Every point, then every line, polyline, Bezier curve, spline and text, in list order.
   void SelectAll();
@@ -142,7 +146,6 @@ private:
   TModelPlan *FPlan;
   // Selection order with holes (nullptr) where elements left; compacted when it is worth it.
   std::vector<TModelElement *> FItems;
-  std::unordered_map<const TModelElement *, size_t> FPosition;
   int FCount = 0;
   size_t FFirstLive = 0;
   TModelElement *FFirst[7] = {};

@@ -6,10 +6,8 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSpacerItem>
 
 namespace {
 
@@ -131,9 +129,7 @@ int TMessageService::MessageDlg(const QString &Msg, TMsgDlgType Type, TMsgDlgBut
       box.setEscapeButton(button);
   }
   // The box sizes itself to its text; a short text would leave the title cut.
-  if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
-    grid->addItem(new QSpacerItem(TitleBarWidth(box.windowTitle(), &box), 0, QSizePolicy::Minimum),
-                  grid->rowCount(), 0, 1, grid->columnCount());
+  FitTitle(&box);
   box.exec();
   for (const auto &[button, result] : results)
     if (box.clickedButton() == button)
@@ -173,7 +169,9 @@ void BeforeModal()
 void BeforeModalDialog(QDialog &Dialog)
 {
   BeforeModal();
-  FitTitle(&Dialog);
+  // A dialog that fits its title when it shows does so after its texts are final.
+  if (!dynamic_cast<const ITitleFitter *>(&Dialog))
+    FitTitle(&Dialog);
 }
 
 TMessageService &MessageService()

@@ -81,7 +81,7 @@ QString MsgDlgText(const QString &Name);
 void SetBeforeModalHook(std::function<void()> Hook);
 void BeforeModal();
 // BeforeModal, and the dialog made at least as wide as its title needs (WindowTitle.h), whatever
-// service runs it.
+// service runs it; a dialog that fits its own title when shown (ITitleFitter) is left to do so.
 void BeforeModalDialog(QDialog &Dialog);
 
 // The message is shown in the chosen language (TextTranslation.h).

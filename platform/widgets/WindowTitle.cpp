@@ -4,7 +4,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFontMetrics>
-#include <QLayout>
+#include <QGridLayout>
+#include <QMessageBox>
 #include <QScreen>
 #include <algorithm>
 
@@ -36,16 +37,21 @@ void FitTitle(QWidget *Window)
   if (!qobject_cast<QDialog *>(Window) || !Window->isWindow())
     return;
   const int width = TitleBarWidth(Window->windowTitle(), Window);
-  // A layout that fixes the window to its own size overrides the window's minimum: a strut as
-  // wide as the title, of no height, goes into the layout instead.
-  if (QLayout *layout = Window->layout(); layout && layout->sizeConstraint() == QLayout::SetFixedSize) {
+  // A window sized by its layout (one fixed to its own size, or a message box, which fixes itself
+  // to its layout's minimum) ignores a minimum of its own: a strut as wide as the title, of no
+  // height, goes into the layout instead, across the whole of a grid.
+  QLayout *layout = Window->layout();
+  if (layout && (layout->sizeConstraint() == QLayout::SetFixedSize || qobject_cast<QMessageBox *>(Window))) {
     const QString name = QStringLiteral("titleStrut");
     auto *strut = Window->findChild<QWidget *>(name, Qt::FindDirectChildrenOnly);
     if (!strut) {
       strut = new QWidget(Window);
       strut->setObjectName(name);
       strut->setFixedHeight(0);
-      layout->addWidget(strut);
+      if (auto *grid = qobject_cast<QGridLayout *>(layout))
+        grid->addWidget(strut, grid->rowCount(), 0, 1, grid->columnCount());
+      else
+        layout->addWidget(strut);
     }
     const QMargins margins = layout->contentsMargins();
     strut->setMinimumWidth(std::max(0, width - margins.left() - margins.right()));

@@ -371,6 +371,10 @@ TEST_F(ElementDialogFixture, TheCurveDialogStoresPointsAndControlPointsAsOneUndo
   EXPECT_FALSE(B->HasAttached(curve));
   EXPECT_EQ(double(curve->GetCtrl1().Y), 30);
   EXPECT_EQ(Plan.GetUndoManager()->GetCount(), steps + 1);
+  // OK over what the curve already has records no step.
+  Answer([&](QDialog &D) { Click(D, "btnOk"); });
+  ASSERT_TRUE(EditCurveDialog(curve));
+  EXPECT_EQ(Plan.GetUndoManager()->GetCount(), steps + 1);
   Doc->Undo();
   EXPECT_EQ(double(curve->GetCtrl1().Y), 0);
 }

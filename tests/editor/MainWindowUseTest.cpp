@@ -2,7 +2,7 @@
 // says so and draws nothing on every path; Shift+Del deletes from the element lists; a focused
 // button of every element dialog answers Enter; the part groups open from any page; the export
 // proposes a DXF name with the DXF entry chosen; combo-box lists have rows of normal height; the
-// drawing keeps its room at first start; a Ctrl+wheel zoom clears the scale box; and the texts
+// drawing keeps its room at first start; the scale box follows every way of zooming; and the texts
 // filled in after a form is made follow the chosen language.
 #include "MainWindowPagesFixture.h"
 
@@ -309,16 +309,40 @@ TEST_F(MainWindowUse, AtFirstStartTheElementListsTake200PixelsAndTheDrawingTheRe
   EXPECT_GE(Plan().WorkArea->width(), 480);
 }
 
-TEST_F(MainWindowUse, ACtrlWheelZoomClearsTheScaleBoxOnEveryDrawingView)
+// The scale box names a format only while every page's view shows that format's scale: each
+// way of zooming is checked through the real views, the box following whatever changed them.
+TEST_F(MainWindowUse, TheScaleBoxFollowsEveryWayOfZooming)
 {
   TfrmDraperonDesigner1 &w = Make();
   OpenPattern();
   Activate(w);
-  for (TLwFormatControl *view :
-       {static_cast<TLwFormatControl *>(Plan().WorkArea), static_cast<TLwFormatControl *>(Parts().waParts)}) {
+  auto shown = [&](int Format) {
+    const Extended scale = TfrmDraperonDesigner1::ViewScale(GetMonitorPpi(), Format);
+    for (Pg p : {Pg::Plan, Pg::Parts, Pg::Sizes, Pg::Markers})
+      EXPECT_EQ(w.GetFrame(p)->View()->GetFormat(), scale) << ViewName(p).toStdString();
+  };
+  auto choose = [&](int Index) {
+    w.cbFormat->setCurrentIndex(Index);
+    emit w.cbFormat->activated(Index);
+  };
+
+  // Chosen from the box or stepped with the zoom keys, the entry stays: every view took its scale.
+  choose(4);
+  EXPECT_EQ(w.cbFormat->currentIndex(), 4);
+  shown(5);
+  w.aZoomIn->trigger();
+  EXPECT_EQ(w.cbFormat->currentIndex(), 3);
+  shown(4);
+  w.aZoomOut->trigger();
+  w.aZoomOut->trigger();
+  EXPECT_EQ(w.cbFormat->currentIndex(), 5);
+  shown(6);
+
+  // Ctrl+wheel over any page's view leaves a scale of none of the entries; the plain wheel scrolls.
+  for (Pg p : {Pg::Plan, Pg::Parts, Pg::Sizes, Pg::Markers}) {
+    TLwFormatControl *view = w.GetFrame(p)->View();
     SCOPED_TRACE(view->objectName().toStdString());
-    w.cbFormat->setCurrentIndex(4);
-    w.FormatChange();
+    choose(4);
     const Extended before = view->GetFormat();
     const QPointF at(50, 50);
     QWheelEvent plain(at, view->mapToGlobal(at), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
@@ -331,6 +355,11 @@ TEST_F(MainWindowUse, ACtrlWheelZoomClearsTheScaleBoxOnEveryDrawingView)
     EXPECT_NE(view->GetFormat(), before);
     EXPECT_EQ(w.cbFormat->currentIndex(), -1);
   }
+
+  // An entry chosen again puts every view back on it.
+  choose(2);
+  EXPECT_EQ(w.cbFormat->currentIndex(), 2);
+  shown(3);
 }
 
 // Texts a form gets after it is made (a list filled from its message list, the file menus filled

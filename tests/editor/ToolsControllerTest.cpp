@@ -335,13 +335,14 @@ TEST_F(ToolsController, ZoomRectangleBecomesTheView)
        ExtPoint2D(20, 30), 0.25L, -80, -120},
       {"zoom out", TToolCode::ZoomOut, 0.25L, 1000, ExtPoint2D(100, 40), ExtPoint2D(200, 60), 0.5L, 0, 0},
   };
+  int zoomed = 0;
+  View->OnFormatChange = [&](TObject *) { ++zoomed; };
   for (const TZoomCase &c : cases) {
     SCOPED_TRACE(c.Name);
     View->SetFormatBounds(c.SheetWidth, c.SheetWidth, c.Format);
     View->SetLogicalBounds(0, 0, View->GetLogicalWidth(), View->GetLogicalHeight());
     ASSERT_EQ(View->ClientWidth(), 800);
-    int zoomed = 0;
-    Controller->OnZoomed = [&] { ++zoomed; };
+    zoomed = 0;
     Frame.SetTool(c.Tool);
     Press(c.A.X, c.A.Y);
     Move(c.B.X, c.B.Y);
@@ -357,12 +358,14 @@ TEST_F(ToolsController, ZoomRectangleBecomesTheView)
       EXPECT_NEAR(double(corner.X), 100.0, double(c.ExpectFormat));
       EXPECT_NEAR(double(corner.Y), 40.0, double(c.ExpectFormat));
     }
-    EXPECT_EQ(zoomed, 1);
+    // One notice per change of scale; a rectangle that only moves the origin tells none.
+    EXPECT_EQ(zoomed, c.ExpectFormat != c.Format ? 1 : 0);
     EXPECT_TRUE(Band().empty());
     EXPECT_TRUE(Idle());
     EXPECT_EQ(View->GetPaintLock(), 0);
     Frame.SetTool(TToolCode::None);
   }
+  View->OnFormatChange = nullptr;
 }
 
 TEST_F(ToolsController, ZoomStartsOnlyWithTheLeftButton)

@@ -15,9 +15,11 @@
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <memory>
@@ -47,6 +49,15 @@ public:
   QComboBox *cbKind;
   int AfterTranslateCount = 0;
   QString TitleAtShow;
+};
+
+// A form whose Bulgarian title is far longer than its English one.
+class TfrmLongTitleProbe : public TfrmCustomForm {
+public:
+  TfrmLongTitleProbe()
+  {
+    setWindowTitle(QStringLiteral("Редакция на размерно правило за маркираните точки"));
+  }
 };
 
 class TfrmMainProbe : public TfrmCustomMainForm {
@@ -183,6 +194,7 @@ protected:
             "TfrmCustomFormProbe,,Caption,Проба,Probe,Probe-de,1,1,1\n"
             "TfrmCustomFormProbe,edtName,Text,,name,Name,0,1,1\n"
             "TfrmMainProbe,,Caption,Главен,Main,Haupt,1,1,1\n"
+            "TfrmLongTitleProbe,,Caption,Редакция на размерно правило за маркираните точки,Rule,Regel,1,1,1\n"
             "TfrmCustomFormProbe,edtName,Items[0],,x,,0,1,0\n");
   }
   void TearDown() override
@@ -227,6 +239,28 @@ TEST_F(CustomFormTest, EveryShowTranslatesBeforeTheFormsOwnShowHandling)
   EXPECT_EQ(form.windowTitle(), "Probe-de");
   EXPECT_EQ(form.edtName->text(), "Name");
   EXPECT_EQ(form.AfterTranslateCount, 3);
+}
+
+// Run through the modal path, a form is fitted to the title it shows once translated: the long
+// title it had before leaves no width behind.
+TEST_F(CustomFormTest, AModalFormFitsTheTitleItShows)
+{
+  Create("En");
+  TScriptedMessageService service;
+  int width = 0;
+  service.OnDialog = [&](QDialog &D) {
+    D.show();
+    width = D.width();
+    D.hide();
+    return int(QDialog::Rejected);
+  };
+  TfrmLongTitleProbe form;
+  const QString untranslated = form.windowTitle();
+  form.resize(100, 60);
+  ExecuteModal(form);
+  EXPECT_EQ(form.windowTitle(), "Rule");
+  EXPECT_GE(width, TitleBarWidth(QStringLiteral("Rule"), &form));
+  EXPECT_LT(width, TitleBarWidth(untranslated, &form));
 }
 
 TEST_F(CustomFormTest, AMainWindowTranslatesItselfToo)
@@ -323,5 +357,40 @@ TEST(CustomFormTitle, ADialogIsAsWideAsItsTitle)
   wide.resize(600, 80);
   wide.show();
   EXPECT_EQ(wide.width(), 600);
+  QGuiApplication::setApplicationDisplayName(program);
+}
+
+// Windows that take their size from their layout ignore a minimum width of their own: a message
+// box with a short text and a dialog fixed to its layout are still as wide as their titles, and a
+// second fitting adds nothing to the layout.
+TEST(CustomFormTitle, WindowsSizedByTheirLayoutAreAsWideAsTheirTitles)
+{
+  const QString program = QGuiApplication::applicationDisplayName();
+  QGuiApplication::setApplicationDisplayName(QStringLiteral("Draperon Designer 2"));
+  int boxWidth = 0;
+  QString boxTitle;
+  QTimer::singleShot(0, [&] {
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) {
+        boxWidth = box->width();
+        boxTitle = box->windowTitle();
+        box->done(0);
+      }
+  });
+  TMessageService().MessageDlg(QStringLiteral("Да"), mtInformation, mbOK, 0);
+  EXPECT_FALSE(boxTitle.isEmpty());
+  EXPECT_GE(boxWidth, TitleBarWidth(boxTitle));
+
+  QDialog fixed;
+  fixed.setWindowTitle(QStringLiteral("Редакция на размерно правило за маркираните точки"));
+  auto *layout = new QVBoxLayout(&fixed);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  layout->addWidget(new QLineEdit(&fixed));
+  FitTitle(&fixed);
+  FitTitle(&fixed);
+  fixed.show();
+  EXPECT_GE(fixed.width(), TitleBarWidth(fixed.windowTitle(), &fixed));
+  EXPECT_EQ(fixed.findChildren<QWidget *>(QStringLiteral("titleStrut")).size(), 1);
+  EXPECT_EQ(layout->count(), 2);
   QGuiApplication::setApplicationDisplayName(program);
 }

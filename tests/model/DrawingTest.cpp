@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -259,6 +260,53 @@ TEST(Drawing, SizesPaintedTogetherOrInBandsGiveThePixelsOfPaintingSizeAfterSize)
       EXPECT_TRUE(image == alone);
     }
   }
+}
+
+// Banded repaints from several threads at once share the workers, with more bands waiting than
+// there are workers: each thread's image is the one painted size after size, and a plan (with its
+// painter) let go right after each repaint leaves no work behind for the next.
+TEST(Drawing, BandedRepaintsOnSeveralThreadsAtOnceShareTheWorkers)
+{
+  const std::vector<int> sizes{0, 1, -1};
+  // Bands 0 paints size after size.
+  auto paint = [&](int Bands) {
+    TFakeDocument d;
+    d.Sizes.AddSize("40");
+    d.Sizes.AddSize("42");
+    std::vector<TModelPoint *> points;
+    for (int i = 0; i < 40; ++i) {
+      points.push_back(d.Point(1 + (i % 8) * 3.7L, 1 + (i / 8) * 3.9L, QStringLiteral("P%1").arg(i + 1)));
+      points.back()->SetDX(1, 0.6L * (i % 3));
+    }
+    for (size_t i = 0; i + 1 < points.size(); ++i)
+      d.Line(points[i], points[(i + 1 + (i % 4 == 0 ? 8 : 0)) % points.size()]);
+    QImage image(320, 220, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    TCanvas canvas(&image);
+    TExtCanvas ext(&canvas);
+    ext.Scale = 0.1L;
+    if (Bands == 0) {
+      for (int s : sizes)
+        d.Plan.Paint(ext, s);
+    } else {
+      d.Plan.GetPainter().SetPaintBands(Bands);
+      d.Plan.PaintSizes(ext, sizes);
+    }
+    canvas.EndPaint();
+    return image;
+  };
+  const QImage alone = paint(0);
+  constexpr int Threads = 4, Rounds = 3;
+  std::vector<int> same(Threads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < Threads; ++t)
+    threads.emplace_back([&, t] {
+      for (int r = 0; r < Rounds; ++r)
+        same[size_t(t)] += paint(16 + t) == alone;
+    });
+  for (std::thread &t : threads)
+    t.join();
+  EXPECT_EQ(same, std::vector<int>(Threads, Rounds));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 
 namespace {
@@ -333,6 +334,35 @@ TEST(Formulas, CurveResultIntoAPlanCurveFitsTheSize)
   // Drawn at the size the curve has C and D there.
   ExpectPoint(k->GetCtrl1(0), 0, 12);
   ExpectPoint(k->GetCtrl2(0), 12, 12);
+}
+
+// The setters a run stores through tell a value from the one already there: a second run over
+// unchanged input leaves the plan unmodified, at the base and at a size, for every kind of result.
+TEST(Formulas, ARunThatStoresWhatIsThereLeavesThePlanUnmodified)
+{
+  struct TCase {
+    const char *Formula;
+    int SizeIndex;
+  };
+  const TCase cases[] = {{"R=Point[5;6]", -1},           {"R=Point[5;6]", 0},
+                         {"M=Len2Points[A;D]", -1},      {"M=Len2Points[A;D]", 0},
+                         {"K=BezierCurve[A;C;D;B]", -1}, {"K=BezierCurve[A;C;D;B]", 0}};
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(std::string(c.Formula) + " at " + std::to_string(c.SizeIndex));
+    TFormulaDocument doc(1);
+    TModelPoint *a = doc.NamedPoint("A", 0, 0, {{1, 0}}), *b = doc.NamedPoint("B", 10, 0, {{2, 0}});
+    doc.NamedPoint("C", 0, 10, {{0, 2}});
+    doc.NamedPoint("D", 10, 10, {{2, 2}});
+    doc.NamedPoint("R", 1, 1, {{0, 0}});
+    doc.Measure("M", 0, {0});
+    doc.NamedCurve("K", a, b, ExtPoint2D(0, 20), ExtPoint2D(10, 20));
+    doc.Plan.SetModified(false);
+    doc.Run({c.Formula}, c.SizeIndex);
+    EXPECT_TRUE(doc.Plan.GetModified()) << "the first run stores a new value";
+    doc.Plan.SetModified(false);
+    doc.Plan.SetCalcSize(c.SizeIndex);
+    EXPECT_FALSE(doc.Plan.GetModified()) << "the same value again is no change";
+  }
 }
 
 TEST(Formulas, MeasureSlotsCarryIntermediateResults)

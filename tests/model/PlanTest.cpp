@@ -343,6 +343,38 @@ TEST(Plan, SelectionOrderAndFirstSelected)
   EXPECT_EQ(sel->GetFirstSelected(etBezier), nullptr);
 }
 
+// Elements remember where the selection keeps them; a place left behind by a clear, a removal
+// or a compaction must never make another element count as selected.
+TEST(Plan, SelectionMembershipSurvivesClearsRemovalsAndCompaction)
+{
+  TFakeDocument d;
+  std::vector<TModelPoint *> p;
+  for (int i = 0; i < 100; ++i)
+    p.push_back(d.Point(i, i));
+  TElementSelection *sel = d.Plan.GetSelection();
+  sel->Add(p[0]);
+  sel->Add(p[1]);
+  sel->Clear();
+  EXPECT_FALSE(sel->Contains(p[0]));
+  EXPECT_FALSE(p[0]->GetSelected());
+  EXPECT_EQ(sel->Add(p[1]), 0);
+  EXPECT_FALSE(sel->Contains(p[0])) << "p[0]'s old place now holds p[1]";
+  EXPECT_EQ(sel->Add(p[0]), 1);
+  sel->Clear();
+  for (TModelPoint *point : p)
+    sel->Add(point);
+  // Removing most of them compacts the list behind them: the rest keep their order and places.
+  for (int i = 0; i < 90; ++i)
+    sel->Remove(p[size_t(i)]);
+  EXPECT_EQ(sel->Count(), 10);
+  for (int i = 0; i < 100; ++i)
+    EXPECT_EQ(sel->Contains(p[size_t(i)]), i >= 90) << i;
+  for (int i = 90; i < 100; ++i)
+    EXPECT_EQ(sel->IndexOf(p[size_t(i)]), i - 90);
+  EXPECT_EQ(sel->Add(p[5]), 10);
+  EXPECT_EQ(sel->Get(10), p[5]);
+}
+
 TEST(Plan, AccessAndExtents)
 {
   TFakeDocument d;

@@ -25,11 +25,6 @@ using namespace ElementDialogs;
 
 namespace {
 
-bool SamePoint(TExtPoint2D A, TExtPoint2D B)
-{
-  return A.X == B.X && A.Y == B.Y;
-}
-
 QGroupBox *PointBox(QWidget *Parent, const char *Name, const QString &Title, TLwExtEdit *X, TLwExtEdit *Y)
 {
   auto *box = Named(new QGroupBox(Title, Parent), Name);
@@ -109,12 +104,9 @@ void TfrmCurves::OkClick()
   ApplyNameAndEnds(NameAndEnds, *FCurve);
   const TExtPoint2D c1{edtCPoint1X->GetValue(), edtCPoint1Y->GetValue()};
   const TExtPoint2D c2{edtCPoint2X->GetValue(), edtCPoint2Y->GetValue()};
-  if (!SamePoint(c1, FCurve->GetCtrl1()) || !SamePoint(c2, FCurve->GetCtrl2())) {
-    const TExtPoint2D old1 = FCurve->GetCtrl1(), old2 = FCurve->GetCtrl2();
-    FCurve->SetCtrlPoints(c1, c2);
-    if (plan)
-      RecordBezierCtrlPtsUndo(*plan, *FCurve, old1, old2, c1, c2);
-  }
+  const TExtPoint2D old1 = FCurve->GetCtrl1(), old2 = FCurve->GetCtrl2();
+  if (FCurve->SetCtrlPoints(c1, c2) && plan)
+    RecordBezierCtrlPtsUndo(*plan, *FCurve, old1, old2, c1, c2);
   if (plan)
     plan->ElementChanged();
   accept();
