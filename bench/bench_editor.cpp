@@ -11,16 +11,18 @@
 // delete a selection (all, every other element, the middle half), then undo and redo it; move the
 // selection with an arrow key and drag it; repaint with names shown and hidden at 1 and 10 shown
 // sizes; hover over empty space; switch pages; load and save through the file manager; apply the
-// formulas of a 3,000-point model.
+// formulas of a 3,000-point model; import the model's own plan as a DXF drawing.
 #include "BenchQtMain.h"
 
 #include "AppPaths.h"
+#include "FileDialogService.h"
 #include "LwCadSys.h"
 #include "MessageService.h"
 #include "document/Model.h"
 #include "elements/ModelLines.h"
 #include "elements/ModelPoints.h"
 #include "file/ModelFile.h"
+#include "mainwindow/uDxfDrawing.h"
 #include "mainwindow/uMainForm.h"
 #include "measures/uModelMeasures.h"
 #include "pages/plan/uElementsFrame.h"
@@ -432,6 +434,26 @@ void BM_ApplyFormulas3000Points(benchmark::State &State)
   }
 }
 BENCHMARK(BM_ApplyFormulas3000Points)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The model's own plan, exported as a DXF drawing, imported into it again through the main
+// window's import: as many elements again, one undo step, which is taken back between runs.
+void BM_ImportDxf(benchmark::State &State)
+{
+  TEditorBench b(int(State.range(0)));
+  const QString path = b.Home.filePath(QStringLiteral("Chain.dxf"));
+  QFile file(path);
+  file.open(QIODevice::WriteOnly);
+  file.write(PlanToDxf(b.Plan()));
+  file.close();
+  TScriptedFileDialogService dialogs;
+  for (auto _ : State) {
+    dialogs.Answers = {path};
+    Timed(State, [&] { b.Window->aImport->trigger(); });
+    b.Plan().Undo();
+    Settle();
+  }
+}
+EDITOR_BENCH(BM_ImportDxf);
 
 } // namespace
 

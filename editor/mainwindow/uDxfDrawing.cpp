@@ -238,6 +238,11 @@ int ImportDxfIntoPlan(TModelPlan &Plan, const QByteArray &Bytes)
     reach(from);
     reach(to);
   }
+  if (content.Points.empty() && content.Segments.empty())
+    return 0;
+  // The whole drawing is one undo step, and thousands of elements are taken in as one change.
+  TUndoGroup group(*Plan.GetUndoManager());
+  TPlanBulk bulk(Plan);
   int added = 0;
   auto pointAt = [&](TExtPoint2D P) {
     // Ends meet where the drawing shows them at one place, wherever the move puts them.

@@ -12,7 +12,8 @@ QByteArray PlanToDxf(const TModelPlan &Plan);
 
 // The POINT and LINE entities of a DXF drawing as plan points and lines (ends that meet share a
 // point), keeping the drawing's shape: one that would reach into negative plan coordinates is
-// moved whole into the positive quarter. Returns the number of elements added. A damaged drawing
-// raises Exception "Неразпознат или повреден файл" before anything is added. The reading itself
-// keeps only the numbers it will add, never a copy of the text.
+// moved whole into the positive quarter. The elements come in as one undo step. Returns the number
+// of elements added (0 for a drawing with no point and no line). A damaged drawing raises
+// Exception "Неразпознат или повреден файл" before anything is added. The reading itself keeps
+// only the numbers it will add, never a copy of the text.
 int ImportDxfIntoPlan(TModelPlan &Plan, const QByteArray &Bytes);

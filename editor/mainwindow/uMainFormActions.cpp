@@ -48,6 +48,7 @@
 #include <QToolButton>
 #include <QTranslator>
 #include <QUrl>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -237,8 +238,19 @@ void TfrmDraperonDesigner1::ConnectActions()
   on(aExit, [this] { close(); });
   on(aImport, [this] {
     TDrpModel *model = GetCurrentModel();
-    if (model && ImportModelPlan(*model->GetPlan()))
-      GetFrame(TMainPage::Plan)->Redraw();
+    if (!model || ImportModelPlan(*model->GetPlan()) == 0)
+      return;
+    // The work area grows to hold the drawing, as it grows under a drag past its corner, so the
+    // views reach what came in.
+    const TExtPoint2D extents = model->GetPlan()->GetExtents();
+    if (extents.X > model->GetWorkAreaWidth() || extents.Y > model->GetWorkAreaHeight()) {
+      model->SetWorkAreaWidth(std::max(model->GetWorkAreaWidth(), extents.X));
+      model->SetWorkAreaHeight(std::max(model->GetWorkAreaHeight(), extents.Y));
+      GetFrame(TMainPage::Plan)->SetViewExtent(model->GetWorkAreaWidth(), model->GetWorkAreaHeight());
+      GetFrame(TMainPage::Sizes)->SetViewExtent(model->GetWorkAreaWidth(), model->GetWorkAreaHeight());
+    }
+    GetFrame(TMainPage::Plan)->Redraw();
+    UpdateModifiedState();
   });
   on(aExport, [this] {
     StoreDescription();

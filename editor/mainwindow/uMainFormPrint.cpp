@@ -18,11 +18,13 @@
 #include "uDraperonSettings.h"
 
 #include "FileDialogService.h"
+#include "MessageService.h"
 #include "elements/ModelCurves.h"
 #include "elements/ModelLines.h"
 #include "elements/ModelPoints.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -203,26 +205,33 @@ bool ExportModelPlan(TDrpModel &Model)
 
 // ---- import ----
 
-bool ImportModelPlan(TModelPlan &Plan)
+int ImportModelPlan(TModelPlan &Plan)
 {
   TFileDialogRequest request;
   request.Filter = QStringLiteral("Auto Cad DXF Files|*.dxf|");
   request.DefaultExt = QStringLiteral("dxf");
   const std::optional<QString> name = FileDialogService().OpenFileName(request);
   if (!name)
-    return false;
+    return 0;
   // A drawing this large is no pattern; it is refused before it is read.
   constexpr qint64 MaxDxfBytes = 64 * 1024 * 1024;
+  int added = 0;
   try {
     QFile file(*name);
     if (!file.open(QIODevice::ReadOnly))
       throw Exception(file.errorString());
     if (file.size() > MaxDxfBytes)
       throw Exception(QStringLiteral("Неразпознат или повреден файл"));
-    ImportDxfIntoPlan(Plan, file.readAll());
+    added = ImportDxfIntoPlan(Plan, file.readAll());
   } catch (const std::exception &e) {
     // The user learns which file could not be read, and why, as when a model is opened.
     throw Exception(FileOpenError(*name, ExceptionMessage(e)));
   }
-  return true;
+  // A drawing of circles, texts or blocks alone reads well and adds nothing: the user is told,
+  // rather than left looking for what came in.
+  if (added == 0)
+    MessageDlg(QStringLiteral("Файлът \"%1\" не съдържа точки или линии за импортиране.")
+                   .arg(QDir::toNativeSeparators(*name)),
+               mtInformation, mbOK);
+  return added;
 }

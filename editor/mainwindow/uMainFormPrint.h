@@ -30,6 +30,8 @@ QImage PlanToImage(TDrpModel &Model, int MaxPixels = 64 * 1024 * 1024);
 // whole or not at all. False when the dialog was cancelled; a write failure throws naming the file
 // and the reason, and the old file stays.
 bool ExportModelPlan(TDrpModel &Model);
-// Asks for a DXF file and imports it (uDxfDrawing.h). False when the dialog was cancelled; a file
-// that cannot be read throws naming the file and the reason, and adds nothing.
-bool ImportModelPlan(TModelPlan &Plan);
+// Asks for a DXF file and imports it (uDxfDrawing.h) as one undo step. Returns the number of
+// elements added: 0 when the dialog was cancelled, or when the drawing holds no point and no line,
+// which the user is told. A file that cannot be read throws naming the file and the reason, and
+// adds nothing.
+int ImportModelPlan(TModelPlan &Plan);

@@ -23,34 +23,27 @@
 #include <optional>
 #include <typeinfo>
 
-// The plan's lists take a change of many elements in bulk: each moves its items once, and the
-// document tells of the change once.
-class TPlanBulk {
-public:
-  explicit TPlanBulk(TModelPlan &APlan) : FPlan(APlan)
-  {
-    ++FPlan.FBulkDepth;
-    if (IPlanDocument *document = FPlan.GetModel())
-      document->BeginPlanChanges();
-    for (int type = etPoint; type <= etText; ++type)
-      FPlan.ListOfType(type)->BeginBulk();
-  }
-  ~TPlanBulk()
-  {
-    for (int type = etPoint; type <= etText; ++type)
-      FPlan.ListOfType(type)->EndBulk();
-    --FPlan.FBulkDepth;
-    if (IPlanDocument *document = FPlan.GetModel())
-      document->EndPlanChanges();
-    if (FPlan.FBulkDepth == 0 && FPlan.OnBulkChangeEnded)
-      FPlan.OnBulkChangeEnded(&FPlan);
-  }
-  TPlanBulk(const TPlanBulk &) = delete;
-  TPlanBulk &operator=(const TPlanBulk &) = delete;
+// ---- TPlanBulk ----
 
-private:
-  TModelPlan &FPlan;
-};
+TPlanBulk::TPlanBulk(TModelPlan &APlan) : FPlan(APlan)
+{
+  ++FPlan.FBulkDepth;
+  if (IPlanDocument *document = FPlan.GetModel())
+    document->BeginPlanChanges();
+  for (int type = etPoint; type <= etText; ++type)
+    FPlan.ListOfType(type)->BeginBulk();
+}
+
+TPlanBulk::~TPlanBulk()
+{
+  for (int type = etPoint; type <= etText; ++type)
+    FPlan.ListOfType(type)->EndBulk();
+  --FPlan.FBulkDepth;
+  if (IPlanDocument *document = FPlan.GetModel())
+    document->EndPlanChanges();
+  if (FPlan.FBulkDepth == 0 && FPlan.OnBulkChangeEnded)
+    FPlan.OnBulkChangeEnded(&FPlan);
+}
 
 // ---- TElementSelection ----
 

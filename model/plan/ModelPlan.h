@@ -362,3 +362,17 @@ private:
   TPlanPainter FPainter{
       {FPoints.get(), FLines.get(), FPolylines.get(), FBeziers.get(), FSplines.get(), FTexts.get()}};
 };
+
+// A change of many elements at once (a selection deleted, an undo or redo step, a drawing
+// imported): the plan's lists take it in bulk, the document tells of it once, and the pages redo
+// what each element asked for once it is over (OnBulkChangeEnded). Scopes nest.
+class TPlanBulk {
+public:
+  explicit TPlanBulk(TModelPlan &APlan);
+  ~TPlanBulk();
+  TPlanBulk(const TPlanBulk &) = delete;
+  TPlanBulk &operator=(const TPlanBulk &) = delete;
+
+private:
+  TModelPlan &FPlan;
+};
