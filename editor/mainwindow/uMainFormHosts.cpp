@@ -21,6 +21,7 @@
 #include "parts/ModelParts.h"
 #include "plan/PlanOperations.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QPointer>
 #include <QToolButton>
@@ -46,13 +47,18 @@ template <class TFrame> TFrame *PageOf(TfrmDraperonDesigner1 &Window, TMainPage 
 }
 
 // The main window's side of the drawing controller both drawing pages share: the lock-move
-// button, and the sizes page following a work area that grew under a drag on the plan.
+// button, the scale box a rectangle zoom leaves, and the sizes page following a work area that
+// grew under a drag on the plan.
 void HostOperations(TElementOpController &Controller, QWidget *Page)
 {
   QPointer<QWidget> page = Page;
   Controller.OnQueryMoveLock = [page] {
     TfrmDraperonDesigner1 *w = WindowOf(page);
     return w && w->aLockMove->isChecked();
+  };
+  Controller.OnZoomed = [page] {
+    if (TfrmDraperonDesigner1 *w = WindowOf(page))
+      w->cbFormat->setCurrentIndex(-1);
   };
   Controller.OnWorkAreaChanged = [page](Extended Width, Extended Height) {
     if (TfrmDraperonDesigner1 *w = WindowOf(page))

@@ -679,6 +679,8 @@ void TStateZoomOp::MouseUp(const TToolMouse &M)
     throw;
   }
   vp->UnlockLogicalPaint();
+  if (GetController()->OnZoomed)
+    GetController()->OnZoomed();
   View()->Redraw();
   ReturnToIdle();
 }

@@ -338,6 +338,9 @@ public:
   // ---- what the page and the main window add ----
   // The main window's lock-move action: while it answers true, presses on elements do nothing.
   std::function<bool()> OnQueryMoveLock;
+  // A zoom rectangle was let go, even one that only moved the origin: the main window's scale
+  // box shows no entry.
+  std::function<void()> OnZoomed;
   // The plan's work area grew (a drag past its edge); the sizes page's view follows.
   std::function<void(Extended Width, Extended Height)> OnWorkAreaChanged;
   // The text dialog, filled from Text; true on OK with the text as the user left it. Unset, the

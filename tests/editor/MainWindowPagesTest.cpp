@@ -318,12 +318,16 @@ TEST_F(MainWindowPagesFixture, LockMoveZoomAndAGrownWorkAreaReachTheWindowFromTh
   EXPECT_EQ(Sizes().waSizes->GetFormatWidth(), 120);
   EXPECT_EQ(Sizes().waSizes->GetFormatHeight(), 80);
 
-  // A rectangle zoom leaves a scale that is none of the scale box's entries.
-  w.cbFormat->setCurrentIndex(2);
-  w.FormatChange();
-  plan.tbZoomIn->click();
-  drag({10, 10}, {40, 30});
-  EXPECT_EQ(w.cbFormat->currentIndex(), -1);
+  // A rectangle zoom leaves a scale that is none of the scale box's entries; so does a click of
+  // the zoom tool, which moves only the origin.
+  for (const auto &[from, to] :
+       {std::pair<TExtPoint2D, TExtPoint2D>{{10, 10}, {40, 30}}, {{10, 10}, {10, 10}}}) {
+    w.cbFormat->setCurrentIndex(2);
+    w.FormatChange();
+    plan.tbZoomIn->click();
+    drag(from, to);
+    EXPECT_EQ(w.cbFormat->currentIndex(), -1) << to.X;
+  }
 }
 
 TEST_F(MainWindowPagesFixture, ClosingTheWindowWithADocumentOpenOnEveryPageLetsEverythingGo)
