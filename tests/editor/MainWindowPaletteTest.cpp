@@ -406,4 +406,45 @@ TEST_F(MainWindowPalette, TheManagerIsOpenedByItsEntryAndItsChangesAreWrittenAtE
   EXPECT_EQ(FilePalette()->GetPages()->Count(), 2);
 }
 
+TEST_F(MainWindowPalette, TheManagerOffersItsCommandsOnlyWhereTheyHaveSomethingToActOn)
+{
+  WriteStartPalette();
+  TfrmDraperonDesigner1 &w = Make();
+  // The commands on offer, each button as its action.
+  const auto offered = [](TfrmPalette &F) {
+    QStringList names;
+    for (QAction *a : {F.aPageNew, F.aPageEdit, F.aPageDelete, F.aPageUp, F.aPageDn, F.aCompDelete}) {
+      auto *button = F.findChild<QPushButton *>(QStringLiteral("btn") + a->objectName());
+      EXPECT_EQ(button->isEnabled(), a->isEnabled()) << a->objectName().toStdString();
+      if (a->isEnabled())
+        names << a->objectName();
+    }
+    return names;
+  };
+  Messages.OnDialog = [&](QDialog &Dialog) {
+    auto &form = dynamic_cast<TfrmPalette &>(Dialog);
+    // The only page, its component listed but none focused yet.
+    EXPECT_EQ(form.vtComponents->count(), 1);
+    EXPECT_EQ(offered(form), QStringList({"aPageNew", "aPageEdit", "aPageDelete"}));
+    form.findChild<QPushButton *>(QStringLiteral("btnaCompDelete"))->click();
+    EXPECT_TRUE(Messages.Shown.empty());
+
+    form.vtComponents->setCurrentRow(0);
+    EXPECT_EQ(offered(form), QStringList({"aPageNew", "aPageEdit", "aPageDelete", "aCompDelete"}));
+    Messages.Answers = {mrYes};
+    form.findChild<QPushButton *>(QStringLiteral("btnaCompDelete"))->click();
+    EXPECT_EQ(form.vtComponents->count(), 0);
+    EXPECT_EQ(offered(form), QStringList({"aPageNew", "aPageEdit", "aPageDelete"}));
+
+    form.SetPageIndex(1);
+    // Every component, and none left.
+    EXPECT_EQ(offered(form), QStringList({"aPageNew"}));
+    form.aCompDelete->trigger();
+    EXPECT_EQ(Messages.Shown.size(), 1u);
+    return int(QDialog::Accepted);
+  };
+  w.aPaletteCfg->trigger();
+  EXPECT_EQ(w.GetPalette()->Count(), 0);
+}
+
 } // namespace

@@ -35,6 +35,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPrinter>
@@ -1328,6 +1329,54 @@ TEST_F(MainWindowFixture, AfterTranslationTheListPanelsAndTheToolsEntryTakeTheir
   w.AfterTranslate();
   EXPECT_EQ(lists->pnlElements->text(), QStringLiteral("Lines"));
   EXPECT_EQ(configure->text(), QStringLiteral("Конфигуриране"));
+}
+
+TEST_F(MainWindowFixture, TheToolsConfigurationOffersEditDeleteAndMovesOnlyForASelectedTool)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  auto *configure = w.ToolsMenu->findChild<QAction *>(QStringLiteral("mLwToolsCfgMenu"));
+  ASSERT_NE(configure, nullptr);
+  const auto offered = [](TfrmToolsCfg &F) {
+    QStringList names;
+    for (QPushButton *b : {F.btnAdd, F.btnEdit, F.btnDelete, F.btnUp, F.btnDown, F.btnClose})
+      if (b->isEnabled())
+        names << b->objectName();
+    return names;
+  };
+  int shown = 0;
+  Messages.OnDialog = [&](QDialog &Dialog) {
+    auto &form = dynamic_cast<TfrmToolsCfg &>(Dialog);
+    form.show();
+    ++shown;
+    if (w.ToolsMenu->PublicCount() == 0) {
+      EXPECT_EQ(offered(form), QStringList({"btnAdd", "btnClose"}));
+      // Nothing to act on, so nothing is asked.
+      for (QPushButton *b : {form.btnEdit, form.btnDelete, form.btnUp, form.btnDown})
+        b->click();
+      EXPECT_TRUE(Messages.Shown.empty());
+      return int(QDialog::Accepted);
+    }
+    EXPECT_EQ(form.lbTools->currentRow(), 0);
+    EXPECT_EQ(offered(form), QStringList({"btnAdd", "btnEdit", "btnDelete", "btnDown", "btnClose"}));
+    form.lbTools->setCurrentRow(1);
+    EXPECT_EQ(offered(form), QStringList({"btnAdd", "btnEdit", "btnDelete", "btnUp", "btnClose"}));
+    Messages.Answers = {mrOk, mrOk};
+    form.btnDelete->click();
+    EXPECT_EQ(offered(form), QStringList({"btnAdd", "btnEdit", "btnDelete", "btnClose"}));
+    form.btnDelete->click();
+    EXPECT_EQ(form.lbTools->count(), 0);
+    EXPECT_EQ(offered(form), QStringList({"btnAdd", "btnClose"}));
+    return int(QDialog::Accepted);
+  };
+  configure->trigger();
+  TLwToolItem tool;
+  for (const char *title : {"Calc", "Notes"}) {
+    tool.Title = QString::fromLatin1(title);
+    w.ToolsMenu->AddPublic(tool);
+  }
+  w.ToolsMenu->findChild<QAction *>(QStringLiteral("mLwToolsCfgMenu"))->trigger();
+  EXPECT_EQ(shown, 2);
+  EXPECT_EQ(w.ToolsMenu->PublicCount(), 0);
 }
 
 // ---- the artefact ----
