@@ -297,7 +297,7 @@ void TModelPointsSave::Execute(TFileWriter &Writer, const TModelPointList &Point
     Rec.Chars(538, NameField, p->GetInfo());
     Rec.Int32(796, p->GetSizeCount());
     for (int j = 0; j < p->GetSizeCount(); ++j)
-      WritePair(Writer, p->GetSize(j)->GetDX(), p->GetSize(j)->GetDY());
+      WritePair(Writer, p->GetDX(j), p->GetDY(j));
   });
 }
 
@@ -323,6 +323,7 @@ std::vector<TModelPoint *> TModelPointsRead::Apply(const std::vector<TPointRecor
     auto p = std::make_unique<TModelPoint>(r.X, r.Y, r.Name);
     p->SetExtraInfo(r.ExtraInfo);
     p->SetInfo(r.Info);
+    p->ReserveSizeEntries(int(r.Offsets.size()));
     for (const TExtPoint2D &o : r.Offsets)
       p->AddSizeEntry(o.X, o.Y);
     return static_cast<TModelPoint *>(Points.InsertOwned(std::move(p), -1));
