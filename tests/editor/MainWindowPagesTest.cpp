@@ -65,6 +65,36 @@ TEST_F(MainWindowPagesFixture, TheRealPagesAreMadeBoundToTheMenusAndGivenTheDocu
   }
 }
 
+TEST_F(MainWindowPagesFixture, TheGradingSizeChosenOnTheSizesPageMarksTheModelAndComesBackWithTheFile)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  TDrpModel *model = OpenPattern();
+  const QString path = model->GetFileName();
+  w.actModelSizes->trigger();
+  QComboBox *combo = Sizes().cbActiveSize;
+  EXPECT_EQ(combo->currentIndex(), -1);
+  // The size already chosen changes nothing.
+  model->GetSizes()->SetCurrentIndex(0);
+  model->SetModified(false);
+  w.UpdateModifiedState();
+  emit combo->activated(0);
+  EXPECT_FALSE(w.aSave->isEnabled());
+
+  combo->setCurrentIndex(1);
+  emit combo->activated(1);
+  EXPECT_EQ(model->GetSizes()->GetCurrentIndex(), 1);
+  EXPECT_TRUE(w.aSave->isEnabled());
+  w.aSave->trigger();
+  EXPECT_FALSE(w.aSave->isEnabled());
+  w.aClose->trigger();
+  ASSERT_EQ(w.GetCurrentModel(), nullptr);
+
+  Files().OpenFile(path);
+  w.actModelSizes->trigger();
+  EXPECT_EQ(Sizes().cbActiveSize->currentText(), QStringLiteral("40"));
+  EXPECT_FALSE(w.aSave->isEnabled());
+}
+
 TEST_F(MainWindowPagesFixture, EachPagesCursorPositionLandsInPanel0AndIsClearedWhenThePageGoes)
 {
   TfrmDraperonDesigner1 &w = Make();
