@@ -54,9 +54,11 @@ public:
   QPushButton *btnFormulasCancel;
   TStrConst *strFormulas;
 
-  // The panel's two widths (sbExpand switches them); tabs that do not fit scroll.
+  // The panel's two widths (sbExpand switches them); tabs that do not fit scroll. Wide, it takes
+  // at most half of the page, so a narrow window keeps room for the drawing and is not pushed wider.
   static constexpr int NarrowWidth = 200;
   static constexpr int WideWidth = 500;
+  QSize sizeHint() const override;
 
   TModelPlan *GetPlan() const { return FPlan; }
   // Detaches the lists from the old plan and attaches them to this one (nil: none).
@@ -120,6 +122,7 @@ protected:
   bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
+  void FitWideWidth();
   void ListDblClick(int Type);
   void FormulasChanged();
   // The text LoadFormulaText kept for the editor while it was not shown goes into it now.
