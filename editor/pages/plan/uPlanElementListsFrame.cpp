@@ -366,7 +366,8 @@ void TfamPlanElementLists::FormulasChanged()
     return;
   // Typed lines are the user's work before they are applied: the document asks to be saved, and
   // a save applies them.
-  if (!FPlan->GetModified() && HasPendingFormulas())
+  // The plan is asked last: it walks every element and size to answer.
+  if (HasPendingFormulas() && !FPlan->GetModified())
     FPlan->SetModified(true);
   FPlan->Modified();
 }
