@@ -120,7 +120,8 @@ TEST_F(MainWindowPagesFixture, TheWidenedListPanelLeavesANarrowWindowItsWidthAnd
     settle();
     EXPECT_EQ(w.width(), 700) << widenFirst;
     EXPECT_GT(lists->width(), TfamPlanElementLists::NarrowWidth) << widenFirst;
-    EXPECT_GE(drawing->width(), lists->width() * 2 / 3) << widenFirst;
+    EXPECT_LE(Plan().width(), w.width()) << widenFirst;
+    EXPECT_GT(drawing->width(), TfamPlanElementLists::NarrowWidth) << widenFirst;
     w.resize(1300, 800);
     settle();
   }

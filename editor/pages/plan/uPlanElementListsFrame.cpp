@@ -381,7 +381,7 @@ void TfamPlanElementLists::FitWideWidth()
 {
   const int page = parentWidget() ? parentWidget()->width() : 2 * WideWidth;
   setMinimumWidth(NarrowWidth);
-  setMaximumWidth(std::clamp(page / 2, NarrowWidth, WideWidth));
+  setMaximumWidth(std::clamp(page - DrawingRoom, NarrowWidth, WideWidth));
 }
 
 void TfamPlanElementLists::sbExpandClick()

@@ -54,10 +54,12 @@ public:
   QPushButton *btnFormulasCancel;
   TStrConst *strFormulas;
 
-  // The panel's two widths (sbExpand switches them); tabs that do not fit scroll. Wide, it takes
-  // at most half of the page, so a narrow window keeps room for the drawing and is not pushed wider.
+  // The panel's two widths (sbExpand switches them); tabs that do not fit scroll. Wide, it leaves
+  // the drawing DrawingRoom of the page, so a narrow window keeps its drawing and is not pushed
+  // wider.
   static constexpr int NarrowWidth = 200;
   static constexpr int WideWidth = 500;
+  static constexpr int DrawingRoom = 260;
   QSize sizeHint() const override;
 
   TModelPlan *GetPlan() const { return FPlan; }
