@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 [[noreturn]] void SizeIndexError(int Index)
@@ -305,8 +306,18 @@ TModelPoint *TModelPointList::GetPoint(int Index) const
 
 void TModelPointList::PointChanged(TModelPoint *Point)
 {
+  if (FNoticesHeld > 0) {
+    FNoticePending = true;
+    return;
+  }
   if (OnPointChanged)
     OnPointChanged(this, Point);
+}
+
+void TModelPointList::ReleaseChangeNotices()
+{
+  if (FNoticesHeld > 0 && --FNoticesHeld == 0 && std::exchange(FNoticePending, false))
+    PointChanged(nullptr);
 }
 
 int TModelPointList::FindPointAt(int SizeIndex, Extended Tolerance, TExtPoint2D Pos) const

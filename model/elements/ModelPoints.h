@@ -177,7 +177,7 @@ public:
   // The handler may change the target position.
   std::function<void(TObject *Sender, TModelPoint *Point, Extended &NewX, Extended &NewY)> OnPointMoving;
   std::function<void(TObject *Sender, TModelPoint *Point)> OnPointMoved;
-  // Point is nullptr after Clear.
+  // Point is nullptr after Clear, and for changes told at once (HoldChangeNotices).
   std::function<void(TObject *Sender, TModelPoint *Point)> OnPointChanged;
   std::function<void(TObject *Sender)> OnShowNamesChanged;
 
@@ -185,6 +185,10 @@ public:
   TModelElement *GetItemChecked(int Index) const override { return GetPoint(Index); }
   TModelPoint *AddPoint(const TModelPoint &Point) { return static_cast<TModelPoint *>(InsertAt(Point, -1)); }
   virtual void PointChanged(TModelPoint *Point);
+  // Until the last hold is released, the changes of points are told once, when it is: a formula
+  // run changes every point it places, and no one acts on a point of it before the run ends.
+  void HoldChangeNotices() { ++FNoticesHeld; }
+  void ReleaseChangeNotices();
   // Index of the first point in list order that Pos hits at the size, else -1.
   int FindPointAt(int SizeIndex, Extended Tolerance, TExtPoint2D Pos) const;
 
@@ -208,6 +212,8 @@ protected:
   void ElementLeaving(TModelElement *Element) override;
 
 private:
+  int FNoticesHeld = 0;
+  bool FNoticePending = false;
   bool FShowNames = true;
   int FNameCounter = 1;
 };

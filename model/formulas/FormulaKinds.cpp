@@ -40,11 +40,9 @@ void NamesNothing(const QString &Name)
   throw EFormulaName(Name);
 }
 
-void CheckFinite(std::initializer_list<Extended> Values)
+void NotFinite()
 {
-  for (Extended v : Values)
-    if (!std::isfinite(v))
-      throw Exception("The formula gives no finite result.");
+  throw Exception("The formula gives no finite result.");
 }
 
 Extended MeasureValue(const TModelMeasure &Measure, int SizeIndex)

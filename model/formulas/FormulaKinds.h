@@ -18,6 +18,7 @@
 #include "measures/uModelMeasures.h"
 
 #include <QStringView>
+#include <cmath>
 #include <initializer_list>
 #include <memory>
 
@@ -27,8 +28,14 @@ namespace FormulaKinds {
 bool IsOperator(QChar C);
 [[noreturn]] void NoSuchName(const QString &What, const QString &Name);
 [[noreturn]] void NamesNothing(const QString &Name);
+[[noreturn]] void NotFinite();
 // Raises for a value that is not finite.
-void CheckFinite(std::initializer_list<Extended> Values);
+inline void CheckFinite(std::initializer_list<Extended> Values)
+{
+  for (Extended v : Values)
+    if (!std::isfinite(v))
+      NotFinite();
+}
 Extended MeasureValue(const TModelMeasure &Measure, int SizeIndex);
 // The end points of a connected element at the size.
 void EndsAt(const TModelPlan &Plan, const TConnectPointElement &Element, int SizeIndex, TExtPoint2D &P1,

@@ -124,6 +124,26 @@ void TFormulas::Execute()
     Parse();
   NewRunSerial();
   FErrors = FParseErrors;
+  TModelPointList *points = FPlan ? FPlan->GetPoints() : nullptr;
+  if (points)
+    points->HoldChangeNotices();
+  try {
+    RunActions();
+  } catch (...) {
+    if (points)
+      points->ReleaseChangeNotices();
+    throw;
+  }
+  if (points)
+    points->ReleaseChangeNotices();
+  std::stable_sort(FErrors.begin(), FErrors.end(),
+                   [](const TFormulaError &A, const TFormulaError &B) { return A.Line < B.Line; });
+  if (OnExecuted)
+    OnExecuted();
+}
+
+void TFormulas::RunActions()
+{
   for (size_t i = 0; i < FActions.size(); ++i) {
     const auto &action = FActions[i];
     FRunning = action.get();
@@ -138,10 +158,6 @@ void TFormulas::Execute()
     }
   }
   FRunning = nullptr;
-  std::stable_sort(FErrors.begin(), FErrors.end(),
-                   [](const TFormulaError &A, const TFormulaError &B) { return A.Line < B.Line; });
-  if (OnExecuted)
-    OnExecuted();
 }
 
 void TFormulas::ReportFailure(TFormulaError::TKind Kind, const QString &Detail)

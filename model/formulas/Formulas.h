@@ -37,7 +37,7 @@ public:
   TFormulaAction(const TFormulaAction &) = delete;
   TFormulaAction &operator=(const TFormulaAction &) = delete;
 
-  virtual TFormulas *GetFormulas() const { return FFormulas; }
+  TFormulas *GetFormulas() const { return FFormulas; }
   // The formula line (from 0) the action was made from.
   int GetLine() const { return FLine; }
   void SetLine(int ALine) { FLine = ALine; }
@@ -126,6 +126,9 @@ protected:
   virtual void ActionStarting(int) {}
 
 private:
+  // Every action in line order, each failure kept to its line.
+  void RunActions();
+
   TModelPlan *FPlan;
   std::vector<std::unique_ptr<TFormula>> FKinds;
   std::vector<std::unique_ptr<TFormulaAction>> FActions;

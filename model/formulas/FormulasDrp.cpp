@@ -154,11 +154,6 @@ void TModelFormulaAction::Compile()
     FCode.push_back(formulas.Compile(arg));
 }
 
-Extended TModelFormulaAction::Number(int Index, bool XFlag) const
-{
-  return GetModelFormulas()->Evaluate(Code(Index), XFlag);
-}
-
 int32_t TModelFormulaAction::FindWholeName(int Index) const
 {
   TFormulaArgCode &code = FCode[size_t(Index)];

@@ -147,7 +147,10 @@ public:
   TModelCurve *ResultCurve() const { return Result().Curve; }
   TModelMeasure *ResultMeasure() const { return Result().Measure; }
   // EvaluateArgument of argument Index.
-  Extended Number(int Index, bool XFlag = true) const;
+  Extended Number(int Index, bool XFlag = true) const
+  {
+    return GetModelFormulas()->Evaluate(Code(Index), XFlag);
+  }
   bool Flag(int Index) const { return Code(Index).IsTrue; }
   bool UpperFlag(int Index) const { return Code(Index).IsUpperTrue; }
   const TModelCurve *BracketCurve(int Index, QChar &Digit) const;

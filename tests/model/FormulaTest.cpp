@@ -103,6 +103,36 @@ TEST(Formulas, AtASizeOnlyTheOffsetsChange)
   EXPECT_EQ(doc.Plan.GetCalcSize(), 2);
 }
 
+// The points a run places at a size are told to the document once, before the run reports, and
+// only when something changed; a point changed outside a run is told at once.
+TEST(Formulas, ARunAtASizeTellsItsChangesOnce)
+{
+  TFormulaDocument doc(2);
+  TModelPoint *a = doc.NamedPoint("A", 2, 3);
+  doc.NamedPoint("B", 4, 5);
+  doc.NamedPoint("C", 6, 7);
+  int changesWhenReported = -1;
+  doc.Formulas->OnExecuted = [&] { changesWhenReported = doc.Changes; };
+  const QStringList lines = {"A=Point[1;1]", "B=Point[A;2]", "C=Point[B;3]"};
+  const struct {
+    const char *What;
+    int Size;
+    int Changes;
+  } runs[] = {{"the first run at a size", 1, 1}, {"the same run again", 1, 0}, {"another size", 0, 1}};
+  doc.Formulas->SetLines(lines);
+  for (const auto &r : runs) {
+    SCOPED_TRACE(r.What);
+    doc.Changes = 0;
+    doc.Plan.SetCalcSize(r.Size);
+    EXPECT_EQ(doc.Changes, r.Changes);
+    EXPECT_EQ(changesWhenReported, r.Changes);
+    ExpectPoint(a->GetPos(r.Size), 1, 1);
+  }
+  doc.Changes = 0;
+  a->SetOffset(0, 1, 1);
+  EXPECT_EQ(doc.Changes, 1);
+}
+
 TEST(Formulas, ANumberResultNeedsAMeasure)
 {
   TFormulaDocument doc;
