@@ -95,6 +95,42 @@ TEST_F(MainWindowPagesFixture, TheGradingSizeChosenOnTheSizesPageMarksTheModelAn
   EXPECT_FALSE(w.aSave->isEnabled());
 }
 
+TEST_F(MainWindowPagesFixture, TheWidenedListPanelLeavesANarrowWindowItsWidthAndTheDrawingItsRoom)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  OpenPattern();
+  w.resize(1300, 800);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  TfamPlanElementLists *lists = Plan().famPlanElementLists;
+  QWidget *drawing = Plan().WorkArea;
+  const auto settle = [] { QApplication::processEvents(); };
+  lists->sbExpand->click();
+  settle();
+  EXPECT_EQ(lists->width(), TfamPlanElementLists::WideWidth);
+
+  // The window narrowed with the panel wide, and the panel widened in a narrow window.
+  for (bool widenFirst : {true, false}) {
+    if (!widenFirst)
+      lists->sbExpand->click();
+    w.resize(700, 800);
+    settle();
+    if (!widenFirst)
+      lists->sbExpand->click();
+    settle();
+    EXPECT_EQ(w.width(), 700) << widenFirst;
+    EXPECT_GT(lists->width(), TfamPlanElementLists::NarrowWidth) << widenFirst;
+    EXPECT_LE(Plan().width(), w.width()) << widenFirst;
+    EXPECT_GT(drawing->width(), TfamPlanElementLists::NarrowWidth) << widenFirst;
+    w.resize(1300, 800);
+    settle();
+  }
+  EXPECT_EQ(lists->width(), TfamPlanElementLists::WideWidth);
+  lists->sbExpand->click();
+  settle();
+  EXPECT_EQ(lists->width(), TfamPlanElementLists::NarrowWidth);
+}
+
 TEST_F(MainWindowPagesFixture, EachPagesCursorPositionLandsInPanel0AndIsClearedWhenThePageGoes)
 {
   TfrmDraperonDesigner1 &w = Make();
