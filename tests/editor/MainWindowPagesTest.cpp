@@ -6,6 +6,8 @@
 // page are kept as artefacts.
 #include "MainWindowPagesFixture.h"
 
+#include "pages/sizes/uSizeElementFrame.h"
+
 namespace {
 
 TEST_F(MainWindowPagesFixture, TheRealPagesAreMadeBoundToTheMenusAndGivenTheDocumentAsTheSheetsChange)
@@ -93,6 +95,64 @@ TEST_F(MainWindowPagesFixture, TheGradingSizeChosenOnTheSizesPageMarksTheModelAn
   w.actModelSizes->trigger();
   EXPECT_EQ(Sizes().cbActiveSize->currentText(), QStringLiteral("40"));
   EXPECT_FALSE(w.aSave->isEnabled());
+}
+
+TEST_F(MainWindowPagesFixture, TheSizesPageOffersUpAndDownOnlyWhereTheSelectedSizeCanGo)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  TDrpModel *model = OpenPattern();
+  w.actModelSizes->trigger();
+  TfamSizes &page = Sizes();
+  const auto moves = [&page] {
+    return QString::fromLatin1("%1%2")
+        .arg(page.actMoveUp->isEnabled() ? "up" : "")
+        .arg(page.actMoveDown->isEnabled() ? "down" : "");
+  };
+  const auto select = [&page](int Row) {
+    page.vtMain->selectionModel()->setCurrentIndex(page.vtMain->model()->index(Row, 0),
+                                                   QItemSelectionModel::ClearAndSelect);
+  };
+  EXPECT_EQ(moves(), "down") << "the first size is selected";
+  select(2);
+  EXPECT_EQ(moves(), "up");
+  page.actMoveUp->trigger();
+  EXPECT_EQ(model->GetSizes()->GetSize(1)->GetName(), "42");
+  EXPECT_EQ(moves(), "updown");
+  page.vtMain->selectionModel()->clear();
+  EXPECT_EQ(moves(), "");
+  select(1);
+  Messages.Answers = {mrNo};
+  w.aClose->trigger();
+  EXPECT_EQ(moves(), "") << "no document";
+}
+
+TEST_F(MainWindowPagesFixture, TheSizeValueFramesOfferApplyAndRevertOnlyWithAValueToEdit)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  OpenPattern();
+  w.actModelSizes->trigger();
+  TfamSizes &page = Sizes();
+  TfamSizeElementLists &lists = *page.famSizeElementLists;
+  // The pattern has points and a measure, no text.
+  struct TCase {
+    TfamSizeElement *Frame;
+    bool HasElement;
+  };
+  for (const TCase &c : {TCase{lists.famSizePoints, true}, TCase{lists.famSizeMeasures, true},
+                         TCase{lists.famSizeTexts, false}}) {
+    const std::string name = c.Frame->objectName().toStdString();
+    const auto offered = [&c] {
+      EXPECT_EQ(c.Frame->btnApply->isEnabled(), c.Frame->actApply->isEnabled());
+      return c.Frame->actApply->isEnabled() && c.Frame->actCancel->isEnabled() &&
+             c.Frame->pnlEdit->isEnabled();
+    };
+    page.Reload(0);
+    EXPECT_FALSE(offered()) << name << ": no element chosen";
+    c.Frame->SelectItem(0);
+    EXPECT_EQ(offered(), c.HasElement) << name;
+    page.vtMain->selectionModel()->clear();
+    EXPECT_FALSE(offered()) << name << ": no size chosen";
+  }
 }
 
 TEST_F(MainWindowPagesFixture, TheWidenedListPanelLeavesANarrowWindowItsWidthAndTheDrawingItsRoom)
