@@ -155,6 +155,49 @@ TEST_F(MainWindowPagesFixture, TheSizeValueFramesOfferApplyAndRevertOnlyWithAVal
   }
 }
 
+TEST_F(MainWindowPagesFixture, ThePartsPageOffersDeletingFromThePartOnlyWithElementsSelected)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  TDrpModel *model = OpenPattern();
+  TModelPlan &plan = *model->GetPlan();
+  w.actModelParts->trigger();
+  TfamParts &page = Parts();
+  ASSERT_EQ(page.GetPart(), model->GetParts()->GetPart(0));
+  TLwViewPort2D *view = page.waParts;
+  const auto press = [view](Extended X, Extended Y) {
+    view->OnFormatMouseDown(view, mbLeft, {ssLeft}, 0, 0, 0, 0, X, Y);
+    view->OnFormatMouseUp(view, mbLeft, {ssLeft}, 0, 0, 0, 0, X, Y);
+  };
+  EXPECT_FALSE(page.actDeleteElements->isEnabled()) << "nothing selected";
+  page.actDeleteElements->trigger();
+  EXPECT_TRUE(Messages.Shown.empty());
+
+  // A press on the part's corner A picks it; one on bare paper lets it go.
+  press(5, 5);
+  ASSERT_EQ(plan.SelectedCount(), 1);
+  EXPECT_TRUE(page.actDeleteElements->isEnabled());
+  press(80, 55);
+  EXPECT_EQ(plan.SelectedCount(), 0);
+  EXPECT_FALSE(page.actDeleteElements->isEnabled());
+
+  // However the selection changes while the page shows, and what the plan page left.
+  plan.SelectOnly(0, 0, -1, -1, -1, -1);
+  EXPECT_TRUE(page.actDeleteElements->isEnabled());
+  plan.ClearSelection();
+  EXPECT_FALSE(page.actDeleteElements->isEnabled());
+  w.actModelPlan->trigger();
+  plan.SelectAll();
+  EXPECT_FALSE(page.actDeleteElements->isEnabled()) << "the plan page's selection is its own";
+  w.actModelParts->trigger();
+  EXPECT_TRUE(page.actDeleteElements->isEnabled());
+  // Back on the plan page, the selection reaches the plan page again.
+  w.actModelPlan->trigger();
+  plan.ClearSelection();
+  EXPECT_FALSE(Plan().aPointEdit->isEnabled());
+  plan.SelectOnly(0, -1, -1, -1, -1, -1);
+  EXPECT_TRUE(Plan().aPointEdit->isEnabled());
+}
+
 TEST_F(MainWindowPagesFixture, TheWidenedListPanelLeavesANarrowWindowItsWidthAndTheDrawingItsRoom)
 {
   TfrmDraperonDesigner1 &w = Make();
