@@ -3,6 +3,7 @@
 // the event loop.
 #include "mainwindow/uStartUp.h"
 
+#include "Timeline.h"
 #include "WidgetMap.h"
 
 #include "Exception.h"
@@ -173,6 +174,7 @@ void TDraperonProgram::Start()
 
 int RunDraperonDesigner(QApplication &Application)
 {
+  StartTimeline();
   LoadHtmlHelp();
   int result = 0;
   {

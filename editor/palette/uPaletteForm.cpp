@@ -89,6 +89,7 @@ TfrmPalette::TfrmPalette(QWidget *Parent) : TfrmCustomForm(Parent)
     FillComponents();
     UpdateActions();
   });
+  connect(vtComponents, &QListWidget::currentRowChanged, this, [this] { UpdateActions(); });
   connect(lbPages, &QListWidget::itemDoubleClicked, this, [this] {
     if (aPageEdit->isEnabled())
       aPageEdit->trigger();
@@ -162,6 +163,7 @@ void TfrmPalette::UpdateActions()
   aPageDelete->setEnabled(page);
   aPageUp->setEnabled(index > 0 && index < last);
   aPageDn->setEnabled(index >= 0 && index < last - 1);
+  aCompDelete->setEnabled(GetFocusedItem() != nullptr);
 }
 
 void TfrmPalette::PageNewExecute()
@@ -225,6 +227,7 @@ void TfrmPalette::CompDeleteExecute()
     return;
   FPalette->Remove(item);
   FillComponents();
+  UpdateActions();
 }
 
 bool ShowPaletteManager(TPalette &Palette)

@@ -2,12 +2,13 @@
 // at once, so it is kept even when the chooser is then cancelled.
 #include "palette/uPictureSelect.h"
 
+#include "FileDialogService.h"
 #include "FormToolkit.h"
 #include "MessageService.h"
+#include "MsgUtil.h"
 #include "dm_Translate.h"
 #include "palette/Palette.h"
 
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QListWidget>
@@ -33,6 +34,8 @@ TfrmPrictureSelect::TfrmPrictureSelect(QWidget *Parent) : QDialog(Parent)
   buttons->insertWidget(0, btnAddFromFile);
   layout->addLayout(buttons);
   btnCancel->setText(QStringLiteral("Отказ"));
+  strConst = new TStrConst(this, QStringLiteral("strConst"));
+  strConst->SetItems({QStringLiteral("Файлът '%s' не е картина или е повреден!")});
   connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
   connect(btnAddFromFile, &QPushButton::clicked, this, [this] { GuardUi([this] { AddFromFileClick(); }); });
 }
@@ -70,10 +73,11 @@ bool TfrmPrictureSelect::AddFromFile(const QString &FileName)
 
 void TfrmPrictureSelect::AddFromFileClick()
 {
-  const QString name = QFileDialog::getOpenFileName(this, QString(), QString(),
-                                                    QStringLiteral("Bitmaps (*.bmp);;Icons (*.ico)"));
-  if (!name.isEmpty())
-    AddFromFile(name);
+  TFileDialogRequest request;
+  request.Filter = QStringLiteral("Bitmaps (*.bmp)|*.bmp|Icons (*.ico)|*.ico|");
+  const std::optional<QString> name = FileDialogService().OpenFileName(request);
+  if (name && !AddFromFile(*name))
+    MessageDlg(strConst->FmtStr(0, {*name}), mtError, mbOK);
 }
 
 int ExecutePictureSelect(TPalette &Palette, int Current)

@@ -8,6 +8,7 @@
 class QListWidget;
 class QPushButton;
 class TPalette;
+class TStrConst;
 
 class TfrmPrictureSelect : public QDialog {
   Q_OBJECT
@@ -19,6 +20,7 @@ public:
   QPushButton *btnAddFromFile;
   QPushButton *btnOk;
   QPushButton *btnCancel;
+  TStrConst *strConst;
 
   void SetPalette(TPalette *Palette);
   // The chosen picture, -1 for none.

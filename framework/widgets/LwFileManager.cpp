@@ -2,6 +2,7 @@
 // does (case matters here), by their canonical paths when the files exist.
 #include "LwFileManager.h"
 #include "TextTranslation.h"
+#include "Timeline.h"
 
 #include "FileDialogService.h"
 #include "IniFile.h"
@@ -151,6 +152,7 @@ void TLwFileManager::OpenFile(const QString &FileName)
 {
   if (!Files())
     return;
+  TimelineMark("open");
   const QString path = QDir::cleanPath(QFileInfo(FileName).absoluteFilePath());
   for (int i = 0; i < GetCount(); ++i) {
     const TLwFile *file = GetFile(i);

@@ -289,6 +289,8 @@ TfrmToolsCfg::TfrmToolsCfg(TLwToolsMenu *ToolsMenu, QWidget *Parent)
   connect(btnUp, &QPushButton::clicked, this, [this] { MoveClick(-1); });
   connect(btnDown, &QPushButton::clicked, this, [this] { MoveClick(1); });
   connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
+  connect(lbTools, &QListWidget::currentRowChanged, this, [this] { UpdateButtons(); });
+  UpdateButtons();
 }
 
 void TfrmToolsCfg::showEvent(QShowEvent *Event)
@@ -306,12 +308,23 @@ void TfrmToolsCfg::FillList(int Selected)
     lbTools->addItem(FToolsMenu->PublicItems(i).Title);
   if (lbTools->count() > 0)
     lbTools->setCurrentRow(std::clamp(Selected, 0, lbTools->count() - 1));
+  UpdateButtons();
 }
 
 int TfrmToolsCfg::SelectedTool() const
 {
   const int index = lbTools->currentRow();
   return FToolsMenu && index >= 0 && index < FToolsMenu->PublicCount() ? index : -1;
+}
+
+void TfrmToolsCfg::UpdateButtons()
+{
+  const int index = SelectedTool();
+  const int count = FToolsMenu ? FToolsMenu->PublicCount() : 0;
+  btnEdit->setEnabled(index >= 0);
+  btnDelete->setEnabled(index >= 0);
+  btnUp->setEnabled(index > 0);
+  btnDown->setEnabled(index >= 0 && index < count - 1);
 }
 
 void TfrmToolsCfg::SaveTools()

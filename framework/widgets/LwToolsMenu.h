@@ -130,6 +130,8 @@ private:
   void FillList(int Selected);
   // The position of the selected tool, -1 when none is.
   int SelectedTool() const;
+  // Edit, delete and the moves only where they have a tool to act on.
+  void UpdateButtons();
   // Saves the tools after a change and shows a failure to write.
   void SaveTools();
 

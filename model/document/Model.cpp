@@ -64,8 +64,10 @@ void TDrpModel::SetModified(bool Value)
   FKnownModified = false;
   TLwFile::SetModified(false);
   // Cleared before, and nothing set since: every flag is as that left it.
-  if (!TModelObject::NotedSince(FCleared))
+  if (!TModelObject::NotedSince(FCleared)) {
+    FFoundClear = FCleared;
     return;
+  }
   const uint64_t stamp = TModelObject::TakeModifiedStamp();
   FCleared = 0;
   FPlan->SetModified(false);
@@ -73,7 +75,8 @@ void TDrpModel::SetModified(bool Value)
   FSizes->SetModified(false);
   FMarkers->SetModified(false);
   FSizeRules->SetModified(false);
-  FCleared = stamp;
+  // Every flag is clear now, as a walk would find it: asking walks again only once one is set.
+  FCleared = FFoundClear = stamp;
 }
 
 void TDrpModel::InitNew()

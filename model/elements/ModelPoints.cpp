@@ -1,6 +1,6 @@
 // Points and their per-size offsets. Everything else hangs on points, so a point keeps the elements
-// attached to it (which forget it when it goes) and caches its per-size positions for the many
-// reads of a redraw.
+// attached to it (which forget it when it goes) and its per-size positions ready for the many
+// reads of a redraw or a formula run.
 #include "elements/ModelPoints.h"
 
 #include "sizes/ModelSizes.h"
@@ -14,39 +14,6 @@ namespace {
   throw ECutFileError(QStringLiteral("Size index out of bounds: %1").arg(Index));
 }
 } // namespace
-
-// ---- TModelPointSize ----
-
-TModelPointSize::TModelPointSize(TModelPoint *APoint, Extended ADX, Extended ADY)
-    : FPoint(APoint), FDX(ADX), FDY(ADY)
-{
-  SetOwner(APoint);
-  Recalc();
-}
-
-bool TModelPointSize::SetOffset(Extended ADX, Extended ADY)
-{
-  if (ADX == FDX && ADY == FDY)
-    return false;
-  FDX = ADX;
-  FDY = ADY;
-  SetModified(true);
-  Place();
-  return true;
-}
-
-void TModelPointSize::Place()
-{
-  FAbsX = FPoint->GetX() + FDX;
-  FAbsY = FPoint->GetY() + FDY;
-}
-
-void TModelPointSize::Recalc()
-{
-  Place();
-  FPoint->PositionsChanged();
-  FPoint->NotifyChanged();
-}
 
 // ---- TModelPoint ----
 
@@ -83,54 +50,48 @@ Extended TModelPoint::GetY(int SizeIndex) const
   return GetPos(SizeIndex).Y;
 }
 
-void TModelPoint::CachePositions() const
-{
-  FPositions.resize(size_t(FSizes.GetCount()));
-  for (int i = 0; i < FSizes.GetCount(); ++i) {
-    const TModelPointSize *s = FSizes.GetPointSize(i);
-    FPositions[size_t(i)] = TExtPoint2D{s->GetAbsX(), s->GetAbsY()};
-  }
-  FPositionsValid = true;
-}
-
 Extended TModelPoint::GetDX(int SizeIndex) const
 {
-  return HasEntry(SizeIndex) ? FSizes.GetPointSize(SizeIndex)->GetDX() : 0;
+  return HasEntry(SizeIndex) ? FEntries[size_t(SizeIndex)].Offset.X : 0;
 }
 
 Extended TModelPoint::GetDY(int SizeIndex) const
 {
-  return HasEntry(SizeIndex) ? FSizes.GetPointSize(SizeIndex)->GetDY() : 0;
+  return HasEntry(SizeIndex) ? FEntries[size_t(SizeIndex)].Offset.Y : 0;
 }
 
-TModelPointSize *TModelPoint::CheckedEntry(int SizeIndex) const
+TPointSizeEntry &TModelPoint::CheckedEntry(int SizeIndex)
 {
   if (!HasEntry(SizeIndex))
     SizeIndexError(SizeIndex);
-  return FSizes.GetPointSize(SizeIndex);
+  return FEntries[size_t(SizeIndex)];
+}
+
+void TModelPoint::SizesModified()
+{
+  FSizesModified = true;
+  NoteModified();
 }
 
 void TModelPoint::SetDX(int SizeIndex, Extended AValue)
 {
-  SetOffset(SizeIndex, AValue, CheckedEntry(SizeIndex)->GetDY());
+  SetOffset(SizeIndex, AValue, CheckedEntry(SizeIndex).Offset.Y);
 }
 
 void TModelPoint::SetDY(int SizeIndex, Extended AValue)
 {
-  SetOffset(SizeIndex, CheckedEntry(SizeIndex)->GetDX(), AValue);
+  SetOffset(SizeIndex, CheckedEntry(SizeIndex).Offset.X, AValue);
 }
 
 void TModelPoint::SetOffset(int SizeIndex, Extended ADX, Extended ADY)
 {
-  TModelPointSize *entry = CheckedEntry(SizeIndex);
-  if (!entry->SetOffset(ADX, ADY))
+  TPointSizeEntry &entry = CheckedEntry(SizeIndex);
+  if (ADX == entry.Offset.X && ADY == entry.Offset.Y)
     return;
-  const bool cached = FPositionsValid && size_t(SizeIndex) < FPositions.size();
+  entry.Offset = TExtPoint2D{ADX, ADY};
+  entry.Pos = TExtPoint2D{FX + ADX, FY + ADY};
+  SizesModified();
   PositionsChanged();
-  if (cached) {
-    FPositions[size_t(SizeIndex)] = TExtPoint2D{entry->GetAbsX(), entry->GetAbsY()};
-    FPositionsValid = true;
-  }
   NotifyChanged();
 }
 
@@ -165,22 +126,18 @@ void TModelPoint::SetXYDirect(Extended AX, Extended AY)
 
 void TModelPoint::PositionsChanged()
 {
-  FPositionsValid = false;
   for (TConnectPointElement *e : FAttached)
     e->PointChanged(this);
 }
 
 void TModelPoint::RecalcSizes()
 {
-  // One notice for all entries: a move of many points would otherwise tell of each size. The
-  // positions are cached while the entries are at hand; the repaint that follows would fetch
-  // them again.
-  for (int i = 0; i < FSizes.GetCount(); ++i)
-    FSizes.GetPointSize(i)->Place();
+  // One notice for all entries: a move of many points would otherwise tell of each size.
+  for (TPointSizeEntry &e : FEntries)
+    e.Pos = TExtPoint2D{FX + e.Offset.X, FY + e.Offset.Y};
   PositionsChanged();
-  if (FSizes.GetCount() == 0)
+  if (FEntries.empty())
     return;
-  CachePositions();
   NotifyChanged();
 }
 
@@ -192,31 +149,24 @@ void TModelPoint::SetExtraInfo(const QString &AValue)
   NotifyChanged();
 }
 
-TModelPointSize *TModelPoint::GetSize(int Index) const
+void TModelPoint::AddSizeEntry(Extended ADX, Extended ADY)
 {
-  if (!HasEntry(Index))
-    SizeIndexError(Index);
-  return FSizes.GetPointSize(Index);
-}
-
-TModelPointSize *TModelPoint::AddSizeEntry(Extended ADX, Extended ADY)
-{
-  auto entry = std::make_unique<TModelPointSize>(this, ADX, ADY);
-  TModelPointSize *p = entry.get();
-  FSizes.Add(std::move(entry));
-  return p;
+  FEntries.push_back(TPointSizeEntry{TExtPoint2D{FX + ADX, FY + ADY}, TExtPoint2D{ADX, ADY}});
+  SizesModified();
+  PositionsChanged();
+  NotifyChanged();
 }
 
 void TModelPoint::DeleteSizeEntry(int Index)
 {
   if (!HasEntry(Index))
     SizeIndexError(Index);
-  FSizes.Delete(Index);
-  PositionsChanged();
+  DeleteSizeEntryAt(Index);
 }
 
 void TModelPoint::LevelSizeEntries(int Count)
 {
+  ReserveSizeEntries(Count);
   while (GetSizeCount() < Count)
     AddSizeEntry();
 }
@@ -224,7 +174,8 @@ void TModelPoint::LevelSizeEntries(int Count)
 void TModelPoint::DeleteSizeEntryAt(int Index)
 {
   if (HasEntry(Index)) {
-    FSizes.Delete(Index);
+    FEntries.erase(FEntries.begin() + Index);
+    SizesModified();
     PositionsChanged();
   }
 }
@@ -292,14 +243,14 @@ void TModelPoint::Changed()
 
 bool TModelPoint::GetModified() const
 {
-  return TModelElement::GetModified() || FSizes.GetModified();
+  return TModelElement::GetModified() || FSizesModified;
 }
 
 void TModelPoint::SetModified(bool AValue)
 {
   TModelElement::SetModified(AValue);
   if (!AValue)
-    FSizes.SetModified(false);
+    FSizesModified = false;
 }
 
 std::unique_ptr<TModelElement> TModelPoint::Clone() const
@@ -307,11 +258,9 @@ std::unique_ptr<TModelElement> TModelPoint::Clone() const
   auto copy = std::make_unique<TModelPoint>();
   copy->FX = FX;
   copy->FY = FY;
-  // Entries before the owner is set: a copy not yet stored tells no list of its changes.
-  for (int i = 0; i < FSizes.GetCount(); ++i) {
-    const TModelPointSize *s = FSizes.GetPointSize(i);
-    copy->AddSizeEntry(s->GetDX(), s->GetDY());
-  }
+  copy->FEntries = FEntries;
+  if (!FEntries.empty())
+    copy->SizesModified();
   copy->CopyBase(*this);
   copy->FPointList = FPointList;
   copy->FExtraInfo = FExtraInfo;

@@ -1,5 +1,5 @@
 // Points: the skeleton every other element hangs on. A point has a base position and one
-// per-size entry (TModelPointSize) per size of the model, in size order; its position in size j
+// per-size entry (TPointSizeEntry) per size of the model, in size order; its position in size j
 // is the base plus entry j's offset. It also keeps the list of connected elements attached to it,
 // the other side of TConnectPointElement's point references (ModelElements.h), and the model's
 // size objects it has entries for (ModelSizes.h keeps those in step).
@@ -7,6 +7,7 @@
 
 #include "elements/ModelElements.h"
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -15,45 +16,11 @@ class TModelPointList;
 class TModelSize;
 class TModelSizeList;
 
-// One per-size entry of a point: AbsX = Point.X + DX and AbsY = Point.Y + DY after every change of
-// either side.
-class TModelPointSize : public TModelObject {
-public:
-  explicit TModelPointSize(TModelPoint *APoint, Extended ADX = 0, Extended ADY = 0);
-
-  TModelPoint *GetPoint() const { return FPoint; }
-  Extended GetAbsX() const { return FAbsX; }
-  Extended GetAbsY() const { return FAbsY; }
-  Extended GetDX() const { return FDX; }
-  Extended GetDY() const { return FDY; }
-  // Recomputes the position from the point and the offsets, then tells the point.
-  void Recalc();
-  // Asks the processor for the offsets ahead of time.
-  void PrefetchOffsets() const
-  {
-    __builtin_prefetch(&FDX);
-    __builtin_prefetch(&FDY);
-  }
-
-private:
-  friend class TModelPoint;
-  // The position from the point and the offsets, telling no one.
-  void Place();
-  // Stores both offsets, marks the entry and places it, telling no one (the point does, for its
-  // entries' offsets are set through it); false when both were so already.
-  bool SetOffset(Extended ADX, Extended ADY);
-
-  TModelPoint *FPoint;
-  Extended FAbsX = 0;
-  Extended FAbsY = 0;
-  Extended FDX = 0;
-  Extended FDY = 0;
-};
-
-// The owning list of a point's entries.
-class TModelPointSizeTransform : public TModelObjectList {
-public:
-  TModelPointSize *GetPointSize(int Index) const { return static_cast<TModelPointSize *>(GetItem(Index)); }
+// One per-size entry of a point: its offsets from the base and the position they give, Pos =
+// base + Offset, kept in step with both.
+struct TPointSizeEntry {
+  TExtPoint2D Pos;
+  TExtPoint2D Offset;
 };
 
 class TModelPoint : public TModelElement {
@@ -73,14 +40,7 @@ public:
   Extended GetY(int SizeIndex) const;
   TExtPoint2D GetPos(int SizeIndex = -1) const
   {
-    if (FPositionsValid && size_t(SizeIndex) < FPositions.size())
-      return FPositions[size_t(SizeIndex)];
-    if (!HasEntry(SizeIndex))
-      return TExtPoint2D{FX, FY};
-    // An entry added since the positions were cached is not in them yet.
-    if (!FPositionsValid || FPositions.size() != size_t(FSizes.GetCount()))
-      CachePositions();
-    return FPositions[size_t(SizeIndex)];
+    return size_t(SizeIndex) < FEntries.size() ? FEntries[size_t(SizeIndex)].Pos : TExtPoint2D{FX, FY};
   }
   // Moves the base position: the list's moving handler may change the target first.
   void SetXY(Extended AX, Extended AY);
@@ -95,7 +55,7 @@ public:
   Extended GetDY(int SizeIndex) const;
   void SetDX(int SizeIndex, Extended AValue);
   void SetDY(int SizeIndex, Extended AValue);
-  // Both offsets at a size at once: one notice, and the cached positions of the other sizes stay.
+  // Both offsets at a size at once, with one notice.
   void SetOffset(int SizeIndex, Extended ADX, Extended ADY);
 
   const QString &GetExtraInfo() const { return FExtraInfo; }
@@ -110,8 +70,8 @@ public:
   // Asks the processor for the position that drawing at the size reads, ahead of time.
   void PrefetchPos(int SizeIndex) const
   {
-    if (FPositionsValid && size_t(SizeIndex) < FPositions.size())
-      __builtin_prefetch(&FPositions[size_t(SizeIndex)]);
+    if (size_t(SizeIndex) < FEntries.size())
+      __builtin_prefetch(&FEntries[size_t(SizeIndex)]);
     else
       __builtin_prefetch(&FY);
   }
@@ -125,9 +85,9 @@ public:
         __builtin_prefetch(reinterpret_cast<const char *>(this) + line);
       return;
     }
-    for (int i = 0; i < FSizes.GetCount(); ++i)
-      for (int line = 0; line < int(sizeof(TModelPointSize)); line += 64)
-        __builtin_prefetch(reinterpret_cast<const char *>(FSizes.GetPointSize(i)) + line, 1);
+    const char *entries = reinterpret_cast<const char *>(FEntries.data());
+    for (size_t line = 0; line < FEntries.size() * sizeof(TPointSizeEntry); line += 64)
+      __builtin_prefetch(entries + line, 1);
   }
 
   // Asks the processor ahead of time for what a formula run at the size reads of the point, or
@@ -136,33 +96,31 @@ public:
   // before it in the cache.
   void PrefetchForRun(int SizeIndex, int Level, bool Written) const
   {
-    if (!Written) {
-      if (Level == 0)
-        __builtin_prefetch(&FPositions);
-      else if (Level == 1)
-        PrefetchPos(SizeIndex);
-      return;
-    }
     if (Level == 0) {
-      // The end of the entry list, where its items are, up to the base position.
-      __builtin_prefetch(reinterpret_cast<const char *>(&FSizes + 1) - 24);
-      __builtin_prefetch(&FY);
+      __builtin_prefetch(&FEntries);
+      if (Written)
+        __builtin_prefetch(&FY);
     } else if (Level == 1) {
-      FSizes.PrefetchSlot(SizeIndex);
-    } else if (HasEntry(SizeIndex)) {
-      FSizes.GetPointSize(SizeIndex)->PrefetchOffsets();
+      PrefetchPos(SizeIndex);
     }
   }
 
   // Per-size entries.
-  int GetSizeCount() const { return FSizes.GetCount(); }
-  TModelPointSize *GetSize(int Index) const;
-  TModelPointSize *AddSizeEntry(Extended ADX = 0, Extended ADY = 0);
+  int GetSizeCount() const { return int(FEntries.size()); }
+  void AddSizeEntry(Extended ADX = 0, Extended ADY = 0);
+  // Room for Count entries in all, so that adding them one by one allocates once.
+  void ReserveSizeEntries(int Count) { FEntries.reserve(size_t(std::max(Count, 0))); }
   void DeleteSizeEntry(int Index);
   void RecalcSizes();
   // The model's size objects, parallel to the entries (not copied, not stored).
   const std::vector<TModelSize *> &GetSizeRefs() const { return FSizeRefs; }
-  void AddSizeRef(TModelSize *Size) { FSizeRefs.push_back(Size); }
+  void AddSizeRef(TModelSize *Size)
+  {
+    // The sizes are added one at a time over every point: one allocation, not one per doubling.
+    if (FSizeRefs.capacity() < FEntries.size())
+      FSizeRefs.reserve(FEntries.size());
+    FSizeRefs.push_back(Size);
+  }
   void ClearSizeRefs() { FSizeRefs.clear(); }
   void RemoveSizeRef(int Index);
 
@@ -191,20 +149,20 @@ public:
   void DeleteSizeEntryAt(int Index);
 
 private:
-  friend class TModelPointSize;
-  bool HasEntry(int SizeIndex) const { return SizeIndex >= 0 && SizeIndex < FSizes.GetCount(); }
-  void CachePositions() const;
+  bool HasEntry(int SizeIndex) const { return size_t(SizeIndex) < FEntries.size(); }
   // A position in some size (or the base) changed: the cache and the attached elements hear of it.
   void PositionsChanged();
-  TModelPointSize *CheckedEntry(int SizeIndex) const;
+  TPointSizeEntry &CheckedEntry(int SizeIndex);
+  // An entry was added, deleted or changed.
+  void SizesModified();
 
   QString FExtraInfo;
-  // What painting reads of a point, side by side (in one 64-byte line on x86-64): the list and
-  // the entries' positions, which it reads point after point for every size.
+  // What painting reads of a point, side by side: the list and the entries, whose positions it
+  // reads point after point for every size. The entries lie in one block, not one allocation
+  // each: a model holds a point times a size of them.
   TModelPointList *FPointList = nullptr;
-  mutable bool FPositionsValid = false;
-  mutable std::vector<TExtPoint2D> FPositions;
-  TModelPointSizeTransform FSizes;
+  std::vector<TPointSizeEntry> FEntries;
+  bool FSizesModified = false;
   Extended FX = 0;
   Extended FY = 0;
   std::vector<TConnectPointElement *> FAttached;

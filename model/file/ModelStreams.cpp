@@ -27,24 +27,30 @@ void ModelFileCorrupt()
 
 // ---- texts ----
 
-QByteArray FileTextBytes(const QString &Text, int MaxChars)
+namespace {
+
+// The file's bytes of Text into To, which has room for MaxChars; how many there are.
+qsizetype EncodeFileText(const QString &Text, qsizetype MaxChars, char *To)
 {
   // One byte per character, so a cut between bytes is always a cut between characters.
-  const QString folded = [&] {
-    QString s;
-    s.reserve(Text.size());
-    for (qsizetype i = 0; i < Text.size(); ++i) {
-      if (Text[i].isHighSurrogate() && i + 1 < Text.size() && Text[i + 1].isLowSurrogate()) {
-        s.append(u'?');
-        ++i;
-      } else
-        s.append(Text[i]);
-    }
-    return s;
-  }();
-  QByteArray bytes = StringToCp1251(folded);
-  if (bytes.size() > MaxChars)
-    bytes.truncate(MaxChars);
+  const QChar *from = Text.constData();
+  const qsizetype length = Text.size();
+  qsizetype out = 0;
+  for (qsizetype i = 0; i < length && out < MaxChars; ++i) {
+    int b = Cp1251EncodeChar(from[i].unicode());
+    if (from[i].isHighSurrogate() && i + 1 < length && from[i + 1].isLowSurrogate())
+      ++i;
+    To[out++] = char(b < 0 ? '?' : b);
+  }
+  return out;
+}
+
+} // namespace
+
+QByteArray FileTextBytes(const QString &Text, int MaxChars)
+{
+  QByteArray bytes(std::min<qsizetype>(Text.size(), std::max(MaxChars, 0)), Qt::Uninitialized);
+  bytes.truncate(EncodeFileText(Text, MaxChars, bytes.data()));
   return bytes;
 }
 
@@ -70,10 +76,15 @@ QString TRecordReader::Chars(int Offset, int Size) const
   return Cp1251ToString(reinterpret_cast<const char *>(p), length);
 }
 
+QString TRecordReader::CountedChars(int Offset, int MaxChars) const
+{
+  const uint8_t *p = FBytes.RawAt(At(Offset, MaxChars + 1), MaxChars + 1);
+  return Cp1251ToString(reinterpret_cast<const char *>(p + 1), std::min<int>(p[0], MaxChars));
+}
+
 QString TRecordReader::ShortString(int Offset) const
 {
-  const uint8_t *p = FBytes.RawAt(At(Offset, 256), 256);
-  return Cp1251ToString(reinterpret_cast<const char *>(p + 1), p[0]);
+  return CountedChars(Offset, 255);
 }
 
 QByteArray TRecordReader::Raw(int Offset, int Size) const
@@ -122,14 +133,20 @@ void TRecordWriter::Number(int Offset, Extended Value)
 
 void TRecordWriter::Chars(int Offset, int Size, const QString &Text, bool Terminated)
 {
-  Raw(Offset, FileTextBytes(Text, Terminated ? Size - 1 : Size));
+  // Over the record's zeros, which end the text.
+  const int room = Terminated ? Size - 1 : Size;
+  EncodeFileText(Text, room, reinterpret_cast<char *>(FBytes.WrittenAt(At(Offset, room), room)));
+}
+
+void TRecordWriter::CountedChars(int Offset, int MaxChars, const QString &Text)
+{
+  uint8_t *to = FBytes.WrittenAt(At(Offset, MaxChars + 1), MaxChars + 1);
+  to[0] = uint8_t(EncodeFileText(Text, MaxChars, reinterpret_cast<char *>(to + 1)));
 }
 
 void TRecordWriter::ShortString(int Offset, const QString &Text)
 {
-  const QByteArray bytes = FileTextBytes(Text, 255);
-  Byte(Offset, uint8_t(bytes.size()));
-  Raw(Offset + 1, bytes);
+  CountedChars(Offset, 255, Text);
 }
 
 // ---- shared helpers ----
@@ -297,7 +314,7 @@ void TModelPointsSave::Execute(TFileWriter &Writer, const TModelPointList &Point
     Rec.Chars(538, NameField, p->GetInfo());
     Rec.Int32(796, p->GetSizeCount());
     for (int j = 0; j < p->GetSizeCount(); ++j)
-      WritePair(Writer, p->GetSize(j)->GetDX(), p->GetSize(j)->GetDY());
+      WritePair(Writer, p->GetDX(j), p->GetDY(j));
   });
 }
 
@@ -323,6 +340,7 @@ std::vector<TModelPoint *> TModelPointsRead::Apply(const std::vector<TPointRecor
     auto p = std::make_unique<TModelPoint>(r.X, r.Y, r.Name);
     p->SetExtraInfo(r.ExtraInfo);
     p->SetInfo(r.Info);
+    p->ReserveSizeEntries(int(r.Offsets.size()));
     for (const TExtPoint2D &o : r.Offsets)
       p->AddSizeEntry(o.X, o.Y);
     return static_cast<TModelPoint *>(Points.InsertOwned(std::move(p), -1));
@@ -776,11 +794,8 @@ constexpr int FormulaRecordSize = 255;
 
 void TModelFormulasSave::Execute(TFileWriter &Writer, const QStringList &Lines)
 {
-  WriteSection(Writer, int(Lines.size()), FormulaRecordSize, [&](int i, TRecordWriter &Rec) {
-    const QByteArray bytes = FileTextBytes(Lines[i], FileTextLimit::Formula);
-    Rec.Byte(0, uint8_t(bytes.size()));
-    Rec.Raw(1, bytes);
-  });
+  WriteSection(Writer, int(Lines.size()), FormulaRecordSize,
+               [&](int i, TRecordWriter &Rec) { Rec.CountedChars(0, FileTextLimit::Formula, Lines[i]); });
 }
 
 QStringList TModelFormulasRead::Read(TFileReader &Reader)
@@ -788,8 +803,7 @@ QStringList TModelFormulasRead::Read(TFileReader &Reader)
   const std::vector<QString> lines =
       ReadSection<QString>(Reader, FormulaRecordSize, [](const TRecordReader &Rec) {
         // The record holds 254 characters; a length byte of 255 would reach past it.
-        const int length = std::min<int>(Rec.Byte(0), FileTextLimit::Formula);
-        return Cp1251ToString(Rec.Raw(1, length));
+        return Rec.CountedChars(0, FileTextLimit::Formula);
       });
   return QStringList(lines.begin(), lines.end());
 }

@@ -94,6 +94,8 @@ public:
   Extended Number(int Offset) const { return FBytes.ExtendedAt(At(Offset, ExtendedSize)); }
   // char[Size]: up to the first zero byte or the end of the field.
   QString Chars(int Offset, int Size) const;
+  // A length byte and up to that many characters, never more than MaxChars.
+  QString CountedChars(int Offset, int MaxChars) const;
   // A length byte and up to 255 characters.
   QString ShortString(int Offset) const;
   QByteArray Raw(int Offset, int Size) const;
@@ -146,6 +148,8 @@ public:
   void Number(int Offset, Extended Value);
   // char[Size]: at most Size - 1 characters, or Size when Terminated is false.
   void Chars(int Offset, int Size, const QString &Text, bool Terminated = true);
+  // A length byte, then at most MaxChars characters.
+  void CountedChars(int Offset, int MaxChars, const QString &Text);
   void ShortString(int Offset, const QString &Text);
   void Raw(int Offset, const QByteArray &Bytes) { FBytes.PutBytesAt(At(Offset, int(Bytes.size())), Bytes); }
 

@@ -10,6 +10,7 @@
 #include <QFontMetrics>
 #include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -19,21 +20,60 @@
 // The pixels of lines and point marks and names at each size of a whole repaint (entries in the
 // order of its sizes), and what of each element does not depend on the size.
 struct TPlanPainter::TPaintPixels {
+  // A point's own pixel at one size, with the corners of its mark and where its name is written
+  // as steps from it. Those lie a few pixels away at any scale, so a byte holds each step: a
+  // first repaint of a large plan at many sizes pays for every byte here in fresh pages.
+  struct TPointPixels {
+    TPoint At;
+    int8_t Steps[6];
+    uint8_t Flags;
+    bool Ok() const { return Flags & 1; }
+    bool MarkOk() const { return Flags & 2; }
+    bool NameOk() const { return Flags & 4; }
+    TPoint A() const { return TPoint{At.X + Steps[0], At.Y + Steps[1]}; }
+    TPoint B() const { return TPoint{At.X + Steps[2], At.Y + Steps[3]}; }
+    TPoint Name() const { return TPoint{At.X + Steps[4], At.Y + Steps[5]}; }
+    // False when a step does not fit, or a mark or name has a pixel but the point has none.
+    bool Set(bool AtOk, TPoint AtPixel, bool Mark, TPoint APixel, TPoint BPixel, bool Named, TPoint NamePixel)
+    {
+      *this = TPointPixels{};
+      if (!AtOk)
+        return !Mark && !Named;
+      At = AtPixel;
+      Flags = uint8_t(1 | (Mark ? 2 : 0) | (Named ? 4 : 0));
+      bool fits = true;
+      auto step = [&](int I, TPoint To) {
+        const int64_t dx = int64_t(To.X) - At.X, dy = int64_t(To.Y) - At.Y;
+        fits = fits && dx >= INT8_MIN && dx <= INT8_MAX && dy >= INT8_MIN && dy <= INT8_MAX;
+        Steps[I] = int8_t(dx);
+        Steps[I + 1] = int8_t(dy);
+      };
+      if (Mark) {
+        step(0, APixel);
+        step(2, BPixel);
+      }
+      if (Named)
+        step(4, NamePixel);
+      return fits;
+    }
+  };
+  // A line between two points, as its pixels are drawn.
   struct TLine {
     TPoint From, To;
     bool FromOk, ToOk;
   };
-  struct TMark {
-    TPoint A, B, Name;
-    bool MarkOk, NameOk;
-  };
-  struct TCentre {
-    TPoint At;
-    bool Ok;
-  };
-  std::vector<std::vector<TLine>> Lines;
-  std::vector<std::vector<TMark>> Marks;
-  std::vector<std::vector<TCentre>> Centres;
+  // Per entry of the sizes, per point.
+  std::vector<std::vector<TPointPixels>> Pixels;
+  // The indexes of each line's points; -1 for a line drawn by itself.
+  std::vector<std::pair<int32_t, int32_t>> LineEnds;
+  TLine LineAt(size_t Entry, size_t Line) const
+  {
+    const auto [from, to] = LineEnds[Line];
+    if (from < 0)
+      return TLine{};
+    const TPointPixels &a = Pixels[Entry][size_t(from)], &b = Pixels[Entry][size_t(to)];
+    return TLine{a.At, b.At, a.Ok(), b.Ok()};
+  }
   // The rows of each kept name, from where it is written.
   std::vector<std::pair<int16_t, int16_t>> NameRows;
   std::vector<QString> NameTexts;
@@ -457,22 +497,23 @@ int TPlanPainter::PaintSizes(TExtCanvas &Canvas, const std::vector<int> &SizeInd
         g.LineItems[size_t(b)][size_t(k)].clear();
         g.PointItems[size_t(b)][size_t(k)].clear();
       }
-      const std::vector<TPaintPixels::TLine> &lines = g.Lines[size_t(k)];
-      for (size_t i = 0; i < lines.size(); ++i)
-        if (lines[i].FromOk && lines[i].ToOk)
-          file(g.LineItems, i, int64_t(std::min(lines[i].From.Y, lines[i].To.Y)) - 2,
-               int64_t(std::max(lines[i].From.Y, lines[i].To.Y)) + 2);
-      const std::vector<TPaintPixels::TMark> &marks = g.Marks[size_t(k)];
-      for (size_t i = 0; i < marks.size(); ++i) {
-        const TPaintPixels::TMark &m = marks[i];
+      for (size_t i = 0; i < g.LineEnds.size(); ++i) {
+        const TPaintPixels::TLine l = g.LineAt(size_t(k), i);
+        if (l.FromOk && l.ToOk)
+          file(g.LineItems, i, int64_t(std::min(l.From.Y, l.To.Y)) - 2,
+               int64_t(std::max(l.From.Y, l.To.Y)) + 2);
+      }
+      const std::vector<TPaintPixels::TPointPixels> &pixels = g.Pixels[size_t(k)];
+      for (size_t i = 0; i < pixels.size(); ++i) {
+        const TPaintPixels::TPointPixels &m = pixels[i];
         int64_t markTop = INT64_MAX, markBottom = INT64_MIN;
-        if (m.MarkOk) {
-          markTop = int64_t(std::min(m.A.Y, m.B.Y)) - 2;
-          markBottom = int64_t(std::max(m.A.Y, m.B.Y)) + 2;
+        if (m.MarkOk()) {
+          markTop = int64_t(std::min(m.A().Y, m.B().Y)) - 2;
+          markBottom = int64_t(std::max(m.A().Y, m.B().Y)) + 2;
         }
-        if ((g.PointHow[i] & 1) && m.NameOk && g.Names[i] && g.Names[i] != &OffCanvasName) {
-          markTop = std::min(markTop, int64_t(m.Name.Y) + g.NameRows[i].first);
-          markBottom = std::max(markBottom, int64_t(m.Name.Y) + g.NameRows[i].second - 1);
+        if ((g.PointHow[i] & 1) && m.NameOk() && g.Names[i] && g.Names[i] != &OffCanvasName) {
+          markTop = std::min(markTop, int64_t(m.Name().Y) + g.NameRows[i].first);
+          markBottom = std::max(markBottom, int64_t(m.Name().Y) + g.NameRows[i].second - 1);
         }
         file(g.PointItems, i, markTop, markBottom);
       }
@@ -556,14 +597,10 @@ bool TPlanPainter::GatherPaint(TExtCanvas &Canvas, const std::vector<int> &SizeI
   TPaintPixels &g = *FPixels;
   const size_t sizes = SizeIndexes.size();
   const int lineCount = FLists.Lines->GetCount(), pointCount = FLists.Points->GetCount();
-  g.Lines.resize(sizes);
-  g.Marks.resize(sizes);
-  g.Centres.resize(sizes);
-  for (size_t k = 0; k < sizes; ++k) {
-    g.Lines[k].resize(size_t(lineCount));
-    g.Marks[k].resize(size_t(pointCount));
-    g.Centres[k].resize(size_t(pointCount));
-  }
+  g.Pixels.resize(sizes);
+  for (size_t k = 0; k < sizes; ++k)
+    g.Pixels[k].resize(size_t(pointCount));
+  g.LineEnds.resize(size_t(lineCount));
   g.LineHow.resize(size_t(lineCount));
   g.PointHow.resize(size_t(pointCount));
   // Names as the last gather found them stay until looked at below.
@@ -599,6 +636,7 @@ bool TPlanPainter::GatherPaint(TExtCanvas &Canvas, const std::vector<int> &SizeI
   };
   // The mark and the name as TModelPoint::Draw places them, and the point's own pixel, which
   // the lines hanging on it take.
+  std::atomic<bool> unfit{false};
   RunInParts(parts, pointCount, [&](int From, int To) {
     for (int i = From; i < To; ++i) {
       if (i + 2 * PaintAhead < To)
@@ -615,15 +653,22 @@ bool TPlanPainter::GatherPaint(TExtCanvas &Canvas, const std::vector<int> &SizeI
           names && !p->GetName().isEmpty() && g.NameTexts[size_t(i)].constData() == p->GetName().constData();
       g.NameTexts[size_t(i)] = names ? p->GetName() : QString();
       for (size_t k = 0; k < sizes; ++k) {
-        TPaintPixels::TMark &m = g.Marks[k][size_t(i)];
-        TPaintPixels::TCentre &c = g.Centres[k][size_t(i)];
         const TExtPoint2D at = params.Map(p->GetPos(SizeIndexes[k]));
-        m.MarkOk = Canvas.ToPixel(at.X - r, at.Y - r, m.A) && Canvas.ToPixel(at.X + r, at.Y + r, m.B);
-        m.NameOk = Canvas.ToPixel(at.X + n, at.Y + n, m.Name);
-        c.Ok = Canvas.ToPixel(at.X, at.Y, c.At);
+        TPoint a, b, name, centre;
+        const bool mark = Canvas.ToPixel(at.X - r, at.Y - r, a) && Canvas.ToPixel(at.X + r, at.Y + r, b);
+        const bool named = Canvas.ToPixel(at.X + n, at.Y + n, name);
+        const bool ok = Canvas.ToPixel(at.X, at.Y, centre);
+        if (!g.Pixels[k][size_t(i)].Set(ok, centre, mark, a, b, named, name))
+          unfit.store(true, std::memory_order_relaxed);
       }
     }
   });
+  // Pixels so far apart lie at the edge of what a canvas can hold: those paint size by size.
+  // The names found before may not be those of the texts now noted.
+  if (unfit.load()) {
+    g.KeptOwner = nullptr;
+    return false;
+  }
   // The kept names belong to the canvas, looked up here alone. Those found by the last gather
   // stand while the canvas keeps them: the first name is looked up all the same, so that a font
   // the canvas no longer keeps them in lets them go first.
@@ -638,9 +683,10 @@ bool TPlanPainter::GatherPaint(TExtCanvas &Canvas, const std::vector<int> &SizeI
   auto offCanvas = [&](int I) {
     const int64_t reach = int64_t(g.NameTexts[size_t(I)].size()) * widest + 3;
     for (size_t k = 0; k < sizes; ++k) {
-      const TPaintPixels::TMark &m = g.Marks[k][size_t(I)];
-      if (m.NameOk && int64_t(m.Name.X) - 3 < canvasWidth && int64_t(m.Name.Y) - 3 < canvasHeight &&
-          int64_t(m.Name.X) + reach > 0 && int64_t(m.Name.Y) + nameBottom > 0)
+      const TPaintPixels::TPointPixels &m = g.Pixels[k][size_t(I)];
+      const TPoint name = m.Name();
+      if (m.NameOk() && int64_t(name.X) - 3 < canvasWidth && int64_t(name.Y) - 3 < canvasHeight &&
+          int64_t(name.X) + reach > 0 && int64_t(name.Y) + nameBottom > 0)
         return false;
     }
     return true;
@@ -696,16 +742,7 @@ bool TPlanPainter::GatherPaint(TExtCanvas &Canvas, const std::vector<int> &SizeI
       const int to = line ? indexOf(line->GetSecondPoint()) : -1;
       const bool plain = from >= 0 && to >= 0;
       g.LineHow[size_t(i)] = uint8_t((plain ? 1 : 0) | (e->GetSelected() ? 2 : 0));
-      if (!plain)
-        continue;
-      for (size_t k = 0; k < sizes; ++k) {
-        TPaintPixels::TLine &l = g.Lines[k][size_t(i)];
-        const TPaintPixels::TCentre &a = g.Centres[k][size_t(from)], &b = g.Centres[k][size_t(to)];
-        l.From = a.At;
-        l.FromOk = a.Ok;
-        l.To = b.At;
-        l.ToOk = b.Ok;
-      }
+      g.LineEnds[size_t(i)] = plain ? std::pair{from, to} : std::pair{-1, -1};
     }
   });
   return true;
@@ -762,7 +799,7 @@ void TPlanPainter::PaintSize(TExtCanvas &Canvas, int SizeIndex, int Gathered, in
   const TRect rows = gathered ? canvas->GetClipRect() : TRect{};
   auto missesRows = [&](int64_t Top, int64_t Bottom) { return Bottom < rows.Top || Top >= rows.Bottom; };
   if (gathered && (Parts & ppLines)) {
-    const std::vector<TPaintPixels::TLine> &lines = gathered->Lines[size_t(Gathered)];
+    const size_t lineCount = gathered->LineEnds.size();
     // The pen is set for what is drawn, and at the end as the last line leaves it.
     const TColor lineColor = FLists.Lines->GetColor();
     const int lineWidth = FLists.Lines->GetWidth();
@@ -773,7 +810,7 @@ void TPlanPainter::PaintSize(TExtCanvas &Canvas, int SizeIndex, int Gathered, in
     // A band walks its own lines, then leaves the pen where the last line would.
     const std::vector<uint32_t> *items =
         Band >= 0 ? &gathered->LineItems[size_t(Band)][size_t(Gathered)] : nullptr;
-    const size_t walked = items ? items->size() : lines.size();
+    const size_t walked = items ? items->size() : lineCount;
     for (size_t j = 0; j < walked; ++j) {
       const size_t i = items ? (*items)[j] : j;
       if (!(gathered->LineHow[i] & 1)) {
@@ -782,7 +819,7 @@ void TPlanPainter::PaintSize(TExtCanvas &Canvas, int SizeIndex, int Gathered, in
         continue;
       }
       // As the extended canvas moves and draws: a point without a pixel breaks the line.
-      const TPaintPixels::TLine &l = lines[i];
+      const TPaintPixels::TLine l = gathered->LineAt(size_t(Gathered), i);
       if (l.FromOk && l.ToOk) {
         // A line of rows wholly above or below the clip (two-pixel pens reach a row further)
         // only moves the pen.
@@ -798,11 +835,11 @@ void TPlanPainter::PaintSize(TExtCanvas &Canvas, int SizeIndex, int Gathered, in
         canvas->MoveTo(at.X, at.Y);
       }
     }
-    if (!lines.empty())
-      linePen(lines.size() - 1);
-    for (size_t i = lines.size(); items && i-- > 0;)
-      if (lines[i].ToOk || lines[i].FromOk) {
-        const TPoint at = lines[i].ToOk ? lines[i].To : lines[i].From;
+    if (lineCount > 0)
+      linePen(lineCount - 1);
+    for (size_t i = lineCount; items && i-- > 0;)
+      if (const TPaintPixels::TLine l = gathered->LineAt(size_t(Gathered), i); l.ToOk || l.FromOk) {
+        const TPoint at = l.ToOk ? l.To : l.From;
         canvas->MoveTo(at.X, at.Y);
         break;
       }
@@ -835,16 +872,17 @@ void TPlanPainter::PaintSize(TExtCanvas &Canvas, int SizeIndex, int Gathered, in
     canvas->GetBrush()->SetStyle(bsClear);
     const int pointCount = FLists.Points->GetCount();
     if (gathered) {
-      const std::vector<TPaintPixels::TMark> &marks = gathered->Marks[size_t(Gathered)];
+      const std::vector<TPaintPixels::TPointPixels> &marks = gathered->Pixels[size_t(Gathered)];
       const bool namesKept = gathered->NamesKept();
       // The rows of a kept name that is drawn, else nothing.
       auto keptNameAt = [&](int I) -> const TCanvas::TKeptText * {
         const TCanvas::TKeptText *kept = gathered->Names[size_t(I)];
-        const TPaintPixels::TMark &m = marks[size_t(I)];
-        if (!kept || !namesKept || !(gathered->PointHow[size_t(I)] & 1) || !m.NameOk)
+        const TPaintPixels::TPointPixels &m = marks[size_t(I)];
+        if (!kept || !namesKept || !(gathered->PointHow[size_t(I)] & 1) || !m.NameOk())
           return nullptr;
         const auto [top, bottom] = gathered->NameRows[size_t(I)];
-        return missesRows(int64_t(m.Name.Y) + top, int64_t(m.Name.Y) + bottom - 1) ? nullptr : kept;
+        const int64_t nameY = m.Name().Y;
+        return missesRows(nameY + top, nameY + bottom - 1) ? nullptr : kept;
       };
       // Pen and font are set for what is drawn, and at the end as the last point leaves them.
       const TColor pointColor = FLists.Points->GetColor();
@@ -869,21 +907,22 @@ void TPlanPainter::PaintSize(TExtCanvas &Canvas, int SizeIndex, int Gathered, in
         if (j + 4 < walked)
           if (const TCanvas::TKeptText *kept = keptNameAt(pointAt(j + 4)))
             TCanvas::PrefetchKept(*kept);
-        const TPaintPixels::TMark &m = marks[size_t(i)];
+        const TPaintPixels::TPointPixels &m = marks[size_t(i)];
+        const TPoint a = m.A(), b = m.B(), name = m.Name();
         const bool mark =
-            m.MarkOk && !missesRows(int64_t(std::min(m.A.Y, m.B.Y)) - 2, int64_t(std::max(m.A.Y, m.B.Y)) + 2);
-        const bool named = (gathered->PointHow[size_t(i)] & 1) && m.NameOk;
+            m.MarkOk() && !missesRows(int64_t(std::min(a.Y, b.Y)) - 2, int64_t(std::max(a.Y, b.Y)) + 2);
+        const bool named = (gathered->PointHow[size_t(i)] & 1) && m.NameOk();
         const bool kept = named && gathered->Names[size_t(i)] && namesKept;
         const TCanvas::TKeptText *drawn = kept ? keptNameAt(i) : nullptr;
         if (!mark && !drawn && !(named && !kept))
           continue;
         pointStyle(i);
         if (mark)
-          canvas->Ellipse(m.A.X, m.A.Y, m.B.X, m.B.Y);
+          canvas->Ellipse(a.X, a.Y, b.X, b.Y);
         if (drawn)
-          canvas->TextOutKept(m.Name.X, m.Name.Y, *drawn);
+          canvas->TextOutKept(name.X, name.Y, *drawn);
         else if (named && !kept)
-          canvas->TextOutKept(m.Name.X, m.Name.Y, FLists.Points->GetPoint(i)->GetName());
+          canvas->TextOutKept(name.X, name.Y, FLists.Points->GetPoint(i)->GetName());
       }
       if (pointCount > 0)
         pointStyle(pointCount - 1);

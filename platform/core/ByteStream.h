@@ -101,7 +101,8 @@ class TByteWriter {
 public:
   qsizetype GetSize() const { return FData.size(); }
   const QByteArray &GetData() const { return FData; }
-  void Clear() { FData.clear(); }
+  // Empties it but keeps its room: a writer that hands its bytes on in parts fills it again.
+  void Clear() { FData.resize(0); }
 
   template <ByteStreamInteger T> void Put(T Value) { Encode(Room(sizeof(T)), Value); }
   // Any value; a format that must not hold one that is not finite refuses it before.
@@ -122,6 +123,9 @@ public:
     ExtendedToBytes(Value, Written(Position, ExtendedSize));
   }
   void PutBytesAt(qsizetype Position, const QByteArray &Bytes);
+  // Size bytes already written, from Position, to be filled in place; anywhere else raises
+  // Exception.
+  uint8_t *WrittenAt(qsizetype Position, qsizetype Size) { return Written(Position, Size); }
 
 private:
   template <ByteStreamInteger T> static void Encode(uint8_t *To, T Value)

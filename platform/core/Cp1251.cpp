@@ -38,25 +38,21 @@ const std::unordered_map<char16_t, unsigned char> &EncodeTable()
   return table;
 }
 
-// -1 when the character has no byte.
-int EncodeChar(char16_t c)
+} // namespace
+
+int Cp1251EncodeHigh(char16_t C)
 {
-  if (c < 0x80)
-    return c;
-  if (c >= 0x0410 && c <= 0x044F)
-    return 0xC0 + (c - 0x0410);
   const auto &t = EncodeTable();
-  auto it = t.find(c);
+  auto it = t.find(C);
   return it == t.end() ? -1 : it->second;
 }
-
-} // namespace
 
 QString Cp1251ToString(const char *Bytes, qsizetype Length)
 {
   QString s(Length, Qt::Uninitialized);
+  QChar *to = s.data();
   for (qsizetype i = 0; i < Length; ++i)
-    s[i] = QChar(DecodeByte(static_cast<unsigned char>(Bytes[i])));
+    to[i] = QChar(DecodeByte(static_cast<unsigned char>(Bytes[i])));
   return s;
 }
 
@@ -68,9 +64,11 @@ QString Cp1251ToString(const QByteArray &Bytes)
 QByteArray StringToCp1251(const QString &Text)
 {
   QByteArray out(Text.size(), Qt::Uninitialized);
+  char *to = out.data();
+  const QChar *from = Text.constData();
   for (qsizetype i = 0; i < Text.size(); ++i) {
-    const int b = EncodeChar(Text[i].unicode());
-    out[i] = static_cast<char>(b < 0 ? '?' : b);
+    const int b = Cp1251EncodeChar(from[i].unicode());
+    to[i] = static_cast<char>(b < 0 ? '?' : b);
   }
   return out;
 }
@@ -78,7 +76,7 @@ QByteArray StringToCp1251(const QString &Text)
 qsizetype Cp1251FirstUnencodable(const QString &Text)
 {
   for (qsizetype i = 0; i < Text.size(); ++i)
-    if (EncodeChar(Text[i].unicode()) < 0)
+    if (Cp1251EncodeChar(Text[i].unicode()) < 0)
       return i;
   return -1;
 }

@@ -53,6 +53,45 @@ bool NativeCanonical(const Extended &Value, uint8_t *Bytes)
   return e != 0x7FFF && ((Bytes[7] & 0x80) != 0) == (e != 0);
 }
 
+bool IsFinite(TExtendedKind Kind)
+{
+  return Kind == TExtendedKind::Zero || Kind == TExtendedKind::Denormal || Kind == TExtendedKind::Normal;
+}
+
+// The value of a pattern whose kind is known, so a reader that checks the kind first does not
+// work it out again.
+Extended Decode(const uint8_t *Bytes, TExtendedKind Kind)
+{
+  Extended v = 0;
+  if (NativeLayout && IsFinite(Kind)) {
+    std::memcpy(&v, Bytes, 10);
+    return v;
+  }
+  const uint64_t m = ReadSignificand(Bytes);
+  const unsigned se = ReadSignExponent(Bytes);
+  const bool negative = (se & 0x8000) != 0;
+  const int e = int(se & 0x7FFF);
+  switch (Kind) {
+  case TExtendedKind::Zero:
+    v = 0;
+    break;
+  case TExtendedKind::Infinite:
+    v = std::numeric_limits<Extended>::infinity();
+    break;
+  case TExtendedKind::NaN:
+  case TExtendedKind::Malformed:
+    v = std::numeric_limits<Extended>::quiet_NaN();
+    break;
+  case TExtendedKind::Denormal:
+    v = std::ldexp(Extended(m), -16445);
+    break;
+  default:
+    v = std::ldexp(Extended(m), e - ExponentBias - 63);
+    break;
+  }
+  return negative ? -v : v;
+}
+
 } // namespace
 
 void ExtendedToBytes(Extended Value, uint8_t *Bytes)
@@ -104,48 +143,14 @@ TExtendedKind ExtendedBytesKind(const uint8_t *Bytes)
 
 Extended ExtendedFromBytes(const uint8_t *Bytes)
 {
-  const uint64_t m = ReadSignificand(Bytes);
-  const unsigned se = ReadSignExponent(Bytes);
-  const bool negative = (se & 0x8000) != 0;
-  const int e = int(se & 0x7FFF);
-  Extended v;
-  const TExtendedKind kind = ExtendedBytesKind(Bytes);
-  if (NativeLayout &&
-      (kind == TExtendedKind::Zero || kind == TExtendedKind::Denormal || kind == TExtendedKind::Normal)) {
-    v = 0;
-    std::memcpy(&v, Bytes, 10);
-    return v;
-  }
-  switch (kind) {
-  case TExtendedKind::Zero:
-    v = 0;
-    break;
-  case TExtendedKind::Infinite:
-    v = std::numeric_limits<Extended>::infinity();
-    break;
-  case TExtendedKind::NaN:
-  case TExtendedKind::Malformed:
-    v = std::numeric_limits<Extended>::quiet_NaN();
-    break;
-  case TExtendedKind::Denormal:
-    v = std::ldexp(Extended(m), -16445);
-    break;
-  default:
-    v = std::ldexp(Extended(m), e - ExponentBias - 63);
-    break;
-  }
-  return negative ? -v : v;
+  return Decode(Bytes, ExtendedBytesKind(Bytes));
 }
 
 bool ExtendedFromBytesFinite(const uint8_t *Bytes, Extended &Value)
 {
-  switch (ExtendedBytesKind(Bytes)) {
-  case TExtendedKind::Zero:
-  case TExtendedKind::Denormal:
-  case TExtendedKind::Normal:
-    Value = ExtendedFromBytes(Bytes);
-    return true;
-  default:
+  const TExtendedKind kind = ExtendedBytesKind(Bytes);
+  if (!IsFinite(kind))
     return false;
-  }
+  Value = Decode(Bytes, kind);
+  return true;
 }

@@ -4,6 +4,16 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QListView>
+#include <QPointer>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTreeView>
+
+#include <algorithm>
 
 namespace {
 
@@ -18,6 +28,93 @@ TFileDialogService *&CurrentService()
   static TFileDialogService *service = nullptr;
   return service;
 }
+
+// Widens the dialog, never past its screen, until the places and the size, type and date columns
+// show whole, with room for a name of forty characters. The entries of a folder arrive after the
+// dialog is shown, so it is fitted again as they come.
+class TFitToContents final : public QObject {
+public:
+  explicit TFitToContents(QFileDialog &Dialog) : QObject(&Dialog), FDialog(&Dialog)
+  {
+    FView = Dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+    FSidebar = Dialog.findChild<QListView *>(QStringLiteral("sidebar"));
+    FSplitter = Dialog.findChild<QSplitter *>(QStringLiteral("splitter"));
+    if (!FView || !FSidebar || !FSplitter)
+      return;
+    QHeaderView *header = FView->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int c = 1; c < header->count(); ++c)
+      header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    Dialog.installEventFilter(this);
+    if (auto *files = Dialog.findChild<QFileSystemModel *>()) {
+      connect(files, &QFileSystemModel::directoryLoaded, this, [this] { Schedule(); });
+      connect(files, &QAbstractItemModel::dataChanged, this, [this] { Schedule(); });
+    }
+  }
+
+  void Fit()
+  {
+    FPending = false;
+    if (!FDialog || !FDialog->isVisible())
+      return;
+    QHeaderView *header = FView->header();
+    int view = 2 * FView->frameWidth() + FView->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < header->count(); ++c) {
+      if (header->isSectionHidden(c))
+        continue;
+      // Public only on the base class.
+      const QAbstractItemView *rows = FView;
+      int column = std::max(rows->sizeHintForColumn(c), header->sectionSizeHint(c));
+      if (c == 0)
+        column = std::min(column, 40 * FView->fontMetrics().averageCharWidth());
+      view += column;
+    }
+    const int places = FSidebar->sizeHintForColumn(0) + 2 * FSidebar->frameWidth() +
+                       FSidebar->verticalScrollBar()->sizeHint().width();
+    const int around = FDialog->width() - FView->width() - FSidebar->width();
+    const QRect screen = FDialog->screen() ? FDialog->screen()->availableGeometry() : QRect();
+    int width = std::max(FDialog->width(), around + places + view);
+    if (screen.isValid())
+      width = std::min(width, screen.width());
+    if (width != FDialog->width()) {
+      QRect frame = FDialog->geometry();
+      const int centre = frame.center().x();
+      frame.setWidth(width);
+      frame.moveLeft(centre - width / 2);
+      if (screen.isValid())
+        frame.moveLeft(
+            std::clamp(frame.left(), screen.left(), std::max(screen.left(), screen.right() + 1 - width)));
+      FDialog->setGeometry(frame);
+    }
+    FSplitter->setSizes({places, std::max(1, width - around - places)});
+  }
+
+protected:
+  bool eventFilter(QObject *Watched, QEvent *Event) override
+  {
+    if (Watched == FDialog && Event->type() == QEvent::Show)
+      Schedule();
+    return false;
+  }
+
+private:
+  // Many entries change at once; one fit after them.
+  void Schedule()
+  {
+    if (FPending)
+      return;
+    FPending = true;
+    QMetaObject::invokeMethod(
+        this, [this] { Fit(); }, Qt::QueuedConnection);
+  }
+
+  QPointer<QFileDialog> FDialog;
+  QTreeView *FView = nullptr;
+  QListView *FSidebar = nullptr;
+  QSplitter *FSplitter = nullptr;
+  bool FPending = false;
+};
 
 std::optional<QString> Run(const TFileDialogRequest &R, QFileDialog::AcceptMode Mode)
 {
@@ -42,6 +139,7 @@ std::optional<QString> Run(const TFileDialogRequest &R, QFileDialog::AcceptMode 
     dialog.setDirectory(initial.absolutePath());
   if (!R.FileName.isEmpty())
     dialog.selectFile(initial.fileName());
+  new TFitToContents(dialog);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
     return std::nullopt;
   return dialog.selectedFiles().front();

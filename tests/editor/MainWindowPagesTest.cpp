@@ -65,6 +65,72 @@ TEST_F(MainWindowPagesFixture, TheRealPagesAreMadeBoundToTheMenusAndGivenTheDocu
   }
 }
 
+TEST_F(MainWindowPagesFixture, TheGradingSizeChosenOnTheSizesPageMarksTheModelAndComesBackWithTheFile)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  TDrpModel *model = OpenPattern();
+  const QString path = model->GetFileName();
+  w.actModelSizes->trigger();
+  QComboBox *combo = Sizes().cbActiveSize;
+  EXPECT_EQ(combo->currentIndex(), -1);
+  // The size already chosen changes nothing.
+  model->GetSizes()->SetCurrentIndex(0);
+  model->SetModified(false);
+  w.UpdateModifiedState();
+  emit combo->activated(0);
+  EXPECT_FALSE(w.aSave->isEnabled());
+
+  combo->setCurrentIndex(1);
+  emit combo->activated(1);
+  EXPECT_EQ(model->GetSizes()->GetCurrentIndex(), 1);
+  EXPECT_TRUE(w.aSave->isEnabled());
+  w.aSave->trigger();
+  EXPECT_FALSE(w.aSave->isEnabled());
+  w.aClose->trigger();
+  ASSERT_EQ(w.GetCurrentModel(), nullptr);
+
+  Files().OpenFile(path);
+  w.actModelSizes->trigger();
+  EXPECT_EQ(Sizes().cbActiveSize->currentText(), QStringLiteral("40"));
+  EXPECT_FALSE(w.aSave->isEnabled());
+}
+
+TEST_F(MainWindowPagesFixture, TheWidenedListPanelLeavesANarrowWindowItsWidthAndTheDrawingItsRoom)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  OpenPattern();
+  w.resize(1300, 800);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  TfamPlanElementLists *lists = Plan().famPlanElementLists;
+  QWidget *drawing = Plan().WorkArea;
+  const auto settle = [] { QApplication::processEvents(); };
+  lists->sbExpand->click();
+  settle();
+  EXPECT_EQ(lists->width(), TfamPlanElementLists::WideWidth);
+
+  // The window narrowed with the panel wide, and the panel widened in a narrow window.
+  for (bool widenFirst : {true, false}) {
+    if (!widenFirst)
+      lists->sbExpand->click();
+    w.resize(700, 800);
+    settle();
+    if (!widenFirst)
+      lists->sbExpand->click();
+    settle();
+    EXPECT_EQ(w.width(), 700) << widenFirst;
+    EXPECT_GT(lists->width(), TfamPlanElementLists::NarrowWidth) << widenFirst;
+    EXPECT_LE(Plan().width(), w.width()) << widenFirst;
+    EXPECT_GT(drawing->width(), TfamPlanElementLists::NarrowWidth) << widenFirst;
+    w.resize(1300, 800);
+    settle();
+  }
+  EXPECT_EQ(lists->width(), TfamPlanElementLists::WideWidth);
+  lists->sbExpand->click();
+  settle();
+  EXPECT_EQ(lists->width(), TfamPlanElementLists::NarrowWidth);
+}
+
 TEST_F(MainWindowPagesFixture, EachPagesCursorPositionLandsInPanel0AndIsClearedWhenThePageGoes)
 {
   TfrmDraperonDesigner1 &w = Make();

@@ -13,6 +13,7 @@
 #include "palette/uCompPalette.h"
 #include "palette/uPaletteForm.h"
 #include "palette/uPaletteList.h"
+#include "palette/uPictureSelect.h"
 #include "palette/uSaveToPalete.h"
 
 #include <QComboBox>
@@ -404,6 +405,85 @@ TEST_F(MainWindowPalette, TheManagerIsOpenedByItsEntryAndItsChangesAreWrittenAtE
   EXPECT_EQ(FileBytes(), before);
   Window.reset();
   EXPECT_EQ(FilePalette()->GetPages()->Count(), 2);
+}
+
+TEST_F(MainWindowPalette, TheManagerOffersItsCommandsOnlyWhereTheyHaveSomethingToActOn)
+{
+  WriteStartPalette();
+  TfrmDraperonDesigner1 &w = Make();
+  // The commands on offer, each button as its action.
+  const auto offered = [](TfrmPalette &F) {
+    QStringList names;
+    for (QAction *a : {F.aPageNew, F.aPageEdit, F.aPageDelete, F.aPageUp, F.aPageDn, F.aCompDelete}) {
+      auto *button = F.findChild<QPushButton *>(QStringLiteral("btn") + a->objectName());
+      EXPECT_EQ(button->isEnabled(), a->isEnabled()) << a->objectName().toStdString();
+      if (a->isEnabled())
+        names << a->objectName();
+    }
+    return names;
+  };
+  Messages.OnDialog = [&](QDialog &Dialog) {
+    auto &form = dynamic_cast<TfrmPalette &>(Dialog);
+    // The only page, its component listed but none focused yet.
+    EXPECT_EQ(form.vtComponents->count(), 1);
+    EXPECT_EQ(offered(form), QStringList({"aPageNew", "aPageEdit", "aPageDelete"}));
+    form.findChild<QPushButton *>(QStringLiteral("btnaCompDelete"))->click();
+    EXPECT_TRUE(Messages.Shown.empty());
+
+    form.vtComponents->setCurrentRow(0);
+    EXPECT_EQ(offered(form), QStringList({"aPageNew", "aPageEdit", "aPageDelete", "aCompDelete"}));
+    Messages.Answers = {mrYes};
+    form.findChild<QPushButton *>(QStringLiteral("btnaCompDelete"))->click();
+    EXPECT_EQ(form.vtComponents->count(), 0);
+    EXPECT_EQ(offered(form), QStringList({"aPageNew", "aPageEdit", "aPageDelete"}));
+
+    form.SetPageIndex(1);
+    // Every component, and none left.
+    EXPECT_EQ(offered(form), QStringList({"aPageNew"}));
+    form.aCompDelete->trigger();
+    EXPECT_EQ(Messages.Shown.size(), 1u);
+    return int(QDialog::Accepted);
+  };
+  w.aPaletteCfg->trigger();
+  EXPECT_EQ(w.GetPalette()->Count(), 0);
+}
+
+TEST_F(MainWindowPalette, APictureFileTheChooserCannotReadIsReportedAndAddsNothing)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  PlanWithSelection();
+  const QString broken = Home.filePath(QStringLiteral("dart.bmp"));
+  {
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("BM not a bitmap");
+  }
+  const QString good = Home.filePath(QStringLiteral("pocket.bmp"));
+  QImage green(48, 32, QImage::Format_RGB32);
+  green.fill(Qt::green);
+  ASSERT_TRUE(green.save(good, "BMP"));
+  // The chooser's file dialog is the program's own service: answered here, a damaged file, then a
+  // good one, then none.
+  FileDialogs.Answers = {broken, good, std::nullopt};
+  int pictures = -1;
+  Messages.OnDialog = [&](QDialog &Dialog) {
+    if (auto *chooser = dynamic_cast<TfrmPrictureSelect *>(&Dialog)) {
+      for (int i = 0; i < 3; ++i)
+        chooser->btnAddFromFile->click();
+      pictures = chooser->lvPictures->count();
+      return int(QDialog::Rejected);
+    }
+    auto &form = dynamic_cast<TfrmSaveToPalete &>(Dialog);
+    form.btnSelectPicture->click();
+    return int(QDialog::Rejected);
+  };
+  EntryOf(w, "aAddToPalete")->trigger();
+  ASSERT_EQ(FileDialogs.Asked.size(), 3u);
+  EXPECT_EQ(FileDialogs.Asked[0].Request.Filter, "Bitmaps (*.bmp)|*.bmp|Icons (*.ico)|*.ico|");
+  EXPECT_EQ(Shown(),
+            std::vector<QString>({QStringLiteral("Файлът '%1' не е картина или е повреден!").arg(broken)}));
+  EXPECT_EQ(Messages.Shown[0].Type, mtError);
+  EXPECT_EQ(pictures, 1);
 }
 
 } // namespace

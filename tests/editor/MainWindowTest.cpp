@@ -32,18 +32,28 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <algorithm>
 #include <atomic>
@@ -1328,6 +1338,107 @@ TEST_F(MainWindowFixture, AfterTranslationTheListPanelsAndTheToolsEntryTakeTheir
   w.AfterTranslate();
   EXPECT_EQ(lists->pnlElements->text(), QStringLiteral("Lines"));
   EXPECT_EQ(configure->text(), QStringLiteral("Конфигуриране"));
+}
+
+TEST_F(MainWindowFixture, TheToolsConfigurationOffersEditDeleteAndMovesOnlyForASelectedTool)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  auto *configure = w.ToolsMenu->findChild<QAction *>(QStringLiteral("mLwToolsCfgMenu"));
+  ASSERT_NE(configure, nullptr);
+  const auto offered = [](TfrmToolsCfg &F) {
+    QStringList names;
+    for (QPushButton *b : {F.btnAdd, F.btnEdit, F.btnDelete, F.btnUp, F.btnDown, F.btnClose})
+      if (b->isEnabled())
+        names << b->objectName();
+    return names;
+  };
+  int shown = 0;
+  Messages.OnDialog = [&](QDialog &Dialog) {
+    auto &form = dynamic_cast<TfrmToolsCfg &>(Dialog);
+    form.show();
+    ++shown;
+    if (w.ToolsMenu->PublicCount() == 0) {
+      EXPECT_EQ(offered(form), QStringList({"btnAdd", "btnClose"}));
+      // Nothing to act on, so nothing is asked.
+      for (QPushButton *b : {form.btnEdit, form.btnDelete, form.btnUp, form.btnDown})
+        b->click();
+      EXPECT_TRUE(Messages.Shown.empty());
+      return int(QDialog::Accepted);
+    }
+    EXPECT_EQ(form.lbTools->currentRow(), 0);
+    EXPECT_EQ(offered(form), QStringList({"btnAdd", "btnEdit", "btnDelete", "btnDown", "btnClose"}));
+    form.lbTools->setCurrentRow(1);
+    EXPECT_EQ(offered(form), QStringList({"btnAdd", "btnEdit", "btnDelete", "btnUp", "btnClose"}));
+    Messages.Answers = {mrOk, mrOk};
+    form.btnDelete->click();
+    EXPECT_EQ(offered(form), QStringList({"btnAdd", "btnEdit", "btnDelete", "btnClose"}));
+    form.btnDelete->click();
+    EXPECT_EQ(form.lbTools->count(), 0);
+    EXPECT_EQ(offered(form), QStringList({"btnAdd", "btnClose"}));
+    return int(QDialog::Accepted);
+  };
+  configure->trigger();
+  TLwToolItem tool;
+  for (const char *title : {"Calc", "Notes"}) {
+    tool.Title = QString::fromLatin1(title);
+    w.ToolsMenu->AddPublic(tool);
+  }
+  w.ToolsMenu->findChild<QAction *>(QStringLiteral("mLwToolsCfgMenu"))->trigger();
+  EXPECT_EQ(shown, 2);
+  EXPECT_EQ(w.ToolsMenu->PublicCount(), 0);
+}
+
+TEST_F(MainWindowFixture, TheOpenDialogShowsThePlacesAndItsSizeTypeAndDateColumnsWhole)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  SavedModelFile(QStringLiteral("Рокля с дълъг ръкав и яка.drp"));
+  ASSERT_TRUE(QDir(Home.path()).mkdir(QStringLiteral("Архив")));
+  // The program's own dialog, opened where the models are, with none of Qt's remembered column
+  // widths but those of the test's own.
+  TFileDialogService *scripted = SetFileDialogService(nullptr);
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, Home.path());
+  const QString cwd = QDir::currentPath();
+  QDir::setCurrent(Home.path());
+  // What the dialog cuts: columns narrower than their texts, places narrower than their names, a
+  // view that scrolls sideways, a dialog wider than the screen.
+  const auto cut = [](QFileDialog &D) {
+    QStringList found;
+    auto *view = D.findChild<QTreeView *>(QStringLiteral("treeView"));
+    auto *places = D.findChild<QListView *>(QStringLiteral("sidebar"));
+    const QAbstractItemView *rows = view;
+    for (int c = 0; c < view->header()->count(); ++c)
+      if (!view->isColumnHidden(c) && view->header()->sectionSize(c) < rows->sizeHintForColumn(c))
+        found << QStringLiteral("column %1").arg(c);
+    if (view->horizontalScrollBar()->maximum() > 0)
+      found << QStringLiteral("view scrolls");
+    const QAbstractItemView *placeRows = places;
+    if (places->viewport()->width() < placeRows->sizeHintForColumn(0))
+      found << QStringLiteral("places");
+    if (D.frameGeometry().width() > D.screen()->availableGeometry().width())
+      found << QStringLiteral("wider than the screen");
+    return found;
+  };
+  QStringList seen;
+  int rows = 0;
+  QTimer::singleShot(0, [&] {
+    auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+    if (!dialog)
+      return;
+    auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+    // The folder's entries and their details arrive after the dialog shows.
+    static_cast<void>(QTest::qWaitFor(
+        [&] { return view->model()->rowCount(view->rootIndex()) == 2 && cut(*dialog).isEmpty(); }, 3000));
+    rows = view->model()->rowCount(view->rootIndex());
+    seen = cut(*dialog);
+    dialog->reject();
+  });
+  w.aOpen->trigger();
+  QDir::setCurrent(cwd);
+  SetFileDialogService(scripted);
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                     QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+  EXPECT_EQ(rows, 2);
+  EXPECT_TRUE(seen.isEmpty()) << seen.join(QStringLiteral(", ")).toStdString();
 }
 
 // ---- the artefact ----

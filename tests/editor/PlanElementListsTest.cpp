@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabBar>
@@ -255,6 +256,17 @@ TEST_F(PlanListsFixture, CtrlShiftSpaceShowsTheLinesHintAndAKeyHidesIt)
 // The panel is 200 or 500 pixels wide, however wide its tabs are (they scroll).
 TEST_F(PlanListsFixture, PanelWidthsByCtrlDownAndTheButton)
 {
+  // Beside a drawing on a page wide enough for both.
+  QWidget page;
+  auto *row = new QHBoxLayout(&page);
+  row->addWidget(new QWidget, 1);
+  Lists->setParent(&page);
+  row->addWidget(Lists.get());
+  // The fixture still owns the panel.
+  const std::unique_ptr<QObject, void (*)(QObject *)> giveBack(Lists.get(),
+                                                               [](QObject *L) { L->setParent(nullptr); });
+  page.resize(1200, 500);
+  page.show();
   ASSERT_GT(Lists->pcElements->tabBar()->sizeHint().width(), 200);
   EXPECT_EQ(Lists->width(), 200);
   EXPECT_EQ(Lists->sbExpand->text(), QStringLiteral("<"));

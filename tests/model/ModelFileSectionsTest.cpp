@@ -314,6 +314,30 @@ TEST(ModelFileSections, FormulaLinesAreCutAt254Characters)
   EXPECT_EQ(back.Plan.GetFormulas()->GetLines(), QStringList({QString(254, u'Ж'), "A=Point[1;2]"}));
 }
 
+TEST(ModelFileSections, RecordsAfterTheBufferWasHandedOnAreZeroPadded)
+{
+  // Long texts first, then short ones: the writer hands its buffer on every megabyte and fills it
+  // again, and a record there must not show what an earlier one left in it.
+  TSectionDoc doc;
+  const int count = 3000;
+  for (int i = 0; i < count; ++i) {
+    const bool longText = i < count / 2;
+    const QString name = (longText ? QString(250, u'Ж') : QStringLiteral("P")) + QString::number(i);
+    doc.Plan.GetPoints()
+        ->AddPoint(TModelPoint(i, -i, name))
+        ->SetInfo(longText ? QString(255, u'x') : QString());
+  }
+  const QByteArray bytes = PlanBytes(doc.Plan);
+  ASSERT_GT(bytes.size(), 2 << 20);
+  for (int i = count / 2; i < count; ++i) {
+    const int r = 4 + 800 * i;
+    const QString name = "P" + QString::number(i);
+    ASSERT_EQ(CharsAt(bytes, r), name) << i;
+    ASSERT_TRUE(ZeroAt(bytes, r + int(name.size()), 256 - int(name.size()))) << i;
+    ASSERT_TRUE(ZeroAt(bytes, r + 538, 256)) << i;
+  }
+}
+
 TEST(ModelFileSections, LongTextsAreCutAtAWholeCharacter)
 {
   TSectionDoc doc;

@@ -8,8 +8,8 @@ namespace {
 void ExpectEntriesFollow(const TModelPoint &P)
 {
   for (int i = 0; i < P.GetSizeCount(); ++i) {
-    EXPECT_EQ(P.GetSize(i)->GetAbsX(), P.GetX() + P.GetSize(i)->GetDX()) << "entry " << i;
-    EXPECT_EQ(P.GetSize(i)->GetAbsY(), P.GetY() + P.GetSize(i)->GetDY()) << "entry " << i;
+    EXPECT_EQ(P.GetPos(i).X, P.GetX() + P.GetDX(i)) << "entry " << i;
+    EXPECT_EQ(P.GetPos(i).Y, P.GetY() + P.GetDY(i)) << "entry " << i;
   }
 }
 

@@ -321,8 +321,9 @@ TEST_F(SizeTablesWindow, ANameEditorLeftUnchangedIsNoChange)
   SelectTable(1);
   const QRect name = tables->visualRect(tables->model()->index(1, 0));
   QTest::mouseClick(tables->viewport(), Qt::LeftButton, {}, name.center());
-  QTest::qWait(QApplication::doubleClickInterval() + 50);
-  ASSERT_TRUE(tables->IsEditing());
+  // The editor opens once the double-click interval has passed without a second click; a busy
+  // machine may take longer to run that timer.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return tables->IsEditing(); }, 5000));
   QWidget *editor = tables->indexWidget(tables->currentIndex());
   ASSERT_NE(editor, nullptr);
   QTest::keyClick(editor, Qt::Key_Return);

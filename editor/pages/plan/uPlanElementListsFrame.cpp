@@ -184,6 +184,8 @@ TfamPlanElementLists::TfamPlanElementLists(QWidget *Parent)
   pcElements->setCurrentWidget(tsPoints);
   // The tabs scroll: the panel never takes the drawing's room to show them all.
   setFixedWidth(NarrowWidth);
+  if (Parent)
+    Parent->installEventFilter(this);
 }
 
 TfamPlanElementLists::~TfamPlanElementLists()
@@ -364,9 +366,22 @@ void TfamPlanElementLists::FormulasChanged()
     return;
   // Typed lines are the user's work before they are applied: the document asks to be saved, and
   // a save applies them.
-  if (!FPlan->GetModified() && HasPendingFormulas())
+  // The plan is asked last: it walks every element and size to answer.
+  if (HasPendingFormulas() && !FPlan->GetModified())
     FPlan->SetModified(true);
   FPlan->Modified();
+}
+
+QSize TfamPlanElementLists::sizeHint() const
+{
+  return {maximumWidth(), TfamElementLists::sizeHint().height()};
+}
+
+void TfamPlanElementLists::FitWideWidth()
+{
+  const int page = parentWidget() ? parentWidget()->width() : 2 * WideWidth;
+  setMinimumWidth(NarrowWidth);
+  setMaximumWidth(std::clamp(page - DrawingRoom, NarrowWidth, WideWidth));
 }
 
 void TfamPlanElementLists::sbExpandClick()
@@ -376,8 +391,8 @@ void TfamPlanElementLists::sbExpandClick()
     setFixedWidth(NarrowWidth);
     sbExpand->setText(QStringLiteral("<"));
   } else {
-    setFixedWidth(WideWidth);
     sbExpand->setText(QStringLiteral(">"));
+    FitWideWidth();
   }
   pcElements->show();
   if (pcElements->currentWidget() == tsFormulas && mFormulas->isEnabled())
@@ -397,6 +412,8 @@ void TfamPlanElementLists::ListDblClick(int Type)
 
 bool TfamPlanElementLists::eventFilter(QObject *Watched, QEvent *Event)
 {
+  if (Watched == parentWidget() && Event->type() == QEvent::Resize && sbExpand->text() != QStringLiteral("<"))
+    FitWideWidth();
   if (Watched != mFormulas)
     return TfamElementLists::eventFilter(Watched, Event);
   bool swallow = false;

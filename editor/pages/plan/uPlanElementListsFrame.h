@@ -54,9 +54,13 @@ public:
   QPushButton *btnFormulasCancel;
   TStrConst *strFormulas;
 
-  // The panel's two widths (sbExpand switches them); tabs that do not fit scroll.
+  // The panel's two widths (sbExpand switches them); tabs that do not fit scroll. Wide, it leaves
+  // the drawing DrawingRoom of the page, so a narrow window keeps its drawing and is not pushed
+  // wider.
   static constexpr int NarrowWidth = 200;
   static constexpr int WideWidth = 500;
+  static constexpr int DrawingRoom = 260;
+  QSize sizeHint() const override;
 
   TModelPlan *GetPlan() const { return FPlan; }
   // Detaches the lists from the old plan and attaches them to this one (nil: none).
@@ -120,6 +124,7 @@ protected:
   bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
+  void FitWideWidth();
   void ListDblClick(int Type);
   void FormulasChanged();
   // The text LoadFormulaText kept for the editor while it was not shown goes into it now.

@@ -191,8 +191,12 @@ TfamSizes::TfamSizes(QWidget *Parent) : TfamEditor(Parent)
   cbActiveSize->setEnabled(false);
   connect(cbActiveSize, &QComboBox::activated, this, [this](int Index) {
     GuardUi([&] {
-      if (FSizes)
-        FSizes->SetCurrentIndex(Index);
+      if (!FSizes || Index == FSizes->GetCurrentIndex())
+        return;
+      FSizes->SetCurrentIndex(Index);
+      // The grading size is kept in the file, and the regrading may have moved points.
+      FSizes->SetModified(true);
+      ModifiedStateChanged();
     });
   });
 
