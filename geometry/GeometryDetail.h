@@ -39,6 +39,49 @@ inline Extended RoundHalfEven(Extended Value)
 // locale-free character conversions.
 Extended RoundDecimalsThroughText(Extended Value, int Decimals);
 
+// The same rounding in integers, bit for bit, where it can be done so: the text is the exact value
+// rounded half to even at the last place, and reading it back rounds the quotient of two exact
+// numbers to nearest, as one division does. False (Rounded untouched) outside that range: no more
+// than 18 places, and the scaled value below 2^64.
+inline bool RoundDecimalsExactly(Extended Value, int Decimals, Extended &Rounded)
+{
+  if (Decimals < 0 || Decimals > 18 || !std::isfinite(Value))
+    return false;
+  if (Value == 0) {
+    Rounded = Value;
+    return true;
+  }
+  int exponent = 0;
+  const Extended fraction = std::frexp(std::fabs(Value), &exponent);
+  // The 64-bit significand and its power of two: |Value| = significand * 2^shift.
+  const auto significand = static_cast<unsigned long long>(std::ldexp(fraction, 64));
+  const int shift = exponent - 64;
+  if (shift >= 0) {
+    // A whole number already.
+    Rounded = Value;
+    return true;
+  }
+  unsigned long long scale = 1;
+  for (int i = 0; i < Decimals; ++i)
+    scale *= 10;
+  const unsigned __int128 scaled = static_cast<unsigned __int128>(significand) * scale;
+  unsigned __int128 quotient = 0;
+  // The product is below 2^124, under half of 2^-shift once -shift reaches 128: it rounds to 0.
+  if (-shift < 128) {
+    const int bits = -shift;
+    quotient = scaled >> bits;
+    const unsigned __int128 rest = scaled & ((static_cast<unsigned __int128>(1) << bits) - 1);
+    const unsigned __int128 half = static_cast<unsigned __int128>(1) << (bits - 1);
+    if (rest > half || (rest == half && (quotient & 1) != 0))
+      ++quotient;
+  }
+  if (quotient >> 64 != 0)
+    return false;
+  const Extended magnitude = static_cast<Extended>(static_cast<unsigned long long>(quotient)) / scale;
+  Rounded = std::signbit(Value) ? -magnitude : magnitude;
+  return true;
+}
+
 // The foot of the perpendicular from P on L; false when L is too degenerate to have one.
 bool ProjectOnLine(TExtLine2D L, TExtPoint2D P, TExtPoint2D *Foot);
 

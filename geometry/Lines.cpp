@@ -62,6 +62,9 @@ Extended RoundDecimalsThroughText(Extended Value, int Decimals)
   // the text short.
   if (!std::isfinite(Value) || std::fabs(Value) >= 18446744073709551616.0L)
     return Value;
+  Extended rounded;
+  if (RoundDecimalsExactly(Value, Decimals, rounded))
+    return rounded;
   char text[128];
   const auto written = std::to_chars(text, text + sizeof text, Value, std::chars_format::fixed, Decimals);
   if (written.ec != std::errc())

@@ -186,7 +186,9 @@ bool ExportModelPlan(TDrpModel &Model)
   request.Filter = QStringLiteral("Bitmaps (*.bmp)|*.bmp|Auto CAD(*.dxf)|*.dxf|");
   request.DefaultExt = QStringLiteral("dxf");
   request.FilterIndex = 2;
-  request.FileName = QFileInfo(Model.GetFileName()).completeBaseName() + QStringLiteral(".dxf");
+  // Beside the model and named after it, not wherever the program was started.
+  const QFileInfo model(Model.GetFileName());
+  request.FileName = model.dir().filePath(model.completeBaseName() + QStringLiteral(".dxf"));
   const std::optional<QString> name = FileDialogService().SaveFileName(request);
   if (!name)
     return false;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -84,7 +85,9 @@ void TFormulas::Parse()
   FParsedLines = GetLines();
   TFormulaLineParts parts;
   for (int i = 0; i < FParsedLines.size(); ++i) {
-    const QString &line = FParsedLines[i];
+    // Read through a const list: a write access would copy it, and the next run would then
+    // compare every line instead of seeing the same data.
+    const QString &line = std::as_const(FParsedLines)[i];
     if (!SplitFormulaLine(line, parts)) {
       if (!RemoveBlanks(line).isEmpty())
         FParseErrors.push_back({i, TFormulaError::NotAFormula, QString()});

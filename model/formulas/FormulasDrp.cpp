@@ -45,18 +45,23 @@ TFormulaArgCode TModelFormulas::Compile(const QString &Text)
   TFormulaArgCode code;
   code.IsTrue = Text == QLatin1String("True");
   code.IsUpperTrue = IsUpperTrue(Text);
-  code.WholeName = NameIndex(Text);
   if (const qsizetype bracket = Text.indexOf(QLatin1Char('[')); bracket >= 0) {
     code.BracketName = NameIndex(Text.left(bracket));
     code.BracketChar = bracket + 1 < Text.size() ? Text[bracket + 1] : QChar();
   }
   if (Text.isEmpty())
     return code;
+  code.WholeName = -1;
   if (!std::any_of(Text.begin(), Text.end(), [](QChar c) {
         return c == QLatin1Char('*') || c == QLatin1Char('/') || c == QLatin1Char('-') ||
                c == QLatin1Char('+');
       })) {
-    code.Form = TextToNumber(Text, code.Value) ? TFormulaArgCode::Number : TFormulaArgCode::Name;
+    if (TextToNumber(Text, code.Value)) {
+      code.Form = TFormulaArgCode::Number;
+    } else {
+      code.Form = TFormulaArgCode::Name;
+      code.WholeName = NameIndex(Text);
+    }
     return code;
   }
   code.Form = TFormulaArgCode::Expression;
@@ -142,7 +147,7 @@ const TFormulaArgCode TModelFormulaAction::FNoArgument;
 void TModelFormulaAction::Compile()
 {
   TModelFormulas &formulas = *GetModelFormulas();
-  FResult = formulas.Compile(GetResultName()).WholeName;
+  FResult = formulas.NameIndex(GetResultName());
   FCode.clear();
   FCode.reserve(size_t(GetArgs().size()));
   for (const QString &arg : GetArgs())
@@ -154,11 +159,18 @@ Extended TModelFormulaAction::Number(int Index, bool XFlag) const
   return GetModelFormulas()->Evaluate(Code(Index), XFlag);
 }
 
+int32_t TModelFormulaAction::FindWholeName(int Index) const
+{
+  TFormulaArgCode &code = FCode[size_t(Index)];
+  code.WholeName = GetModelFormulas()->NameIndex(GetArgs()[Index]);
+  return code.WholeName;
+}
+
 const TModelCurve *TModelFormulaAction::BracketCurve(int Index, QChar &Digit) const
 {
   const TFormulaArgCode &code = Code(Index);
   const bool bracket = code.BracketName >= 0;
-  const TFormulaName &name = GetModelFormulas()->Name(bracket ? code.BracketName : code.WholeName);
+  const TFormulaName &name = GetModelFormulas()->Name(bracket ? code.BracketName : WholeName(Index));
   if (!name.Curve)
     NamesNothing(name.Text);
   Digit = bracket ? code.BracketChar : QChar();
@@ -212,53 +224,53 @@ int32_t TModelFormulas::NameIndex(QStringView Text)
   name.Text = Text.toString();
   name.Folded = TElementNameIndex::Fold(name.Text);
   name.Hash = TElementNameIndex::Hash(name.Folded);
+  // A name that joins a table found already (one a kind asked for during a run) is found alone,
+  // as the whole table would find it.
+  if (FNamesResolved)
+    ResolveName(name);
   FNameIndex.insert(name.Text, index);
   FNames.push_back(std::move(name));
-  FNamesResolved = false;
   return index;
-}
-
-uint64_t TModelFormulas::NamesStamp(int List) const
-{
-  const TModelPlan &plan = *GetPlan();
-  switch (List) {
-  case 0:
-    return plan.GetPoints()->GetNamesStamp();
-  case 1:
-    return plan.GetLines()->GetNamesStamp();
-  case 2:
-    return plan.GetBeziers()->GetNamesStamp();
-  default:
-    return plan.GetMeasures()->GetNamesStamp();
-  }
 }
 
 void TModelFormulas::CheckNames()
 {
-  for (int list = 0; list < 4 && FNamesResolved; ++list)
-    if (FNamesStamps[list] != NamesStamp(list))
-      FNamesResolved = false;
+  if (!FNamesResolved)
+    return;
+  const TModelPlan &plan = *GetPlan();
+  if (FNamesStamps[0] != plan.GetPoints()->GetNamesStamp() ||
+      FNamesStamps[1] != plan.GetLines()->GetNamesStamp() ||
+      FNamesStamps[2] != plan.GetBeziers()->GetNamesStamp() ||
+      FNamesStamps[3] != plan.GetMeasures()->GetNamesStamp())
+    FNamesResolved = false;
 }
 
-void TModelFormulas::ResolveNames()
+void TModelFormulas::ResolveName(TFormulaName &Name) const
 {
-  for (int list = 0; list < 4; ++list)
-    FNamesStamps[list] = NamesStamp(list);
   const TModelPlan &plan = *GetPlan();
   const TModelPointList &points = *plan.GetPoints();
   const TModelLineList &lines = *plan.GetLines();
   const TCadBezierList &curves = *plan.GetBeziers();
   const TModelMeasureList &measures = *plan.GetMeasures();
-  for (TFormulaName &name : FNames) {
-    int i = points.IndexOfFolded(name.Folded, name.Hash);
-    name.Point = i < 0 ? nullptr : points.GetPoint(i);
-    i = lines.IndexOfFolded(name.Folded, name.Hash);
-    name.Line = i < 0 ? nullptr : lines.GetLine(i);
-    i = curves.IndexOfFolded(name.Folded, name.Hash);
-    name.Curve = i < 0 ? nullptr : curves.GetCurve(i);
-    i = measures.IndexOfName(name.Text);
-    name.Measure = i < 0 ? nullptr : measures.Get(i);
-  }
+  int i = points.IndexOfFolded(Name.Folded, Name.Hash);
+  Name.Point = i < 0 ? nullptr : points.GetPoint(i);
+  i = lines.IndexOfFolded(Name.Folded, Name.Hash);
+  Name.Line = i < 0 ? nullptr : lines.GetLine(i);
+  i = curves.IndexOfFolded(Name.Folded, Name.Hash);
+  Name.Curve = i < 0 ? nullptr : curves.GetCurve(i);
+  i = measures.IndexOfName(Name.Text);
+  Name.Measure = i < 0 ? nullptr : measures.Get(i);
+}
+
+void TModelFormulas::ResolveNames()
+{
+  const TModelPlan &plan = *GetPlan();
+  FNamesStamps[0] = plan.GetPoints()->GetNamesStamp();
+  FNamesStamps[1] = plan.GetLines()->GetNamesStamp();
+  FNamesStamps[2] = plan.GetBeziers()->GetNamesStamp();
+  FNamesStamps[3] = plan.GetMeasures()->GetNamesStamp();
+  for (TFormulaName &name : FNames)
+    ResolveName(name);
   FNamesResolved = true;
 }
 

@@ -46,7 +46,8 @@ struct TFormulaArgCode {
   bool IsTrue = false;
   bool IsUpperTrue = false;
   // The whole text as a name (point, line and curve arguments take it so), and the name before
-  // a "[" with the character after it ("Curve[n]").
+  // a "[" with the character after it ("Curve[n]"). A number or an expression is seldom a name
+  // too: its whole name (-1 until then) joins the table when a kind first asks for it.
   int32_t WholeName = 0;
   int32_t BracketName = -1;
   QChar BracketChar;
@@ -83,6 +84,8 @@ public:
   }
   // Drops what the table found when the names of the plan changed since.
   void CheckNames();
+  // The table's entry for Text, added when new.
+  int32_t NameIndex(QStringView Text);
   // The number value of a compiled argument at the size (EvaluateArgument below).
   Extended Evaluate(const TFormulaArgCode &Code, bool XFlag);
 
@@ -90,9 +93,8 @@ protected:
   void ActionStarting(int Index) override;
 
 private:
-  int32_t NameIndex(QStringView Text);
   void ResolveNames();
-  uint64_t NamesStamp(int List) const;
+  void ResolveName(TFormulaName &Name) const;
 
   int FSizeIndex = -1;
   std::vector<TFormulaName> FNames;
@@ -157,10 +159,17 @@ private:
     return size_t(Index) < FCode.size() ? FCode[size_t(Index)] : FNoArgument;
   }
   // What the whole argument names.
-  const TFormulaName &ArgName(int Index) const { return GetModelFormulas()->Name(Code(Index).WholeName); }
+  const TFormulaName &ArgName(int Index) const { return GetModelFormulas()->Name(WholeName(Index)); }
+  int32_t WholeName(int Index) const
+  {
+    const int32_t name = Code(Index).WholeName;
+    return name >= 0 ? name : FindWholeName(Index);
+  }
+  int32_t FindWholeName(int Index) const;
   const TFormulaName &Result() const { return GetModelFormulas()->Name(FResult); }
 
   static const TFormulaArgCode FNoArgument;
-  std::vector<TFormulaArgCode> FCode;
+  // Mutable for the whole names found when first asked for.
+  mutable std::vector<TFormulaArgCode> FCode;
   int32_t FResult = 0;
 };

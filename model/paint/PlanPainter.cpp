@@ -634,8 +634,17 @@ bool TPlanPainter::GatherPaint(TExtCanvas &Canvas, const std::vector<int> &SizeI
     for (int s : SizeIndexes)
       P->PrefetchPos(s);
   };
+  // Where a kept name can reach from where it is written: 3 pixels around its advance and the
+  // font's height; every character advances at most the font's widest.
+  const QFontMetrics nameMetrics(canvas->GetFont()->QtFont());
+  const int64_t nameBottom = nameMetrics.height() + 3, widest = std::max(nameMetrics.maxWidth(), 1);
+  const int64_t canvasWidth = canvas->Width(), canvasHeight = canvas->Height();
+  // A point whose own pixel lies this far beyond an edge has no mark that reaches the canvas:
+  // the mark's corners, the pen around them and where the name starts lie a few pixels from it.
+  const int64_t far = 16 + int64_t(std::max(FLists.Points->GetWidth(), 2));
   // The mark and the name as TModelPoint::Draw places them, and the point's own pixel, which
-  // the lines hanging on it take.
+  // the lines hanging on it take. Of a point far off the canvas only its own pixel is worked
+  // out (a turned name moves the pen even off the canvas): a large plan mostly lies there.
   std::atomic<bool> unfit{false};
   RunInParts(parts, pointCount, [&](int From, int To) {
     for (int i = From; i < To; ++i) {
@@ -652,12 +661,19 @@ bool TPlanPainter::GatherPaint(TExtCanvas &Canvas, const std::vector<int> &SizeI
       g.NameSame[size_t(i)] =
           names && !p->GetName().isEmpty() && g.NameTexts[size_t(i)].constData() == p->GetName().constData();
       g.NameTexts[size_t(i)] = names ? p->GetName() : QString();
+      const int64_t nameReach = names ? int64_t(p->GetName().size()) * widest + 3 : 0;
+      auto farOff = [&](TPoint At) {
+        return !turned && (int64_t(At.X) + far + nameReach < 0 || int64_t(At.X) - far >= canvasWidth ||
+                           int64_t(At.Y) + far + nameBottom < 0 || int64_t(At.Y) - far >= canvasHeight);
+      };
       for (size_t k = 0; k < sizes; ++k) {
         const TExtPoint2D at = params.Map(p->GetPos(SizeIndexes[k]));
-        TPoint a, b, name, centre;
-        const bool mark = Canvas.ToPixel(at.X - r, at.Y - r, a) && Canvas.ToPixel(at.X + r, at.Y + r, b);
-        const bool named = Canvas.ToPixel(at.X + n, at.Y + n, name);
+        TPoint a{}, b{}, name{}, centre{};
         const bool ok = Canvas.ToPixel(at.X, at.Y, centre);
+        const bool near = !ok || !farOff(centre);
+        const bool mark =
+            near && Canvas.ToPixel(at.X - r, at.Y - r, a) && Canvas.ToPixel(at.X + r, at.Y + r, b);
+        const bool named = near && Canvas.ToPixel(at.X + n, at.Y + n, name);
         if (!g.Pixels[k][size_t(i)].Set(ok, centre, mark, a, b, named, name))
           unfit.store(true, std::memory_order_relaxed);
       }
@@ -675,11 +691,6 @@ bool TPlanPainter::GatherPaint(TExtCanvas &Canvas, const std::vector<int> &SizeI
   const uint32_t generation = canvas->KeptGeneration();
   bool reuse = g.KeptOwner == canvas && g.KeptGeneration == generation;
   bool first = true;
-  // Where a kept name can reach from where it is written: 3 pixels around its advance and the
-  // font's height; every character advances at most the font's widest.
-  const QFontMetrics nameMetrics(canvas->GetFont()->QtFont());
-  const int64_t nameBottom = nameMetrics.height() + 3, widest = std::max(nameMetrics.maxWidth(), 1);
-  const int64_t canvasWidth = canvas->Width(), canvasHeight = canvas->Height();
   auto offCanvas = [&](int I) {
     const int64_t reach = int64_t(g.NameTexts[size_t(I)].size()) * widest + 3;
     for (size_t k = 0; k < sizes; ++k) {

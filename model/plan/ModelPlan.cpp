@@ -608,11 +608,6 @@ int TModelPlan::IndexOfMeasure(const QString &Name) const
   return FMeasures->IndexOfName(Name);
 }
 
-TExtPoint2D TModelPlan::GetPointAtSize(const TModelPoint *Point, int SizeIndex) const
-{
-  return Point->GetPos(SizeIndex);
-}
-
 TExtPoint2D TModelPlan::GetExtents() const
 {
   Extended x = 0, y = 0;

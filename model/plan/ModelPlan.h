@@ -241,7 +241,10 @@ public:
   int IndexOfLine(const QString &Name) const { return FLines->IndexOfName(Name); }
   int IndexOfBezier(const QString &Name) const { return FBeziers->IndexOfName(Name); }
   int IndexOfMeasure(const QString &Name) const;
-  TExtPoint2D GetPointAtSize(const TModelPoint *Point, int SizeIndex) const;
+  TExtPoint2D GetPointAtSize(const TModelPoint *Point, int SizeIndex) const
+  {
+    return Point->GetPos(SizeIndex);
+  }
   // The largest X and Y of the points (from 0), each plus the model's margin.
   TExtPoint2D GetExtents() const;
 

@@ -95,6 +95,35 @@ TEST_F(MainWindowPagesFixture, TheGradingSizeChosenOnTheSizesPageMarksTheModelAn
   EXPECT_FALSE(w.aSave->isEnabled());
 }
 
+TEST_F(MainWindowPagesFixture, TheSizesPageOffersUpAndDownOnlyWhereTheSelectedSizeCanGo)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  TDrpModel *model = OpenPattern();
+  w.actModelSizes->trigger();
+  TfamSizes &page = Sizes();
+  const auto moves = [&page] {
+    return QString::fromLatin1("%1%2")
+        .arg(page.actMoveUp->isEnabled() ? "up" : "")
+        .arg(page.actMoveDown->isEnabled() ? "down" : "");
+  };
+  const auto select = [&page](int Row) {
+    page.vtMain->selectionModel()->setCurrentIndex(page.vtMain->model()->index(Row, 0),
+                                                   QItemSelectionModel::ClearAndSelect);
+  };
+  EXPECT_EQ(moves(), "down") << "the first size is selected";
+  select(2);
+  EXPECT_EQ(moves(), "up");
+  page.actMoveUp->trigger();
+  EXPECT_EQ(model->GetSizes()->GetSize(1)->GetName(), "42");
+  EXPECT_EQ(moves(), "updown");
+  page.vtMain->selectionModel()->clear();
+  EXPECT_EQ(moves(), "");
+  select(1);
+  Messages.Answers = {mrNo};
+  w.aClose->trigger();
+  EXPECT_EQ(moves(), "") << "no document";
+}
+
 TEST_F(MainWindowPagesFixture, TheWidenedListPanelLeavesANarrowWindowItsWidthAndTheDrawingItsRoom)
 {
   TfrmDraperonDesigner1 &w = Make();

@@ -21,6 +21,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
 #include <QEnterEvent>
 #include <QFileDialog>
 #include <QMenu>
@@ -238,22 +239,27 @@ TEST_F(MainWindowUse, PartGroupsOpenFromEveryPageForTheCurrentDocument)
 TEST_F(MainWindowUse, TheExportDialogProposesADxfNameWithTheDxfEntryChosen)
 {
   TfrmDraperonDesigner1 &w = Make();
-  OpenPattern();
-  // The program's own file dialog, looked at while it is open.
+  const QString model = OpenPattern()->GetFileName();
+  // The program's own file dialog, looked at while it is open, started from another folder.
   TFileDialogService *scripted = SetFileDialogService(nullptr);
-  QString filter, file;
+  const QString cwd = QDir::currentPath();
+  QDir::setCurrent(QDir::tempPath());
+  QString filter, file, folder;
   QObject lookingOnlyDuringThisTest;
   QTimer::singleShot(0, &lookingOnlyDuringThisTest, [&] {
     if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
       filter = dialog->selectedNameFilter();
       file = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
+      folder = dialog->directory().absolutePath();
       dialog->reject();
     }
   });
   w.aExport->trigger();
+  QDir::setCurrent(cwd);
   SetFileDialogService(scripted);
   EXPECT_TRUE(filter.contains(QStringLiteral("*.dxf"))) << filter.toStdString();
   EXPECT_EQ(file, QStringLiteral("Bodice.dxf"));
+  EXPECT_EQ(folder, QFileInfo(model).absolutePath()) << "beside the model";
 }
 
 TEST_F(MainWindowUse, ComboBoxListsHaveRowsOfNormalHeightUnderTheXpLook)

@@ -913,4 +913,39 @@ TEST_F(MarkersMainWindowFixture, TheMarkerMenuReachesThePageFromAnyPageAndItsPos
   EXPECT_EQ(double(Markers().waPlatna->GetFormatWidth()), 0.0);
 }
 
+TEST_F(MarkersMainWindowFixture, EditDeleteAndTheMovesAreOfferedOnlyForAChosenMarkerThatCanGoThatWay)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  TDrpModel *model = OpenParts();
+  ASSERT_NE(model, nullptr);
+  w.actModelPlatna->trigger();
+  TfamPlatna &page = Markers();
+  const auto offered = [&page] {
+    QStringList names;
+    for (QAction *a : {page.actAdd, page.actEdit, page.actDelete, page.actMoveUp, page.actMoveDown})
+      if (a->isEnabled())
+        names << a->objectName();
+    return names;
+  };
+  EXPECT_EQ(offered(), QStringList({"actAdd"})) << "no marker yet";
+  EXPECT_FALSE(page.tbMoveUp->isEnabled());
+  EXPECT_FALSE(page.tbMoveDown->isEnabled());
+
+  for (const char *name : {"Плат", "Подплата"}) {
+    auto marker = std::make_unique<TMarkerPieceList>();
+    marker->SetName(QString::fromUtf8(name));
+    model->GetMarkers()->AddMarker(std::move(marker));
+  }
+  // The one added last is chosen.
+  EXPECT_EQ(offered(), QStringList({"actAdd", "actEdit", "actDelete", "actMoveUp"}));
+  page.actMoveUp->trigger();
+  EXPECT_EQ(offered(), QStringList({"actAdd", "actEdit", "actDelete", "actMoveDown"}));
+  Messages.Answers = {mrYes, mrYes};
+  page.actDelete->trigger();
+  EXPECT_EQ(offered(), QStringList({"actAdd", "actEdit", "actDelete"}));
+  page.actDelete->trigger();
+  EXPECT_EQ(offered(), QStringList({"actAdd"}));
+  EXPECT_EQ(model->GetMarkers()->GetCount(), 0);
+}
+
 } // namespace

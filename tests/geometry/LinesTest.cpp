@@ -1,6 +1,10 @@
 // Lines, circles, intersections, projections and distances.
+#include "GeometryDetail.h"
 #include "GeometryTestUtil.h"
 
+#include <charconv>
+#include <cstring>
+#include <random>
 #include <stdexcept>
 #include <string>
 
@@ -259,6 +263,70 @@ TEST(GeometryLines, PointOnThePerpendicularAtTheEnd)
   EXPECT_EXT_NEAR(get2PointsLen(sloped, Pt(4, 5)), 10, 1e-7L);
   EXPECT_EXT_NEAR((sloped.X - 4) * 3 + (sloped.Y - 5) * 4, 0, 1e-6L);
   EXPECT_THROW(PerpendicularLinePoint(Pt(2, 2), Pt(2, 2), 3, true), std::runtime_error);
+}
+
+// The circle-line crossing rounds its discriminant by writing it as text; the integer rounding
+// that stands in for the text must give the same bits for every value it takes on.
+TEST(GeometryLines, DecimalRoundingInIntegersMatchesTheText)
+{
+  const auto throughText = [](Extended V, int Decimals) {
+    char text[160];
+    const auto written = std::to_chars(text, text + sizeof text, V, std::chars_format::fixed, Decimals);
+    Extended back = V;
+    std::from_chars(text, written.ptr, back, std::chars_format::fixed);
+    return back;
+  };
+  const auto check = [&](Extended V, int Decimals) {
+    Extended rounded = -77;
+    if (!GeometryDetail::RoundDecimalsExactly(V, Decimals, rounded))
+      return false;
+    const Extended expected = throughText(V, Decimals);
+    EXPECT_EQ(std::memcmp(&rounded, &expected, 10), 0)
+        << std::to_string(double(V)) << " to " << Decimals << ": " << double(rounded) << " for "
+        << double(expected);
+    return true;
+  };
+
+  struct Case {
+    const char *what;
+    Extended v;
+    int decimals;
+    bool exact;
+  };
+  const Case cases[] = {
+      {"a tie rounds to the even last digit, down", 0.001953125L, 8, true},
+      {"a tie rounds to the even last digit, up", 0.005859375L, 8, true},
+      {"ties at whole numbers", 2.5L, 0, true},
+      {"an odd whole tie", 3.5L, 0, true},
+      {"a negative tie", -0.001953125L, 8, true},
+      {"a carry into the whole part", 0.9999999999L, 8, true},
+      {"below half of the last place becomes a negative zero", -1e-10L, 8, true},
+      {"a negative zero", -0.0L, 8, true},
+      {"a subnormal number", 1e-4940L, 8, true},
+      {"a whole number from 2^64 on stays", 1e20L, 8, true},
+      {"eighteen places", 0.123456789012345678L, 18, true},
+      {"half of the last of eighteen places rounds up", 5.000000000000000001e-19L, 18, true},
+      {"nineteen places are left to the text", 0.5L, 19, false},
+      {"scaled past 64 bits is left to the text", 1e12L + 0.5L, 8, false},
+      {"no places to round to", 1.5L, -1, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(check(c.v, c.decimals), c.exact);
+  }
+
+  // Random significands over the magnitudes a discriminant takes, at every number of places.
+  std::mt19937_64 random(20261213);
+  for (int i = 0; i < 200000; ++i) {
+    const int decimals = int(random() % 19);
+    const int exponent = int(random() % 120) - 90;
+    const Extended v = std::ldexp(Extended(random()) / 18446744073709551616.0L, exponent);
+    check(random() % 2 ? -v : v, decimals);
+    ASSERT_FALSE(HasFailure()) << "case " << i;
+  }
+  // Every value the crossing meets below 10^10 takes the integer path at 8 places.
+  Extended unused;
+  EXPECT_TRUE(GeometryDetail::RoundDecimalsExactly(-9.99e9L, 8, unused));
 }
 
 } // namespace

@@ -265,8 +265,9 @@ TEST(Drawing, SizesPaintedTogetherOrInBandsGiveThePixelsOfPaintingSizeAfterSize)
 
 // A repaint makes kept names only for the names on the image; one that comes into view later, on
 // the same canvas (the view scrolled), or that reaches in from beyond an edge, is drawn all the
-// same: the pixels are those of painting size after size on a fresh image.
-TEST(Drawing, NamesComingIntoViewOnTheSameCanvasAreDrawn)
+// same, and so is a mark that reaches in with the names hidden: the pixels are those of painting
+// size after size on a fresh image.
+TEST(Drawing, NamesAndMarksComingIntoViewOnTheSameCanvasAreDrawn)
 {
   TFakeDocument d;
   for (const char *size : {"38", "40"})
@@ -294,8 +295,9 @@ TEST(Drawing, NamesComingIntoViewOnTheSameCanvasAreDrawn)
     return image;
   };
   const std::pair<int, int> views[] = {{0, 0}, {150, 100}, {47, 23}, {190, 20}, {-37, -41}, {0, 0}};
-  for (int bands : {1, 3}) {
-    SCOPED_TRACE(bands);
+  for (const auto &[names, bands] : {std::pair{true, 1}, std::pair{true, 3}, std::pair{false, 3}}) {
+    SCOPED_TRACE(QStringLiteral("names %1, bands %2").arg(names).arg(bands).toStdString());
+    d.Plan.GetPoints()->SetShowNames(names);
     d.Plan.GetPainter().SetPaintBands(bands);
     QImage image(160, 100, QImage::Format_RGB32);
     TCanvas canvas(&image);
@@ -311,7 +313,7 @@ TEST(Drawing, NamesComingIntoViewOnTheSameCanvasAreDrawn)
       for (int py = 0; py < expected.height(); ++py)
         for (int px = 0; px < expected.width(); ++px)
           inked += expected.pixel(px, py) != qRgb(255, 255, 255);
-      EXPECT_GT(inked, 300);
+      EXPECT_GT(inked, names ? 300 : 30);
       EXPECT_TRUE(image == expected);
     }
   }

@@ -84,7 +84,8 @@ void ExpectSameRuns(const TDrpModel &Model, const QStringList &Lines,
 }
 
 // Points, lines, a curve and measures to name, with names of both a point and a measure, letter
-// case that points ignore and measures do not, and values of every sign and size.
+// case that points ignore and measures do not, points named as a number and as an expression, and
+// values of every sign and size.
 std::unique_ptr<TDrpModel> SmallModel()
 {
   auto model = NewDocument();
@@ -104,6 +105,8 @@ std::unique_ptr<TDrpModel> SmallModel()
   point("N", 3, 4, 1.0L / 3);
   point("R", 1, 1, 0);
   point("S", 2, 2, 0);
+  point("A-1", 4, 1, 0.5L);
+  point("7", 6, 3, 0.125L);
   plan.GetLines()->AddClone(TModelLine(a, b, "AB"));
   plan.GetLines()->AddClone(TModelLine(c, d, "CD"));
   TModelCurve curve(a, c, {1, 4}, {3, 7});
@@ -197,7 +200,11 @@ QStringList TestLines()
           "Q=Measure[0**neg]",
           "Q=Measure[neg**third]",
           "Q=Measure[neg**2]",
-          "Q=Measure[1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1]"};
+          "Q=Measure[1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1]",
+          "R=PointOnLine[A-1;7;2;True;True]",
+          "Q=Len2Points[7;A-1]",
+          "R=Point[A-1;7]",
+          "S=MiddleOfLine[A;B+2]"};
 }
 
 TEST(FormulaDifferential, TheLinesOfTheTestsRunTheSame)
@@ -279,8 +286,8 @@ private:
   QString Name()
   {
     return QString::fromLatin1(
-        Pick({"A",   "B",    "a",   "C",    "D",     "N", "n", "M", "AB",   "ab", "CD", "K",
-              "neg", "tiny", "big", "huge", "third", "Q", "V", "W", "Gone", "pi", "sin"}));
+        Pick({"A",    "B",   "a",    "C",     "D", "N", "n", "M",    "AB", "ab",  "CD",  "K", "neg",
+              "tiny", "big", "huge", "third", "Q", "V", "W", "Gone", "pi", "sin", "A-1", "7"}));
   }
   QString Atom()
   {
@@ -352,6 +359,8 @@ TEST(FormulaDifferential, ChangesOfTheNamesBetweenRunsRunTheSame)
       {"a line deleted", [](TDrpModel &M) { M.GetPlan()->GetLines()->Delete(1); }},
       {"a line renamed", [](TDrpModel &M) { M.GetPlan()->GetLines()->GetLine(0)->SetName("M"); }},
       {"a curve renamed", [](TDrpModel &M) { M.GetPlan()->GetBeziers()->GetCurve(0)->SetName("New"); }},
+      {"a point renamed as an expression",
+       [](TDrpModel &M) { M.GetPlan()->GetPoints()->GetPoint(1)->SetName("B+2"); }},
       {"a measure renamed", [&](TDrpModel &M) { measure(M, "M")->SetName("A"); }},
       {"a measure deleted",
        [&](TDrpModel &M) {

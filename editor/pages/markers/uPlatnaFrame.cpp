@@ -216,6 +216,7 @@ TfamPlatna::TfamPlatna(QWidget *Parent) : TfamEditor(Parent)
   };
 
   BuildLayout();
+  UpdateActions();
 }
 
 TfamPlatna::~TfamPlatna()
@@ -323,6 +324,7 @@ void TfamPlatna::DetachModel()
   EnableAreaBoxes(false);
   for (TLwExtEdit *box : {edtSurface, edtUsedSurface, edtSurfaceLeft, edtUsedSurfacePerc})
     box->SetValue(0);
+  UpdateActions();
   Repaint();
 }
 
@@ -336,6 +338,7 @@ void TfamPlatna::ReleaseMarker()
   if (marker)
     marker->Detach(this);
   waPlatna->SetFormatBounds(0, 0, waPlatna->GetFormat());
+  UpdateActions();
 }
 
 void TfamPlatna::ForgetModel()
@@ -347,6 +350,7 @@ void TfamPlatna::ForgetModel()
   famPartView1->SetSubject(nullptr);
   RefreshCount();
   EnableAreaBoxes(false);
+  UpdateActions();
 }
 
 void TfamPlatna::EnableAreaBoxes(bool Enabled)
@@ -425,7 +429,20 @@ void TfamPlatna::ChooseMarker(int Index)
   }
   waPlatna->UnlockLogicalPaint();
   FOperations->SetMarker(marker);
+  UpdateActions();
   Repaint();
+}
+
+void TfamPlatna::UpdateActions()
+{
+  const int index = FMarker ? GetItemIndex() : -1;
+  const int count = FMarkers ? FMarkers->GetCount() : 0;
+  // From the menu, away from this page, they first bring the page and its first marker forward.
+  const bool away = !FModel;
+  actEdit->setEnabled(away || index >= 0);
+  actDelete->setEnabled(away || index >= 0);
+  actMoveUp->setEnabled(index > 0);
+  actMoveDown->setEnabled(index >= 0 && index < count - 1);
 }
 
 void TfamPlatna::ShowArea()
@@ -474,6 +491,7 @@ void TfamPlatna::Update(IModelSubject *Subject, int Code, const TNotifyArg &Arg)
       auto *moved = Arg.As<TMarkerPieceList>();
       if (moved)
         SetItemIndex(FMarkers->IndexOf(moved));
+      UpdateActions();
       lbMarkers->viewport()->update();
       break;
     }
@@ -501,6 +519,7 @@ void TfamPlatna::SetSubject(IModelSubject *Subject, const QString &SubjectClassN
   }
   FMarker = nullptr;
   FOperations->SetMarker(nullptr);
+  UpdateActions();
 }
 
 // ---- the actions ----

@@ -145,6 +145,8 @@ public:
 private:
   void BuildLayout();
   void RefreshCount();
+  // Edit, delete and the moves only for a chosen marker that can go that way.
+  void UpdateActions();
   // The area boxes from the chosen marker.
   void ShowArea();
   void EnableAreaBoxes(bool Enabled);

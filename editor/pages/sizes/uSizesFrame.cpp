@@ -354,6 +354,7 @@ void TfamSizes::ForgetModel()
   FModel = nullptr;
   cbActiveSize->setEnabled(false);
   RefreshCombo();
+  UpdateMoveActions(-1);
   FNodes->SetCount(0);
   waSizes->LogicalPaint();
 }
@@ -424,9 +425,16 @@ void TfamSizes::SelectNode(int Row)
 void TfamSizes::CurrentSizeChanged()
 {
   const int index = FCurrentSize && FSizes ? FSizes->IndexOf(FCurrentSize) : -1;
+  UpdateMoveActions(index);
   for (TfamSizeElement *frame : famSizeElementLists->Frames())
     frame->SetSizeIndex(index);
   waSizes->LogicalPaint();
+}
+
+void TfamSizes::UpdateMoveActions(int Index)
+{
+  actMoveUp->setEnabled(Index > 0);
+  actMoveDown->setEnabled(FSizes && Index >= 0 && Index < FSizes->GetCount() - 1);
 }
 
 void TfamSizes::TreeSelectionChanged()

@@ -113,6 +113,8 @@ private:
   void SelectNode(int Row);
   void TreeSelectionChanged();
   void CurrentSizeChanged();
+  // Up and down only for a selected size that can go that way.
+  void UpdateMoveActions(int Index);
   void PaintWorkArea();
   void WorkAreaMouseMove(Extended X, Extended Y);
   void WorkAreaMouseDown(Extended X, Extended Y);
