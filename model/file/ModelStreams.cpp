@@ -232,18 +232,27 @@ int32_t IndexIn(const TSubjectObjectList &List, const TModelObject *Item)
 // Vertices and offsets: X and Y in 16-byte slots.
 constexpr int PairSize = 32;
 
-void WritePair(TFileWriter &Writer, Extended X, Extended Y)
+// Count pairs, Pair(i) giving pair i, as one record: a point has one per size.
+template <class F> void WritePairs(TFileWriter &Writer, int Count, F &&Pair)
 {
-  TRecordWriter rec = Writer.Record(PairSize);
-  rec.Number(0, X);
-  rec.Number(16, Y);
+  if (Count <= 0)
+    return;
+  TRecordWriter rec = Writer.Record(Count * PairSize);
+  for (int i = 0; i < Count; ++i) {
+    const TExtPoint2D p = Pair(i);
+    rec.Number(i * PairSize, p.X);
+    rec.Number(i * PairSize + 16, p.Y);
+  }
 }
 
 TPointsArray ReadPairs(TFileReader &Reader, int32_t Count)
 {
-  return ReadItems<TExtPoint2D>(Reader, Count, PairSize, [](const TRecordReader &Rec) {
-    return TExtPoint2D{Rec.Number(0), Rec.Number(16)};
-  });
+  Reader.CheckCount(Count, PairSize);
+  const TRecordReader rec = Reader.Record(Count * PairSize);
+  TPointsArray pairs(static_cast<size_t>(Count));
+  for (int32_t i = 0; i < Count; ++i)
+    pairs[size_t(i)] = TExtPoint2D{rec.Number(i * PairSize), rec.Number(i * PairSize + 16)};
+  return pairs;
 }
 
 // The name and the two end points that lines, polylines and Bezier curves begin with.
@@ -313,8 +322,7 @@ void TModelPointsSave::Execute(TFileWriter &Writer, const TModelPointList &Point
     Rec.Chars(282, NameField, p->GetExtraInfo());
     Rec.Chars(538, NameField, p->GetInfo());
     Rec.Int32(796, p->GetSizeCount());
-    for (int j = 0; j < p->GetSizeCount(); ++j)
-      WritePair(Writer, p->GetDX(j), p->GetDY(j));
+    WritePairs(Writer, p->GetSizeCount(), [&](int j) { return TExtPoint2D{p->GetDX(j), p->GetDY(j)}; });
   });
 }
 
@@ -402,8 +410,7 @@ void TModelPolylinesSave::Execute(TFileWriter &Writer, const TModelPolyLines &Po
     Rec.Chars(520, NameField, l->GetExtraInfo());
     Rec.Flag(776, l->GetAutoName());
     Rec.Int32(780, l->VertexCount());
-    for (const TExtPoint2D &v : l->GetVertices())
-      WritePair(Writer, v.X, v.Y);
+    WritePairs(Writer, l->VertexCount(), [&](int j) { return l->GetVertices()[size_t(j)]; });
   });
 }
 

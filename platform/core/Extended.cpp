@@ -2,6 +2,7 @@
 // (bias 16383) and a 64-bit significand whose top bit is the explicit integer bit.
 #include "Extended.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -13,6 +14,10 @@ constexpr uint64_t IntegerBit = uint64_t(1) << 63;
 uint64_t ReadSignificand(const uint8_t *Bytes)
 {
   uint64_t m = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&m, Bytes, 8);
+    return m;
+  }
   for (int i = 7; i >= 0; --i)
     m = (m << 8) | Bytes[i];
   return m;

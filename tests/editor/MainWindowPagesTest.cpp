@@ -6,6 +6,8 @@
 // page are kept as artefacts.
 #include "MainWindowPagesFixture.h"
 
+#include "pages/sizes/uSizeElementFrame.h"
+
 namespace {
 
 TEST_F(MainWindowPagesFixture, TheRealPagesAreMadeBoundToTheMenusAndGivenTheDocumentAsTheSheetsChange)
@@ -122,6 +124,78 @@ TEST_F(MainWindowPagesFixture, TheSizesPageOffersUpAndDownOnlyWhereTheSelectedSi
   Messages.Answers = {mrNo};
   w.aClose->trigger();
   EXPECT_EQ(moves(), "") << "no document";
+}
+
+TEST_F(MainWindowPagesFixture, TheSizeValueFramesOfferApplyAndRevertOnlyWithAValueToEdit)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  OpenPattern();
+  w.actModelSizes->trigger();
+  TfamSizes &page = Sizes();
+  TfamSizeElementLists &lists = *page.famSizeElementLists;
+  // The pattern has points and a measure, no text.
+  struct TCase {
+    TfamSizeElement *Frame;
+    bool HasElement;
+  };
+  for (const TCase &c : {TCase{lists.famSizePoints, true}, TCase{lists.famSizeMeasures, true},
+                         TCase{lists.famSizeTexts, false}}) {
+    const std::string name = c.Frame->objectName().toStdString();
+    const auto offered = [&c] {
+      EXPECT_EQ(c.Frame->btnApply->isEnabled(), c.Frame->actApply->isEnabled());
+      return c.Frame->actApply->isEnabled() && c.Frame->actCancel->isEnabled() &&
+             c.Frame->pnlEdit->isEnabled();
+    };
+    page.Reload(0);
+    EXPECT_FALSE(offered()) << name << ": no element chosen";
+    c.Frame->SelectItem(0);
+    EXPECT_EQ(offered(), c.HasElement) << name;
+    page.vtMain->selectionModel()->clear();
+    EXPECT_FALSE(offered()) << name << ": no size chosen";
+  }
+}
+
+TEST_F(MainWindowPagesFixture, ThePartsPageOffersDeletingFromThePartOnlyWithElementsSelected)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  TDrpModel *model = OpenPattern();
+  TModelPlan &plan = *model->GetPlan();
+  w.actModelParts->trigger();
+  TfamParts &page = Parts();
+  ASSERT_EQ(page.GetPart(), model->GetParts()->GetPart(0));
+  TLwViewPort2D *view = page.waParts;
+  const auto press = [view](Extended X, Extended Y) {
+    view->OnFormatMouseDown(view, mbLeft, {ssLeft}, 0, 0, 0, 0, X, Y);
+    view->OnFormatMouseUp(view, mbLeft, {ssLeft}, 0, 0, 0, 0, X, Y);
+  };
+  EXPECT_FALSE(page.actDeleteElements->isEnabled()) << "nothing selected";
+  page.actDeleteElements->trigger();
+  EXPECT_TRUE(Messages.Shown.empty());
+
+  // A press on the part's corner A picks it; one on bare paper lets it go.
+  press(5, 5);
+  ASSERT_EQ(plan.SelectedCount(), 1);
+  EXPECT_TRUE(page.actDeleteElements->isEnabled());
+  press(80, 55);
+  EXPECT_EQ(plan.SelectedCount(), 0);
+  EXPECT_FALSE(page.actDeleteElements->isEnabled());
+
+  // However the selection changes while the page shows, and what the plan page left.
+  plan.SelectOnly(0, 0, -1, -1, -1, -1);
+  EXPECT_TRUE(page.actDeleteElements->isEnabled());
+  plan.ClearSelection();
+  EXPECT_FALSE(page.actDeleteElements->isEnabled());
+  w.actModelPlan->trigger();
+  plan.SelectAll();
+  EXPECT_FALSE(page.actDeleteElements->isEnabled()) << "the plan page's selection is its own";
+  w.actModelParts->trigger();
+  EXPECT_TRUE(page.actDeleteElements->isEnabled());
+  // Back on the plan page, the selection reaches the plan page again.
+  w.actModelPlan->trigger();
+  plan.ClearSelection();
+  EXPECT_FALSE(Plan().aPointEdit->isEnabled());
+  plan.SelectOnly(0, -1, -1, -1, -1, -1);
+  EXPECT_TRUE(Plan().aPointEdit->isEnabled());
 }
 
 TEST_F(MainWindowPagesFixture, TheWidenedListPanelLeavesANarrowWindowItsWidthAndTheDrawingItsRoom)

@@ -283,6 +283,8 @@ TfamParts::~TfamParts()
   // The document may outlive the page: nothing of it keeps a link here.
   if (FParts)
     FParts->Detach(this);
+  if (FModel && FParts)
+    FModel->GetPlan()->OnSelectionChanged = nullptr;
   UnbindPart();
   famPartElements->SetPart(nullptr);
   FOperations.reset();
@@ -297,6 +299,8 @@ void TfamParts::AttachModel(TDrpModel *Model)
   if (!Model)
     return;
   FModel = Model;
+  // Only the active page holds the document, so the plan's one selection handler is this page's.
+  Model->GetPlan()->OnSelectionChanged = [this](TObject *, TModelElement *) { UpdateEditActions(); };
   FModelOps = std::make_unique<TDrpModelOps>(Model);
   FOperations->SetModel(FModelOps.get());
   FParts = Model->GetParts();
@@ -319,6 +323,8 @@ void TfamParts::DetachModel()
   if (FParts)
     FParts->Detach(this);
   FParts = nullptr;
+  if (FModel)
+    FModel->GetPlan()->OnSelectionChanged = nullptr;
   FModel = nullptr;
   FOperations->SetModel(nullptr);
   FModelOps.reset();
@@ -411,6 +417,7 @@ void TfamParts::SetSubject(IModelSubject *Subject, const QString &)
     DropPart(false);
     FOperations->SetModel(nullptr);
     FModelOps.reset();
+    FModel->GetPlan()->OnSelectionChanged = nullptr;
     FModel = nullptr;
     const QSignalBlocker block(tvParts->selectionModel());
     FUpdatingTree = true;
@@ -530,9 +537,15 @@ void TfamParts::UpdateActions()
   actDelete->setEnabled(part);
   actClonePart->setEnabled(part);
   actOfsClear->setEnabled(part);
-  actDeleteElements->setEnabled(part);
+  UpdateEditActions();
   aAddToPalette->setEnabled(document);
   actSelToRule->setEnabled(document);
+}
+
+// Deleting from the part asks first: it is offered only with something selected to delete.
+void TfamParts::UpdateEditActions()
+{
+  actDeleteElements->setEnabled(FModel && FPart && FModel->GetPlan()->SelectedCount() > 0);
 }
 
 // ---- the part actions ----

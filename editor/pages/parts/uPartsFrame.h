@@ -118,7 +118,7 @@ public:
   // The grid refresh: the grid follows the setting GridShow and the view repaints, with the
   // document's size mode off meanwhile.
   void Redraw() override;
-  void UpdateEditActions() override {}
+  void UpdateEditActions() override;
   void SelectElement(int, bool) override {}
   void ResetTool() override;
   int GetCurrentPart() override;

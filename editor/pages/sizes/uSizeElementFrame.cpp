@@ -116,6 +116,13 @@ void TfamSizeElement::AddField(QLabel *Caption, QWidget *Field)
   grid->addWidget(Field, row, 1);
 }
 
+void TfamSizeElement::SetEditable(bool Value)
+{
+  pnlEdit->setEnabled(Value);
+  actApply->setEnabled(Value);
+  actCancel->setEnabled(Value);
+}
+
 void TfamSizeElement::SetSizeIndex(int Value)
 {
   FSizeIndex = Value < 0 ? -1 : Value;
@@ -180,8 +187,7 @@ void TfamSizePoints::LoadValues()
   TModelPoint *point = Editable<TModelPoint>();
   edtXOfs->SetValue(point ? point->GetDX(GetSizeIndex()) : 0);
   edtYOfs->SetValue(point ? point->GetDY(GetSizeIndex()) : 0);
-  edtXOfs->setEnabled(point != nullptr);
-  edtYOfs->setEnabled(point != nullptr);
+  SetEditable(point != nullptr);
 }
 
 void TfamSizePoints::ApplyValues()
@@ -230,7 +236,7 @@ void TfamSizeMeasures::LoadValues()
 {
   TModelMeasureSize *entry = MeasureEntry(Editable<TModelMeasure>(), GetSizeIndex());
   edtIzmer->SetValue(entry ? entry->GetValue() : 0);
-  edtIzmer->setEnabled(entry != nullptr);
+  SetEditable(entry != nullptr);
 }
 
 void TfamSizeMeasures::ApplyValues()
@@ -276,7 +282,7 @@ void TfamSizeTexts::LoadValues()
 {
   TModelTextSize *entry = TextEntry(Editable<TModelText>(), GetSizeIndex());
   edtText->setText(entry ? entry->GetSizeText() : QString());
-  edtText->setEnabled(entry != nullptr);
+  SetEditable(entry != nullptr);
 }
 
 void TfamSizeTexts::ApplyValues()

@@ -96,6 +96,8 @@ protected:
   }
   // A row of the edit panel: caption and field.
   void AddField(QLabel *Caption, QWidget *Field);
+  // The fields, apply and revert are offered only with a value to edit.
+  void SetEditable(bool Value);
 
 private:
   TSizeNodeModel *FNodes;
