@@ -413,7 +413,7 @@ public:
 // A kind is its action's two keywords.
 template <class TAction> class TKind : public TFormula {
 public:
-  bool Matches(const QString &Name) const override
+  bool Matches(QStringView Name) const override
   {
     return Name == TAction::Keywords[0] || Name == TAction::Keywords[1];
   }

@@ -37,7 +37,8 @@ QString RemoveBlanks(const QString &Text)
 
 bool SplitFormulaLine(const QString &Line, TFormulaLineParts &Parts)
 {
-  const QString text = RemoveBlanks(Line);
+  Parts.Text = RemoveBlanks(Line);
+  const QString &text = Parts.Text;
   const qsizetype equals = text.indexOf(QLatin1Char('='));
   if (equals < 0)
     return false;
@@ -45,7 +46,7 @@ bool SplitFormulaLine(const QString &Line, TFormulaLineParts &Parts)
   if (bracket < 0)
     return false;
   Parts.ResultName = text.left(equals);
-  Parts.KindName = text.mid(equals + 1, bracket - equals - 1);
+  Parts.KindName = QStringView(text).mid(equals + 1, bracket - equals - 1);
   QStringView args = QStringView(text).mid(bracket + 1);
   if (args.endsWith(QLatin1Char(']')))
     args.chop(1);
@@ -96,7 +97,7 @@ void TFormulas::Parse()
     const auto kind = std::find_if(FKinds.begin(), FKinds.end(),
                                    [&parts](const auto &K) { return K->Matches(parts.KindName); });
     if (kind == FKinds.end()) {
-      FParseErrors.push_back({i, TFormulaError::UnknownFunction, parts.KindName});
+      FParseErrors.push_back({i, TFormulaError::UnknownFunction, parts.KindName.toString()});
       continue;
     }
     std::unique_ptr<TFormulaAction> action = (*kind)->CreateAction();

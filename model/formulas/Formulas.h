@@ -70,7 +70,7 @@ public:
   void SetFormulas(TFormulas *AFormulas) { FFormulas = AFormulas; }
 
   // Whether the kind name of a line (exact, case-sensitive) is one of this kind's keywords.
-  virtual bool Matches(const QString &Name) const = 0;
+  virtual bool Matches(QStringView Name) const = 0;
   virtual std::unique_ptr<TFormulaAction> CreateAction() = 0;
 
 private:
@@ -83,8 +83,10 @@ private:
 // character stays, so an unclosed bracket loses nothing.
 struct TFormulaLineParts {
   QString ResultName;
-  QString KindName;
+  // Into Text, the line without its blanks.
+  QStringView KindName;
   QStringList Args;
+  QString Text;
 };
 
 // False for a line that names no kind (no "=", or no "[" after it).

@@ -43,19 +43,27 @@ Extended EvaluateArgument(TModelFormulas &Formulas, const QString &Text, bool XF
 TFormulaArgCode TModelFormulas::Compile(const QString &Text)
 {
   TFormulaArgCode code;
-  code.IsTrue = Text == QLatin1String("True");
-  code.IsUpperTrue = IsUpperTrue(Text);
-  if (const qsizetype bracket = Text.indexOf(QLatin1Char('[')); bracket >= 0) {
-    code.BracketName = NameIndex(Text.left(bracket));
+  if (Text.size() <= 4) {
+    code.IsTrue = Text == QLatin1String("True");
+    code.IsUpperTrue = IsUpperTrue(Text);
+  }
+  // One pass finds the bracket and whether there is arithmetic.
+  qsizetype bracket = -1;
+  bool arithmetic = false;
+  for (qsizetype i = 0; i < Text.size(); ++i) {
+    const char16_t c = Text[i].unicode();
+    if (c == '[' && bracket < 0)
+      bracket = i;
+    arithmetic = arithmetic || c == '*' || c == '/' || c == '-' || c == '+';
+  }
+  if (bracket >= 0) {
+    code.BracketName = NameIndex(QStringView(Text).left(bracket));
     code.BracketChar = bracket + 1 < Text.size() ? Text[bracket + 1] : QChar();
   }
   if (Text.isEmpty())
     return code;
   code.WholeName = -1;
-  if (!std::any_of(Text.begin(), Text.end(), [](QChar c) {
-        return c == QLatin1Char('*') || c == QLatin1Char('/') || c == QLatin1Char('-') ||
-               c == QLatin1Char('+');
-      })) {
+  if (!arithmetic) {
     if (TextToNumber(Text, code.Value)) {
       code.Form = TFormulaArgCode::Number;
     } else {
@@ -214,9 +222,20 @@ int32_t TModelFormulas::NameIndex(QStringView Text)
   const auto found = FNameIndex.constFind(QString::fromRawData(Text.data(), Text.size()));
   if (found != FNameIndex.constEnd())
     return *found;
+  return AddName(Text.toString());
+}
+
+int32_t TModelFormulas::NameIndex(const QString &Text)
+{
+  const auto found = FNameIndex.constFind(Text);
+  return found != FNameIndex.constEnd() ? *found : AddName(Text);
+}
+
+int32_t TModelFormulas::AddName(const QString &Text)
+{
   const auto index = int32_t(FNames.size());
   TFormulaName name;
-  name.Text = Text.toString();
+  name.Text = Text;
   name.Folded = TElementNameIndex::Fold(name.Text);
   name.Hash = TElementNameIndex::Hash(name.Folded);
   // A name that joins a table found already (one a kind asked for during a run) is found alone,

@@ -84,8 +84,9 @@ public:
   }
   // Drops what the table found when the names of the plan changed since.
   void CheckNames();
-  // The table's entry for Text, added when new.
+  // The table's entry for Text, added when new (a whole text is shared, a part copied).
   int32_t NameIndex(QStringView Text);
+  int32_t NameIndex(const QString &Text);
   // The number value of a compiled argument at the size (EvaluateArgument below).
   Extended Evaluate(const TFormulaArgCode &Code, bool XFlag);
 
@@ -93,6 +94,7 @@ protected:
   void ActionStarting(int Index) override;
 
 private:
+  int32_t AddName(const QString &Text);
   void ResolveNames();
   void ResolveName(TFormulaName &Name) const;
 

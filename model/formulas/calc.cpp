@@ -805,7 +805,9 @@ void TCalcProgram::Compile(const std::vector<TPiece> &Pieces)
   FOps.clear();
   FSlots = 0;
   FStackSize = 0;
-  std::vector<TCalcCompiler::TToken> tokens;
+  // Kept from one compile to the next: a model's thousands of expressions need it once.
+  static thread_local std::vector<TCalcCompiler::TToken> tokens;
+  tokens.clear();
   tokens.reserve(Pieces.size() * 2 + 1);
   // "**" is one token only where nothing stands between the two characters.
   bool lastWasStar = false;
