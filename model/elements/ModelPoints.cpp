@@ -52,19 +52,19 @@ Extended TModelPoint::GetY(int SizeIndex) const
 
 Extended TModelPoint::GetDX(int SizeIndex) const
 {
-  return HasEntry(SizeIndex) ? FEntries[size_t(SizeIndex)].Offset.X : 0;
+  return HasEntry(SizeIndex) ? FOffsets[size_t(SizeIndex)].X : 0;
 }
 
 Extended TModelPoint::GetDY(int SizeIndex) const
 {
-  return HasEntry(SizeIndex) ? FEntries[size_t(SizeIndex)].Offset.Y : 0;
+  return HasEntry(SizeIndex) ? FOffsets[size_t(SizeIndex)].Y : 0;
 }
 
-TPointSizeEntry &TModelPoint::CheckedEntry(int SizeIndex)
+TExtPoint2D &TModelPoint::CheckedOffset(int SizeIndex)
 {
   if (!HasEntry(SizeIndex))
     SizeIndexError(SizeIndex);
-  return FEntries[size_t(SizeIndex)];
+  return FOffsets[size_t(SizeIndex)];
 }
 
 void TModelPoint::SizesModified()
@@ -75,21 +75,20 @@ void TModelPoint::SizesModified()
 
 void TModelPoint::SetDX(int SizeIndex, Extended AValue)
 {
-  SetOffset(SizeIndex, AValue, CheckedEntry(SizeIndex).Offset.Y);
+  SetOffset(SizeIndex, AValue, CheckedOffset(SizeIndex).Y);
 }
 
 void TModelPoint::SetDY(int SizeIndex, Extended AValue)
 {
-  SetOffset(SizeIndex, CheckedEntry(SizeIndex).Offset.X, AValue);
+  SetOffset(SizeIndex, CheckedOffset(SizeIndex).X, AValue);
 }
 
 void TModelPoint::SetOffset(int SizeIndex, Extended ADX, Extended ADY)
 {
-  TPointSizeEntry &entry = CheckedEntry(SizeIndex);
-  if (ADX == entry.Offset.X && ADY == entry.Offset.Y)
+  TExtPoint2D &offset = CheckedOffset(SizeIndex);
+  if (ADX == offset.X && ADY == offset.Y)
     return;
-  entry.Offset = TExtPoint2D{ADX, ADY};
-  entry.Pos = TExtPoint2D{FX + ADX, FY + ADY};
+  offset = TExtPoint2D{ADX, ADY};
   SizesModified();
   PositionsChanged();
   NotifyChanged();
@@ -132,11 +131,9 @@ void TModelPoint::PositionsChanged()
 
 void TModelPoint::RecalcSizes()
 {
-  // One notice for all entries: a move of many points would otherwise tell of each size.
-  for (TPointSizeEntry &e : FEntries)
-    e.Pos = TExtPoint2D{FX + e.Offset.X, FY + e.Offset.Y};
+  // One notice for all sizes: a move of many points would otherwise tell of each.
   PositionsChanged();
-  if (FEntries.empty())
+  if (FOffsets.empty())
     return;
   NotifyChanged();
 }
@@ -151,7 +148,7 @@ void TModelPoint::SetExtraInfo(const QString &AValue)
 
 void TModelPoint::AddSizeEntry(Extended ADX, Extended ADY)
 {
-  FEntries.push_back(TPointSizeEntry{TExtPoint2D{FX + ADX, FY + ADY}, TExtPoint2D{ADX, ADY}});
+  FOffsets.push_back(TExtPoint2D{ADX, ADY});
   SizesModified();
   PositionsChanged();
   NotifyChanged();
@@ -174,7 +171,7 @@ void TModelPoint::LevelSizeEntries(int Count)
 void TModelPoint::DeleteSizeEntryAt(int Index)
 {
   if (HasEntry(Index)) {
-    FEntries.erase(FEntries.begin() + Index);
+    FOffsets.erase(FOffsets.begin() + Index);
     SizesModified();
     PositionsChanged();
   }
@@ -258,8 +255,8 @@ std::unique_ptr<TModelElement> TModelPoint::Clone() const
   auto copy = std::make_unique<TModelPoint>();
   copy->FX = FX;
   copy->FY = FY;
-  copy->FEntries = FEntries;
-  if (!FEntries.empty())
+  copy->FOffsets = FOffsets;
+  if (!FOffsets.empty())
     copy->SizesModified();
   copy->CopyBase(*this);
   copy->FPointList = FPointList;

@@ -1,6 +1,6 @@
 // Points: the skeleton every other element hangs on. A point has a base position and one
-// per-size entry (TPointSizeEntry) per size of the model, in size order; its position in size j
-// is the base plus entry j's offset. It also keeps the list of connected elements attached to it,
+// per-size offset per size of the model, in size order; its position in size j is the base plus
+// offset j. It also keeps the list of connected elements attached to it,
 // the other side of TConnectPointElement's point references (ModelElements.h), and the model's
 // size objects it has entries for (ModelSizes.h keeps those in step).
 #pragma once
@@ -15,13 +15,6 @@ class TModelPoint;
 class TModelPointList;
 class TModelSize;
 class TModelSizeList;
-
-// One per-size entry of a point: its offsets from the base and the position they give, Pos =
-// base + Offset, kept in step with both.
-struct TPointSizeEntry {
-  TExtPoint2D Pos;
-  TExtPoint2D Offset;
-};
 
 class TModelPoint : public TModelElement {
 public:
@@ -40,7 +33,10 @@ public:
   Extended GetY(int SizeIndex) const;
   TExtPoint2D GetPos(int SizeIndex = -1) const
   {
-    return size_t(SizeIndex) < FEntries.size() ? FEntries[size_t(SizeIndex)].Pos : TExtPoint2D{FX, FY};
+    if (size_t(SizeIndex) >= FOffsets.size())
+      return TExtPoint2D{FX, FY};
+    const TExtPoint2D &o = FOffsets[size_t(SizeIndex)];
+    return TExtPoint2D{FX + o.X, FY + o.Y};
   }
   // Moves the base position: the list's moving handler may change the target first.
   void SetXY(Extended AX, Extended AY);
@@ -70,24 +66,17 @@ public:
   // Asks the processor for the position that drawing at the size reads, ahead of time.
   void PrefetchPos(int SizeIndex) const
   {
-    if (size_t(SizeIndex) < FEntries.size())
-      __builtin_prefetch(&FEntries[size_t(SizeIndex)]);
+    if (size_t(SizeIndex) < FOffsets.size())
+      __builtin_prefetch(&FOffsets[size_t(SizeIndex)]);
     else
       __builtin_prefetch(&FY);
   }
 
-  // Asks the processor for the point and then its entries, which a move rewrites, ahead of
-  // time: Stage 0 some points ahead, Stage 1 a few.
-  void PrefetchForMove(int Stage) const
+  // Asks the processor for the point, which a move rewrites, ahead of time.
+  void PrefetchForMove() const
   {
-    if (Stage == 0) {
-      for (int line = 0; line < int(sizeof(TModelPoint)); line += 64)
-        __builtin_prefetch(reinterpret_cast<const char *>(this) + line);
-      return;
-    }
-    const char *entries = reinterpret_cast<const char *>(FEntries.data());
-    for (size_t line = 0; line < FEntries.size() * sizeof(TPointSizeEntry); line += 64)
-      __builtin_prefetch(entries + line, 1);
+    for (int line = 0; line < int(sizeof(TModelPoint)); line += 64)
+      __builtin_prefetch(reinterpret_cast<const char *>(this) + line);
   }
 
   // Asks the processor ahead of time for what a formula run at the size reads of the point, or
@@ -97,7 +86,7 @@ public:
   void PrefetchForRun(int SizeIndex, int Level, bool Written) const
   {
     if (Level == 0) {
-      __builtin_prefetch(&FEntries);
+      __builtin_prefetch(&FOffsets);
       if (Written)
         __builtin_prefetch(&FY);
     } else if (Level == 1) {
@@ -106,10 +95,10 @@ public:
   }
 
   // Per-size entries.
-  int GetSizeCount() const { return int(FEntries.size()); }
+  int GetSizeCount() const { return int(FOffsets.size()); }
   void AddSizeEntry(Extended ADX = 0, Extended ADY = 0);
   // Room for Count entries in all, so that adding them one by one allocates once.
-  void ReserveSizeEntries(int Count) { FEntries.reserve(size_t(std::max(Count, 0))); }
+  void ReserveSizeEntries(int Count) { FOffsets.reserve(size_t(std::max(Count, 0))); }
   void DeleteSizeEntry(int Index);
   void RecalcSizes();
   // The model's size objects, parallel to the entries (not copied, not stored).
@@ -117,8 +106,8 @@ public:
   void AddSizeRef(TModelSize *Size)
   {
     // The sizes are added one at a time over every point: one allocation, not one per doubling.
-    if (FSizeRefs.capacity() < FEntries.size())
-      FSizeRefs.reserve(FEntries.size());
+    if (FSizeRefs.capacity() < FOffsets.size())
+      FSizeRefs.reserve(FOffsets.size());
     FSizeRefs.push_back(Size);
   }
   void ClearSizeRefs() { FSizeRefs.clear(); }
@@ -149,19 +138,20 @@ public:
   void DeleteSizeEntryAt(int Index);
 
 private:
-  bool HasEntry(int SizeIndex) const { return size_t(SizeIndex) < FEntries.size(); }
+  bool HasEntry(int SizeIndex) const { return size_t(SizeIndex) < FOffsets.size(); }
   // A position in some size (or the base) changed: the cache and the attached elements hear of it.
   void PositionsChanged();
-  TPointSizeEntry &CheckedEntry(int SizeIndex);
+  TExtPoint2D &CheckedOffset(int SizeIndex);
   // An entry was added, deleted or changed.
   void SizesModified();
 
   QString FExtraInfo;
-  // What painting reads of a point, side by side: the list and the entries, whose positions it
-  // reads point after point for every size. The entries lie in one block, not one allocation
-  // each: a model holds a point times a size of them.
+  // What painting reads of a point, side by side: the list and the offsets, which it reads point
+  // after point for every size. The offsets lie in one block, not one allocation each: a model
+  // holds a point times a size of them. Positions are not kept beside them: one addition is
+  // cheaper than the memory and the upkeep on every move.
   TModelPointList *FPointList = nullptr;
-  std::vector<TPointSizeEntry> FEntries;
+  std::vector<TExtPoint2D> FOffsets;
   bool FSizesModified = false;
   Extended FX = 0;
   Extended FY = 0;

@@ -317,10 +317,14 @@ bool TModelPlan::GetModified() const
 {
   if (TModelObject::GetModified())
     return true;
-  for (int type = etPoint; type <= etText; ++type)
-    if (ListOfType(type)->GetModified())
-      return true;
-  return FMeasures->GetModified() || FFormulas->GetModified();
+  if (!TModelObject::NotedSince(FFoundClear))
+    return false;
+  const uint64_t stamp = TModelObject::TakeModifiedStamp();
+  bool modified = FMeasures->GetModified() || FFormulas->GetModified();
+  for (int type = etPoint; type <= etText && !modified; ++type)
+    modified = ListOfType(type)->GetModified();
+  FFoundClear = modified ? 0 : stamp;
+  return modified;
 }
 
 void TModelPlan::SetModified(bool AValue)
@@ -328,10 +332,12 @@ void TModelPlan::SetModified(bool AValue)
   TModelObject::SetModified(AValue);
   if (AValue)
     return;
+  const uint64_t stamp = TModelObject::TakeModifiedStamp();
   for (int type = etPoint; type <= etText; ++type)
     ListOfType(type)->SetModified(false);
   FMeasures->SetModified(false);
   FFormulas->SetModified(false);
+  FFoundClear = stamp;
 }
 
 int TModelPlan::SizeCount() const
@@ -416,7 +422,7 @@ void TModelPlan::ElementDeleting(TModelElement *Element)
 {
   if (!FReplaying)
     RecordAddDel(Element, false);
-  if (FModel)
+  if (FModel && FModel->MayHoldElements())
     FModel->RemoveFromParts(Element);
   if (Element->GetSelected())
     Element->SetSelected(false);

@@ -56,6 +56,9 @@ public:
   // element back through that link instead of AddToPart.
   virtual std::vector<TPartLink> PartLinksOf(const TModelElement *) const { return {}; }
   virtual void RestorePartLink(const TPartLink &) {}
+  // False while nothing could hold an element: a deletion of thousands then asks none of the
+  // above for each one.
+  virtual bool MayHoldElements() const { return true; }
 
 protected:
   ~IPlanDocument() = default;
@@ -353,6 +356,9 @@ private:
   TUndoRedoMgr FUndoManager;
   bool FReplaying = false;
   bool FLoading = false;
+  // The stamp under which every flag of the plan was last found or made clear (0: none that
+  // holds), as the document keeps its own: asking again walks no element while none was set.
+  mutable uint64_t FFoundClear = 0;
   int FSelectionLock = 0;
   int FBulkDepth = 0;
   // While the selection is deleted, deletions gather in one record (the last one recorded, so

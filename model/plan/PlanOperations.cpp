@@ -361,13 +361,11 @@ void MoveSelection(TModelPlan &Plan, const std::vector<TModelPoint *> &Points, E
             seen.insert(poly).second)
           whole.emplace_back(poly, poly->GetVertices());
       }
-  // Thousands of points lie all over the heap, each with an entry per size.
-  constexpr size_t Ahead = 4;
+  // Thousands of points lie all over the heap.
+  constexpr size_t Ahead = 8;
   for (size_t i = 0; i < Points.size(); ++i) {
-    if (i + 3 * Ahead < Points.size())
-      Points[i + 3 * Ahead]->PrefetchForMove(0);
     if (i + Ahead < Points.size())
-      Points[i + Ahead]->PrefetchForMove(1);
+      Points[i + Ahead]->PrefetchForMove();
     TModelPoint *p = Points[i];
     p->SetXY(p->GetX() + DX, p->GetY() + DY);
   }

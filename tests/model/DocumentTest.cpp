@@ -180,6 +180,35 @@ TEST(Document, EveryOwnedPartAnswersTheModifiedQuestionAndSavingClearsThemAll)
   EXPECT_TRUE(f.Doc->GetModified());
 }
 
+// The plan, asked directly as the formula page asks it, remembers that it found or made its flags
+// clear only until a flag anywhere in it turns true, however deep: a value at one size included.
+TEST(Document, APlanFoundClearIsModifiedByAnyLaterChangeInIt)
+{
+  const std::vector<std::pair<const char *, std::function<void(TModelFixture &)>>> changes = {
+      {"a point added", [](TModelFixture &F) { F.AddPoint(5, 5, "D"); }},
+      {"a point moved", [](TModelFixture &F) { F.B->SetXY(7, 8); }},
+      {"a point's value at a size", [](TModelFixture &F) { F.B->SetDX(0, 1.5L); }},
+      {"a measure", [](TModelFixture &F) { F.Waist->SetValue(72); }},
+      {"a measure's value at a size", [](TModelFixture &F) { F.Hips->GetSizes()->Get(0)->SetValue(99); }},
+      {"formula lines",
+       [](TModelFixture &F) { F.Plan.GetFormulas()->SetLines({QStringLiteral("D=Point[1;1]")}); }},
+  };
+  for (const auto &[what, change] : changes) {
+    SCOPED_TRACE(what);
+    TModelFixture f;
+    f.Doc->GetSizes()->AddSize(QStringLiteral("40"));
+    f.Doc->SetModified(false);
+    ASSERT_FALSE(f.Plan.GetModified());
+    ASSERT_FALSE(f.Plan.GetModified());
+    change(f);
+    EXPECT_TRUE(f.Plan.GetModified());
+    EXPECT_TRUE(f.Doc->GetModified());
+    f.Plan.SetModified(false);
+    EXPECT_FALSE(f.Plan.GetModified());
+    EXPECT_FALSE(f.Plan.GetPoints()->GetModified());
+  }
+}
+
 // Every stored field that changes makes the model modified and raises a change; the same value
 // again does neither, and saving clears it.
 TEST(Document, FormulaLinesDescriptionAndWorkAreaAreChanges)

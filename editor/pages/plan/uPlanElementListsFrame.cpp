@@ -366,8 +366,7 @@ void TfamPlanElementLists::FormulasChanged()
     return;
   // Typed lines are the user's work before they are applied: the document asks to be saved, and
   // a save applies them.
-  // The plan is asked last: it walks every element and size to answer.
-  if (HasPendingFormulas() && !FPlan->GetModified())
+  if (!FPlan->GetModified() && HasPendingFormulas())
     FPlan->SetModified(true);
   FPlan->Modified();
 }
