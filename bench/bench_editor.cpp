@@ -7,11 +7,12 @@
 // besides the base. Each step is timed up to the point where the event queue has settled (the
 // layouts and the paint it caused are done).
 //
-// Steps: add one element with the point tool; select all; select every row of the point list;
-// delete a selection (all, every other element, the middle half), then undo and redo it; move the
-// selection with an arrow key and drag it; repaint with names shown and hidden at 1 and 10 shown
-// sizes; hover over empty space; switch pages; load and save through the file manager; apply the
-// formulas of a 3,000-point model; import the model's own plan as a DXF drawing.
+// Steps: add one element with the point tool; select all and clear it; select every row of the
+// point list; delete a selection (all, every other element, the middle half), then undo and redo
+// it; move the selection with an arrow key and drag it; repaint with names shown and hidden at 1
+// and 10 shown sizes; hover over empty space; switch pages; load and save through the file
+// manager; apply the formulas of a 3,000-point model; import the model's own plan as a DXF
+// drawing.
 #include "BenchQtMain.h"
 
 #include "AppPaths.h"
@@ -35,6 +36,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -218,8 +220,26 @@ template <class F> void Timed(benchmark::State &State, F Body)
   add("preempted", double(after.ru_nivcsw - before.ru_nivcsw));
 }
 
+// A budget holds for every pass, not for the median alone: repetitions report their slowest and
+// fastest beside it.
+double Slowest(const std::vector<double> &V)
+{
+  return *std::max_element(V.begin(), V.end());
+}
+double Fastest(const std::vector<double> &V)
+{
+  return *std::min_element(V.begin(), V.end());
+}
+
 #define EDITOR_BENCH(Name)                                                                                   \
-  BENCHMARK(Name)->Arg(5000)->Arg(10000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond)
+  BENCHMARK(Name)                                                                                            \
+      ->Arg(5000)                                                                                            \
+      ->Arg(10000)                                                                                           \
+      ->Arg(20000)                                                                                           \
+      ->UseManualTime()                                                                                      \
+      ->Unit(benchmark::kMillisecond)                                                                        \
+      ->ComputeStatistics("min", Fastest)                                                                    \
+      ->ComputeStatistics("max", Slowest)
 
 void BM_AddOneElement(benchmark::State &State)
 {
@@ -245,6 +265,17 @@ void BM_SelectAll(benchmark::State &State)
   }
 }
 EDITOR_BENCH(BM_SelectAll);
+
+void BM_ClearSelection(benchmark::State &State)
+{
+  TEditorBench b(int(State.range(0)));
+  for (auto _ : State) {
+    b.Plan().SelectAll();
+    Settle();
+    Timed(State, [&] { b.Plan().ClearSelection(); });
+  }
+}
+EDITOR_BENCH(BM_ClearSelection);
 
 void BM_SelectListRows(benchmark::State &State)
 {

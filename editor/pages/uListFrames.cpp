@@ -408,7 +408,7 @@ void TfamNotchList::Update(IModelSubject *, int Code, const TNotifyArg &Arg)
     }
   }
   FRowSteps.Settled();
-  FModel->SetRowCount(count);
+  SetRowCount(count);
   SyncAllSelected();
 }
 
@@ -416,9 +416,17 @@ void TfamNotchList::Rebuild()
 {
   GuardUi([this] {
     TFlagGuard updating(FUpdating);
-    FModel->SetRowCount(FSubject ? FSubject->GetCount() : 0);
+    SetRowCount(FSubject ? FSubject->GetCount() : 0);
     SyncAllSelected();
   });
+}
+
+void TfamNotchList::SetRowCount(int Count)
+{
+  FModel->SetRowCount(Count);
+  // A hidden tree lays out when it is shown.
+  if (lbElements->isVisible())
+    lbElements->LayOutRows();
 }
 
 bool TfamNotchList::RowSelected(int Row) const

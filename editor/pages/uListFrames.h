@@ -61,6 +61,9 @@ public:
   // What a drag of one of this tree's nodes carries: the tree and the node's row, so that a drop
   // takes only the rows of its own tree.
   QMimeData *NodeMimeData(const QModelIndex &Node) const;
+  // Lays out rows added or taken away now. Left to the next paint, the layout asks for a second
+  // paint of the whole tree.
+  void LayOutRows() { executeDelayedItemsLayout(); }
 
 protected:
   void keyPressEvent(QKeyEvent *Event) override;
@@ -187,6 +190,7 @@ private:
   void SyncSelected(TModelElement *Element);
   // Rows and selection from the list as it is now.
   void Rebuild();
+  void SetRowCount(int Count);
 
   TElementListModel *FModel;
   TCustomElementList *FSubject = nullptr;

@@ -13,6 +13,8 @@
 #include "tools/ToolCursors.h"
 #include "uDraperonSettings.h"
 
+#include <QScopedValueRollback>
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -949,25 +951,36 @@ void TElementOpController::Abandon()
     FOverlay->Clear();
 }
 
-void TElementOpController::Undo()
+template <typename Step> void TElementOpController::Unheld(Step &&S)
 {
   Cancel();
-  if (FModel)
-    FModel->Undo();
+  Abandon();
+  const QScopedValueRollback idle(FWatch.FNothingHeld, true);
+  S();
+}
+
+void TElementOpController::Undo()
+{
+  Unheld([this] {
+    if (FModel)
+      FModel->Undo();
+  });
 }
 
 void TElementOpController::Redo()
 {
-  Cancel();
-  if (FModel)
-    FModel->Redo();
+  Unheld([this] {
+    if (FModel)
+      FModel->Redo();
+  });
 }
 
 void TElementOpController::DeleteSelected()
 {
-  Cancel();
-  if (TModelPlan *plan = GetPlan())
-    plan->DeleteSelected();
+  Unheld([this] {
+    if (TModelPlan *plan = GetPlan())
+      plan->DeleteSelected();
+  });
 }
 
 void TElementOpController::PasteAndMove(const std::function<void()> &Insert, TObject *Sender,
@@ -1120,7 +1133,7 @@ void TElementOpController::TDeletionWatch::Watch(TModelPlan *APlan)
 void TElementOpController::TDeletionWatch::Update(IModelSubject *Subject, int Code, const TNotifyArg &Arg)
 {
   // Code 3: about to be deleted, the index.
-  if (Code != 3 || !Arg.IsIndex())
+  if (Code != 3 || !Arg.IsIndex() || FNothingHeld)
     return;
   // Only the plan's element lists are watched (Watch).
   auto *list = static_cast<TModelElementList *>(Subject);

@@ -314,7 +314,8 @@ public:
   // current; called when the current file changes and when the page detaches its model.
   void Reset() { Cancel(); }
   void Cancel();
-  // The model's undo, redo and deletion of the selection, after ending the running operation.
+  // The model's undo, redo and deletion of the selection, after ending the running operation
+  // and letting go of everything any state holds.
   void Undo();
   void Redo();
   void DeleteSelected();
@@ -392,12 +393,17 @@ private:
     TModelPlan *GetPlan() const { return FPlan; }
     void Update(IModelSubject *Subject, int Code, const TNotifyArg &Arg) override;
     void SetSubject(IModelSubject *Subject, const QString &SubjectClassName) override;
+    // While no state holds an element, a deletion has nobody to tell.
+    bool FNothingHeld = false;
 
   private:
     TElementOpController &FOwner;
     TModelPlan *FPlan = nullptr;
     bool FDetaching = false;
   };
+  // Runs a step of the model that may delete thousands of elements, with every state let go
+  // first, so no deletion is watched one by one.
+  template <typename Step> void Unheld(Step &&S);
 
   IElementFrame *FView;
   IElementOpModel *FModel = nullptr;

@@ -361,6 +361,11 @@ std::vector<TPartLink> TDrpModel::PartLinksOf(const TModelElement *Element) cons
   return links;
 }
 
+bool TDrpModel::MayHoldElements() const
+{
+  return FParts->GetCount() > 0 || FSizeRules->GetCount() > 0;
+}
+
 void TDrpModel::RestorePartLink(const TPartLink &Link)
 {
   auto *holder = const_cast<TObject *>(Link.Part);

@@ -140,6 +140,8 @@ public:
   // mirror points it is.
   std::vector<TPartLink> PartLinksOf(const TModelElement *Element) const override;
   void RestorePartLink(const TPartLink &Link) override;
+  // Any part or size rule.
+  bool MayHoldElements() const override;
 
   // ---- IPartsDocument ----
   std::vector<TModelElement *> GetSelectedElements() const override;

@@ -72,6 +72,7 @@ void TPersistentSubject::Attach(IModelObserver *Observer)
 void TPersistentSubject::Unlink(IModelObserver *Observer)
 {
   FObservers.erase(std::remove(FObservers.begin(), FObservers.end(), Observer), FObservers.end());
+  ++FUnlinks;
   auto &subs = Observer->FSubjects;
   subs.erase(std::remove(subs.begin(), subs.end(), this), subs.end());
 }
@@ -122,8 +123,9 @@ void TPersistentSubject::Notify(int Code, const TNotifyArg &Arg)
       onStack[i] = FObservers[i];
   else
     snapshot = (onHeap = FObservers).data();
+  const uint32_t unlinks = FUnlinks;
   for (size_t i = 0; i < count; ++i)
-    if (IsAttached(snapshot[i]))
+    if (unlinks == FUnlinks || IsAttached(snapshot[i]))
       snapshot[i]->Update(this, Code, Arg);
 }
 

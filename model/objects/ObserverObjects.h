@@ -14,6 +14,7 @@
 #include "objects/uModelObjects.h"
 
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -99,6 +100,8 @@ private:
   bool IsAttached(IModelObserver *Observer) const;
 
   std::vector<IModelObserver *> FObservers;
+  // Counts unlinks, so a delivery looks an observer up again only after one went meanwhile.
+  uint32_t FUnlinks = 0;
   int FUpdateCount = 0;
   int FPendingCode = 0;
   // Filled when the first observer attaches, so detaching during destruction still reports the

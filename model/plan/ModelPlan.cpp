@@ -422,7 +422,7 @@ void TModelPlan::ElementDeleting(TModelElement *Element)
 {
   if (!FReplaying)
     RecordAddDel(Element, false);
-  if (FModel)
+  if (FModel && FModel->MayHoldElements())
     FModel->RemoveFromParts(Element);
   if (Element->GetSelected())
     Element->SetSelected(false);

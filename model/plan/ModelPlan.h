@@ -56,6 +56,9 @@ public:
   // element back through that link instead of AddToPart.
   virtual std::vector<TPartLink> PartLinksOf(const TModelElement *) const { return {}; }
   virtual void RestorePartLink(const TPartLink &) {}
+  // False while nothing could hold an element: a deletion of thousands then asks none of the
+  // above for each one.
+  virtual bool MayHoldElements() const { return true; }
 
 protected:
   ~IPlanDocument() = default;

@@ -50,7 +50,7 @@ void TAddDelEntry::TakeParts(TModelPlan &Plan, const TModelElement &AElement)
 {
   Parts.clear();
   PartLinks.clear();
-  if (IPlanDocument *model = Plan.GetModel()) {
+  if (IPlanDocument *model = Plan.GetModel(); model && model->MayHoldElements()) {
     for (const TObject *part : model->PartsContaining(&AElement))
       Parts.push_back(part);
     PartLinks = model->PartLinksOf(&AElement);

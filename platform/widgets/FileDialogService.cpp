@@ -7,7 +7,6 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QListView>
-#include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
@@ -93,7 +92,7 @@ public:
 protected:
   bool eventFilter(QObject *Watched, QEvent *Event) override
   {
-    if (Watched == FDialog && Event->type() == QEvent::Show)
+    if (Event->type() == QEvent::Show && Watched == FDialog)
       Schedule();
     return false;
   }
@@ -109,7 +108,9 @@ private:
         this, [this] { Fit(); }, Qt::QueuedConnection);
   }
 
-  QPointer<QFileDialog> FDialog;
+  // This filter is the dialog's child and goes with it; the dialog is also watched while it is
+  // torn down, when it is a QFileDialog no more.
+  QFileDialog *FDialog;
   QTreeView *FView = nullptr;
   QListView *FSidebar = nullptr;
   QSplitter *FSplitter = nullptr;

@@ -8,6 +8,7 @@
 #include "pages/uListFrames.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDropEvent>
 #include <QMimeData>
@@ -194,6 +195,45 @@ TEST_F(ListFrameFixture, AScatteredSelectionClearedDeletedAndUndoneStaysInStepWi
   // The tree's own selection still reaches the plan afterwards.
   QTest::mouseClick(Frame.lbElements->viewport(), Qt::LeftButton, {}, RowCentre(1));
   EXPECT_EQ(PlanSelection(), (std::vector<int>{1}));
+}
+
+TEST_F(ListFrameFixture, ManyRowsTakenAwayAndBackRepaintTheTreeOnce)
+{
+  // More rows than the tree takes one at a time, in a tree that scrolls before and after.
+  for (int i = 0; i < 60; ++i)
+    Plan.GetPoints()->AddPoint(TModelPoint(i, 50, QStringLiteral("Q%1").arg(i)));
+  Plan.LockSelectionNotify();
+  for (int i = 10; i < 40; ++i)
+    Plan.GetSelection()->Add(Plan.GetPoints()->GetPoint(i));
+  Plan.UnlockSelectionNotify();
+  struct TPaints : QObject {
+    int Count = 0;
+    bool eventFilter(QObject *, QEvent *E) override
+    {
+      Count += E->type() == QEvent::Paint;
+      return false;
+    }
+  } paints;
+  auto settle = [] {
+    for (int i = 0; i < 3; ++i) {
+      QCoreApplication::sendPostedEvents();
+      QApplication::processEvents();
+    }
+  };
+  settle();
+  Frame.lbElements->viewport()->installEventFilter(&paints);
+  for (const char *step : {"delete", "undo", "redo"}) {
+    SCOPED_TRACE(step);
+    paints.Count = 0;
+    if (step[0] == 'd')
+      Plan.DeleteSelected();
+    else
+      step[0] == 'u' ? Plan.Undo() : Plan.Redo();
+    settle();
+    EXPECT_EQ(Frame.lbElements->model()->rowCount(), Plan.GetPoints()->GetCount());
+    // A layout left to the paint asks for a second paint of every row.
+    EXPECT_EQ(paints.Count, 1);
+  }
 }
 
 // Rows whose right end is painted in other than the tree's background.

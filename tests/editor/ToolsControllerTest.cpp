@@ -510,6 +510,55 @@ TEST_F(ToolsController, UndoRedoDeletePasteAndDocumentChangeEndTheRunningOperati
   }
 }
 
+TEST_F(ToolsController, AStepThatTakesElementsAwayLeavesNoStateHoldingOne)
+{
+  // The controller's own delete, undo and redo are not watched element by element: every state
+  // lets go first, also of what the step leaves in the plan.
+  const std::pair<const char *, TInterruption> cases[] = {
+      {"delete", TInterruption::Delete}, {"undo", TInterruption::Undo}, {"redo", TInterruption::Redo}};
+  for (const auto &[name, what] : cases) {
+    SCOPED_TRACE(name);
+    Doc.Line(Doc.Point(50, 150), Doc.Point(250, 150));
+    if (what == TInterruption::Redo) {
+      Doc.Plan.SelectAll();
+      Controller->DeleteSelected();
+      Controller->Undo();
+      ASSERT_EQ(LineCount(), 1);
+    }
+    Frame.SetTool(TToolCode::Spline);
+    Click(50, 150);
+    Click(250, 150);
+    ASSERT_EQ(Controller->GetSplineAddOp()->GetNodes().size(), 2u);
+    Hover(150, 150);
+    Doc.Plan.SelectAll();
+    switch (what) {
+    case TInterruption::Delete:
+      Controller->DeleteSelected();
+      break;
+    case TInterruption::Undo:
+      // Takes back the line's adding, and with it the line.
+      Controller->Undo();
+      break;
+    default:
+      Controller->Redo();
+      break;
+    }
+    EXPECT_EQ(LineCount(), 0);
+    EXPECT_TRUE(Idle());
+    EXPECT_EQ(Controller->GetSplineAddOp()->GetHover(), nullptr);
+    EXPECT_EQ(Controller->GetNoneState()->GetHover(), nullptr);
+    EXPECT_TRUE(Controller->GetSplineAddOp()->GetNodes().empty());
+    // The next spline starts afresh.
+    Click(60, 60);
+    EXPECT_EQ(Controller->GetSplineAddOp()->GetNodes().size(), 1u);
+    Controller->Reset();
+    Frame.SetTool(TToolCode::None);
+    Doc.Plan.SelectAll();
+    Doc.Plan.DeleteSelected();
+    Doc.Plan.GetUndoManager()->Clear();
+  }
+}
+
 TEST_F(ToolsController, UndoInTheMiddleOfAHandleDragTakesTheWholeDragBack)
 {
   TModelCurve *c =
