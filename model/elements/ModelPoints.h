@@ -1,8 +1,8 @@
-// Points: the skeleton every other element hangs on. A point has a base position and one
-// per-size offset per size of the model, in size order; its position in size j is the base plus
-// offset j. It also keeps the list of connected elements attached to it,
-// the other side of TConnectPointElement's point references (ModelElements.h), and the model's
-// size objects it has entries for (ModelSizes.h keeps those in step).
+// Points: the skeleton every other element hangs on. A point has a base position and one offset
+// per size of the model, in size order; its position in size j is the base plus offset j. It also
+// keeps the list of connected elements attached to it, the other side of TConnectPointElement's
+// point references (ModelElements.h), and the model's size objects it has entries for
+// (ModelSizes.h keeps those in step).
 #pragma once
 
 #include "elements/ModelElements.h"
@@ -139,7 +139,7 @@ public:
 
 private:
   bool HasEntry(int SizeIndex) const { return size_t(SizeIndex) < FOffsets.size(); }
-  // A position in some size (or the base) changed: the cache and the attached elements hear of it.
+  // A position in some size (or the base) changed: the attached elements hear of it.
   void PositionsChanged();
   TExtPoint2D &CheckedOffset(int SizeIndex);
   // An entry was added, deleted or changed.

@@ -37,7 +37,7 @@ qsizetype EncodeFileText(const QString &Text, qsizetype MaxChars, char *To)
   const qsizetype length = Text.size();
   qsizetype out = 0;
   for (qsizetype i = 0; i < length && out < MaxChars; ++i) {
-    int b = Cp1251EncodeChar(from[i].unicode());
+    const int b = Cp1251EncodeChar(from[i].unicode());
     if (from[i].isHighSurrogate() && i + 1 < length && from[i + 1].isLowSurrogate())
       ++i;
     To[out++] = char(b < 0 ? '?' : b);
