@@ -25,10 +25,14 @@ namespace {
 
 // ---- export ----
 
-// A coordinate as the export writes it.
+// A coordinate as the export writes it. What rounds to zero is written "0.0000": a "-0.0000"
+// imports as zero and would come back without its sign, so a drawing would not export as it read.
 QString DxfCoordinate(double V)
 {
-  return QString::number(V, 'f', 4);
+  QString text = QString::number(V, 'f', 4);
+  if (text == QLatin1String("-0.0000"))
+    text.remove(0, 1);
+  return text;
 }
 
 // One chain of points as DXF LINE entities; the drawing's Y grows upwards, the plan's downwards.

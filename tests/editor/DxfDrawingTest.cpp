@@ -29,6 +29,22 @@ TEST(DxfDrawing, AnExportedDrawingImportsToAPlanThatExportsTheSameBytes)
   EXPECT_EQ(PlanToDxf(twice), written);
 }
 
+// A coordinate that rounds to zero from below has no sign in the drawing: "-0.0000" would import
+// as zero and export again without it.
+TEST(DxfDrawing, ACoordinateRoundingToZeroIsWrittenWithoutASign)
+{
+  for (const Extended y : {Extended(0.00003L), Extended(-0.00003L), Extended(-0.0L), Extended(0.0L)}) {
+    TModelPlan source;
+    source.GetPoints()->AddPoint(TModelPoint(5, y, "A"));
+    source.GetPoints()->AddPoint(TModelPoint(-0.00004L, 7, "B"));
+    const QByteArray written = PlanToDxf(source);
+    EXPECT_FALSE(written.contains("-0.0000")) << double(y);
+    TModelPlan again;
+    ImportDxfIntoPlan(again, written);
+    EXPECT_EQ(PlanToDxf(again), written) << double(y);
+  }
+}
+
 // Only POINT and LINE entities of the ENTITIES section count, and of each code its first value; a
 // POINT on a LINE's end is that end. Whatever else a drawing holds is passed over.
 TEST(DxfDrawing, OnlyPointsAndLinesOfTheEntitiesSectionAreRead)
