@@ -166,19 +166,18 @@ const TFormulaArgCode TModelFormulaAction::FNoArgument;
 void TModelFormulaAction::Compile()
 {
   TModelFormulas &formulas = *GetModelFormulas();
-  FResult = formulas.NameIndex(GetResultName());
-  FArgCount = int32_t(GetArgs().size());
-  for (int i = 0; i < FArgCount; ++i) {
-    const int32_t index = formulas.AddArgCode(formulas.Compile(GetArgs()[i]));
+  FResult = formulas.NameIndex(ResultNameView());
+  for (int i = 0; i < GetArgCount(); ++i) {
+    const int32_t index = formulas.AddArgCode(formulas.Compile(ArgView(i)));
     if (i == 0)
-      FFirstArg = index;
+      FFirstCode = index;
   }
 }
 
 int32_t TModelFormulaAction::FindWholeName(int Index) const
 {
-  TFormulaArgCode &code = GetModelFormulas()->ArgCode(FFirstArg + Index);
-  code.WholeName = GetModelFormulas()->NameIndex(GetArgs()[Index]);
+  TFormulaArgCode &code = GetModelFormulas()->ArgCode(FFirstCode + Index);
+  code.WholeName = GetModelFormulas()->NameIndex(ArgView(Index));
   return code.WholeName;
 }
 

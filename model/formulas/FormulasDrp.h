@@ -187,7 +187,8 @@ private:
   // The argument compiled (an empty one past the last).
   const TFormulaArgCode &Code(int Index) const
   {
-    return Index >= 0 && Index < FArgCount ? GetModelFormulas()->ArgCode(FFirstArg + Index) : FNoArgument;
+    return Index >= 0 && Index < GetArgCount() ? GetModelFormulas()->ArgCode(FFirstCode + Index)
+                                               : FNoArgument;
   }
   // What the whole argument names.
   const TFormulaName &ArgName(int Index) const { return GetModelFormulas()->Name(WholeName(Index)); }
@@ -200,7 +201,6 @@ private:
   const TFormulaName &Result() const { return GetModelFormulas()->Name(FResult); }
 
   static const TFormulaArgCode FNoArgument;
-  int32_t FFirstArg = 0;
-  int32_t FArgCount = 0;
+  int32_t FFirstCode = 0;
   int32_t FResult = 0;
 };
