@@ -125,18 +125,36 @@ void TFormulas::Execute()
     Parse();
   NewRunSerial();
   FErrors = FParseErrors;
+  // No one acts on a point of a run before it ends: the points' changes and the document's
+  // change event (a base run moves every point it places) are told once, when it does.
   TModelPointList *points = FPlan ? FPlan->GetPoints() : nullptr;
-  if (points)
-    points->HoldChangeNotices();
+  IPlanDocument *document = FPlan ? FPlan->GetModel() : nullptr;
+  const auto hold = [&] {
+    if (document)
+      document->BeginPlanChanges();
+    if (points)
+      points->HoldChangeNotices();
+  };
+  const auto release = [&] {
+    try {
+      if (points)
+        points->ReleaseChangeNotices();
+    } catch (...) {
+      if (document)
+        document->EndPlanChanges();
+      throw;
+    }
+    if (document)
+      document->EndPlanChanges();
+  };
+  hold();
   try {
     RunActions();
   } catch (...) {
-    if (points)
-      points->ReleaseChangeNotices();
+    release();
     throw;
   }
-  if (points)
-    points->ReleaseChangeNotices();
+  release();
   std::stable_sort(FErrors.begin(), FErrors.end(),
                    [](const TFormulaError &A, const TFormulaError &B) { return A.Line < B.Line; });
   if (OnExecuted)
