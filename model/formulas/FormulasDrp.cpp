@@ -82,7 +82,7 @@ TFormulaArgCode TModelFormulas::Compile(QStringView Text)
     return code;
   }
   code.Form = TFormulaArgCode::Expression;
-  code.FirstOperand = int32_t(FOperands.size());
+  code.Expr = {int32_t(FOperands.size()), TCalcProgram()};
   std::vector<TCalcProgram::TPiece> &pieces = FPieces;
   pieces.clear();
   qsizetype start = 0;
@@ -103,11 +103,12 @@ TFormulaArgCode TModelFormulas::Compile(QStringView Text)
     pieces.push_back(piece);
     start = i + 1;
   }
-  code.Program.Compile(pieces, FOps);
-  if (FSlots.size() < size_t(code.Program.SlotCount()))
-    FSlots.resize(size_t(code.Program.SlotCount()));
-  if (FStack.size() < size_t(code.Program.StackSize()))
-    FStack.resize(size_t(code.Program.StackSize()));
+  TCalcProgram &program = code.Expr.Program;
+  const auto stack = size_t(program.Compile(pieces, FOps));
+  if (FSlots.size() < size_t(program.SlotCount()))
+    FSlots.resize(size_t(program.SlotCount()));
+  if (FStack.size() < stack)
+    FStack.resize(stack);
   return code;
 }
 
@@ -138,8 +139,9 @@ Extended TModelFormulas::Evaluate(const TFormulaArgCode &Code, bool XFlag)
   // Every operand is found before anything is computed: a point first, then a measure, then a
   // line. The value goes in as a double, as a number written into the text would.
   double *operands = FSlots.data();
-  const int32_t *names = FOperands.data() + Code.FirstOperand;
-  for (int k = 0; k < Code.Program.SlotCount(); ++k) {
+  const TCalcProgram &program = Code.Expr.Program;
+  const int32_t *names = FOperands.data() + Code.Expr.FirstOperand;
+  for (int k = 0; k < program.SlotCount(); ++k) {
     const TFormulaName &name = Name(names[k]);
     Extended value = 0;
     if (name.Point)
@@ -156,7 +158,7 @@ Extended TModelFormulas::Evaluate(const TFormulaArgCode &Code, bool XFlag)
     if (!std::isfinite(operands[k]))
       throw ECalculate("Floating point overflow");
   }
-  return Code.Program.Evaluate(FOps.data(), operands, FStack.data());
+  return program.Evaluate(FOps.data(), operands, FStack.data());
 }
 
 // ---- TModelFormulaAction ----

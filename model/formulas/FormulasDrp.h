@@ -56,11 +56,18 @@ struct TFormulaArgCode {
   char16_t BracketChar = 0;
   int32_t WholeName = 0;
   int32_t BracketName = -1;
-  // The name of each slot of the program, from FirstOperand on.
-  int32_t FirstOperand = 0;
-  TCalcProgram Program;
-  Extended Value = 0;
+  // Kept in 32 bytes, two to a cache line: a number or an expression, never both.
+  struct TExpression {
+    // The name of each slot of the program, from FirstOperand on.
+    int32_t FirstOperand;
+    TCalcProgram Program;
+  };
+  union {
+    Extended Value = 0;
+    TExpression Expr;
+  };
 };
+static_assert(sizeof(TFormulaArgCode) == 32);
 
 class TModelFormulas : public TFormulas {
 public:

@@ -627,10 +627,11 @@ public:
     int32_t Slot;
   };
 
-  TCalcCompiler(const std::vector<TToken> &Tokens, TCalcProgram &Program, std::vector<TCalcProgram::TOp> &Ops)
-      : FTokens(Tokens), FProgram(Program), FOps(Ops), FFirst(Ops.size())
+  TCalcCompiler(const std::vector<TToken> &Tokens, std::vector<TCalcProgram::TOp> &Ops)
+      : FTokens(Tokens), FOps(Ops), FFirst(Ops.size())
   {
   }
+  int StackSize() const { return FStackSize; }
 
   void Run()
   {
@@ -664,7 +665,7 @@ private:
   void Push(TCalcProgram::TOp Op)
   {
     FOps.push_back(Op);
-    FProgram.FStackSize = std::max(FProgram.FStackSize, ++FHeight);
+    FStackSize = std::max(FStackSize, ++FHeight);
   }
   // A whole operation on constants is done now, when it does not fail.
   void Emit(TCode Code)
@@ -800,21 +801,20 @@ public:
 
 private:
   const std::vector<TToken> &FTokens;
-  TCalcProgram &FProgram;
   std::vector<TCalcProgram::TOp> &FOps;
   const size_t FFirst;
   size_t FPos = 0;
   int FDepth = 0;
   int FHeight = 0;
+  int FStackSize = 0;
   bool FFailed = false;
 };
 
-void TCalcProgram::Compile(const std::vector<TPiece> &Pieces, std::vector<TOp> &Ops)
+int TCalcProgram::Compile(const std::vector<TPiece> &Pieces, std::vector<TOp> &Ops)
 {
   using TTok = TCalcCompiler::TTok;
   FFirst = int32_t(Ops.size());
   FSlots = 0;
-  FStackSize = 0;
   // Kept from one compile to the next: a model's thousands of expressions need it once.
   static thread_local std::vector<TCalcCompiler::TToken> tokens;
   tokens.clear();
@@ -859,8 +859,10 @@ void TCalcProgram::Compile(const std::vector<TPiece> &Pieces, std::vector<TOp> &
     lastWasStar = false;
   }
   tokens.push_back({TTok::End, 0, 0});
-  TCalcCompiler(tokens, *this, Ops).Run();
+  TCalcCompiler compiler(tokens, Ops);
+  compiler.Run();
   FCount = int32_t(Ops.size()) - FFirst;
+  return compiler.StackSize();
 }
 
 double TCalcProgram::Evaluate(const TOp *Ops, const double *Slots, double *Stack) const

@@ -73,21 +73,19 @@ public:
     };
   };
 
-  // Appends the operations to Ops.
-  void Compile(const std::vector<TPiece> &Pieces, std::vector<TOp> &Ops);
+  // Appends the operations to Ops; returns the stack Evaluate needs, in numbers.
+  int Compile(const std::vector<TPiece> &Pieces, std::vector<TOp> &Ops);
   int SlotCount() const { return FSlots; }
-  // The stack Evaluate needs, in numbers.
-  int StackSize() const { return FStackSize; }
-  // Ops is the vector compiled into; Slots holds SlotCount finite values; Stack at least
-  // StackSize numbers.
+  // Ops is the vector compiled into; Slots holds SlotCount finite values; Stack at least the
+  // numbers Compile gave.
   double Evaluate(const TOp *Ops, const double *Slots, double *Stack) const;
 
 private:
-  friend class TCalcCompiler;
-  int32_t FFirst = 0;
-  int32_t FCount = 0;
-  int32_t FSlots = 0;
-  int32_t FStackSize = 0;
+  // Plain numbers, so that a compiled argument keeps a program beside a number in one place; a
+  // program made with TCalcProgram() is empty.
+  int32_t FFirst;
+  int32_t FCount;
+  int32_t FSlots;
 };
 
 class TCalculator : public TObject {
