@@ -190,6 +190,13 @@ TfamElements::TfamElements(QWidget *Parent) : TfamEditor(Parent), FHint(new TLwH
   measures->BindMenuItem(measures->pmiMoveUp, actMoveUpMeasure);
   measures->BindMenuItem(measures->pmiMoveDn, actMoveDnMeasure);
   measures->BindMenuItem(measures->pmiPrint, actPrintMeasures);
+  // A rebuilt tree drops its selection without telling its selection model's listeners.
+  connect(measures->lbElements->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this] { UpdateMeasureActions(); });
+  connect(measures->lbElements->model(), &QAbstractItemModel::modelReset, this,
+          [this] { UpdateMeasureActions(); });
+  connect(measures->lbElements->model(), &QAbstractItemModel::rowsRemoved, this,
+          [this] { UpdateMeasureActions(); });
 
   UpdateEditActions();
   UpdateUndoRedo();
@@ -608,6 +615,21 @@ void TfamElements::UpdateEditActions()
   aPolyLineEdit->setEnabled(has(etPolyline));
   aSplineEdit->setEnabled(has(etSpline));
   aTextEdit->setEnabled(has(etText));
+  // What works on the selection does nothing without one. Mirror, rotate, combining and adding to
+  // the palette stay offered: they tell why they cannot work, or wait for a selection.
+  const bool selection = FPlan && FPlan->SelectedCount() > 0;
+  for (QAction *action : {aDeleteElements, aMoveSel, aAppendSelInPart, actAddToSizeRule})
+    OfferPageAction(action, selection);
+  OfferPageAction(aPointInsert, has(etLine));
+  UpdateMeasureActions();
+}
+
+void TfamElements::UpdateMeasureActions()
+{
+  const TfamMeasureList *tree = famPlanElementLists->famMeasures;
+  const bool node = FPlan && (tree->GetSelectedMeasure() || tree->GetSelectedGroup());
+  for (QAction *action : {aVarEdit, aVarDelete, actMoveUpMeasure, actMoveDnMeasure})
+    OfferPageAction(action, node);
 }
 
 void TfamElements::SelectElement(int PointIndex, bool Exclusive)
