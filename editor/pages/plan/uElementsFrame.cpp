@@ -291,10 +291,14 @@ void TfamElements::BuildActions()
   aTablet = NewAction("aTablet", QStringLiteral("Активен"), &F::aTabletExecute);
   aTablet->setCheckable(true);
 
-  // The plan's editing keys work while the view has the focus; the formula editor keeps its own
-  // (Ctrl+Z there undoes typing). Shift+Del deletes from the element lists too; the formula
-  // editor takes it first as its cut.
+  // The plan's editing keys work while the view or an element list has the focus; the formula
+  // editor keeps its own (Ctrl+Z there undoes typing). Shift+Del deletes from the element lists
+  // too; the formula editor takes it first as its cut.
   WorkArea->addActions({aSellectAll, aUndo, aRedo});
+  TfamPlanElementLists *lists = famPlanElementLists;
+  for (QWidget *list : {lists->tsPoints, lists->tsLines, lists->tsPolys, lists->tsBeziers, lists->tsSplines,
+                        lists->tsTexts, lists->tsMeasures})
+    list->addActions({aSellectAll, aUndo, aRedo});
   addActions({aDeleteElements, aAddFormula, actFormulasApply});
 
   pmElements = new QMenu(this);
