@@ -2,6 +2,7 @@
 #include "FileDialogService.h"
 
 #include <QApplication>
+#include <QCollator>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -163,9 +164,43 @@ protected:
     const QFileInfo info = files->fileInfo(files->index(Row, 0, Parent));
     return info.isDir() || info.isExecutable();
   }
+  // As the file model sorts without a filter: folders first, names without regard to case and
+  // with their numbers as numbers.
+  bool lessThan(const QModelIndex &Left, const QModelIndex &Right) const override
+  {
+    const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+    if (!files)
+      return QSortFilterProxyModel::lessThan(Left, Right);
+    const QFileInfo l = files->fileInfo(Left), r = files->fileInfo(Right);
+    if (l.isDir() != r.isDir())
+      return l.isDir();
+    switch (Left.column()) {
+    case 1:
+      if (l.size() != r.size())
+        return l.size() < r.size();
+      break;
+    case 2:
+      if (const int c = FNames.compare(files->type(Left), files->type(Right)))
+        return c < 0;
+      break;
+    case 3:
+      if (l.lastModified() != r.lastModified())
+        return l.lastModified() < r.lastModified();
+      break;
+    default:
+      break;
+    }
+    return FNames.compare(l.fileName(), r.fileName()) < 0;
+  }
 
 private:
   bool FOnly = false;
+  QCollator FNames = [] {
+    QCollator names;
+    names.setCaseSensitivity(Qt::CaseInsensitive);
+    names.setNumericMode(true);
+    return names;
+  }();
 };
 
 std::optional<QString> Run(const TFileDialogRequest &R, QFileDialog::AcceptMode Mode)

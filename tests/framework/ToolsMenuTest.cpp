@@ -506,11 +506,12 @@ TEST_F(ToolsMenuTest, TheBrowseButtonPutsTheChosenFileIntoTheProgramField)
 TEST_F(ToolsMenuTest, TheProgramPickerListsTheProgramsOfThisPlatform)
 {
   QTemporaryDir folder;
-  for (const char *name : {"cutter", "notes.txt", "old.exe"}) {
+  for (const char *name : {"cutter", "notes.txt", "old.exe", "Zed"}) {
     QFile file(folder.filePath(name));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   }
-  QFile(folder.filePath("cutter")).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  for (const char *name : {"cutter", "Zed"})
+    QFile(folder.filePath(name)).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   ASSERT_TRUE(QDir(folder.path()).mkdir("bin"));
 
   TfrmAddToolsMenuItem form;
@@ -529,7 +530,6 @@ TEST_F(ToolsMenuTest, TheProgramPickerListsTheProgramsOfThisPlatform)
       QAbstractItemModel *rows = view->model();
       for (int r = 0; r < rows->rowCount(view->rootIndex()); ++r)
         names.append(rows->index(r, 0, view->rootIndex()).data().toString());
-      names.sort();
       return names;
     };
     EXPECT_TRUE(QTest::qWaitFor([&] { return listed().contains("bin"); }));
@@ -540,8 +540,9 @@ TEST_F(ToolsMenuTest, TheProgramPickerListsTheProgramsOfThisPlatform)
     dialog->reject();
   });
   Click(form.btnProg);
-  EXPECT_EQ(programs, QStringList({"bin", "cutter"}));
-  EXPECT_EQ(everything, QStringList({"bin", "cutter", "notes.txt", "old.exe"}));
+  // Listed as every file dialog lists: folders first, names without regard to case.
+  EXPECT_EQ(programs, QStringList({"bin", "cutter", "Zed"}));
+  EXPECT_EQ(everything, QStringList({"bin", "cutter", "notes.txt", "old.exe", "Zed"}));
 }
 
 } // namespace
