@@ -254,10 +254,17 @@ template <class F> void WritePairs(TFileWriter &Writer, int Count, F &&Pair)
 TPointsArray ReadPairs(TFileReader &Reader, int32_t Count)
 {
   Reader.CheckCount(Count, PairSize);
-  const TRecordReader rec = Reader.Record(Count * PairSize);
-  TPointsArray pairs(static_cast<size_t>(Count));
-  for (int32_t i = 0; i < Count; ++i)
-    pairs[size_t(i)] = TExtPoint2D{rec.Number(i * PairSize), rec.Number(i * PairSize + 16)};
+  // The run is checked whole once, and each value goes into its place without a zero before it:
+  // a model holds a point times a size of these.
+  const uint8_t *p = Reader.TakeRaw(qint64(Count) * PairSize);
+  TPointsArray pairs;
+  pairs.reserve(size_t(Count));
+  for (int32_t i = 0; i < Count; ++i, p += PairSize) {
+    Extended x, y;
+    if (!ExtendedFromBytesFinite(p, x) || !ExtendedFromBytesFinite(p + 16, y))
+      ModelFileCorrupt();
+    pairs.push_back(TExtPoint2D{x, y});
+  }
   return pairs;
 }
 
