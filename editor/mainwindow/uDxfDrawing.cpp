@@ -249,11 +249,14 @@ int ImportDxfIntoPlan(TModelPlan &Plan, const QByteArray &Bytes)
   TPlanBulk bulk(Plan);
   int added = 0;
   auto pointAt = [&](TExtPoint2D P) {
-    // Ends meet where the drawing shows them at one place, wherever the move puts them.
-    const std::pair<double, double> key{AsWritten(double(P.X)), AsWritten(double(P.Y))};
+    // Ends meet where the plan's drawing will show them at one place. The key is taken after the
+    // move: two places the drawing keeps apart can round to one once moved, and would be written
+    // as two points at one place that import again as one.
+    const TExtPoint2D moved{P.X - left, P.Y - top};
+    const std::pair<double, double> key{AsWritten(double(moved.X)), AsWritten(double(moved.Y))};
     TModelPoint *&point = byPosition[key];
     if (!point) {
-      point = Plan.GetPoints()->AddPoint(TModelPoint(P.X - left, P.Y - top));
+      point = Plan.GetPoints()->AddPoint(TModelPoint(moved.X, moved.Y));
       ++added;
     }
     return point;

@@ -4,6 +4,7 @@
 #include "mainwindow/uMainForm.h"
 
 #include "AppPaths.h"
+#include "FileDialogService.h"
 #include "HtmlHlp.h"
 #include "IniFile.h"
 #include "JvComCtrls.h"
@@ -607,6 +608,9 @@ void TfrmDraperonDesigner1::FormCreate()
   fmMain.SetIniFileName(SettingsFileName());
   fmMain.SetMaxRecent(GetDraperonSettings()->MaxRecent);
   fmMain.LoadRecent();
+  // The file dialogs start where the last model was, not where the program was started from.
+  SetLastFileFolder(fmMain.GetRecent().isEmpty() ? QString()
+                                                 : QFileInfo(fmMain.GetRecent().front()).absolutePath());
   StepSplash();
   // 7. The one-shot flags.
   FFirstActivation = true;

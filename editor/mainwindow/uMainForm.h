@@ -239,6 +239,7 @@ private:
   void ConnectDescription();
   void EnableAfterDataChange();
   void EnableAfterPageChange();
+  void EnableMarkerActions();
   // The plan page's undo and redo as the current plan's history allows; both off without one.
   void UpdateUndoActions();
   void SetFrameAction(TMainPage Page, const char *Name, bool Enabled);

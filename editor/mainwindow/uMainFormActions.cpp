@@ -26,8 +26,10 @@
 #include "growrules/uGrowRulesDef.h"
 #include "mainwindow/uControlBar.h"
 #include "mainwindow/uMainFormPrint.h"
+#include "markers/MarkerPieces.h"
 #include "objects/UndoRedo.h"
 #include "pages/description/uDescriptionRtf.h"
+#include "pages/uEditorFrame.h"
 #include "pages/uListFrames.h"
 #include "uDraperonSettings.h"
 
@@ -379,7 +381,17 @@ void TfrmDraperonDesigner1::ConnectActions()
 void TfrmDraperonDesigner1::SetFrameAction(TMainPage Page, const char *Name, bool Enabled)
 {
   if (QAction *action = GetFrame(Page) ? GetFrame(Page)->Action(QString::fromLatin1(Name)) : nullptr)
-    action->setEnabled(Enabled);
+    AllowPageAction(action, Enabled);
+}
+
+// Away from their page the marker's edit and delete first bring it forward with its first
+// marker: they are offered there only when the model has one.
+void TfrmDraperonDesigner1::EnableMarkerActions()
+{
+  TDrpModel *model = GetCurrentModel();
+  const bool markers = pcMain->currentWidget() == tsPlatno || (model && model->GetMarkers()->GetCount() > 0);
+  for (const char *name : {"actEdit", "actDelete"})
+    SetFrameAction(TMainPage::Markers, name, markers);
 }
 
 void TfrmDraperonDesigner1::EnableAfterDataChange()
@@ -412,6 +424,7 @@ void TfrmDraperonDesigner1::EnableAfterDataChange()
                            "aVarDelete", "aPointInsert"})
     SetFrameAction(TMainPage::Plan, name, plan);
   aExport->setEnabled(plan || parts);
+  EnableMarkerActions();
   GetFrame(TMainPage::Plan)->UpdateEditActions();
   UpdateUndoActions();
   UpdateModifiedState();
@@ -436,6 +449,7 @@ void TfrmDraperonDesigner1::EnableAfterPageChange()
   for (const char *name : {"actAppend", "actDelete", "actEdit"})
     SetFrameAction(TMainPage::Sizes, name, sizes);
   aExport->setEnabled(plan || parts);
+  EnableMarkerActions();
 }
 
 void TfrmDraperonDesigner1::UpdateUndoActions()

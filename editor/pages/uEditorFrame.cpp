@@ -3,7 +3,33 @@
 
 #include "LwRulers.h"
 
+#include <QAction>
 #include <QGridLayout>
+
+namespace {
+
+constexpr const char *AllowedProperty = "drpAllowed";
+constexpr const char *OfferedProperty = "drpOffered";
+
+void ShowBothHalves(QAction *Action)
+{
+  const QVariant allowed = Action->property(AllowedProperty), offered = Action->property(OfferedProperty);
+  Action->setEnabled((!allowed.isValid() || allowed.toBool()) && (!offered.isValid() || offered.toBool()));
+}
+
+} // namespace
+
+void AllowPageAction(QAction *Action, bool Allowed)
+{
+  Action->setProperty(AllowedProperty, Allowed);
+  ShowBothHalves(Action);
+}
+
+void OfferPageAction(QAction *Action, bool HasTarget)
+{
+  Action->setProperty(OfferedProperty, HasTarget);
+  ShowBothHalves(Action);
+}
 
 void TfamEditor::AttachModel(TDrpModel *) {}
 

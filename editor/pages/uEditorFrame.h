@@ -6,8 +6,15 @@
 
 #include "uCustomFrame.h"
 
+class QAction;
 class TDrpModel;
 class TLwViewPortRuler;
+
+// A page's action is enabled when the main window's rules allow it (a model open, its sheet
+// active) and the page has something for it to act on. Each side sets only its own half, so
+// neither undoes the other whichever runs last.
+void AllowPageAction(QAction *Action, bool Allowed);
+void OfferPageAction(QAction *Action, bool HasTarget);
 
 // A sheet as the pages show it: View with its top ruler above and its left ruler beside it, in
 // a new widget that is a child of Parent.

@@ -51,7 +51,7 @@ TfrmAddToolsMenuItem::TfrmAddToolsMenuItem(QWidget *Parent) : TfrmCustomForm(Par
       QStringLiteral("Редакция на инструмент"),
       QStringLiteral("Не е въведено заглавие! Моля въведете заглавие!"),
       QStringLiteral("Отвори изпълним файл"),
-      QStringLiteral("Изпълним файл         (*.exe)|*.exe"),
+      QStringLiteral("Изпълним файл|*"),
       QStringLiteral("Всички файлове (*)|*"),
       QStringLiteral("Знакът '%s' не може да бъде част от това поле!"),
   });
@@ -114,8 +114,9 @@ void TfrmAddToolsMenuItem::BrowseClick()
 {
   TFileDialogRequest request;
   request.Title = Msg->GetStr(msgOpenTitle);
-  // The programs of this platform seldom end in ".exe"; every file can be chosen too.
   request.Filter = Msg->GetStr(msgExeFilter) + QLatin1Char('|') + Msg->GetStr(msgAllFilter);
+  request.ExecutablesEntry = 1;
+  request.KeepFolder = false;
   request.FileName = edtProg->text();
   if (const std::optional<QString> file = FileDialogService().OpenFileName(request))
     edtProg->setText(*file);

@@ -155,6 +155,16 @@ void TModelPoint::AddSizeEntry(Extended ADX, Extended ADY)
   NotifyChanged();
 }
 
+void TModelPoint::SetSizeEntries(std::vector<TExtPoint2D> &&Offsets)
+{
+  if (Offsets.empty() && FOffsets.empty())
+    return;
+  FOffsets = std::move(Offsets);
+  SizesModified();
+  PositionsChanged();
+  NotifyChanged();
+}
+
 void TModelPoint::DeleteSizeEntry(int Index)
 {
   if (!HasEntry(Index))
@@ -357,11 +367,11 @@ void TModelPointList::ElementLeaving(TModelElement *Element)
   static_cast<TModelPoint *>(Element)->ReleaseAttached();
 }
 
-void TModelPointList::AddSizeEntries(TModelSize *Size, int SizeCount)
+void TModelPointList::AddSizeEntries(std::span<TModelSize *const> Sizes, int SizeCount)
 {
   for (int i = 0; i < GetCount(); ++i) {
     TModelPoint *p = static_cast<TModelPoint *>(GetElement(i));
-    p->AddSizeRef(Size);
+    p->AddSizeRefs(Sizes);
     p->LevelSizeEntries(SizeCount);
   }
 }

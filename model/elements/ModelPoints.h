@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <span>
 #include <vector>
 
 class TModelPoint;
@@ -97,6 +98,8 @@ public:
   // Per-size entries.
   int GetSizeCount() const { return int(FOffsets.size()); }
   void AddSizeEntry(Extended ADX = 0, Extended ADY = 0);
+  // Takes the entries over whole, in place of any it had: a load sets every offset at once.
+  void SetSizeEntries(std::vector<TExtPoint2D> &&Offsets);
   // Room for Count entries in all, so that adding them one by one allocates once.
   void ReserveSizeEntries(int Count) { FOffsets.reserve(size_t(std::max(Count, 0))); }
   void DeleteSizeEntry(int Index);
@@ -109,6 +112,10 @@ public:
     if (FSizeRefs.capacity() < FOffsets.size())
       FSizeRefs.reserve(FOffsets.size());
     FSizeRefs.push_back(Size);
+  }
+  void AddSizeRefs(std::span<TModelSize *const> Sizes)
+  {
+    FSizeRefs.insert(FSizeRefs.end(), Sizes.begin(), Sizes.end());
   }
   void ClearSizeRefs() { FSizeRefs.clear(); }
   void RemoveSizeRef(int Index);
@@ -190,9 +197,10 @@ public:
   QString MakeName(TModelElement *Element) override;
   void Clear() override;
 
-  // Per-size upkeep (ModelSizes.h). A size was added: every point refers to it and has an entry
-  // for it (a point that already has SizeCount entries, as a loaded one does, keeps them).
-  void AddSizeEntries(TModelSize *Size, int SizeCount);
+  // Per-size upkeep (ModelSizes.h). Sizes were added, the last making SizeCount: every point
+  // refers to them and has entries up to SizeCount (a point that already has them, as a loaded
+  // one does, keeps its own).
+  void AddSizeEntries(std::span<TModelSize *const> Sizes, int SizeCount);
   // The size at Index was deleted.
   void DeleteSizeEntries(int Index);
   // After loading: size references and zero-offset entries up to the size count.

@@ -93,14 +93,14 @@ QByteArray ModelFileBytes(const TDrpModel &Model)
 
 namespace {
 
-void ApplyImage(TDrpModel &Model, const TModelFileImage &image)
+void ApplyImage(TDrpModel &Model, TModelFileImage &&image)
 {
   Model.SetModelName(image.ModelName);
   Model.SetShortName(image.ShortName);
   Model.SetWorkAreaWidth(image.WorkAreaWidth);
   Model.SetWorkAreaHeight(image.WorkAreaHeight);
   Model.SetSizesMode(image.SizesMode);
-  const TPlanObjects plan = ApplyPlanSections(image.Plan, *Model.GetPlan());
+  const TPlanObjects plan = ApplyPlanSections(std::move(image.Plan), *Model.GetPlan());
   const std::vector<TModelPart *> parts = TModelPartsRead::Apply(image.Parts, *Model.GetParts(), plan);
   TModelSizesRead::Apply(image.Sizes, *Model.GetSizes());
   TSizeRulesRead::Apply(image.Rules, *Model.GetSizeRules(), plan);
@@ -129,7 +129,7 @@ void TDrpSaveLoader::LoadFromStream(TLwFile *File, QIODevice &Stream)
   // while we read it would end the program, where a short read is only a damaged file. The
   // buffer goes before the model is built from what was decoded of it, so the two never take
   // memory at once.
-  const TModelFileImage image = [&] {
+  TModelFileImage image = [&] {
     QByteArray bytes;
     // The read fills exactly what it returns: a file cut short while it is read gives fewer
     // bytes, not the rest of a buffer.
@@ -143,7 +143,7 @@ void TDrpSaveLoader::LoadFromStream(TLwFile *File, QIODevice &Stream)
       bytes += Stream.readAll();
     return ReadImage(bytes);
   }();
-  ApplyImage(*static_cast<TDrpModel *>(File), image);
+  ApplyImage(*static_cast<TDrpModel *>(File), std::move(image));
 }
 
 void TDrpSaveLoader::SaveToStream(TLwFile *File, QIODevice &Stream)

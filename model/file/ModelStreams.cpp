@@ -190,11 +190,11 @@ template <class T, class F> std::vector<T> ReadSection(TFileReader &Reader, int 
 }
 
 // What Store makes of each record, in order.
-template <class T, class R, class F> std::vector<T> ApplyEach(const std::vector<R> &Records, F &&Store)
+template <class T, class V, class F> std::vector<T> ApplyEach(V &Records, F &&Store)
 {
   std::vector<T> result;
   result.reserve(Records.size());
-  for (const R &r : Records)
+  for (auto &r : Records)
     result.push_back(Store(r));
   return result;
 }
@@ -340,17 +340,16 @@ std::vector<TPointRecord> TModelPointsRead::Read(TFileReader &Reader)
   });
 }
 
-std::vector<TModelPoint *> TModelPointsRead::Apply(const std::vector<TPointRecord> &Records,
+std::vector<TModelPoint *> TModelPointsRead::Apply(std::vector<TPointRecord> &&Records,
                                                    TModelPointList &Points)
 {
-  return ApplyEach<TModelPoint *>(Records, [&](const TPointRecord &r) {
+  return ApplyEach<TModelPoint *>(Records, [&](TPointRecord &r) {
     // Made at the stored place: nothing moves a point that a file puts on the negative side.
     auto p = std::make_unique<TModelPoint>(r.X, r.Y, r.Name);
     p->SetExtraInfo(r.ExtraInfo);
     p->SetInfo(r.Info);
-    p->ReserveSizeEntries(int(r.Offsets.size()));
-    for (const TExtPoint2D &o : r.Offsets)
-      p->AddSizeEntry(o.X, o.Y);
+    // The decoded offsets become the point's own: no second copy of them is ever made.
+    p->SetSizeEntries(std::move(r.Offsets));
     return static_cast<TModelPoint *>(Points.InsertOwned(std::move(p), -1));
   });
 }
@@ -851,7 +850,7 @@ TPlanImage ReadPlanSections(TFileReader &Reader)
   return image;
 }
 
-TPlanObjects ApplyPlanSections(const TPlanImage &Image, TModelPlan &Plan)
+TPlanObjects ApplyPlanSections(TPlanImage Image, TModelPlan &Plan)
 {
   TPlanObjects added;
   struct TLoadingFlag {
@@ -860,7 +859,7 @@ TPlanObjects ApplyPlanSections(const TPlanImage &Image, TModelPlan &Plan)
     ~TLoadingFlag() { Plan.SetLoading(Was); }
   } flag{Plan, Plan.GetLoading()};
   Plan.SetLoading(true);
-  added.Points = TModelPointsRead::Apply(Image.Points, *Plan.GetPoints());
+  added.Points = TModelPointsRead::Apply(std::move(Image.Points), *Plan.GetPoints());
   added.Lines = TModelLinesRead::Apply(Image.Lines, *Plan.GetLines(), added.Points);
   added.Polylines = TModelPolylinesRead::Apply(Image.Polylines, *Plan.GetPolylines(), added.Points);
   added.Beziers = TModelBezierRead::Apply(Image.Beziers, *Plan.GetBeziers(), added.Points);
@@ -1123,11 +1122,13 @@ TSizesImage TModelSizesRead::Read(TFileReader &Reader)
 void TModelSizesRead::Apply(const TSizesImage &Image, TModelSizeList &Sizes)
 {
   const int first = Sizes.GetCount();
+  std::vector<std::unique_ptr<TModelSize>> sizes;
+  sizes.reserve(Image.Sizes.size());
   for (const TSizeRecord &r : Image.Sizes) {
-    auto *size = new TModelSize(&Sizes, r.Name);
-    size->SetShown(r.Shown);
-    Sizes.AddSize(size);
+    sizes.push_back(std::make_unique<TModelSize>(&Sizes, r.Name));
+    sizes.back()->SetShown(r.Shown);
   }
+  Sizes.AddSizes(std::move(sizes));
   Sizes.SetCurrentIndex(Image.Current < 0 ? -1 : first + Image.Current);
 }
 

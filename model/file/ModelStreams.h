@@ -313,7 +313,8 @@ public:
 class TModelPointsRead {
 public:
   static std::vector<TPointRecord> Read(TFileReader &Reader);
-  static std::vector<TModelPoint *> Apply(const std::vector<TPointRecord> &Records, TModelPointList &Points);
+  // The records' offsets are moved into the points.
+  static std::vector<TModelPoint *> Apply(std::vector<TPointRecord> &&Records, TModelPointList &Points);
 };
 
 class TModelLinesSave {
@@ -413,7 +414,8 @@ struct TPlanObjects {
 void WritePlanSections(TFileWriter &Writer, const TModelPlan &Plan);
 TPlanImage ReadPlanSections(TFileReader &Reader);
 // The plan is flagged as loading meanwhile (no undo records, points placed as stored).
-TPlanObjects ApplyPlanSections(const TPlanImage &Image, TModelPlan &Plan);
+// The image is taken over: what it decoded becomes the model's without a copy.
+TPlanObjects ApplyPlanSections(TPlanImage Image, TModelPlan &Plan);
 
 class TModelPartsSave {
 public:

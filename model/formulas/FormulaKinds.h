@@ -339,7 +339,7 @@ public:
   void Execute() override
   {
     TExtPoint2D a, b;
-    const TModelLine *line = this->GetArgs().size() < 2 ? this->ArgLine(0) : nullptr;
+    const TModelLine *line = this->GetArgCount() < 2 ? this->ArgLine(0) : nullptr;
     if (line) {
       EndsAt(*this->GetPlan(), *line, this->GetSizeIndex(), a, b);
     } else {

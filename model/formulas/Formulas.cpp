@@ -45,7 +45,7 @@ bool SplitFormulaLine(const QString &Line, TFormulaLineParts &Parts)
   const qsizetype bracket = text.indexOf(QLatin1Char('['), equals + 1);
   if (bracket < 0)
     return false;
-  Parts.ResultName = text.left(equals);
+  Parts.ResultName = QStringView(text).left(equals);
   Parts.KindName = QStringView(text).mid(equals + 1, bracket - equals - 1);
   QStringView args = QStringView(text).mid(bracket + 1);
   if (args.endsWith(QLatin1Char(']')))
@@ -63,12 +63,28 @@ bool SplitFormulaLine(const QString &Line, TFormulaLineParts &Parts)
     args.chop(1);
   for (qsizetype start = 0;;) {
     const qsizetype end = args.indexOf(QLatin1Char(';'), start);
-    Parts.Args.append(args.mid(start, (end < 0 ? args.size() : end) - start).toString());
+    Parts.Args.push_back(args.mid(start, (end < 0 ? args.size() : end) - start));
     if (end < 0)
       break;
     start = end + 1;
   }
   return true;
+}
+
+QStringView TFormulaAction::ArgView(int Index) const
+{
+  if (Index < 0 || Index >= FArgCount)
+    return {};
+  const TTextSpan span = FFormulas->ArgSpan(FFirstArg + Index);
+  return QStringView(FText).mid(span.Start, span.Length);
+}
+
+void TFormulaAction::SetParts(const TFormulaLineParts &Parts, int32_t FirstArg)
+{
+  FText = Parts.Text;
+  FResultName = {int32_t(Parts.ResultName.data() - Parts.Text.constData()), int32_t(Parts.ResultName.size())};
+  FFirstArg = FirstArg;
+  FArgCount = int32_t(Parts.Args.size());
 }
 
 TFormulas::~TFormulas() = default;
@@ -82,6 +98,7 @@ bool TFormulas::GetParsed() const
 void TFormulas::Parse()
 {
   FActions.clear();
+  FArgSpans.clear();
   FParseErrors.clear();
   FParsedLines = GetLines();
   TFormulaLineParts parts;
@@ -90,7 +107,7 @@ void TFormulas::Parse()
     // compare every line instead of seeing the same data.
     const QString &line = std::as_const(FParsedLines)[i];
     if (!SplitFormulaLine(line, parts)) {
-      if (!RemoveBlanks(line).isEmpty())
+      if (!parts.Text.isEmpty())
         FParseErrors.push_back({i, TFormulaError::NotAFormula, QString()});
       continue;
     }
@@ -101,8 +118,9 @@ void TFormulas::Parse()
       continue;
     }
     std::unique_ptr<TFormulaAction> action = (*kind)->CreateAction();
-    action->SetResultName(parts.ResultName);
-    action->SetArgs(parts.Args);
+    action->SetParts(parts, int32_t(FArgSpans.size()));
+    for (QStringView arg : parts.Args)
+      FArgSpans.push_back({int32_t(arg.data() - parts.Text.constData()), int32_t(arg.size())});
     action->SetLine(i);
     FActions.push_back(std::move(action));
   }
@@ -125,18 +143,36 @@ void TFormulas::Execute()
     Parse();
   NewRunSerial();
   FErrors = FParseErrors;
+  // No one acts on a point of a run before it ends: the points' changes and the document's
+  // change event (a base run moves every point it places) are told once, when it does.
   TModelPointList *points = FPlan ? FPlan->GetPoints() : nullptr;
-  if (points)
-    points->HoldChangeNotices();
+  IPlanDocument *document = FPlan ? FPlan->GetModel() : nullptr;
+  const auto hold = [&] {
+    if (document)
+      document->BeginPlanChanges();
+    if (points)
+      points->HoldChangeNotices();
+  };
+  const auto release = [&] {
+    try {
+      if (points)
+        points->ReleaseChangeNotices();
+    } catch (...) {
+      if (document)
+        document->EndPlanChanges();
+      throw;
+    }
+    if (document)
+      document->EndPlanChanges();
+  };
+  hold();
   try {
     RunActions();
   } catch (...) {
-    if (points)
-      points->ReleaseChangeNotices();
+    release();
     throw;
   }
-  if (points)
-    points->ReleaseChangeNotices();
+  release();
   std::stable_sort(FErrors.begin(), FErrors.end(),
                    [](const TFormulaError &A, const TFormulaError &B) { return A.Line < B.Line; });
   if (OnExecuted)

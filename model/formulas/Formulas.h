@@ -14,6 +14,13 @@
 #include <vector>
 
 class TFormulas;
+struct TFormulaLineParts;
+
+// A piece of a text: where it starts and how many characters it has.
+struct TTextSpan {
+  int32_t Start = 0;
+  int32_t Length = 0;
+};
 
 // What a formula line raises for a name that names nothing, in an argument or as its result: the
 // line changes nothing and is reported with the name.
@@ -41,20 +48,27 @@ public:
   // The formula line (from 0) the action was made from.
   int GetLine() const { return FLine; }
   void SetLine(int ALine) { FLine = ALine; }
-  const QString &GetResultName() const { return FResultName; }
-  void SetResultName(const QString &AName) { FResultName = AName; }
-  const QStringList &GetArgs() const { return FArgs; }
-  void SetArgs(const QStringList &AArgs) { FArgs = AArgs; }
+  // The line without its blanks: the result name and the arguments are pieces of it.
+  const QString &GetText() const { return FText; }
+  QStringView ResultNameView() const { return QStringView(FText).mid(FResultName.Start, FResultName.Length); }
+  QString GetResultName() const { return ResultNameView().toString(); }
+  int GetArgCount() const { return FArgCount; }
   // Argument Index (from 0); empty when the line has fewer.
-  QString Arg(int Index) const { return Index >= 0 && Index < FArgs.size() ? FArgs[Index] : QString(); }
+  QStringView ArgView(int Index) const;
+  QString Arg(int Index) const { return ArgView(Index).toString(); }
+  // Takes the pieces of its line; the formula set keeps where the arguments lie in it, from
+  // FirstArg on.
+  void SetParts(const TFormulaLineParts &Parts, int32_t FirstArg);
 
   // May raise: the formula set swallows the error and runs the next action.
   virtual void Execute() = 0;
 
 private:
   TFormulas *FFormulas;
-  QString FResultName;
-  QStringList FArgs;
+  QString FText;
+  TTextSpan FResultName;
+  int32_t FFirstArg = 0;
+  int32_t FArgCount = 0;
   int FLine = -1;
 };
 
@@ -82,10 +96,10 @@ private:
 // the rest, split at ";" (empty pieces included). A closing "]" is dropped; any other last
 // character stays, so an unclosed bracket loses nothing.
 struct TFormulaLineParts {
-  QString ResultName;
   // Into Text, the line without its blanks.
+  QStringView ResultName;
   QStringView KindName;
-  QStringList Args;
+  std::vector<QStringView> Args;
   QString Text;
 };
 
@@ -122,6 +136,8 @@ public:
   TFormula *Kind(int Index) const { return FKinds.at(size_t(Index)).get(); }
   int ActionCount() const { return int(FActions.size()); }
   TFormulaAction *Action(int Index) const { return FActions.at(size_t(Index)).get(); }
+  // Where the argument lies in its line (TFormulaAction::SetParts).
+  TTextSpan ArgSpan(int32_t Index) const { return FArgSpans[size_t(Index)]; }
 
 protected:
   // Before each action of a run, with its position among the actions.
@@ -134,6 +150,8 @@ private:
   TModelPlan *FPlan;
   std::vector<std::unique_ptr<TFormula>> FKinds;
   std::vector<std::unique_ptr<TFormulaAction>> FActions;
+  // The arguments of every action, action after action: one block, not one list a line.
+  std::vector<TTextSpan> FArgSpans;
   // The lines the actions were made from: the base class changes its lines without telling, so
   // a difference from them is what clears Parsed.
   QStringList FParsedLines;

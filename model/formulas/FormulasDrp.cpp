@@ -22,12 +22,12 @@ namespace {
 
 // Whether the text's upper case is "TRUE". ASCII keeps its length in upper case, and no longer
 // text has it.
-bool IsUpperTrue(const QString &Text)
+bool IsUpperTrue(QStringView Text)
 {
   if (Text.size() > 4)
     return false;
   if (std::any_of(Text.begin(), Text.end(), [](QChar c) { return c.unicode() >= 128; }))
-    return Text.toUpper() == QLatin1String("TRUE");
+    return Text.toString().toUpper() == QLatin1String("TRUE");
   return Text.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
 }
 
@@ -35,12 +35,21 @@ bool IsUpperTrue(const QString &Text)
 
 Extended EvaluateArgument(TModelFormulas &Formulas, const QString &Text, bool XFlag)
 {
-  const TFormulaArgCode code = Formulas.Compile(RemoveBlanks(Text));
-  Formulas.CheckNames();
-  return Formulas.Evaluate(code, XFlag);
+  // Compiled alone, the argument leaves nothing behind in the lines' shared vectors.
+  const TModelFormulas::TMark mark = Formulas.Mark();
+  try {
+    const TFormulaArgCode code = Formulas.Compile(RemoveBlanks(Text));
+    Formulas.CheckNames();
+    const Extended value = Formulas.Evaluate(code, XFlag);
+    Formulas.CutBack(mark);
+    return value;
+  } catch (...) {
+    Formulas.CutBack(mark);
+    throw;
+  }
 }
 
-TFormulaArgCode TModelFormulas::Compile(const QString &Text)
+TFormulaArgCode TModelFormulas::Compile(QStringView Text)
 {
   TFormulaArgCode code;
   if (Text.size() <= 4) {
@@ -57,8 +66,8 @@ TFormulaArgCode TModelFormulas::Compile(const QString &Text)
     arithmetic = arithmetic || c == '*' || c == '/' || c == '-' || c == '+';
   }
   if (bracket >= 0) {
-    code.BracketName = NameIndex(QStringView(Text).left(bracket));
-    code.BracketChar = bracket + 1 < Text.size() ? Text[bracket + 1] : QChar();
+    code.BracketName = NameIndex(Text.left(bracket));
+    code.BracketChar = bracket + 1 < Text.size() ? Text[bracket + 1].unicode() : 0;
   }
   if (Text.isEmpty())
     return code;
@@ -73,13 +82,14 @@ TFormulaArgCode TModelFormulas::Compile(const QString &Text)
     return code;
   }
   code.Form = TFormulaArgCode::Expression;
+  code.Expr = {int32_t(FOperands.size()), TCalcProgram()};
   std::vector<TCalcProgram::TPiece> &pieces = FPieces;
   pieces.clear();
   qsizetype start = 0;
   for (qsizetype i = 0; i <= Text.size(); ++i) {
     if (i < Text.size() && !IsOperator(Text[i]))
       continue;
-    const QStringView operand = QStringView(Text).mid(start, i - start);
+    const QStringView operand = Text.mid(start, i - start);
     TCalcProgram::TPiece piece;
     if (operand.isEmpty()) {
       piece.Kind = TCalcProgram::TPiece::Empty;
@@ -87,17 +97,18 @@ TFormulaArgCode TModelFormulas::Compile(const QString &Text)
       piece.Kind = TCalcProgram::TPiece::Number;
     } else {
       piece.Kind = TCalcProgram::TPiece::Slot;
-      code.Operands.push_back(NameIndex(operand));
+      FOperands.push_back(NameIndex(operand));
     }
     piece.After = i < Text.size() ? Text[i] : QChar();
     pieces.push_back(piece);
     start = i + 1;
   }
-  code.Program.Compile(pieces);
-  if (FSlots.size() < code.Operands.size())
-    FSlots.resize(code.Operands.size());
-  if (FStack.size() < size_t(code.Program.StackSize()))
-    FStack.resize(size_t(code.Program.StackSize()));
+  TCalcProgram &program = code.Expr.Program;
+  const auto stack = size_t(program.Compile(pieces, FOps));
+  if (FSlots.size() < size_t(program.SlotCount()))
+    FSlots.resize(size_t(program.SlotCount()));
+  if (FStack.size() < stack)
+    FStack.resize(stack);
   return code;
 }
 
@@ -120,7 +131,7 @@ Extended TModelFormulas::Evaluate(const TFormulaArgCode &Code, bool XFlag)
       return LineLength(plan, *name.Line, FSizeIndex);
     if (name.Point)
       return PointCoordinate(plan, *name.Point, FSizeIndex, XFlag);
-    NamesNothing(name.Text);
+    NamesNothing(NameText(Code.WholeName));
   }
   default:
     break;
@@ -128,8 +139,10 @@ Extended TModelFormulas::Evaluate(const TFormulaArgCode &Code, bool XFlag)
   // Every operand is found before anything is computed: a point first, then a measure, then a
   // line. The value goes in as a double, as a number written into the text would.
   double *operands = FSlots.data();
-  for (size_t k = 0; k < Code.Operands.size(); ++k) {
-    const TFormulaName &name = Name(Code.Operands[k]);
+  const TCalcProgram &program = Code.Expr.Program;
+  const int32_t *names = FOperands.data() + Code.Expr.FirstOperand;
+  for (int k = 0; k < program.SlotCount(); ++k) {
+    const TFormulaName &name = Name(names[k]);
     Extended value = 0;
     if (name.Point)
       value = PointCoordinate(plan, *name.Point, FSizeIndex, XFlag);
@@ -139,13 +152,13 @@ Extended TModelFormulas::Evaluate(const TFormulaArgCode &Code, bool XFlag)
       value = LineLength(plan, *name.Line, FSizeIndex);
     else {
       GetPlan()->SetCurrentElement(0);
-      NamesNothing(name.Text);
+      NamesNothing(NameText(names[k]));
     }
     operands[k] = double(value);
     if (!std::isfinite(operands[k]))
       throw ECalculate("Floating point overflow");
   }
-  return Code.Program.Evaluate(operands, FStack.data());
+  return program.Evaluate(FOps.data(), operands, FStack.data());
 }
 
 // ---- TModelFormulaAction ----
@@ -155,17 +168,18 @@ const TFormulaArgCode TModelFormulaAction::FNoArgument;
 void TModelFormulaAction::Compile()
 {
   TModelFormulas &formulas = *GetModelFormulas();
-  FResult = formulas.NameIndex(GetResultName());
-  FCode.clear();
-  FCode.reserve(size_t(GetArgs().size()));
-  for (const QString &arg : GetArgs())
-    FCode.push_back(formulas.Compile(arg));
+  FResult = formulas.NameIndex(ResultNameView());
+  for (int i = 0; i < GetArgCount(); ++i) {
+    const int32_t index = formulas.AddArgCode(formulas.Compile(ArgView(i)));
+    if (i == 0)
+      FFirstCode = index;
+  }
 }
 
 int32_t TModelFormulaAction::FindWholeName(int Index) const
 {
-  TFormulaArgCode &code = FCode[size_t(Index)];
-  code.WholeName = GetModelFormulas()->NameIndex(GetArgs()[Index]);
+  TFormulaArgCode &code = GetModelFormulas()->ArgCode(FFirstCode + Index);
+  code.WholeName = GetModelFormulas()->NameIndex(ArgView(Index));
   return code.WholeName;
 }
 
@@ -173,10 +187,11 @@ const TModelCurve *TModelFormulaAction::BracketCurve(int Index, QChar &Digit) co
 {
   const TFormulaArgCode &code = Code(Index);
   const bool bracket = code.BracketName >= 0;
-  const TFormulaName &name = GetModelFormulas()->Name(bracket ? code.BracketName : WholeName(Index));
+  const int32_t index = bracket ? code.BracketName : WholeName(Index);
+  const TFormulaName &name = GetModelFormulas()->Name(index);
   if (!name.Curve)
-    NamesNothing(name.Text);
-  Digit = bracket ? code.BracketChar : QChar();
+    NamesNothing(GetModelFormulas()->NameText(index));
+  Digit = bracket ? QChar(code.BracketChar) : QChar();
   return name.Curve;
 }
 
@@ -193,13 +208,20 @@ TModelFormulas::~TModelFormulas() = default;
 void TModelFormulas::Parse()
 {
   FNames.clear();
+  FNameTexts.clear();
   FNameIndex.clear();
   FNamesResolved = false;
+  FArgCodes.clear();
+  FOperands.clear();
+  FOps.clear();
   NameIndex(QString());
   TFormulas::Parse();
-  // About a result and two names a line.
+  // About a result and two names a line, three arguments and a few operations.
   FNameIndex.reserve(3 * ActionCount());
   FNames.reserve(size_t(3 * ActionCount()));
+  FNameTexts.reserve(size_t(3 * ActionCount()));
+  FArgCodes.reserve(size_t(3 * ActionCount()));
+  FOps.reserve(size_t(4 * ActionCount()));
   for (int i = 0; i < ActionCount(); ++i)
     static_cast<TModelFormulaAction *>(Action(i))->Compile();
 }
@@ -222,28 +244,23 @@ int32_t TModelFormulas::NameIndex(QStringView Text)
   const auto found = FNameIndex.constFind(QString::fromRawData(Text.data(), Text.size()));
   if (found != FNameIndex.constEnd())
     return *found;
-  return AddName(Text.toString());
+  return AddName(Text);
 }
 
-int32_t TModelFormulas::NameIndex(const QString &Text)
-{
-  const auto found = FNameIndex.constFind(Text);
-  return found != FNameIndex.constEnd() ? *found : AddName(Text);
-}
-
-int32_t TModelFormulas::AddName(const QString &Text)
+int32_t TModelFormulas::AddName(QStringView Text)
 {
   const auto index = int32_t(FNames.size());
-  TFormulaName name;
-  name.Text = Text;
-  name.Folded = TElementNameIndex::Fold(name.Text);
-  name.Hash = TElementNameIndex::Hash(name.Folded);
+  TFormulaNameText text;
+  text.Text = Text.toString();
+  text.Folded = TElementNameIndex::Fold(text.Text);
+  text.Hash = TElementNameIndex::Hash(text.Folded);
+  FNameIndex.insert(text.Text, index);
+  FNameTexts.push_back(std::move(text));
+  FNames.emplace_back();
   // A name that joins a table found already (one a kind asked for during a run) is found alone,
   // as the whole table would find it.
   if (FNamesResolved)
-    ResolveName(name);
-  FNameIndex.insert(name.Text, index);
-  FNames.push_back(std::move(name));
+    ResolveName(size_t(index));
   return index;
 }
 
@@ -259,20 +276,22 @@ void TModelFormulas::CheckNames()
     FNamesResolved = false;
 }
 
-void TModelFormulas::ResolveName(TFormulaName &Name) const
+void TModelFormulas::ResolveName(size_t Index)
 {
+  TFormulaName &Name = FNames[Index];
+  const TFormulaNameText &text = FNameTexts[Index];
   const TModelPlan &plan = *GetPlan();
   const TModelPointList &points = *plan.GetPoints();
   const TModelLineList &lines = *plan.GetLines();
   const TCadBezierList &curves = *plan.GetBeziers();
   const TModelMeasureList &measures = *plan.GetMeasures();
-  int i = points.IndexOfFolded(Name.Folded, Name.Hash);
+  int i = points.IndexOfFolded(text.Folded, text.Hash);
   Name.Point = i < 0 ? nullptr : points.GetPoint(i);
-  i = lines.IndexOfFolded(Name.Folded, Name.Hash);
+  i = lines.IndexOfFolded(text.Folded, text.Hash);
   Name.Line = i < 0 ? nullptr : lines.GetLine(i);
-  i = curves.IndexOfFolded(Name.Folded, Name.Hash);
+  i = curves.IndexOfFolded(text.Folded, text.Hash);
   Name.Curve = i < 0 ? nullptr : curves.GetCurve(i);
-  i = measures.IndexOfName(Name.Text);
+  i = measures.IndexOfName(text.Text);
   Name.Measure = i < 0 ? nullptr : measures.Get(i);
 }
 
@@ -283,8 +302,8 @@ void TModelFormulas::ResolveNames()
   FNamesStamps[1] = plan.GetLines()->GetNamesStamp();
   FNamesStamps[2] = plan.GetBeziers()->GetNamesStamp();
   FNamesStamps[3] = plan.GetMeasures()->GetNamesStamp();
-  for (TFormulaName &name : FNames)
-    ResolveName(name);
+  for (size_t i = 0; i < FNames.size(); ++i)
+    ResolveName(i);
   FNamesResolved = true;
 }
 

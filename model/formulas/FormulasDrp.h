@@ -26,19 +26,24 @@ class TModelMeasure;
 class TModelPoint;
 struct TCurveSlot;
 
-// What a name of the formulas denotes in each of the plan's lists (nullptr: nothing there).
+// What a name of the formulas denotes in each of the plan's lists (nullptr: nothing there). A
+// run reads these name after name; the texts lie apart (TFormulaNameText).
 struct TFormulaName {
-  QString Text;
-  // The text as the element lists compare names, with their hash: found once, looked up often.
-  QString Folded;
-  uint32_t Hash = 0;
   TModelPoint *Point = nullptr;
   TModelLine *Line = nullptr;
   TModelCurve *Curve = nullptr;
   TModelMeasure *Measure = nullptr;
 };
 
-// One argument of a formula line, compiled.
+struct TFormulaNameText {
+  QString Text;
+  // The text as the element lists compare names, with their hash: found once, looked up often.
+  QString Folded;
+  uint32_t Hash = 0;
+};
+
+// One argument of a formula line, compiled. What it refers to lies in the formula set's shared
+// vectors (its operands' names, its program's operations), so that a run reads them in order.
 struct TFormulaArgCode {
   enum TForm : uint8_t { Empty, Number, Name, Expression };
   TForm Form = Empty;
@@ -48,14 +53,21 @@ struct TFormulaArgCode {
   // The whole text as a name (point, line and curve arguments take it so), and the name before
   // a "[" with the character after it ("Curve[n]"). A number or an expression is seldom a name
   // too: its whole name (-1 until then) joins the table when a kind first asks for it.
+  char16_t BracketChar = 0;
   int32_t WholeName = 0;
   int32_t BracketName = -1;
-  QChar BracketChar;
-  Extended Value = 0;
-  // The name of each slot of the program, in slot order.
-  std::vector<int32_t> Operands;
-  TCalcProgram Program;
+  // Kept in 32 bytes, two to a cache line: a number or an expression, never both.
+  struct TExpression {
+    // The name of each slot of the program, from FirstOperand on.
+    int32_t FirstOperand;
+    TCalcProgram Program;
+  };
+  union {
+    Extended Value = 0;
+    TExpression Expr;
+  };
 };
+static_assert(sizeof(TFormulaArgCode) == 32);
 
 class TModelFormulas : public TFormulas {
 public:
@@ -72,8 +84,8 @@ public:
   void Parse() override;
 
   // ---- compiled arguments ----
-  // Text without blanks; its names join the table.
-  TFormulaArgCode Compile(const QString &Text);
+  // Text without blanks; its names join the table, its operands and program the shared vectors.
+  TFormulaArgCode Compile(QStringView Text);
   // The table's entry. The table is found anew at the first use after the names of the plan
   // changed; a run looks for such a change before each line.
   const TFormulaName &Name(int32_t Index)
@@ -82,28 +94,49 @@ public:
       ResolveNames();
     return FNames[size_t(Index)];
   }
+  const QString &NameText(int32_t Index) const { return FNameTexts[size_t(Index)].Text; }
   // Drops what the table found when the names of the plan changed since.
   void CheckNames();
-  // The table's entry for Text, added when new (a whole text is shared, a part copied).
+  // The table's entry for Text, added when new.
   int32_t NameIndex(QStringView Text);
-  int32_t NameIndex(const QString &Text);
   // The number value of a compiled argument at the size (EvaluateArgument below).
   Extended Evaluate(const TFormulaArgCode &Code, bool XFlag);
+  // The compiled arguments of every line, line after line (TModelFormulaAction).
+  int32_t AddArgCode(const TFormulaArgCode &Code)
+  {
+    FArgCodes.push_back(Code);
+    return int32_t(FArgCodes.size() - 1);
+  }
+  TFormulaArgCode &ArgCode(int32_t Index) { return FArgCodes[size_t(Index)]; }
+  // What the shared vectors hold, and cutting them back to that (an argument compiled alone).
+  struct TMark {
+    size_t Operands, Ops;
+  };
+  TMark Mark() const { return {FOperands.size(), FOps.size()}; }
+  void CutBack(TMark M)
+  {
+    FOperands.resize(M.Operands);
+    FOps.resize(M.Ops);
+  }
 
 protected:
   void ActionStarting(int Index) override;
 
 private:
-  int32_t AddName(const QString &Text);
+  int32_t AddName(QStringView Text);
   void ResolveNames();
-  void ResolveName(TFormulaName &Name) const;
+  void ResolveName(size_t Index);
 
   int FSizeIndex = -1;
   std::vector<TFormulaName> FNames;
+  std::vector<TFormulaNameText> FNameTexts;
   QHash<QString, int32_t> FNameIndex;
   // The lists' names stamps the table was found at (points, lines, curves, measures).
   uint64_t FNamesStamps[4] = {};
   bool FNamesResolved = false;
+  std::vector<TFormulaArgCode> FArgCodes;
+  std::vector<int32_t> FOperands;
+  std::vector<TCalcProgram::TOp> FOps;
   // What an evaluation works in, sized when lines are compiled: a run allocates nothing.
   std::vector<double> FSlots;
   std::vector<double> FStack;
@@ -161,7 +194,8 @@ private:
   // The argument compiled (an empty one past the last).
   const TFormulaArgCode &Code(int Index) const
   {
-    return size_t(Index) < FCode.size() ? FCode[size_t(Index)] : FNoArgument;
+    return Index >= 0 && Index < GetArgCount() ? GetModelFormulas()->ArgCode(FFirstCode + Index)
+                                               : FNoArgument;
   }
   // What the whole argument names.
   const TFormulaName &ArgName(int Index) const { return GetModelFormulas()->Name(WholeName(Index)); }
@@ -174,7 +208,6 @@ private:
   const TFormulaName &Result() const { return GetModelFormulas()->Name(FResult); }
 
   static const TFormulaArgCode FNoArgument;
-  // Mutable for the whole names found when first asked for.
-  mutable std::vector<TFormulaArgCode> FCode;
+  int32_t FFirstCode = 0;
   int32_t FResult = 0;
 };

@@ -627,9 +627,11 @@ public:
     int32_t Slot;
   };
 
-  TCalcCompiler(const std::vector<TToken> &Tokens, TCalcProgram &Program) : FTokens(Tokens), FProgram(Program)
+  TCalcCompiler(const std::vector<TToken> &Tokens, std::vector<TCalcProgram::TOp> &Ops)
+      : FTokens(Tokens), FOps(Ops), FFirst(Ops.size())
   {
   }
+  int StackSize() const { return FStackSize; }
 
   void Run()
   {
@@ -648,7 +650,9 @@ private:
   }
   void EmitFail(const char *Message)
   {
-    FProgram.FOps.push_back({TCode::Fail, false, 0, 0, Message});
+    auto op = TCalcProgram::TOp::Of(TCode::Fail);
+    op.Message = Message;
+    FOps.push_back(op);
     FFailed = true;
   }
   bool Enter()
@@ -660,29 +664,31 @@ private:
   }
   void Push(TCalcProgram::TOp Op)
   {
-    FProgram.FOps.push_back(Op);
-    FProgram.FStackSize = std::max(FProgram.FStackSize, ++FHeight);
+    FOps.push_back(Op);
+    FStackSize = std::max(FStackSize, ++FHeight);
   }
   // A whole operation on constants is done now, when it does not fail.
   void Emit(TCode Code)
   {
-    std::vector<TCalcProgram::TOp> &ops = FProgram.FOps;
+    std::vector<TCalcProgram::TOp> &ops = FOps;
     const int operands = Code == TCode::Negate ? 1 : 2;
     FHeight -= operands - 1;
-    if (int(ops.size()) >= operands &&
+    // Only this program's operations are its operands.
+    if (ops.size() - FFirst >= size_t(operands) &&
         std::all_of(ops.end() - operands, ops.end(), [](const auto &O) { return O.Code == TCode::Number; })) {
       try {
         double stack[2] = {ops.end()[-operands].Value, ops.back().Value};
-        const TCalcProgram::TOp op{Code, false, 0, 0, nullptr};
-        const double value = Apply(op, stack, operands);
+        const double value = Apply(TCalcProgram::TOp::Of(Code), stack, operands);
         ops.resize(ops.size() - size_t(operands));
-        ops.push_back({TCode::Number, false, 0, value, nullptr});
+        auto number = TCalcProgram::TOp::Of(TCode::Number);
+        number.Value = value;
+        ops.push_back(number);
         return;
       } catch (const ECalculate &) {
         // Left to fail when it is evaluated, after what comes before it.
       }
     }
-    ops.push_back({Code, false, 0, 0, nullptr});
+    ops.push_back(TCalcProgram::TOp::Of(Code));
   }
 
   void Expression()
@@ -739,13 +745,16 @@ private:
   {
     const TToken &t = FTokens[FPos];
     switch (t.Kind) {
-    case TTok::Number:
-      Push({TCode::Number, false, 0, t.Value, nullptr});
+    case TTok::Number: {
+      auto number = TCalcProgram::TOp::Of(TCode::Number);
+      number.Value = t.Value;
+      Push(number);
       Next();
       return;
+    }
     case TTok::Slot:
       // Written as "(-n)": one level for the parenthesis and one for the sign.
-      Push({TCode::Slot, FDepth + 2 > CalcMaxNesting, t.Slot, 0, nullptr});
+      Push(TCalcProgram::TOp::Of(TCode::Slot, t.Slot, FDepth + 2 > CalcMaxNesting));
       Next();
       return;
     case TTok::LParen:
@@ -792,19 +801,20 @@ public:
 
 private:
   const std::vector<TToken> &FTokens;
-  TCalcProgram &FProgram;
+  std::vector<TCalcProgram::TOp> &FOps;
+  const size_t FFirst;
   size_t FPos = 0;
   int FDepth = 0;
   int FHeight = 0;
+  int FStackSize = 0;
   bool FFailed = false;
 };
 
-void TCalcProgram::Compile(const std::vector<TPiece> &Pieces)
+int TCalcProgram::Compile(const std::vector<TPiece> &Pieces, std::vector<TOp> &Ops)
 {
   using TTok = TCalcCompiler::TTok;
-  FOps.clear();
+  FFirst = int32_t(Ops.size());
   FSlots = 0;
-  FStackSize = 0;
   // Kept from one compile to the next: a model's thousands of expressions need it once.
   static thread_local std::vector<TCalcCompiler::TToken> tokens;
   tokens.clear();
@@ -849,29 +859,23 @@ void TCalcProgram::Compile(const std::vector<TPiece> &Pieces)
     lastWasStar = false;
   }
   tokens.push_back({TTok::End, 0, 0});
-  FOps.reserve(tokens.size());
-  TCalcCompiler(tokens, *this).Run();
+  TCalcCompiler compiler(tokens, Ops);
+  compiler.Run();
+  FCount = int32_t(Ops.size()) - FFirst;
+  return compiler.StackSize();
 }
 
-bool TCalcProgram::IsConstant(double &Value) const
-{
-  if (FOps.size() != 1 || FOps[0].Code != TCode::Number)
-    return false;
-  Value = FOps[0].Value;
-  return true;
-}
-
-double TCalcProgram::Evaluate(const double *Slots, double *Stack) const
+double TCalcProgram::Evaluate(const TOp *Ops, const double *Slots, double *Stack) const
 {
   int height = 0;
-  for (const TOp &op : FOps) {
-    switch (op.Code) {
+  for (const TOp *op = Ops + FFirst, *end = op + FCount; op != end; ++op) {
+    switch (op->Code) {
     case TCode::Number:
-      Stack[height++] = op.Value;
+      Stack[height++] = op->Value;
       break;
     case TCode::Slot: {
-      const double v = Slots[op.Slot];
-      if (op.TooDeepIfNegative && std::signbit(v))
+      const double v = Slots[op->Slot];
+      if (op->TooDeepIfNegative && std::signbit(v))
         Fail("Expression too deeply nested.");
       Stack[height++] = v;
       break;
@@ -880,9 +884,9 @@ double TCalcProgram::Evaluate(const double *Slots, double *Stack) const
       Stack[height - 1] = -Stack[height - 1];
       break;
     case TCode::Fail:
-      Fail(op.Message);
+      Fail(op->Message);
     default:
-      Stack[height - 2] = TCalcCompiler::Apply(op, Stack, height);
+      Stack[height - 2] = TCalcCompiler::Apply(*op, Stack, height);
       --height;
       break;
     }

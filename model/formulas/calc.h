@@ -41,6 +41,9 @@ void Evaluate(const QString &Text, double &Value, const TCalcResolver &Resolver 
 // "-", "/", or none after the last). Evaluating gives exactly what Evaluate gives for the text with
 // each slot written in as a number (in parentheses when negative): the same value, and the same
 // ECalculate at the same point, syntax errors included. Parts without slots are folded.
+//
+// The operations go into a vector the caller keeps, so that the programs of a whole formula set
+// lie side by side in one block; a program is its range there.
 class TCalcProgram {
 public:
   struct TPiece {
@@ -49,30 +52,40 @@ public:
     double Value = 0;
     QChar After;
   };
-
-  void Compile(const std::vector<TPiece> &Pieces);
-  int SlotCount() const { return FSlots; }
-  // The stack Evaluate needs, in numbers.
-  int StackSize() const { return FStackSize; }
-  // True when no slot is left and the value is known.
-  bool IsConstant(double &Value) const;
-  // Slots holds SlotCount finite values; Stack at least StackSize numbers.
-  double Evaluate(const double *Slots, double *Stack) const;
-
-private:
   enum class TCode : uint8_t { Number, Slot, Negate, Add, Subtract, Multiply, Divide, Power, Fail };
   struct TOp {
-    TCode Code;
+    static TOp Of(TCode ACode, int32_t ASlot = 0, bool ATooDeepIfNegative = false)
+    {
+      TOp op;
+      op.Code = ACode;
+      op.Slot = ASlot;
+      op.TooDeepIfNegative = ATooDeepIfNegative;
+      return op;
+    }
+    TCode Code = TCode::Number;
     // A negative slot here is written in parentheses that reach beyond the nesting limit.
     bool TooDeepIfNegative = false;
     int32_t Slot = 0;
-    double Value = 0;
-    const char *Message = nullptr;
+    // A number's value, or a failure's message.
+    union {
+      double Value = 0;
+      const char *Message;
+    };
   };
-  friend class TCalcCompiler;
-  std::vector<TOp> FOps;
-  int FSlots = 0;
-  int FStackSize = 0;
+
+  // Appends the operations to Ops; returns the stack Evaluate needs, in numbers.
+  int Compile(const std::vector<TPiece> &Pieces, std::vector<TOp> &Ops);
+  int SlotCount() const { return FSlots; }
+  // Ops is the vector compiled into; Slots holds SlotCount finite values; Stack at least the
+  // numbers Compile gave.
+  double Evaluate(const TOp *Ops, const double *Slots, double *Stack) const;
+
+private:
+  // Plain numbers, so that a compiled argument keeps a program beside a number in one place; a
+  // program made with TCalcProgram() is empty.
+  int32_t FFirst;
+  int32_t FCount;
+  int32_t FSlots;
 };
 
 class TCalculator : public TObject {

@@ -925,7 +925,13 @@ void TModelPlan::PrintMeasures(QPagedPaintDevice &Device, int Group, int SizeInd
 
 void TModelPlan::SizeAdded(TModelSize *Size, int SizeCount)
 {
-  FPoints->AddSizeEntries(Size, SizeCount);
+  SizesAdded({&Size, 1}, SizeCount);
+}
+
+void TModelPlan::SizesAdded(std::span<TModelSize *const> Sizes, int SizeCount)
+{
+  // Texts and measures are topped up to the count, which is the same once as size by size.
+  FPoints->AddSizeEntries(Sizes, SizeCount);
   FTexts->AddSizeEntries(SizeCount);
   FMeasures->AddSizeEntries(SizeCount);
 }

@@ -304,6 +304,7 @@ public:
 
   // ---- per-size upkeep (registered with the document's size list) ----
   void SizeAdded(TModelSize *Size, int SizeCount) override;
+  void SizesAdded(std::span<TModelSize *const> Sizes, int SizeCount) override;
   void SizeDeleted(int Index) override;
   void LevelSizeEntries(const TModelSizeList &Sizes) override;
   // A part is about to be freed: undo records stop referring to it.

@@ -74,6 +74,30 @@ TModelSize *TModelSizeList::AddSize(const QString &Name)
   return size;
 }
 
+void TModelSizeList::AddSizes(std::vector<std::unique_ptr<TModelSize>> Sizes)
+{
+  std::vector<TModelSize *> added;
+  added.reserve(Sizes.size());
+  {
+    FAddingMany = true;
+    const struct TDone {
+      bool &Flag;
+      ~TDone() { Flag = false; }
+    } done{FAddingMany};
+    for (std::unique_ptr<TModelSize> &size : Sizes) {
+      AddSize(size.get());
+      added.push_back(size.release());
+    }
+  }
+  if (added.empty())
+    return;
+  const auto holders = FHolders;
+  for (IPerSizeData *h : holders)
+    h->SizesAdded(added, GetCount());
+  for (TModelSize *size : added)
+    TSubjectObjectList::ItemAdded(size);
+}
+
 TModelSize *TModelSizeList::GetSize(int Index) const
 {
   if (Index < 0 || Index >= GetCount())
@@ -132,6 +156,8 @@ void TModelSizeList::SyncSizeEntries()
 
 void TModelSizeList::ItemAdded(TModelObject *Obj)
 {
+  if (FAddingMany)
+    return;
   // Entries first, so observers of code 2 already find one per size everywhere.
   const auto holders = FHolders;
   for (IPerSizeData *h : holders)

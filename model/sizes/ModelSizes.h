@@ -8,6 +8,8 @@
 #include "objects/ObserverObjects.h"
 
 #include <QString>
+#include <memory>
+#include <span>
 #include <vector>
 
 class TModelSize;
@@ -18,6 +20,14 @@ class IPerSizeData {
 public:
   // Size was appended: add its entry (only up to SizeCount entries: a loaded element may have it).
   virtual void SizeAdded(TModelSize *Size, int SizeCount) = 0;
+  // Sizes were appended together, the last making SizeCount: the same as SizeAdded for each in
+  // turn, which a holder of many elements does in one walk over them.
+  virtual void SizesAdded(std::span<TModelSize *const> Sizes, int SizeCount)
+  {
+    const int first = SizeCount - int(Sizes.size());
+    for (size_t i = 0; i < Sizes.size(); ++i)
+      SizeAdded(Sizes[i], first + int(i) + 1);
+  }
   // The size at Index is about to go (parts drop their instance of it here).
   virtual void SizeDeleting(int) {}
   // The size at Index is gone: drop entry Index.
@@ -63,6 +73,9 @@ public:
   // Takes ownership; returns the index.
   int AddSize(TModelSize *Size);
   TModelSize *AddSize(const QString &Name);
+  // Appends them all, taking ownership, and tells the holders once: a load adds its sizes so.
+  // Observers then hear of each size in order, every entry already in place.
+  void AddSizes(std::vector<std::unique_ptr<TModelSize>> Sizes);
   // Raises ECutFileError "Size index out of bounds: %d".
   TModelSize *GetSize(int Index) const;
   TModelSize *GetCurrent() const { return FCurrent; }
@@ -90,4 +103,6 @@ private:
   std::vector<IPerSizeData *> FHolders;
   TModelSize *FCurrent = nullptr;
   bool FDeletingCurrent = false;
+  // AddSizes is appending: the holders and observers are told when all are in.
+  bool FAddingMany = false;
 };

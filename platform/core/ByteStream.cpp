@@ -32,14 +32,6 @@ QByteArray TByteReader::TakeBlock()
   return TakeBytes(Take<int32_t>());
 }
 
-Extended TByteReader::ExtendedAt(qint64 Position) const
-{
-  Extended v = 0;
-  if (!ExtendedFromBytesFinite(RawAt(Position, ExtendedSize), v))
-    Damaged();
-  return v;
-}
-
 Extended TByteReader::TakeExtended()
 {
   const Extended v = ExtendedAt(FPos);

@@ -73,7 +73,13 @@ public:
   // Reads at a position that leave the reader's own where it is: the fields of a record laid out
   // at fixed offsets.
   template <ByteStreamInteger T> T ValueAt(qint64 Position) const;
-  Extended ExtendedAt(qint64 Position) const;
+  Extended ExtendedAt(qint64 Position) const
+  {
+    Extended v = 0;
+    if (!ExtendedFromBytesFinite(RawAt(Position, ExtendedSize), v))
+      Damaged();
+    return v;
+  }
   const uint8_t *RawAt(qint64 Position, qint64 Size) const
   {
     if (Position < 0 || Position > FSize || Size < 0 || Size > FSize - Position)

@@ -49,6 +49,9 @@ int Cp1251EncodeHigh(char16_t C)
 
 QString Cp1251ToString(const char *Bytes, qsizetype Length)
 {
+  // Most texts of a file are empty fields: those take no allocation (and stay non-null).
+  if (Length <= 0)
+    return QStringLiteral("");
   QString s(Length, Qt::Uninitialized);
   QChar *to = s.data();
   for (qsizetype i = 0; i < Length; ++i)

@@ -151,7 +151,7 @@ Extended ExtendedFromBytes(const uint8_t *Bytes)
   return Decode(Bytes, ExtendedBytesKind(Bytes));
 }
 
-bool ExtendedFromBytesFinite(const uint8_t *Bytes, Extended &Value)
+bool ExtendedFieldsFinite(const uint8_t *Bytes, Extended &Value)
 {
   const TExtendedKind kind = ExtendedBytesKind(Bytes);
   if (!IsFinite(kind))

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 using Extended = long double;
@@ -20,6 +21,22 @@ void ExtendedToBytes(Extended Value, uint8_t *Bytes);
 Extended ExtendedFromBytes(const uint8_t *Bytes);
 TExtendedKind ExtendedBytesKind(const uint8_t *Bytes);
 
+// The same as ExtendedFromBytesFinite, by the fields of the pattern on any processor.
+bool ExtendedFieldsFinite(const uint8_t *Bytes, Extended &Value);
+
 // True when the 10 bytes hold a finite, well-formed value (what a geometric field may hold);
-// the value is stored in Value only then.
-bool ExtendedFromBytesFinite(const uint8_t *Bytes, Extended &Value);
+// the value is stored in Value only then. Inline: a model file holds millions of them.
+inline bool ExtendedFromBytesFinite(const uint8_t *Bytes, Extended &Value)
+{
+#if defined(__x86_64__) || defined(__i386__)
+  // The processor's own layout. Finite and well-formed is exactly: the exponent not all ones, and
+  // the integer bit set just when the exponent is not zero; such a pattern is copied as it is.
+  const unsigned e = (unsigned(Bytes[8]) | (unsigned(Bytes[9]) << 8)) & 0x7FFFu;
+  if (e == 0x7FFFu || ((Bytes[7] & 0x80) != 0) != (e != 0))
+    return false;
+  std::memcpy(&Value, Bytes, ExtendedSize);
+  return true;
+#else
+  return ExtendedFieldsFinite(Bytes, Value);
+#endif
+}

@@ -2,6 +2,8 @@
 #include "FileDialogService.h"
 
 #include <QApplication>
+#include <QCollator>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -9,6 +11,7 @@
 #include <QListView>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QTreeView>
 
@@ -26,6 +29,29 @@ TFileDialogService *&CurrentService()
 {
   static TFileDialogService *service = nullptr;
   return service;
+}
+
+QString &LastFolder()
+{
+  static QString folder;
+  return folder;
+}
+
+// A request that names a folder, itself or through its file name, starts there.
+void FillStartFolder(TFileDialogRequest &R)
+{
+  if (!R.InitialDir.isEmpty() ||
+      (!R.FileName.isEmpty() && QFileInfo(R.FileName).path() != QLatin1String(".")))
+    return;
+  const QString last = LastFolder();
+  R.InitialDir = !last.isEmpty() && QFileInfo(last).isDir() ? last : QDir::homePath();
+}
+
+std::optional<QString> Remember(const TFileDialogRequest &R, std::optional<QString> Chosen)
+{
+  if (Chosen && R.KeepFolder)
+    LastFolder() = QFileInfo(*Chosen).absolutePath();
+  return Chosen;
 }
 
 // Widens the dialog, never past its screen, until the places and the size, type and date columns
@@ -117,6 +143,66 @@ private:
   bool FPending = false;
 };
 
+// Folders, and while the chosen entry asks for them only the files one may run.
+class TExecutablesFilter final : public QSortFilterProxyModel {
+public:
+  using QSortFilterProxyModel::QSortFilterProxyModel;
+  void SetOnly(bool Only)
+  {
+    FOnly = Only;
+    invalidateFilter();
+  }
+
+protected:
+  bool filterAcceptsRow(int Row, const QModelIndex &Parent) const override
+  {
+    if (!FOnly)
+      return true;
+    const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+    if (!files)
+      return true;
+    const QFileInfo info = files->fileInfo(files->index(Row, 0, Parent));
+    return info.isDir() || info.isExecutable();
+  }
+  // As the file model sorts without a filter: folders first, names without regard to case and
+  // with their numbers as numbers.
+  bool lessThan(const QModelIndex &Left, const QModelIndex &Right) const override
+  {
+    const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+    if (!files)
+      return QSortFilterProxyModel::lessThan(Left, Right);
+    const QFileInfo l = files->fileInfo(Left), r = files->fileInfo(Right);
+    if (l.isDir() != r.isDir())
+      return l.isDir();
+    switch (Left.column()) {
+    case 1:
+      if (l.size() != r.size())
+        return l.size() < r.size();
+      break;
+    case 2:
+      if (const int c = FNames.compare(files->type(Left), files->type(Right)))
+        return c < 0;
+      break;
+    case 3:
+      if (l.lastModified() != r.lastModified())
+        return l.lastModified() < r.lastModified();
+      break;
+    default:
+      break;
+    }
+    return FNames.compare(l.fileName(), r.fileName()) < 0;
+  }
+
+private:
+  bool FOnly = false;
+  QCollator FNames = [] {
+    QCollator names;
+    names.setCaseSensitivity(Qt::CaseInsensitive);
+    names.setNumericMode(true);
+    return names;
+  }();
+};
+
 std::optional<QString> Run(const TFileDialogRequest &R, QFileDialog::AcceptMode Mode)
 {
   QFileDialog dialog(QApplication::activeWindow(), R.Title);
@@ -131,6 +217,19 @@ std::optional<QString> Run(const TFileDialogRequest &R, QFileDialog::AcceptMode 
     dialog.setNameFilters(filters);
   if (R.FilterIndex >= 1 && R.FilterIndex <= filters.size())
     dialog.selectNameFilter(filters[R.FilterIndex - 1]);
+  if (R.ExecutablesEntry >= 1 && R.ExecutablesEntry <= filters.size()) {
+    auto *executables = new TExecutablesFilter(&dialog);
+    dialog.setProxyModel(executables);
+    const QString entry = filters[R.ExecutablesEntry - 1];
+    const QString shown = R.Filter.section(u'|', 2 * (R.ExecutablesEntry - 1), 2 * (R.ExecutablesEntry - 1));
+    // The dialog names the chosen entry whole or as shown, without its masks, as it pleases.
+    const auto follow = [executables, &dialog, entry, shown] {
+      const QString chosen = dialog.selectedNameFilter();
+      executables->SetOnly(chosen == entry || chosen == shown);
+    };
+    QObject::connect(&dialog, &QFileDialog::filterSelected, executables, follow);
+    follow();
+  }
   if (!R.DefaultExt.isEmpty())
     dialog.setDefaultSuffix(R.DefaultExt);
   const QFileInfo initial(R.FileName);
@@ -162,14 +261,36 @@ QStringList QtNameFilters(const QString &Filter)
   return result;
 }
 
-std::optional<QString> TFileDialogService::OpenFileName(const TFileDialogRequest &Request)
+std::optional<QString> TFileDialogService::OpenFileName(TFileDialogRequest Request)
+{
+  FillStartFolder(Request);
+  return Remember(Request, ShowOpen(Request));
+}
+
+std::optional<QString> TFileDialogService::SaveFileName(TFileDialogRequest Request)
+{
+  FillStartFolder(Request);
+  return Remember(Request, ShowSave(Request));
+}
+
+std::optional<QString> TFileDialogService::ShowOpen(const TFileDialogRequest &Request)
 {
   return Run(Request, QFileDialog::AcceptOpen);
 }
 
-std::optional<QString> TFileDialogService::SaveFileName(const TFileDialogRequest &Request)
+std::optional<QString> TFileDialogService::ShowSave(const TFileDialogRequest &Request)
 {
   return Run(Request, QFileDialog::AcceptSave);
+}
+
+QString LastFileFolder()
+{
+  return LastFolder();
+}
+
+void SetLastFileFolder(const QString &Folder)
+{
+  LastFolder() = Folder;
 }
 
 TFileDialogService &FileDialogService()
@@ -191,12 +312,12 @@ TScriptedFileDialogService::~TScriptedFileDialogService()
   SetFileDialogService(FPrevious);
 }
 
-std::optional<QString> TScriptedFileDialogService::OpenFileName(const TFileDialogRequest &Request)
+std::optional<QString> TScriptedFileDialogService::ShowOpen(const TFileDialogRequest &Request)
 {
   return Answer(TKind::Open, Request);
 }
 
-std::optional<QString> TScriptedFileDialogService::SaveFileName(const TFileDialogRequest &Request)
+std::optional<QString> TScriptedFileDialogService::ShowSave(const TFileDialogRequest &Request)
 {
   return Answer(TKind::Save, Request);
 }

@@ -1,6 +1,8 @@
 // The file-open and file-save dialogs behind one replaceable service, so that tests choose the
 // file names. Filters are given in the pipe-separated form ("Description|*.ext|...|", masks
 // separated by ";"); the default service turns them into Qt name filters.
+// A dialog whose request names no folder starts where the user last chose a file, else in the home
+// folder, never in the folder the program happened to be started from.
 // TScriptedFileDialogService records the requests and answers from a queue.
 #pragma once
 
@@ -20,15 +22,31 @@ struct TFileDialogRequest {
   QString InitialDir;
   // The filter entry shown first, counted from 1; 0 is the first.
   int FilterIndex = 0;
+  // False where the file is no document (a program to start): its folder is not where the next
+  // model or drawing is looked for.
+  bool KeepFolder = true;
+  // The filter entry, counted from 1, that lists only the files one may run, whatever their
+  // names (on this platform a program seldom has an extension); 0: none.
+  int ExecutablesEntry = 0;
 };
 
 class TFileDialogService {
 public:
   virtual ~TFileDialogService() = default;
-  // The chosen file name, or nothing when the dialog was cancelled.
-  virtual std::optional<QString> OpenFileName(const TFileDialogRequest &Request);
-  virtual std::optional<QString> SaveFileName(const TFileDialogRequest &Request);
+  // The chosen file name, or nothing when the dialog was cancelled. The request reaches the
+  // dialog with its starting folder filled in.
+  std::optional<QString> OpenFileName(TFileDialogRequest Request);
+  std::optional<QString> SaveFileName(TFileDialogRequest Request);
+
+protected:
+  virtual std::optional<QString> ShowOpen(const TFileDialogRequest &Request);
+  virtual std::optional<QString> ShowSave(const TFileDialogRequest &Request);
 };
+
+// Where a dialog whose request names no folder starts; empty or vanished: the home folder. The
+// program sets it at start from the file it last had open.
+QString LastFileFolder();
+void SetLastFileFolder(const QString &Folder);
 
 // The service in use; nullptr puts the default back; returns the previous one. The caller keeps
 // ownership of what it installs.
@@ -53,11 +71,12 @@ public:
   TScriptedFileDialogService(const TScriptedFileDialogService &) = delete;
   TScriptedFileDialogService &operator=(const TScriptedFileDialogService &) = delete;
 
-  std::optional<QString> OpenFileName(const TFileDialogRequest &Request) override;
-  std::optional<QString> SaveFileName(const TFileDialogRequest &Request) override;
-
   std::vector<TAsked> Asked;
   std::deque<std::optional<QString>> Answers;
+
+protected:
+  std::optional<QString> ShowOpen(const TFileDialogRequest &Request) override;
+  std::optional<QString> ShowSave(const TFileDialogRequest &Request) override;
 
 private:
   std::optional<QString> Answer(TKind Kind, const TFileDialogRequest &Request);

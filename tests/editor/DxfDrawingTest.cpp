@@ -45,6 +45,24 @@ TEST(DxfDrawing, ACoordinateRoundingToZeroIsWrittenWithoutASign)
   }
 }
 
+// The import moves a drawing into the plan's positive quarter. Two places the drawing keeps apart
+// (1.00002 and 1.00007) round to one once moved by 0.00006: they are one point, not two points the
+// export would write at one place and a second import would join.
+TEST(DxfDrawing, PlacesThatMeetOnceMovedAreOnePoint)
+{
+  const QByteArray drawing = "0\nSECTION\n2\nENTITIES\n0\nPOINT\n10\n0\n20\n0.00006\n"
+                             "0\nPOINT\n10\n1\n20\n-1.00002\n0\nPOINT\n10\n1\n20\n-1.00007\n"
+                             "0\nLINE\n10\n0\n20\n0.00006\n11\n1\n21\n-1.00007\n0\nENDSEC\n0\nEOF\n";
+  TModelPlan once;
+  ImportDxfIntoPlan(once, drawing);
+  EXPECT_EQ(once.GetPoints()->GetCount(), 2);
+  EXPECT_EQ(once.GetLines()->GetCount(), 1);
+  const QByteArray written = PlanToDxf(once);
+  TModelPlan again;
+  ImportDxfIntoPlan(again, written);
+  EXPECT_EQ(PlanToDxf(again), written);
+}
+
 // Only POINT and LINE entities of the ENTITIES section count, and of each code its first value; a
 // POINT on a LINE's end is that end. Whatever else a drawing holds is passed over.
 TEST(DxfDrawing, OnlyPointsAndLinesOfTheEntitiesSectionAreRead)

@@ -5,6 +5,7 @@
 // reaches their views; closing the window with a document open lets everything go. Grabs of each
 // page are kept as artefacts.
 #include "MainWindowPagesFixture.h"
+#include "markers/MarkerPieces.h"
 
 #include "pages/sizes/uSizeElementFrame.h"
 
@@ -31,6 +32,8 @@ TEST_F(MainWindowPagesFixture, TheRealPagesAreMadeBoundToTheMenusAndGivenTheDocu
   EXPECT_EQ(Plan().GetModel(), model);
   EXPECT_EQ(Parts().GetModel(), nullptr);
   EXPECT_EQ(double(Plan().WorkArea->GetFormatWidth()), 90.0) << "the work area reaches the view";
+  EXPECT_FALSE(Plan().aMoveSel->isEnabled()) << "nothing selected to move";
+  SelectPoints({0});
   EXPECT_TRUE(Plan().aMoveSel->isEnabled());
 
   w.actModelParts->trigger();
@@ -124,6 +127,85 @@ TEST_F(MainWindowPagesFixture, TheSizesPageOffersUpAndDownOnlyWhereTheSelectedSi
   Messages.Answers = {mrNo};
   w.aClose->trigger();
   EXPECT_EQ(moves(), "") << "no document";
+}
+
+// The menus offer what works on a chosen size, measure, element or marker only when there is one,
+// whichever sheet is shown and however often the window re-enables its actions.
+TEST_F(MainWindowPagesFixture, TheMenusOfferWhatWorksOnAChoiceOnlyWithSomethingChosen)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  TDrpModel *model = NewModel();
+  TModelPlan &plan = *model->GetPlan();
+  TfamMeasureList &measures = *Plan().famPlanElementLists->famMeasures;
+  struct TCase {
+    QAction *Sheet;
+    QAction *Action;
+    std::function<void()> Choose;
+  };
+  const auto chooseSize = [&] { Sizes().actAppend->trigger(); };
+  const auto chooseLine = [&] {
+    TModelPoint *a = plan.GetPoints()->AddPoint(TModelPoint(2, 3, QStringLiteral("A")));
+    TModelPoint *b = plan.GetPoints()->AddPoint(TModelPoint(12, 3, QStringLiteral("B")));
+    plan.GetLines()->AddClone(TModelLine(a, b));
+    plan.ClearSelection();
+    plan.ToggleSelection(-1, 0, -1, -1, -1, -1);
+  };
+  const auto chooseMeasure = [&] {
+    TModelMeasureList &list = *plan.GetMeasures();
+    list.GetGroups()->AddGroup(QStringLiteral("Тяло"));
+    TModelMeasure talia;
+    talia.SetName(QStringLiteral("Talia"));
+    list.Get(list.Add(talia))->SetGroup(list.GetGroups()->Get(0));
+    QAbstractItemModel *tree = measures.lbElements->model();
+    ASSERT_GT(tree->rowCount(), 0);
+    measures.lbElements->selectionModel()->setCurrentIndex(tree->index(0, 0),
+                                                           QItemSelectionModel::ClearAndSelect);
+  };
+  const auto chooseMarker = [&] {
+    model->GetMarkers()->AddMarker(std::make_unique<TMarkerPieceList>());
+    w.actModelParts->trigger();
+  };
+  const TCase cases[] = {
+      {w.actModelSizes, Sizes().actEdit, chooseSize},
+      {w.actModelSizes, Sizes().actDelete, chooseSize},
+      {w.actModelPlan, Plan().aVarEdit, chooseMeasure},
+      {w.actModelPlan, Plan().aVarDelete, chooseMeasure},
+      {w.actModelPlan, Plan().aDeleteElements, chooseLine},
+      {w.actModelPlan, Plan().aMoveSel, chooseLine},
+      {w.actModelPlan, Plan().aAppendSelInPart, chooseLine},
+      {w.actModelPlan, Plan().aPointInsert, chooseLine},
+      {w.actModelPlan, Plan().actAddToSizeRule, chooseLine},
+      {w.actModelPlan, w.GetFrame(Pg::Markers)->Action("actEdit"), chooseMarker},
+      {w.actModelPlan, w.GetFrame(Pg::Markers)->Action("actDelete"), chooseMarker},
+  };
+  const auto offered = [&] {
+    QStringList names;
+    for (const TCase &c : cases)
+      if (c.Action->isEnabled())
+        names << c.Action->parent()->objectName() + u'.' + c.Action->objectName();
+    return names.join(QStringLiteral(", ")).toStdString();
+  };
+  for (QAction *sheet :
+       {w.actModelPlan, w.actModelParts, w.actModelSizes, w.actModelPlatna, w.actModelPlan}) {
+    sheet->trigger();
+    EXPECT_EQ(offered(), "") << sheet->objectName().toStdString();
+    w.FileDataChanged(0);
+    EXPECT_EQ(offered(), "") << sheet->objectName().toStdString() << ", after a data change";
+  }
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Action->objectName().toStdString());
+    c.Sheet->trigger();
+    if (!c.Action->isEnabled())
+      c.Choose();
+    c.Sheet->trigger();
+    w.FileDataChanged(0);
+    EXPECT_TRUE(c.Action->isEnabled());
+  }
+  // A size is edited by its name, in place.
+  w.actModelSizes->trigger();
+  Sizes().EndEditNode();
+  Sizes().actEdit->trigger();
+  EXPECT_NE(Sizes().vtMain->indexWidget(Sizes().vtMain->currentIndex()), nullptr);
 }
 
 TEST_F(MainWindowPagesFixture, TheSizeValueFramesOfferApplyAndRevertOnlyWithAValueToEdit)

@@ -1173,6 +1173,40 @@ TEST_F(MainWindowFixture, ADrawingThatCannotBeImportedIsNamedWithTheReason)
   }
 }
 
+// Every file dialog of the window starts where the pattern maker last chose a file, from one run to
+// the next, and in the home folder before any; never in the folder the program was started from.
+TEST_F(MainWindowFixture, TheFileDialogsStartWhereTheLastFileWasChosen)
+{
+  const QString cwd = QDir::currentPath();
+  QDir::setCurrent(QDir::tempPath());
+  ASSERT_TRUE(QDir(Home.path()).mkpath(QStringLiteral("models/coats")));
+  const QString coats = Home.filePath(QStringLiteral("models/coats"));
+  const QString coat = SavedModelFile(QStringLiteral("models/coats/coat.drp"));
+  {
+    TfrmDraperonDesigner1 &w = Make();
+    FileDialogs.Answers = {coat, std::nullopt, std::nullopt};
+    w.aOpen->trigger();
+    ASSERT_EQ(Files().GetCount(), 1);
+    w.aImport->trigger();
+    w.aNew->trigger();
+    w.aSaveAs->trigger();
+    ASSERT_EQ(FileDialogs.Asked.size(), 3u);
+    EXPECT_EQ(FileDialogs.Asked[0].Request.InitialDir, QDir::homePath());
+    for (size_t i : {1, 2})
+      EXPECT_EQ(FileDialogs.Asked[i].Request.InitialDir, coats) << i;
+    Files().CloseAll();
+  }
+  // The next run starts where the last model was.
+  FileDialogs.Asked.clear();
+  Window.reset();
+  SetLastFileFolder(QString());
+  TfrmDraperonDesigner1 &w = Make();
+  w.aOpen->trigger();
+  QDir::setCurrent(cwd);
+  ASSERT_EQ(FileDialogs.Asked.size(), 1u);
+  EXPECT_EQ(FileDialogs.Asked[0].Request.InitialDir, coats);
+}
+
 // ---- actions, menus and bands ----
 
 TEST_F(MainWindowFixture, TheActionsCarryTheirCaptionsAndShortcuts)
@@ -1397,8 +1431,7 @@ TEST_F(MainWindowFixture, TheOpenDialogShowsThePlacesAndItsSizeTypeAndDateColumn
   // widths but those of the test's own.
   TFileDialogService *scripted = SetFileDialogService(nullptr);
   QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, Home.path());
-  const QString cwd = QDir::currentPath();
-  QDir::setCurrent(Home.path());
+  SetLastFileFolder(Home.path());
   // What the dialog cuts: columns narrower than their texts, places narrower than their names, a
   // view that scrolls sideways, a dialog wider than the screen.
   const auto cut = [](QFileDialog &D) {
@@ -1433,7 +1466,6 @@ TEST_F(MainWindowFixture, TheOpenDialogShowsThePlacesAndItsSizeTypeAndDateColumn
     dialog->reject();
   });
   w.aOpen->trigger();
-  QDir::setCurrent(cwd);
   SetFileDialogService(scripted);
   QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
                      QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));

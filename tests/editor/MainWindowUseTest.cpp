@@ -1,5 +1,6 @@
 // What a pattern maker meets in the main window with its real pages: printing with no printer
-// says so and draws nothing on every path; Shift+Del deletes from the element lists; a focused
+// says so and draws nothing on every path; Shift+Del deletes from the element lists and Ctrl+Z
+// undoes it there; a focused
 // button of every element dialog answers Enter; the part groups open from any page; the export
 // proposes a DXF name with the DXF entry chosen; combo-box lists have rows of normal height; the
 // drawing keeps its room at first start; the scale box follows every way of zooming; and the texts
@@ -122,7 +123,7 @@ TEST_F(MainWindowUse, PrintingWithNoPrinterSaysSoOnEveryPathAndDrawsNothing)
   }
 }
 
-TEST_F(MainWindowUse, ShiftDeleteDeletesFromTheElementListsAndPlainDeleteStaysTheViews)
+TEST_F(MainWindowUse, ShiftDeleteDeletesFromTheElementListsAndCtrlZUndoesItThere)
 {
   TfrmDraperonDesigner1 &w = Make();
   TDrpModel *model = OpenPattern();
@@ -143,6 +144,14 @@ TEST_F(MainWindowUse, ShiftDeleteDeletesFromTheElementListsAndPlainDeleteStaysTh
   ASSERT_EQ(Messages.Shown.size(), 1u) << "the confirmation";
   EXPECT_EQ(points.GetCount(), count - 1);
   EXPECT_EQ(points.IndexOfName(QStringLiteral("H")), -1);
+
+  // Undo and redo, as the menu shows them, reach the list the deletion was made in.
+  ASSERT_TRUE(list->hasFocus());
+  QTest::keyClick(list, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(points.GetCount(), count);
+  EXPECT_NE(points.IndexOfName(QStringLiteral("H")), -1);
+  QTest::keyClick(list, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(points.GetCount(), count - 1);
 }
 
 // The element dialogs move from field to field on Enter (the point dialog) or take it as OK (the

@@ -12,12 +12,18 @@
 #include "SettingsFormTestSupport.h"
 #include "TestSupport.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -492,8 +498,51 @@ TEST_F(ToolsMenuTest, TheBrowseButtonPutsTheChosenFileIntoTheProgramField)
   ASSERT_EQ(files.Asked.size(), 2u);
   EXPECT_EQ(files.Asked[0].Kind, TScriptedFileDialogService::TKind::Open);
   EXPECT_EQ(files.Asked[0].Request.Title, "Отвори изпълним файл");
-  EXPECT_TRUE(files.Asked[0].Request.Filter.startsWith("Изпълним файл         (*.exe)|*.exe|"));
   EXPECT_EQ(files.Asked[1].Request.FileName, "/usr/bin/gimp");
+}
+
+// The picker's own dialog, looked at while it is open: a program here has no ".exe", so the first
+// entry lists what may run, whatever its name, and the second everything.
+TEST_F(ToolsMenuTest, TheProgramPickerListsTheProgramsOfThisPlatform)
+{
+  QTemporaryDir folder;
+  for (const char *name : {"cutter", "notes.txt", "old.exe", "Zed"}) {
+    QFile file(folder.filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  for (const char *name : {"cutter", "Zed"})
+    QFile(folder.filePath(name)).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  ASSERT_TRUE(QDir(folder.path()).mkdir("bin"));
+
+  TfrmAddToolsMenuItem form;
+  form.edtProg->setText(folder.filePath("none"));
+  ShowActive(form);
+  QStringList programs, everything;
+  QObject lookingOnlyDuringThisTest;
+  QTimer::singleShot(0, &lookingOnlyDuringThisTest, [&] {
+    auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    auto *view = dialog->findChild<QListView *>(QStringLiteral("listView"));
+    auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+    ASSERT_TRUE(view && types);
+    const auto listed = [&] {
+      QStringList names;
+      QAbstractItemModel *rows = view->model();
+      for (int r = 0; r < rows->rowCount(view->rootIndex()); ++r)
+        names.append(rows->index(r, 0, view->rootIndex()).data().toString());
+      return names;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return listed().contains("bin"); }));
+    programs = listed();
+    QTest::keyClick(types, Qt::Key_Down);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return listed().size() > programs.size(); }));
+    everything = listed();
+    dialog->reject();
+  });
+  Click(form.btnProg);
+  // Listed as every file dialog lists: folders first, names without regard to case.
+  EXPECT_EQ(programs, QStringList({"bin", "cutter", "Zed"}));
+  EXPECT_EQ(everything, QStringList({"bin", "cutter", "notes.txt", "old.exe", "Zed"}));
 }
 
 } // namespace

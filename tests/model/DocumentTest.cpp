@@ -846,4 +846,39 @@ TEST_F(DocumentFiles, ModelChangesReachTheManagerAndGradingRaisesOne)
   EXPECT_EQ(p->GetX(2), 4);
 }
 
+// A formula run moves every point it places, at the base as at a size; the manager hears of
+// the run once, when it ends, and not at all when it changes nothing.
+TEST_F(DocumentFiles, AFormulaRunReachesTheManagerOnce)
+{
+  Manager.NewFile();
+  TDrpModel *model = Model(0);
+  TModelPlan *plan = model->GetPlan();
+  model->GetSizes()->AddSize(QStringLiteral("40"));
+  for (int i = 0; i < 4; ++i)
+    plan->GetPoints()->AddPoint(TModelPoint(1, 1, QStringLiteral("P%1").arg(i)));
+  TModelMeasure waist;
+  waist.SetName(QStringLiteral("W"));
+  plan->GetMeasures()->Add(waist);
+  plan->GetMeasures()->Get(0)->SetValue(5);
+  plan->GetMeasures()->Get(0)->GetSizes()->Get(0)->SetValue(7);
+  plan->GetFormulas()->SetLines(
+      {"P0=Point[W;6]", "P1=Point[P0+1;7]", "P2=Point[P1+1;8]", "P3=Point[P2+1;9]"});
+  const struct {
+    const char *What;
+    int Size;
+    size_t Changes;
+    Extended X;
+  } runs[] = {{"the base", -1, 1, 8},
+              {"the base again", -1, 0, 8},
+              {"a size", 0, 1, 10},
+              {"the size again", 0, 0, 10}};
+  for (const auto &r : runs) {
+    SCOPED_TRACE(r.What);
+    DataChanges.clear();
+    plan->SetCalcSize(r.Size);
+    EXPECT_EQ(DataChanges.size(), r.Changes);
+    EXPECT_EQ(plan->GetPoints()->GetPoint(3)->GetX(r.Size), r.X);
+  }
+}
+
 } // namespace

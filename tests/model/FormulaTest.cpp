@@ -12,6 +12,14 @@
 
 namespace {
 
+QStringList ArgsOf(const TFormulaLineParts &Parts)
+{
+  QStringList args;
+  for (QStringView arg : Parts.Args)
+    args.append(arg.toString());
+  return args;
+}
+
 TEST(FormulaLine, SplitsResultKindAndArguments)
 {
   struct TCase {
@@ -43,13 +51,13 @@ TEST(FormulaLine, SplitsResultKindAndArguments)
       continue;
     EXPECT_EQ(parts.ResultName, QString::fromLatin1(c.Result));
     EXPECT_EQ(parts.KindName, QString::fromLatin1(c.Kind));
-    EXPECT_EQ(parts.Args, c.Args);
+    EXPECT_EQ(ArgsOf(parts), c.Args);
   }
   // NULs are no blanks, yet the ends of the argument text lose them.
   TFormulaLineParts parts;
   const QChar nul(0);
   ASSERT_TRUE(SplitFormulaLine(QStringLiteral("A=Point[") + nul + "1;" + nul + "2;" + nul + "]", parts));
-  EXPECT_EQ(parts.Args, QStringList({"1", QString(nul) + "2"}));
+  EXPECT_EQ(ArgsOf(parts), QStringList({"1", QString(nul) + "2"}));
 }
 
 TEST(Formulas, BlanksAnywhereAreIgnoredAndTheTextIsKept)

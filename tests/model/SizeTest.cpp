@@ -1,6 +1,9 @@
 // Sizes: the size list's codes, current size, names, and the per-size entries of points and
 // measures kept in step through a registered holder.
+#include "ModelFileFixture.h"
+
 #include "elements/ModelPoints.h"
+#include "elements/ModelTexts.h"
 #include "measures/uModelMeasures.h"
 #include "sizes/ModelSizes.h"
 
@@ -24,7 +27,7 @@ struct TEntries : IPerSizeData {
   TEntries(TModelPointList &P, TModelMeasureList &M) : Points(P), Measures(M) {}
   void SizeAdded(TModelSize *Size, int SizeCount) override
   {
-    Points.AddSizeEntries(Size, SizeCount);
+    Points.AddSizeEntries({&Size, 1}, SizeCount);
     Measures.AddSizeEntries(SizeCount);
   }
   void SizeDeleted(int Index) override
@@ -170,6 +173,96 @@ TEST(Sizes, LevellingAfterLoadTopsUpOnlyWhatIsShort)
   EXPECT_EQ(shortOne->GetSizeCount(), 2);
   EXPECT_EQ(shortOne->GetSizeRefs().size(), 2u);
   EXPECT_EQ(full->GetDX(1), 6);
+}
+
+// What a document holds per size after sizes are added, and what its size observers saw.
+struct TPerSizeState {
+  std::vector<int> PointEntries, TextEntries;
+  std::vector<Extended> FirstPointOffsets, MeasureValues;
+  std::vector<std::vector<int>> PointRefs; // size indexes each point refers to
+  std::vector<int> Added;                  // the size index of each code 2, in order
+  bool EntriesInPlaceWhenTold = true;
+};
+
+// Three sizes added to a document whose first point was loaded with two offsets: one by one, or
+// together as a load adds them.
+TPerSizeState AddThreeSizes(bool Together)
+{
+  TSectionDoc doc;
+  TModelPointList &points = *doc.Plan.GetPoints();
+  TModelPoint *loaded = points.AddPoint(TModelPoint(1, 1, "P1"));
+  loaded->SetSizeEntries({{5, 0}, {6, 0}});
+  points.AddPoint(TModelPoint(2, 2, "P2"));
+  doc.Plan.GetTexts()->AddText(TModelText());
+  TModelMeasure waist;
+  waist.SetName("Waist");
+  waist.SetValue(70);
+  doc.Plan.GetMeasures()->Add(waist);
+
+  TPerSizeState state;
+  struct TWatch : IModelObserver {
+    TSectionDoc &Doc;
+    TPerSizeState &State;
+    TWatch(TSectionDoc &D, TPerSizeState &S) : Doc(D), State(S) {}
+    void Update(IModelSubject *, int Code, const TNotifyArg &Arg) override
+    {
+      if (Code != 2)
+        return;
+      const int index = Doc.Sizes.IndexOf(static_cast<TModelObject *>(Arg.Object));
+      State.Added.push_back(index);
+      const TModelPointList &points = *Doc.Plan.GetPoints();
+      for (int i = 0; i < points.GetCount(); ++i)
+        State.EntriesInPlaceWhenTold &= points.GetPoint(i)->GetSizeCount() > index;
+      State.EntriesInPlaceWhenTold &= Doc.Plan.GetMeasures()->Get(0)->GetSizes()->GetCount() > index;
+    }
+    void SetSubject(IModelSubject *, const QString &) override {}
+  } watch(doc, state);
+  doc.Sizes.Attach(&watch);
+  if (Together) {
+    std::vector<std::unique_ptr<TModelSize>> sizes;
+    for (const char *name : {"38", "40", "42"})
+      sizes.push_back(std::make_unique<TModelSize>(&doc.Sizes, name));
+    doc.Sizes.AddSizes(std::move(sizes));
+  } else {
+    for (const char *name : {"38", "40", "42"})
+      doc.Sizes.AddSize(name);
+  }
+  doc.Sizes.Detach(&watch);
+
+  for (int i = 0; i < points.GetCount(); ++i) {
+    const TModelPoint *p = points.GetPoint(i);
+    state.PointEntries.push_back(p->GetSizeCount());
+    std::vector<int> refs;
+    for (TModelSize *s : p->GetSizeRefs())
+      refs.push_back(doc.Sizes.IndexOf(s));
+    state.PointRefs.push_back(refs);
+  }
+  for (int j = 0; j < loaded->GetSizeCount(); ++j)
+    state.FirstPointOffsets.push_back(loaded->GetDX(j));
+  state.TextEntries.push_back(doc.Plan.GetTexts()->GetText(0)->GetSizeCount());
+  const TModelMeasureSizeTransform *values = doc.Plan.GetMeasures()->Get(0)->GetSizes();
+  for (int j = 0; j < values->GetCount(); ++j)
+    state.MeasureValues.push_back(values->Get(j)->GetValue());
+  return state;
+}
+
+TEST(Sizes, AddingSizesTogetherLeavesWhatAddingThemOneByOneLeaves)
+{
+  const TPerSizeState oneByOne = AddThreeSizes(false);
+  const TPerSizeState together = AddThreeSizes(true);
+  EXPECT_EQ(oneByOne.PointEntries, (std::vector<int>{3, 3}));
+  EXPECT_EQ(oneByOne.FirstPointOffsets, (std::vector<Extended>{5, 6, 0})) << "stored entries are kept";
+  EXPECT_EQ(oneByOne.PointRefs, (std::vector<std::vector<int>>{{0, 1, 2}, {0, 1, 2}}));
+  EXPECT_EQ(oneByOne.MeasureValues, (std::vector<Extended>{70, 70, 70}));
+  EXPECT_EQ(oneByOne.Added, (std::vector<int>{0, 1, 2}));
+  EXPECT_TRUE(oneByOne.EntriesInPlaceWhenTold);
+  EXPECT_EQ(together.PointEntries, oneByOne.PointEntries);
+  EXPECT_EQ(together.FirstPointOffsets, oneByOne.FirstPointOffsets);
+  EXPECT_EQ(together.PointRefs, oneByOne.PointRefs);
+  EXPECT_EQ(together.TextEntries, oneByOne.TextEntries);
+  EXPECT_EQ(together.MeasureValues, oneByOne.MeasureValues);
+  EXPECT_EQ(together.Added, oneByOne.Added) << "observers hear of each size, in order";
+  EXPECT_TRUE(together.EntriesInPlaceWhenTold);
 }
 
 } // namespace

@@ -73,6 +73,10 @@ TEST(ExtendedCodec, KindsAndFiniteCheck)
     const bool finite =
         c.kind == TExtendedKind::Normal || c.kind == TExtendedKind::Zero || c.kind == TExtendedKind::Denormal;
     EXPECT_EQ(ExtendedFromBytesFinite(c.bytes.data(), v), finite);
+    // The processor's shortcut and the decoding by fields must agree on every pattern.
+    Extended byFields = 42;
+    EXPECT_EQ(ExtendedFieldsFinite(c.bytes.data(), byFields), finite);
+    EXPECT_EQ(byFields, v);
     if (!finite) {
       EXPECT_EQ(v, 42); // left alone on refusal
     }

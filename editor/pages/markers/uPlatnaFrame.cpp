@@ -439,8 +439,8 @@ void TfamPlatna::UpdateActions()
   const int count = FMarkers ? FMarkers->GetCount() : 0;
   // From the menu, away from this page, they first bring the page and its first marker forward.
   const bool away = !FModel;
-  actEdit->setEnabled(away || index >= 0);
-  actDelete->setEnabled(away || index >= 0);
+  OfferPageAction(actEdit, away || index >= 0);
+  OfferPageAction(actDelete, away || index >= 0);
   actMoveUp->setEnabled(index > 0);
   actMoveDown->setEnabled(index >= 0 && index < count - 1);
 }

@@ -533,10 +533,8 @@ void TfamParts::UpdateActions()
 {
   const bool document = FModel != nullptr;
   const bool part = document && FPart;
-  actEdit->setEnabled(part);
-  actDelete->setEnabled(part);
-  actClonePart->setEnabled(part);
-  actOfsClear->setEnabled(part);
+  for (QAction *action : {actEdit, actDelete, actClonePart, actOfsClear})
+    OfferPageAction(action, part);
   UpdateEditActions();
   aAddToPalette->setEnabled(document);
   actSelToRule->setEnabled(document);

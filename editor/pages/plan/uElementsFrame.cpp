@@ -190,6 +190,13 @@ TfamElements::TfamElements(QWidget *Parent) : TfamEditor(Parent), FHint(new TLwH
   measures->BindMenuItem(measures->pmiMoveUp, actMoveUpMeasure);
   measures->BindMenuItem(measures->pmiMoveDn, actMoveDnMeasure);
   measures->BindMenuItem(measures->pmiPrint, actPrintMeasures);
+  // A rebuilt tree drops its selection without telling its selection model's listeners.
+  connect(measures->lbElements->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this] { UpdateMeasureActions(); });
+  connect(measures->lbElements->model(), &QAbstractItemModel::modelReset, this,
+          [this] { UpdateMeasureActions(); });
+  connect(measures->lbElements->model(), &QAbstractItemModel::rowsRemoved, this,
+          [this] { UpdateMeasureActions(); });
 
   UpdateEditActions();
   UpdateUndoRedo();
@@ -284,10 +291,14 @@ void TfamElements::BuildActions()
   aTablet = NewAction("aTablet", QStringLiteral("Активен"), &F::aTabletExecute);
   aTablet->setCheckable(true);
 
-  // The plan's editing keys work while the view has the focus; the formula editor keeps its own
-  // (Ctrl+Z there undoes typing). Shift+Del deletes from the element lists too; the formula
-  // editor takes it first as its cut.
+  // The plan's editing keys work while the view or an element list has the focus; the formula
+  // editor keeps its own (Ctrl+Z there undoes typing). Shift+Del deletes from the element lists
+  // too; the formula editor takes it first as its cut.
   WorkArea->addActions({aSellectAll, aUndo, aRedo});
+  TfamPlanElementLists *lists = famPlanElementLists;
+  for (QWidget *list : {lists->tsPoints, lists->tsLines, lists->tsPolys, lists->tsBeziers, lists->tsSplines,
+                        lists->tsTexts, lists->tsMeasures})
+    list->addActions({aSellectAll, aUndo, aRedo});
   addActions({aDeleteElements, aAddFormula, actFormulasApply});
 
   pmElements = new QMenu(this);
@@ -608,6 +619,21 @@ void TfamElements::UpdateEditActions()
   aPolyLineEdit->setEnabled(has(etPolyline));
   aSplineEdit->setEnabled(has(etSpline));
   aTextEdit->setEnabled(has(etText));
+  // What works on the selection does nothing without one. Mirror, rotate, combining and adding to
+  // the palette stay offered: they tell why they cannot work, or wait for a selection.
+  const bool selection = FPlan && FPlan->SelectedCount() > 0;
+  for (QAction *action : {aDeleteElements, aMoveSel, aAppendSelInPart, actAddToSizeRule})
+    OfferPageAction(action, selection);
+  OfferPageAction(aPointInsert, has(etLine));
+  UpdateMeasureActions();
+}
+
+void TfamElements::UpdateMeasureActions()
+{
+  const TfamMeasureList *tree = famPlanElementLists->famMeasures;
+  const bool node = FPlan && (tree->GetSelectedMeasure() || tree->GetSelectedGroup());
+  for (QAction *action : {aVarEdit, aVarDelete, actMoveUpMeasure, actMoveDnMeasure})
+    OfferPageAction(action, node);
 }
 
 void TfamElements::SelectElement(int PointIndex, bool Exclusive)

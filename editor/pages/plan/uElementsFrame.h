@@ -157,6 +157,8 @@ public:
   // Repaints only the element's pixels where they are known, else everything.
   void RepaintElement(const TModelElement *Element);
   void UpdateEditActions() override;
+  // Editing, deleting and moving a measure need a measure or group chosen in the tree.
+  void UpdateMeasureActions();
   void SelectElement(int PointIndex, bool Exclusive) override;
   void ResetTool() override;
   // Formula lines typed but not applied are applied; false when they were refused.

@@ -173,6 +173,7 @@ TfamSizes::TfamSizes(QWidget *Parent) : TfamEditor(Parent)
   actMoveDown = MakeAction(QStringLiteral("actMoveDown"), QStringLiteral("Надолу"), QString(), this,
                            QStyle::SP_ArrowDown);
   connect(actAppend, &QAction::triggered, this, [this] { GuardUi([this] { actAppendExecute(); }); });
+  connect(actEdit, &QAction::triggered, this, [this] { GuardUi([this] { actEditExecute(); }); });
   connect(actDelete, &QAction::triggered, this, [this] { GuardUi([this] { actDeleteExecute(); }); });
   connect(actSizeTables, &QAction::triggered, this, [this] { GuardUi([this] { actSizeTablesExecute(); }); });
   connect(actMoveUp, &QAction::triggered, this, [this] { GuardUi([this] { actMoveUpExecute(); }); });
@@ -433,6 +434,9 @@ void TfamSizes::CurrentSizeChanged()
 
 void TfamSizes::UpdateMoveActions(int Index)
 {
+  // A size is edited by its name, in place; both need the size chosen.
+  OfferPageAction(actEdit, Index >= 0);
+  OfferPageAction(actDelete, Index >= 0);
   actMoveUp->setEnabled(Index > 0);
   actMoveDown->setEnabled(FSizes && Index >= 0 && Index < FSizes->GetCount() - 1);
 }
@@ -583,6 +587,16 @@ void TfamSizes::actAppendExecute()
   }
   FModel->GetSizeRules()->ApplyAll();
   ModifiedStateChanged();
+}
+
+void TfamSizes::actEditExecute()
+{
+  if (!FSizes || !FCurrentSize)
+    return;
+  const QModelIndex node = FNodes->index(FSizes->IndexOf(FCurrentSize));
+  vtMain->setFocus();
+  vtMain->setCurrentIndex(node);
+  vtMain->edit(node);
 }
 
 void TfamSizes::actDeleteExecute()

@@ -81,6 +81,7 @@ public:
   void SetSubject(IModelSubject *Subject, const QString &SubjectClassName) override;
 
   void actAppendExecute();
+  void actEditExecute();
   void actDeleteExecute();
   void actMoveUpExecute();
   void actMoveDownExecute();
