@@ -384,12 +384,13 @@ void TfrmDraperonDesigner1::SetFrameAction(TMainPage Page, const char *Name, boo
     AllowPageAction(action, Enabled);
 }
 
-// Away from their page the marker's edit and delete first bring it forward with its first
-// marker: they are offered there only when the model has one.
+// The marker actions work on the model's markers. Away from their page, edit and delete first
+// bring it forward with its first marker: they are offered there only when the model has one.
 void TfrmDraperonDesigner1::EnableMarkerActions()
 {
   TDrpModel *model = GetCurrentModel();
-  const bool markers = pcMain->currentWidget() == tsPlatno || (model && model->GetMarkers()->GetCount() > 0);
+  SetFrameAction(TMainPage::Markers, "actAdd", model);
+  const bool markers = model && (pcMain->currentWidget() == tsPlatno || model->GetMarkers()->GetCount() > 0);
   for (const char *name : {"actEdit", "actDelete"})
     SetFrameAction(TMainPage::Markers, name, markers);
 }
@@ -410,9 +411,9 @@ void TfrmDraperonDesigner1::EnableAfterDataChange()
   tbApplyFormulas->setEnabled(open);
   for (const char *name : {"actAppend", "actGroups"})
     SetFrameAction(TMainPage::Parts, name, open);
-  for (const char *name :
-       {"aCombinePolyLn", "aAddFormula", "aPalette", "aAddToPalete", "aPointsShow", "aVarAppend",
-        "aVarsGroupsEdit", "actFormulasApply", "actFormulasCancel", "aMoveSel", "aVarEdit"})
+  for (const char *name : {"aCombinePolyLn", "aAddFormula", "aPalette", "aAddToPalete", "aPointsShow",
+                           "aVarAppend", "aVarsGroupsEdit", "actFormulasApply", "actFormulasCancel",
+                           "aMoveSel", "aVarEdit", "actPrintMeasures"})
     SetFrameAction(TMainPage::Plan, name, open);
   for (const char *name : {"actEdit", "actAutoSew", "actDelete", "actOfsClear", "actClonePart"})
     SetFrameAction(TMainPage::Parts, name, parts);

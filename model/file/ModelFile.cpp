@@ -100,6 +100,7 @@ void ApplyImage(TDrpModel &Model, TModelFileImage &&image)
   Model.SetWorkAreaWidth(image.WorkAreaWidth);
   Model.SetWorkAreaHeight(image.WorkAreaHeight);
   Model.SetSizesMode(image.SizesMode);
+  const bool hadSizes = Model.GetSizes()->GetCount() > 0;
   const TPlanObjects plan = ApplyPlanSections(std::move(image.Plan), *Model.GetPlan());
   const std::vector<TModelPart *> parts = TModelPartsRead::Apply(image.Parts, *Model.GetParts(), plan);
   TModelSizesRead::Apply(image.Sizes, *Model.GetSizes());
@@ -107,7 +108,10 @@ void ApplyImage(TDrpModel &Model, TModelFileImage &&image)
   TModelMarkersRead::Apply(image.Markers, *Model.GetMarkers(), parts);
   Model.SetDescription(image.Description);
   Model.SetFileVersion(image.Version);
-  Model.GetSizes()->SyncSizeEntries();
+  // Adding the file's sizes topped every loaded element up to them; only sizes the document had
+  // before can leave one short, and a walk over every element for nothing is not free.
+  if (hadSizes)
+    Model.GetSizes()->SyncSizeEntries();
   Model.SetModified(false);
 }
 

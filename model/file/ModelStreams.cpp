@@ -18,6 +18,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <unordered_set>
 
 void ModelFileCorrupt()
@@ -190,12 +191,17 @@ template <class T, class F> std::vector<T> ReadSection(TFileReader &Reader, int 
 }
 
 // What Store makes of each record, in order.
+// Records that are handed over are let go one by one as they are stored, while they are still
+// in the cache, not in a walk over all of them long after.
 template <class T, class V, class F> std::vector<T> ApplyEach(V &Records, F &&Store)
 {
   std::vector<T> result;
   result.reserve(Records.size());
-  for (auto &r : Records)
+  for (auto &r : Records) {
     result.push_back(Store(r));
+    if constexpr (!std::is_const_v<V>)
+      r = {};
+  }
   return result;
 }
 
@@ -248,10 +254,17 @@ template <class F> void WritePairs(TFileWriter &Writer, int Count, F &&Pair)
 TPointsArray ReadPairs(TFileReader &Reader, int32_t Count)
 {
   Reader.CheckCount(Count, PairSize);
-  const TRecordReader rec = Reader.Record(Count * PairSize);
-  TPointsArray pairs(static_cast<size_t>(Count));
-  for (int32_t i = 0; i < Count; ++i)
-    pairs[size_t(i)] = TExtPoint2D{rec.Number(i * PairSize), rec.Number(i * PairSize + 16)};
+  // The run is checked whole once, and each value goes into its place without a zero before it:
+  // a model holds a point times a size of these.
+  const uint8_t *p = Reader.TakeRaw(qint64(Count) * PairSize);
+  TPointsArray pairs;
+  pairs.reserve(size_t(Count));
+  for (int32_t i = 0; i < Count; ++i, p += PairSize) {
+    Extended x, y;
+    if (!ExtendedFromBytesFinite(p, x) || !ExtendedFromBytesFinite(p + 16, y))
+      ModelFileCorrupt();
+    pairs.push_back(TExtPoint2D{x, y});
+  }
   return pairs;
 }
 
@@ -384,8 +397,7 @@ std::vector<TLineRecord> TModelLinesRead::Read(TFileReader &Reader, int PointCou
   });
 }
 
-std::vector<TModelElement *> TModelLinesRead::Apply(const std::vector<TLineRecord> &Records,
-                                                    TModelLineList &Lines,
+std::vector<TModelElement *> TModelLinesRead::Apply(std::vector<TLineRecord> &&Records, TModelLineList &Lines,
                                                     const std::vector<TModelPoint *> &Points)
 {
   return ApplyEach<TModelElement *>(Records, [&](const TLineRecord &r) {
@@ -426,7 +438,7 @@ std::vector<TPolylineRecord> TModelPolylinesRead::Read(TFileReader &Reader, int 
   });
 }
 
-std::vector<TModelElement *> TModelPolylinesRead::Apply(const std::vector<TPolylineRecord> &Records,
+std::vector<TModelElement *> TModelPolylinesRead::Apply(std::vector<TPolylineRecord> &&Records,
                                                         TModelPolyLines &Polylines,
                                                         const std::vector<TModelPoint *> &Points)
 {
@@ -474,7 +486,7 @@ std::vector<TBezierRecord> TModelBezierRead::Read(TFileReader &Reader, int Point
   });
 }
 
-std::vector<TModelElement *> TModelBezierRead::Apply(const std::vector<TBezierRecord> &Records,
+std::vector<TModelElement *> TModelBezierRead::Apply(std::vector<TBezierRecord> &&Records,
                                                      TCadBezierList &Beziers,
                                                      const std::vector<TModelPoint *> &Points)
 {
@@ -533,7 +545,7 @@ std::vector<TSplineRecord> TModelSplinesRead::Read(TFileReader &Reader,
   });
 }
 
-std::vector<TModelElement *> TModelSplinesRead::Apply(const std::vector<TSplineRecord> &Records,
+std::vector<TModelElement *> TModelSplinesRead::Apply(std::vector<TSplineRecord> &&Records,
                                                       TModelSplineList &Splines,
                                                       const std::vector<TModelPoint *> &Points)
 {
@@ -641,8 +653,7 @@ std::vector<TTextRecord> TModelTextsRead::Read(TFileReader &Reader)
   });
 }
 
-std::vector<TModelElement *> TModelTextsRead::Apply(const std::vector<TTextRecord> &Records,
-                                                    TModelTextList &Texts)
+std::vector<TModelElement *> TModelTextsRead::Apply(std::vector<TTextRecord> &&Records, TModelTextList &Texts)
 {
   return ApplyEach<TModelElement *>(Records, [&](const TTextRecord &r) {
     auto t = std::make_unique<TModelText>();
@@ -816,8 +827,9 @@ QStringList TModelFormulasRead::Read(TFileReader &Reader)
 
 void TModelFormulasRead::Apply(const QStringList &Lines, TPlanFormulaSet &Formulas)
 {
+  // Into a plan without formulas the list itself goes, shared, not a copy of every line.
   if (!Lines.isEmpty())
-    Formulas.SetLines(Formulas.GetLines() + Lines);
+    Formulas.SetLines(Formulas.GetLines().isEmpty() ? Lines : Formulas.GetLines() + Lines);
 }
 
 // ---- the plan's sections ----
@@ -860,11 +872,12 @@ TPlanObjects ApplyPlanSections(TPlanImage Image, TModelPlan &Plan)
   } flag{Plan, Plan.GetLoading()};
   Plan.SetLoading(true);
   added.Points = TModelPointsRead::Apply(std::move(Image.Points), *Plan.GetPoints());
-  added.Lines = TModelLinesRead::Apply(Image.Lines, *Plan.GetLines(), added.Points);
-  added.Polylines = TModelPolylinesRead::Apply(Image.Polylines, *Plan.GetPolylines(), added.Points);
-  added.Beziers = TModelBezierRead::Apply(Image.Beziers, *Plan.GetBeziers(), added.Points);
-  added.Splines = TModelSplinesRead::Apply(Image.Splines, *Plan.GetSplines(), added.Points);
-  added.Texts = TModelTextsRead::Apply(Image.Texts, *Plan.GetTexts());
+  added.Lines = TModelLinesRead::Apply(std::move(Image.Lines), *Plan.GetLines(), added.Points);
+  added.Polylines =
+      TModelPolylinesRead::Apply(std::move(Image.Polylines), *Plan.GetPolylines(), added.Points);
+  added.Beziers = TModelBezierRead::Apply(std::move(Image.Beziers), *Plan.GetBeziers(), added.Points);
+  added.Splines = TModelSplinesRead::Apply(std::move(Image.Splines), *Plan.GetSplines(), added.Points);
+  added.Texts = TModelTextsRead::Apply(std::move(Image.Texts), *Plan.GetTexts());
   added.Measures = TModelMeasuresRead::Apply(Image.Measures, *Plan.GetMeasures());
   TModelFormulasRead::Apply(Image.Formulas, *Plan.GetFormulas());
   return added;

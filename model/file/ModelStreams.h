@@ -324,7 +324,7 @@ public:
 class TModelLinesRead {
 public:
   static std::vector<TLineRecord> Read(TFileReader &Reader, int PointCount);
-  static std::vector<TModelElement *> Apply(const std::vector<TLineRecord> &Records, TModelLineList &Lines,
+  static std::vector<TModelElement *> Apply(std::vector<TLineRecord> &&Records, TModelLineList &Lines,
                                             const std::vector<TModelPoint *> &Points);
 };
 
@@ -335,7 +335,7 @@ public:
 class TModelPolylinesRead {
 public:
   static std::vector<TPolylineRecord> Read(TFileReader &Reader, int PointCount);
-  static std::vector<TModelElement *> Apply(const std::vector<TPolylineRecord> &Records,
+  static std::vector<TModelElement *> Apply(std::vector<TPolylineRecord> &&Records,
                                             TModelPolyLines &Polylines,
                                             const std::vector<TModelPoint *> &Points);
 };
@@ -348,8 +348,7 @@ class TModelBezierRead {
 public:
   static std::vector<TBezierRecord> Read(TFileReader &Reader, int PointCount);
   // A curve stored without a name is named afresh but keeps its stored control points.
-  static std::vector<TModelElement *> Apply(const std::vector<TBezierRecord> &Records,
-                                            TCadBezierList &Beziers,
+  static std::vector<TModelElement *> Apply(std::vector<TBezierRecord> &&Records, TCadBezierList &Beziers,
                                             const std::vector<TModelPoint *> &Points);
 };
 
@@ -362,8 +361,7 @@ public:
   // Points: the section the node indexes refer to (a node named twice raises the spline's
   // duplicate-node error with that point's name).
   static std::vector<TSplineRecord> Read(TFileReader &Reader, const std::vector<TPointRecord> &Points);
-  static std::vector<TModelElement *> Apply(const std::vector<TSplineRecord> &Records,
-                                            TModelSplineList &Splines,
+  static std::vector<TModelElement *> Apply(std::vector<TSplineRecord> &&Records, TModelSplineList &Splines,
                                             const std::vector<TModelPoint *> &Points);
 };
 
@@ -374,7 +372,7 @@ public:
 class TModelTextsRead {
 public:
   static std::vector<TTextRecord> Read(TFileReader &Reader);
-  static std::vector<TModelElement *> Apply(const std::vector<TTextRecord> &Records, TModelTextList &Texts);
+  static std::vector<TModelElement *> Apply(std::vector<TTextRecord> &&Records, TModelTextList &Texts);
 };
 
 class TModelMeasuresSave {

@@ -53,9 +53,19 @@ QString Cp1251ToString(const char *Bytes, qsizetype Length)
   if (Length <= 0)
     return QStringLiteral("");
   QString s(Length, Qt::Uninitialized);
-  QChar *to = s.data();
-  for (qsizetype i = 0; i < Length; ++i)
-    to[i] = QChar(DecodeByte(static_cast<unsigned char>(Bytes[i])));
+  char16_t *to = reinterpret_cast<char16_t *>(s.data());
+  const auto *from = reinterpret_cast<const unsigned char *>(Bytes);
+  // Nearly all text is ASCII, which is widened as it stands (many bytes a step); the rest is
+  // looked up after.
+  unsigned char any = 0;
+  for (qsizetype i = 0; i < Length; ++i) {
+    any |= from[i];
+    to[i] = from[i];
+  }
+  if (any >= 0x80)
+    for (qsizetype i = 0; i < Length; ++i)
+      if (from[i] >= 0x80)
+        to[i] = DecodeByte(from[i]);
   return s;
 }
 

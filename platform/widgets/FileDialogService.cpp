@@ -5,10 +5,12 @@
 #include <QCollator>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QListView>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSortFilterProxyModel>
@@ -203,9 +205,57 @@ private:
   }();
 };
 
+// The type shown for a file that one of the request's entries names: that entry's description
+// ("Draperon Designer Model"), in the chosen language, where the system would say "unknown".
+class TFileTypes final : public QFileIconProvider {
+public:
+  explicit TFileTypes(const TFileDialogRequest &R)
+  {
+    const QStringList parts = R.Filter.split(u'|');
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+      TEntry entry;
+      entry.Description = parts[i];
+      entry.Description.remove(QRegularExpression(QStringLiteral("\\s*\\([^()]*\\)\\s*$")));
+      entry.Description = entry.Description.trimmed();
+      entry.Executables = i / 2 + 1 == R.ExecutablesEntry;
+      for (const QString &mask : parts[i + 1].split(u';', Qt::SkipEmptyParts))
+        // An entry of every file names no kind.
+        if (mask.trimmed() != QLatin1String("*") && mask.trimmed() != QLatin1String("*.*"))
+          entry.Masks.append(QRegularExpression::fromWildcard(mask.trimmed(), Qt::CaseInsensitive));
+      if (!entry.Description.isEmpty() && (entry.Executables || !entry.Masks.isEmpty()))
+        FEntries.push_back(entry);
+    }
+  }
+
+  QString type(const QFileInfo &Info) const override
+  {
+    if (!Info.isDir())
+      for (const TEntry &entry : FEntries) {
+        if (entry.Executables
+                ? Info.isExecutable()
+                : std::any_of(entry.Masks.begin(), entry.Masks.end(), [&](const QRegularExpression &M) {
+                    return M.match(Info.fileName()).hasMatch();
+                  }))
+          return entry.Description;
+      }
+    return QFileIconProvider::type(Info);
+  }
+
+private:
+  struct TEntry {
+    QString Description;
+    QList<QRegularExpression> Masks;
+    bool Executables = false;
+  };
+  std::vector<TEntry> FEntries;
+};
+
 std::optional<QString> Run(const TFileDialogRequest &R, QFileDialog::AcceptMode Mode)
 {
+  // Made first: the dialog asks it until it goes.
+  TFileTypes types(R);
   QFileDialog dialog(QApplication::activeWindow(), R.Title);
+  dialog.setIconProvider(&types);
   dialog.setAcceptMode(Mode);
   dialog.setFileMode(Mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   // The descriptions already name their masks. Qt's own dialog matches masks without regard to

@@ -9,6 +9,11 @@
 
 #include "pages/sizes/uSizeElementFrame.h"
 
+#include <QMenuBar>
+#include <QSet>
+
+#include <functional>
+
 namespace {
 
 TEST_F(MainWindowPagesFixture, TheRealPagesAreMadeBoundToTheMenusAndGivenTheDocumentAsTheSheetsChange)
@@ -206,6 +211,61 @@ TEST_F(MainWindowPagesFixture, TheMenusOfferWhatWorksOnAChoiceOnlyWithSomethingC
   Sizes().EndEditNode();
   Sizes().actEdit->trigger();
   EXPECT_NE(Sizes().vtMain->indexWidget(Sizes().vtMain->currentIndex()), nullptr);
+}
+
+// With the last model closed, whichever sheet is shown, the menus offer only what works without
+// one: files, settings, language, help, the sheets and what the pages show.
+TEST_F(MainWindowPagesFixture, WithTheLastModelClosedTheMenusOfferOnlyWhatWorksWithoutOne)
+{
+  TfrmDraperonDesigner1 &w = Make();
+  OpenPattern();
+  const QSet<QString> withoutModel = {"aNew",
+                                      "aOpen",
+                                      "aExit",
+                                      "mLwReopenFile0",
+                                      "actSettings",
+                                      "aSettingsFormat",
+                                      "aPrintSet",
+                                      "aCtrlBarConfig",
+                                      "aBulgarian",
+                                      "aEnglish",
+                                      "aGerman",
+                                      "aHelp",
+                                      "aDraperonUpdates",
+                                      "aTervanicInternet",
+                                      "aAbout",
+                                      "actModelPlan",
+                                      "actModelParts",
+                                      "actModelSizes",
+                                      "actModelPlatna",
+                                      "actModelDescription",
+                                      "actModelSimulation",
+                                      "aPaletteCfg",
+                                      "aTablet",
+                                      "actPartListVisible",
+                                      "actElementListsVisible",
+                                      "actSizeTables",
+                                      "mLwToolsCfgMenu"};
+  std::function<void(QMenu *, QStringList &)> offered = [&](QMenu *Menu, QStringList &Names) {
+    for (QAction *a : Menu->actions())
+      if (a->menu())
+        offered(a->menu(), Names);
+      else if (!a->isSeparator() && a->isEnabled() && !withoutModel.contains(a->objectName()))
+        Names << a->objectName();
+  };
+  for (QAction *sheet :
+       {w.actModelPlatna, w.actModelPlan, w.actModelParts, w.actModelSizes, w.actModelPlatna}) {
+    sheet->trigger();
+    if (w.GetCurrentModel()) {
+      Messages.Answers = {mrNo};
+      w.aClose->trigger();
+      ASSERT_EQ(w.GetCurrentModel(), nullptr);
+    }
+    QStringList names;
+    for (QAction *top : w.mMain->actions())
+      offered(top->menu(), names);
+    EXPECT_EQ(names.join(QStringLiteral(", ")).toStdString(), "") << sheet->objectName().toStdString();
+  }
 }
 
 TEST_F(MainWindowPagesFixture, TheSizeValueFramesOfferApplyAndRevertOnlyWithAValueToEdit)

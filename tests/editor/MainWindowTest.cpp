@@ -1453,6 +1453,7 @@ TEST_F(MainWindowFixture, TheOpenDialogShowsThePlacesAndItsSizeTypeAndDateColumn
   };
   QStringList seen;
   int rows = 0;
+  QString modelType;
   QTimer::singleShot(0, [&] {
     auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
     if (!dialog)
@@ -1463,6 +1464,9 @@ TEST_F(MainWindowFixture, TheOpenDialogShowsThePlacesAndItsSizeTypeAndDateColumn
         [&] { return view->model()->rowCount(view->rootIndex()) == 2 && cut(*dialog).isEmpty(); }, 3000));
     rows = view->model()->rowCount(view->rootIndex());
     seen = cut(*dialog);
+    for (int r = 0; r < rows; ++r)
+      if (view->model()->index(r, 0, view->rootIndex()).data().toString().endsWith(QStringLiteral(".drp")))
+        modelType = view->model()->index(r, 2, view->rootIndex()).data().toString();
     dialog->reject();
   });
   w.aOpen->trigger();
@@ -1471,6 +1475,8 @@ TEST_F(MainWindowFixture, TheOpenDialogShowsThePlacesAndItsSizeTypeAndDateColumn
                      QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
   EXPECT_EQ(rows, 2);
   EXPECT_TRUE(seen.isEmpty()) << seen.join(QStringLiteral(", ")).toStdString();
+  // A model is typed as the file kind it is, not as a kind the system does not know.
+  EXPECT_EQ(modelType.toStdString(), "Draperon Designer Model");
 }
 
 // ---- the artefact ----

@@ -518,6 +518,7 @@ TEST_F(ToolsMenuTest, TheProgramPickerListsTheProgramsOfThisPlatform)
   form.edtProg->setText(folder.filePath("none"));
   ShowActive(form);
   QStringList programs, everything;
+  QString programType;
   QObject lookingOnlyDuringThisTest;
   QTimer::singleShot(0, &lookingOnlyDuringThisTest, [&] {
     auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
@@ -534,6 +535,9 @@ TEST_F(ToolsMenuTest, TheProgramPickerListsTheProgramsOfThisPlatform)
     };
     EXPECT_TRUE(QTest::qWaitFor([&] { return listed().contains("bin"); }));
     programs = listed();
+    for (int r = 0; r < view->model()->rowCount(view->rootIndex()); ++r)
+      if (view->model()->index(r, 0, view->rootIndex()).data().toString() == QLatin1String("cutter"))
+        programType = view->model()->index(r, 2, view->rootIndex()).data().toString();
     QTest::keyClick(types, Qt::Key_Down);
     EXPECT_TRUE(QTest::qWaitFor([&] { return listed().size() > programs.size(); }));
     everything = listed();
@@ -543,6 +547,7 @@ TEST_F(ToolsMenuTest, TheProgramPickerListsTheProgramsOfThisPlatform)
   // Listed as every file dialog lists: folders first, names without regard to case.
   EXPECT_EQ(programs, QStringList({"bin", "cutter", "Zed"}));
   EXPECT_EQ(everything, QStringList({"bin", "cutter", "notes.txt", "old.exe", "Zed"}));
+  EXPECT_EQ(programType, "Изпълним файл") << "a program is typed as the entry that lists it";
 }
 
 } // namespace

@@ -506,6 +506,47 @@ TEST(ModelFileSections, DamagedPlanSectionsAreRefused)
   EXPECT_EQ(bad([](QByteArray &B) { B.chop(1); }), Corrupt);
 }
 
+TEST(ModelFileSections, APointsSizeOffsetsReadBackAndADamagedOneIsRefused)
+{
+  TSectionDoc source;
+  source.Sizes.AddSize("38");
+  source.Sizes.AddSize("40");
+  TModelPoint *p = source.Plan.GetPoints()->AddPoint(TModelPoint(1, 2, "A"));
+  p->SetOffset(0, 0.5L, -1.25L);
+  p->SetOffset(1, 3, 1e-4940L); // a denormal is a value like any other
+  const QByteArray bytes = PlanBytes(source.Plan);
+  const int pairs = 4 + 800; // the first pair's X; Y 16 bytes on, the next pair 32
+  struct Case {
+    const char *What;
+    int At;
+    uint64_t Significand;
+    uint16_t SignExponent;
+  };
+  const Case damaged[] = {
+      {"NaN in the first X", pairs, 0xC000000000000000ull, 0x7FFF},
+      {"infinity in the last Y", pairs + 48, 0x8000000000000000ull, 0x7FFF},
+      {"unnormal in the first Y", pairs + 16, 0x4000000000000000ull, 0x3FFF},
+      {"pseudo-denormal in the last X", pairs + 32, 0x8000000000000000ull, 0},
+  };
+  for (const Case &c : damaged) {
+    QByteArray b = bytes;
+    std::memcpy(b.data() + c.At, &c.Significand, 8);
+    std::memcpy(b.data() + c.At + 8, &c.SignExponent, 2);
+    TSectionDoc doc;
+    EXPECT_EQ(ThrownMessage([&] { LoadPlan(b, doc.Plan); }), Corrupt) << c.What;
+    EXPECT_EQ(doc.Plan.GetPoints()->GetCount(), 0) << c.What;
+  }
+  TSectionDoc doc;
+  LoadPlan(bytes, doc.Plan);
+  const TModelPoint *q = doc.Plan.GetPoints()->GetPoint(0);
+  ASSERT_EQ(q->GetSizeCount(), 2);
+  EXPECT_EQ(q->GetDX(0), 0.5L);
+  EXPECT_EQ(q->GetDY(0), -1.25L);
+  EXPECT_EQ(q->GetDX(1), 3);
+  EXPECT_EQ(q->GetDY(1), 1e-4940L);
+  EXPECT_EQ(PlanBytes(doc.Plan), bytes);
+}
+
 TEST(ModelFileSections, PartRecordAtItsOffsetsAndWhatReadingMakesOfIt)
 {
   TSectionDoc doc;

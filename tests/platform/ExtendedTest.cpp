@@ -85,12 +85,21 @@ TEST(ExtendedCodec, KindsAndFiniteCheck)
 
 TEST(Cp1251, EveryByteRoundTrips)
 {
+  QByteArray all;
+  QString oneByOne;
   for (int b = 0; b < 256; ++b) {
     const char c = static_cast<char>(b);
     const QString s = Cp1251ToString(&c, 1);
     ASSERT_EQ(s.size(), 1);
     EXPECT_EQ(StringToCp1251(s), QByteArray(1, c)) << b;
+    all += c;
+    oneByOne += s;
   }
+  // A long text of ASCII and other bytes mixed decodes as its bytes do alone.
+  EXPECT_EQ(Cp1251ToString(all + all.mid(0, 37) + all.mid(200)),
+            oneByOne + oneByOne.mid(0, 37) + oneByOne.mid(200));
+  // An empty field is an empty text, not a null one: a name may be empty and still be a name.
+  EXPECT_FALSE(Cp1251ToString(all.constData(), 0).isNull());
 }
 
 TEST(Cp1251, CyrillicAndUnencodable)
