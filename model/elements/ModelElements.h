@@ -390,6 +390,16 @@ public:
   virtual TModelElement *InsertAt(const TModelElement &Element, int Index);
   // The same for an element given away to the list: no copy is made.
   TModelElement *InsertOwned(std::unique_ptr<TModelElement> Element, int Index);
+  // Where InsertOwnedMany takes an element from, and the index it goes to (-1 = at the end).
+  struct TOwnedAt {
+    std::unique_ptr<TModelElement> *Element;
+    int Index;
+  };
+  // Elements given away to the list, each put at its index in the order given, as InsertOwned
+  // would one after another, in one bulk change: the list moves its items once, and its
+  // observers hear of them once (code 2 closing a batch). Every element and index is checked
+  // first: a bad one raises with the list and the elements where they were.
+  void InsertOwnedMany(const std::vector<TOwnedAt> &Elements);
   // The element deleted next, if it is Element, goes into Slot instead of being freed (an undo
   // record keeps it). Asked for while the deletion is announced (code 3).
   void ClaimDeleted(TModelElement *Element, std::unique_ptr<TModelElement> *Slot);
