@@ -13,6 +13,7 @@
 
 #include <QStringView>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -199,6 +200,7 @@ const TModelCurve *TModelFormulaAction::BracketCurve(int Index, QChar &Digit) co
 
 TModelFormulas::TModelFormulas(TModelPlan *APlan) : TFormulas(APlan)
 {
+  ClearNames();
   NameIndex(QString());
   FormulaKinds::Register<TModelFormulaAction>(*this);
 }
@@ -207,17 +209,13 @@ TModelFormulas::~TModelFormulas() = default;
 
 void TModelFormulas::Parse()
 {
-  FNames.clear();
-  FNameTexts.clear();
-  FNameIndex.clear();
-  FNamesResolved = false;
+  ClearNames();
   FArgCodes.clear();
   FOperands.clear();
   FOps.clear();
   NameIndex(QString());
   TFormulas::Parse();
   // About a result and two names a line, three arguments and a few operations.
-  FNameIndex.reserve(3 * ActionCount());
   FNames.reserve(size_t(3 * ActionCount()));
   FNameTexts.reserve(size_t(3 * ActionCount()));
   FArgCodes.reserve(size_t(3 * ActionCount()));
@@ -240,28 +238,71 @@ void TModelFormulas::SetCalcSize(int SizeIndex)
 
 int32_t TModelFormulas::NameIndex(QStringView Text)
 {
-  // Looked up in place; only a new name is copied.
-  const auto found = FNameIndex.constFind(QString::fromRawData(Text.data(), Text.size()));
-  if (found != FNameIndex.constEnd())
-    return *found;
-  return AddName(Text);
+  const uint32_t hash = TElementNameIndex::Hash(Text);
+  const size_t mask = FNameSlots.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const int32_t index = FNameSlots[i];
+    if (index < 0)
+      break;
+    const TFormulaNameText &name = FNameTexts[size_t(index)];
+    if (name.Hash == hash && NameView(name.Text) == Text)
+      return index;
+  }
+  return AddName(Text, hash);
 }
 
-int32_t TModelFormulas::AddName(QStringView Text)
+int32_t TModelFormulas::AddName(QStringView Text, uint32_t Hash)
 {
   const auto index = int32_t(FNames.size());
-  TFormulaNameText text;
-  text.Text = Text.toString();
-  text.Folded = TElementNameIndex::Fold(text.Text);
-  text.Hash = TElementNameIndex::Hash(text.Folded);
-  FNameIndex.insert(text.Text, index);
-  FNameTexts.push_back(std::move(text));
+  TFormulaNameText name;
+  name.Hash = Hash;
+  name.Text = {int32_t(FNameChars.size()), int32_t(Text.size())};
+  FNameChars.append(Text);
+  // Names are nearly always ASCII in lower case or with capitals, folded here without a copy.
+  const QString folded = TElementNameIndex::Fold(QString::fromRawData(Text.data(), Text.size()));
+  if (QStringView(folded) == Text) {
+    name.Folded = name.Text;
+  } else {
+    name.Folded = {int32_t(FNameChars.size()), int32_t(folded.size())};
+    FNameChars.append(folded);
+  }
+  name.FoldedHash = TElementNameIndex::Hash(NameView(name.Folded));
+  FNameTexts.push_back(name);
   FNames.emplace_back();
+  if (2 * FNameTexts.size() > FNameSlots.size())
+    GrowNameSlots();
+  else
+    for (size_t i = Hash & (FNameSlots.size() - 1);; i = (i + 1) & (FNameSlots.size() - 1))
+      if (FNameSlots[i] < 0) {
+        FNameSlots[i] = index;
+        break;
+      }
   // A name that joins a table found already (one a kind asked for during a run) is found alone,
   // as the whole table would find it.
   if (FNamesResolved)
     ResolveName(size_t(index));
   return index;
+}
+
+void TModelFormulas::GrowNameSlots()
+{
+  FNameSlots.assign(std::bit_ceil(std::max<size_t>(16, 4 * FNameTexts.size())), -1);
+  const size_t mask = FNameSlots.size() - 1;
+  for (size_t k = 0; k < FNameTexts.size(); ++k) {
+    size_t i = FNameTexts[k].Hash & mask;
+    while (FNameSlots[i] >= 0)
+      i = (i + 1) & mask;
+    FNameSlots[i] = int32_t(k);
+  }
+}
+
+void TModelFormulas::ClearNames()
+{
+  FNames.clear();
+  FNameTexts.clear();
+  FNameChars.clear();
+  FNameSlots.assign(16, -1);
+  FNamesResolved = false;
 }
 
 void TModelFormulas::CheckNames()
@@ -285,13 +326,15 @@ void TModelFormulas::ResolveName(size_t Index)
   const TModelLineList &lines = *plan.GetLines();
   const TCadBezierList &curves = *plan.GetBeziers();
   const TModelMeasureList &measures = *plan.GetMeasures();
-  int i = points.IndexOfFolded(text.Folded, text.Hash);
+  const QStringView folded = NameView(text.Folded);
+  int i = points.IndexOfFolded(folded, text.FoldedHash);
   Name.Point = i < 0 ? nullptr : points.GetPoint(i);
-  i = lines.IndexOfFolded(text.Folded, text.Hash);
+  i = lines.IndexOfFolded(folded, text.FoldedHash);
   Name.Line = i < 0 ? nullptr : lines.GetLine(i);
-  i = curves.IndexOfFolded(text.Folded, text.Hash);
+  i = curves.IndexOfFolded(folded, text.FoldedHash);
   Name.Curve = i < 0 ? nullptr : curves.GetCurve(i);
-  i = measures.IndexOfName(text.Text);
+  const QStringView whole = NameView(text.Text);
+  i = measures.IndexOfName(QString::fromRawData(whole.data(), whole.size()));
   Name.Measure = i < 0 ? nullptr : measures.Get(i);
 }
 

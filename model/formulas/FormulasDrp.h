@@ -15,7 +15,6 @@
 #include "formulas/Formulas.h"
 #include "formulas/calc.h"
 
-#include <QHash>
 #include <QStringView>
 #include <memory>
 #include <vector>
@@ -35,11 +34,13 @@ struct TFormulaName {
   TModelMeasure *Measure = nullptr;
 };
 
+// Where a name's text lies among the names' characters (TModelFormulas), with its hash, and
+// the text as the element lists compare names, with their hash: found once, looked up often.
 struct TFormulaNameText {
-  QString Text;
-  // The text as the element lists compare names, with their hash: found once, looked up often.
-  QString Folded;
+  TTextSpan Text;
   uint32_t Hash = 0;
+  TTextSpan Folded;
+  uint32_t FoldedHash = 0;
 };
 
 // One argument of a formula line, compiled. What it refers to lies in the formula set's shared
@@ -94,7 +95,7 @@ public:
       ResolveNames();
     return FNames[size_t(Index)];
   }
-  const QString &NameText(int32_t Index) const { return FNameTexts[size_t(Index)].Text; }
+  QString NameText(int32_t Index) const { return NameView(FNameTexts[size_t(Index)].Text).toString(); }
   // Drops what the table found when the names of the plan changed since.
   void CheckNames();
   // The table's entry for Text, added when new.
@@ -123,14 +124,22 @@ protected:
   void ActionStarting(int Index) override;
 
 private:
-  int32_t AddName(QStringView Text);
+  int32_t AddName(QStringView Text, uint32_t Hash);
+  QStringView NameView(TTextSpan Span) const { return QStringView(FNameChars).mid(Span.Start, Span.Length); }
+  void ClearNames();
+  void GrowNameSlots();
   void ResolveNames();
   void ResolveName(size_t Index);
 
   int FSizeIndex = -1;
   std::vector<TFormulaName> FNames;
   std::vector<TFormulaNameText> FNameTexts;
-  QHash<QString, int32_t> FNameIndex;
+  // Every name's text, and its folded text where that differs, one after another: a name costs
+  // no allocation of its own.
+  QString FNameChars;
+  // An open-addressing table of the names' indexes by the hash of their text (-1: free); a
+  // power of two, never more than half full.
+  std::vector<int32_t> FNameSlots;
   // The lists' names stamps the table was found at (points, lines, curves, measures).
   uint64_t FNamesStamps[4] = {};
   bool FNamesResolved = false;
