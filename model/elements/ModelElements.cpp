@@ -561,6 +561,25 @@ TModelElement *TModelElementList::InsertOwned(std::unique_ptr<TModelElement> Ele
   return stored;
 }
 
+void TModelElementList::InsertOwnedMany(const std::vector<TOwnedAt> &Elements)
+{
+  if (Elements.empty())
+    return;
+  int count = GetCount();
+  for (const TOwnedAt &at : Elements) {
+    if (!at.Element || !*at.Element)
+      throw Exception(QStringLiteral("No element to insert"));
+    if (at.Index != -1 && (at.Index < 0 || at.Index > count))
+      throw EListError(QStringLiteral("List index out of bounds (%1)").arg(at.Index));
+    ++count;
+  }
+  BeginBulk();
+  // Also when a handler of an addition fails: the observers hear of what went in.
+  const auto told = qScopeGuard([this] { EndBulk(); });
+  for (const TOwnedAt &at : Elements)
+    InsertOwned(std::move(*at.Element), at.Index);
+}
+
 void TModelElementList::ClaimDeleted(TModelElement *Element, std::unique_ptr<TModelElement> *Slot)
 {
   FClaimed = Element;

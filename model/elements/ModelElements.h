@@ -219,8 +219,11 @@ public:
   virtual bool UsesPoint(const TModelPoint *P) const;
   // Called by a point that is going away while the element still refers to it.
   virtual void ForgetPoint(const TModelPoint *P);
-  // Called by an attached point whose position (base or in a size) changed.
+  // Called by an attached point whose position (base or in a size) changed, when the element
+  // hears of that: only a spline does, whose working curve follows its nodes. A point moved with
+  // lines alone on it then visits none of them.
   virtual void PointChanged(const TModelPoint *) {}
+  bool HearsPointChanges() const { return GetType() == etSpline; }
   // Appends the element's shape at the size to a contour, leaving out the shared start vertex.
   virtual void AddToContour(TPolygon &Polygon, bool Reversed, int SizeIndex) const;
   // The point at Distance along the element in base coordinates, and the start of the segment
@@ -387,6 +390,16 @@ public:
   virtual TModelElement *InsertAt(const TModelElement &Element, int Index);
   // The same for an element given away to the list: no copy is made.
   TModelElement *InsertOwned(std::unique_ptr<TModelElement> Element, int Index);
+  // Where InsertOwnedMany takes an element from, and the index it goes to (-1 = at the end).
+  struct TOwnedAt {
+    std::unique_ptr<TModelElement> *Element;
+    int Index;
+  };
+  // Elements given away to the list, each put at its index in the order given, as InsertOwned
+  // would one after another, in one bulk change: the list moves its items once, and its
+  // observers hear of them once (code 2 closing a batch). Every element and index is checked
+  // first: a bad one raises with the list and the elements where they were.
+  void InsertOwnedMany(const std::vector<TOwnedAt> &Elements);
   // The element deleted next, if it is Element, goes into Slot instead of being freed (an undo
   // record keeps it). Asked for while the deletion is announced (code 3).
   void ClaimDeleted(TModelElement *Element, std::unique_ptr<TModelElement> *Slot);

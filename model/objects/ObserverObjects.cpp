@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace {
 [[noreturn]] void ListIndexError(int Index)
@@ -173,7 +174,14 @@ void TSubjectObjectList::EndBulk()
   if (FBulkDepth > 0 && --FBulkDepth == 0) {
     Settle();
     BulkEnded();
+    TellAdded();
   }
+}
+
+void TSubjectObjectList::TellAdded()
+{
+  if (std::exchange(FAddedInBulk, false))
+    TPersistentSubject::Notify(2, TNotifyArg::BatchEnd());
 }
 
 void TSubjectObjectList::Settle() const
@@ -211,6 +219,8 @@ TModelObject *TSubjectObjectList::UnsettledItem(int Index) const
 
 void TSubjectObjectList::Notify(int Code, const TNotifyArg &Arg)
 {
+  // Observers hear of the changes in the order they were made.
+  TellAdded();
   if (OnChange)
     OnChange(Code, Arg);
   TPersistentSubject::Notify(Code, Arg);
@@ -218,6 +228,7 @@ void TSubjectObjectList::Notify(int Code, const TNotifyArg &Arg)
 
 void TSubjectObjectList::ItemMoved(TModelObject *Obj, int CurIndex, int NewIndex)
 {
+  TellAdded();
   if (OnMove)
     OnMove(this, Obj, CurIndex, NewIndex);
   TPersistentSubject::Notify(6, TNotifyArg::Obj(Obj));
@@ -227,7 +238,14 @@ void TSubjectObjectList::ItemAdded(TModelObject *Obj)
 {
   if (OnAdd)
     OnAdd(this, Obj);
-  Notify(2, TNotifyArg::Obj(Obj));
+  if (FBulkDepth == 0) {
+    Notify(2, TNotifyArg::Obj(Obj));
+    return;
+  }
+  // Thousands put back at once: each observer lays its rows out once, not once per row.
+  if (OnChange)
+    OnChange(2, TNotifyArg::Obj(Obj));
+  FAddedInBulk = true;
 }
 
 int TSubjectObjectList::Add(TModelObject *Obj)

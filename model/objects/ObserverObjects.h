@@ -115,8 +115,10 @@ private:
 // Between BeginBulk and the matching EndBulk the list moves its items once, not on every change:
 // deletions at falling positions leave holes and insertions at rising positions wait beside it,
 // and one pass settles them, at the outermost EndBulk or as soon as something reads at or past
-// the first of them. Every position and count reads as if each change had been made in full, and
-// notifications go out as ever, one per change. A bulk list holds no null items.
+// the first of them. Every position and count reads as if each change had been made in full.
+// OnAdd and OnChange hear of each change as ever, and so do the observers, except of additions:
+// those they hear of once (code 2 closing a batch), at the outermost EndBulk or before any other
+// notice of the list, whichever comes first. A bulk list holds no null items.
 class TSubjectObjectList : public TPersistentSubject {
 public:
   explicit TSubjectObjectList(TObject *AOwner = nullptr, bool AOwnsObjects = true);
@@ -181,6 +183,9 @@ protected:
 private:
   static constexpr size_t Settled = size_t(-1);
 
+  // The observers hear of the additions held back in a bulk change.
+  void TellAdded();
+
   TModelObject *UnsettledItem(int Index) const;
   void FreeItem(TModelObject *Obj);
   void FreeAll();
@@ -192,6 +197,7 @@ private:
   mutable size_t FSettled = Settled;
   mutable size_t FHoles = 0;
   int FBulkDepth = 0;
+  bool FAddedInBulk = false;
   bool FOwnsObjects;
 };
 

@@ -68,6 +68,16 @@ void TAddDelEntry::Delete(TModelPlan &Plan)
 
 void TAddDelEntry::Reinsert(TModelPlan &Plan)
 {
+  TakePointsBack(Plan);
+  TModelElementList *list = Plan.ListOfType(Type);
+  // Checked before the element is handed over, so a bad index leaves it with this record.
+  if (Index != -1 && (Index < 0 || Index > list->GetCount()))
+    throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
+  RejoinParts(Plan, list->InsertOwned(std::move(Element), Index));
+}
+
+void TAddDelEntry::TakePointsBack(TModelPlan &Plan)
+{
   if (!Element)
     throw Exception(QStringLiteral("Undo record without its element"));
   auto point = [&Plan](int I) { return I < 0 ? nullptr : Plan.GetPoints()->GetPoint(I); };
@@ -82,15 +92,19 @@ void TAddDelEntry::Reinsert(TModelPlan &Plan)
     connected->SetFirstPoint(point(FirstPoint));
     connected->SetSecondPoint(point(SecondPoint));
   }
-  TModelElement *stored = Plan.ListOfType(Type)->InsertOwned(std::move(Element), Index);
-  if (IPlanDocument *model = Plan.GetModel()) {
-    for (const TObject *part : Parts)
-      if (std::none_of(PartLinks.begin(), PartLinks.end(),
-                       [part](const TPartLink &L) { return L.Kind == TPartLink::Member && L.Part == part; }))
-        model->AddToPart(const_cast<TObject *>(part), stored);
-    for (const TPartLink &link : PartLinks)
-      model->RestorePartLink(link);
-  }
+}
+
+void TAddDelEntry::RejoinParts(TModelPlan &Plan, TModelElement *Stored)
+{
+  IPlanDocument *model = Plan.GetModel();
+  if (!model)
+    return;
+  for (const TObject *part : Parts)
+    if (std::none_of(PartLinks.begin(), PartLinks.end(),
+                     [part](const TPartLink &L) { return L.Kind == TPartLink::Member && L.Part == part; }))
+      model->AddToPart(const_cast<TObject *>(part), Stored);
+  for (const TPartLink &link : PartLinks)
+    model->RestorePartLink(link);
 }
 
 void TAddDelEntry::SizeDeleted(int SizeIndex)
@@ -134,8 +148,32 @@ std::unique_ptr<TModelElement> *TUnReDoDeleteBatch::Add(const TModelElement &Ele
 
 void TUnReDoDeleteBatch::Undo()
 {
-  for (auto it = FEntries.rbegin(); it != FEntries.rend(); ++it)
-    it->Reinsert(*GetPlan());
+  TModelPlan &plan = *GetPlan();
+  std::vector<TModelElementList::TOwnedAt> run;
+  // Runs of one kind, last deleted first: the kinds went after what hangs on points and before
+  // the points, so the points are back before anything looks them up.
+  for (auto first = FEntries.rbegin(); first != FEntries.rend();) {
+    auto last = std::find_if(first, FEntries.rend(),
+                             [first](const TAddDelEntry &E) { return E.Type != first->Type; });
+    TModelElementList *list = plan.ListOfType(first->Type);
+    if (!list)
+      throw Exception(QStringLiteral("Undo record without its element"));
+    run.clear();
+    for (auto it = first; it != last; ++it) {
+      it->TakePointsBack(plan);
+      run.push_back({&it->Element, it->Index});
+    }
+    // The elements' own pointers, for the parts once they are in: the slots are empty then.
+    std::vector<TModelElement *> stored;
+    stored.reserve(run.size());
+    for (const auto &at : run)
+      stored.push_back(at.Element->get());
+    list->InsertOwnedMany(run);
+    size_t k = 0;
+    for (auto it = first; it != last; ++it)
+      it->RejoinParts(plan, stored[k++]);
+    first = last;
+  }
 }
 
 void TUnReDoDeleteBatch::Redo()

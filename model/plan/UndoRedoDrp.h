@@ -87,6 +87,10 @@ struct TAddDelEntry {
   void Delete(TModelPlan &Plan);
   // Puts the element back at its index, on its points and into its parts.
   void Reinsert(TModelPlan &Plan);
+  // Reinsert in two halves, so that many elements go back into their list at once between
+  // them: the element is given its points again, then once it is in its list, its parts.
+  void TakePointsBack(TModelPlan &Plan);
+  void RejoinParts(TModelPlan &Plan, TModelElement *Stored);
   void SizeDeleted(int SizeIndex);
   void PartGone(const TObject *Part);
 
@@ -129,7 +133,8 @@ private:
 };
 
 // Elements deleted one after another, kept as one record rather than one per element: undo puts
-// them back last first, redo deletes them again in their order.
+// them back last first, each run of one kind into its list at once; redo deletes them again in
+// their order.
 class TUnReDoDeleteBatch : public TPlanAction {
 public:
   using TPlanAction::TPlanAction;

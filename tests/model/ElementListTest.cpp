@@ -10,6 +10,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -414,7 +415,28 @@ struct TBulkStep {
   const char *Name = "";
 };
 
-// The same steps with and without a bulk change must look the same to everyone, while and after.
+// What observers of the list hear when its additions are told once, before its next other notice
+// or at the end: a log of one change after another with each run of additions made one.
+std::vector<QString> AdditionsTogether(const std::vector<QString> &Lines)
+{
+  std::vector<QString> together;
+  QString pending;
+  for (const QString &line : Lines) {
+    if (line.startsWith(QLatin1String("2 "))) {
+      pending = QStringLiteral("2  ") + line.mid(line.indexOf(QLatin1String("n=")));
+      continue;
+    }
+    if (!pending.isEmpty() && line.front().isDigit())
+      together.push_back(std::exchange(pending, QString()));
+    together.push_back(line);
+  }
+  if (!pending.isEmpty())
+    together.push_back(pending);
+  return together;
+}
+
+// The same steps with and without a bulk change must look the same to everyone, while and after,
+// but that the observers hear of additions together.
 TEST(ElementLists, ABulkChangeLooksLikeOneChangeAfterAnother)
 {
   using S = TBulkStep;
@@ -503,7 +525,7 @@ TEST(ElementLists, ABulkChangeLooksLikeOneChangeAfterAnother)
       EXPECT_EQ(points.GetNames(), QStringList(names[bulk].begin(), names[bulk].end()));
       points.Detach(&log);
     }
-    EXPECT_EQ(seen[1], seen[0]);
+    EXPECT_EQ(seen[1], AdditionsTogether(seen[0]));
     EXPECT_EQ(names[1], names[0]);
   }
 }
@@ -534,6 +556,101 @@ TEST(ElementLists, ABulkListEmptiedOrFreedWithChangesWaitingLosesNothingAndLeaks
   other.reset();
   points.EndBulk();
   ExpectIndexesMatchPositions(points);
+}
+
+void AddPoints(TModelPointList &Points, int Count)
+{
+  for (int i = 0; i < Count; ++i)
+    Points.AddPoint(TModelPoint());
+}
+
+// Points named n0, n1, ... handed over at Indexes.
+struct TGiven {
+  std::vector<std::unique_ptr<TModelElement>> Elements;
+  std::vector<TModelElementList::TOwnedAt> At;
+  explicit TGiven(const std::vector<int> &Indexes)
+  {
+    for (size_t k = 0; k < Indexes.size(); ++k)
+      Elements.push_back(std::make_unique<TModelPoint>(0, 0, QStringLiteral("n%1").arg(k)));
+    for (size_t k = 0; k < Indexes.size(); ++k)
+      At.push_back({&Elements[k], Indexes[k]});
+  }
+};
+
+// Elements handed over many at once land where the same insertions one after another put them,
+// and the list's observers hear of them once, when all are in.
+TEST(ElementLists, ManyElementsHandedOverLandAsOneAfterAnotherWithOneNotice)
+{
+  const struct {
+    const char *What;
+    std::vector<int> Indexes;
+  } cases[] = {
+      {"rising", {1, 4, 5, 13}},
+      {"out of order", {4, 1, 1, 0}},
+      {"at the end", {-1, 11, -1}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.What);
+    std::vector<QString> names[2];
+    for (int many = 0; many < 2; ++many) {
+      TModelPointList points;
+      AddPoints(points, 10);
+      TCodeLog log;
+      points.Attach(&log);
+      TGiven given(c.Indexes);
+      if (many) {
+        points.InsertOwnedMany(given.At);
+        EXPECT_EQ(log.Codes, std::vector<int>{2});
+      } else {
+        for (const auto &a : given.At)
+          points.InsertOwned(std::move(*a.Element), a.Index);
+        EXPECT_EQ(log.Codes, std::vector<int>(c.Indexes.size(), 2));
+      }
+      names[many] = Names(points);
+      ExpectIndexesMatchPositions(points);
+      for (size_t k = 0; k < c.Indexes.size(); ++k)
+        EXPECT_GE(points.IndexOfName(QStringLiteral("N%1").arg(k)), 0) << k;
+      points.Detach(&log);
+    }
+    EXPECT_EQ(names[1], names[0]);
+  }
+}
+
+// A bad index or a missing element anywhere among them is found before anything moves.
+TEST(ElementLists, ManyElementsWithABadOneLeaveTheListAndEveryElementAsTheyWere)
+{
+  const struct {
+    const char *What;
+    std::vector<int> Indexes;
+    bool Missing;
+    const char *Message;
+  } cases[] = {
+      {"past the end once the others are in", {1, 3, 6}, false, "List index out of bounds (6)"},
+      {"negative", {0, -2}, false, "List index out of bounds (-2)"},
+      {"no element", {0, 1}, true, "No element to insert"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.What);
+    TModelPointList points;
+    AddPoints(points, 3);
+    const std::vector<QString> before = Names(points);
+    TCodeLog log;
+    points.Attach(&log);
+    TGiven given(c.Indexes);
+    if (c.Missing)
+      given.Elements.back().reset();
+    try {
+      points.InsertOwnedMany(given.At);
+      ADD_FAILURE() << "no error";
+    } catch (const Exception &e) {
+      EXPECT_STREQ(e.what(), c.Message);
+    }
+    EXPECT_EQ(Names(points), before);
+    EXPECT_TRUE(log.Codes.empty());
+    for (size_t k = 0; k + (c.Missing ? 1 : 0) < given.Elements.size(); ++k)
+      EXPECT_NE(given.Elements[k], nullptr) << k;
+    points.Detach(&log);
+  }
 }
 
 // ---- the name index ----
