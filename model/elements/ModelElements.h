@@ -219,8 +219,11 @@ public:
   virtual bool UsesPoint(const TModelPoint *P) const;
   // Called by a point that is going away while the element still refers to it.
   virtual void ForgetPoint(const TModelPoint *P);
-  // Called by an attached point whose position (base or in a size) changed.
+  // Called by an attached point whose position (base or in a size) changed, when the element
+  // hears of that: only a spline does, whose working curve follows its nodes. A point moved with
+  // lines alone on it then visits none of them.
   virtual void PointChanged(const TModelPoint *) {}
+  bool HearsPointChanges() const { return GetType() == etSpline; }
   // Appends the element's shape at the size to a contour, leaving out the shared start vertex.
   virtual void AddToContour(TPolygon &Polygon, bool Reversed, int SizeIndex) const;
   // The point at Distance along the element in base coordinates, and the start of the segment

@@ -126,8 +126,11 @@ void TModelPoint::SetXYDirect(Extended AX, Extended AY)
 
 void TModelPoint::PositionsChanged()
 {
+  if (FHearing == 0)
+    return;
   for (TConnectPointElement *e : FAttached)
-    e->PointChanged(this);
+    if (e->HearsPointChanges())
+      e->PointChanged(this);
 }
 
 void TModelPoint::RecalcSizes()
@@ -206,6 +209,8 @@ void TModelPoint::AttachElement(TConnectPointElement *Element)
   FAttached.push_back(Element);
   if (!HasAttached(Element))
     throw ECutFileError("Неуспешен опит да се свърже елемент към точка");
+  if (Element->HearsPointChanges())
+    ++FHearing;
 }
 
 void TModelPoint::DetachElement(TConnectPointElement *Element)
@@ -214,6 +219,8 @@ void TModelPoint::DetachElement(TConnectPointElement *Element)
   const auto it = std::find(FAttached.begin(), FAttached.end(), Element);
   if (it == FAttached.end())
     throw ECutFileError("Опит да се развърже несвързан елемент към точка");
+  if (Element->HearsPointChanges())
+    --FHearing;
   FAttached.erase(it);
 }
 
@@ -225,6 +232,7 @@ void TModelPoint::ReleaseAttached()
     return;
   const auto attached = std::move(FAttached);
   FAttached.clear();
+  FHearing = 0;
   for (TConnectPointElement *e : attached)
     e->ForgetPoint(this);
 }

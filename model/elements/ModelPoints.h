@@ -160,6 +160,8 @@ private:
   TModelPointList *FPointList = nullptr;
   std::vector<TExtPoint2D> FOffsets;
   bool FSizesModified = false;
+  // How many of the attached elements hear of position changes.
+  int32_t FHearing = 0;
   Extended FX = 0;
   Extended FY = 0;
   std::vector<TConnectPointElement *> FAttached;

@@ -163,7 +163,7 @@ Extended TModelFormulas::Evaluate(const TFormulaArgCode &Code, bool XFlag)
 
 // ---- TModelFormulaAction ----
 
-const TFormulaArgCode TModelFormulaAction::FNoArgument;
+const TFormulaArgCode TModelFormulaAction::FNoArgument{};
 
 void TModelFormulaAction::Compile()
 {

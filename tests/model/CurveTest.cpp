@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -147,6 +148,50 @@ TEST(Splines, NodesAndTheirErrors)
   plan.Splines.Delete(0);
   for (TModelPoint *p : {a, c, d})
     EXPECT_EQ(p->GetAttachedCount(), 0);
+}
+
+// A stored spline keeps its working curves until a node moves; every kind of move reaches it,
+// on a point that lines hang on too, and a spline taken off a point hears of it no more.
+TEST(Splines, AStoredSplineFollowsEveryMoveOfItsNodes)
+{
+  TElementFixture plan;
+  TModelPoint *a = plan.Add(0, 0, 1);
+  TModelPoint *b = plan.Add(10, 5, 1);
+  TModelPoint *c = plan.Add(20, 0, 1);
+  plan.Lines.AddClone(TModelLine(a, b));
+  plan.Lines.AddClone(TModelLine(b, c));
+  auto *s = static_cast<TModelSplineCurve *>(plan.Splines.AddClone(TModelSplineCurve({a, b, c})));
+  const auto expectFresh = [&] {
+    // A spline that is not stored builds its curve afresh at every read.
+    const TModelSplineCurve fresh({a, b, c});
+    for (int size : {-1, 0}) {
+      const TPointsArray got = s->GetSamples(size), want = fresh.GetSamples(size);
+      ASSERT_EQ(got.size(), want.size());
+      size_t differing = 0;
+      for (size_t i = 0; i < got.size(); ++i)
+        differing += got[i].X != want[i].X || got[i].Y != want[i].Y;
+      EXPECT_EQ(differing, 0u) << "samples at size " << size;
+    }
+  };
+  const struct {
+    const char *What;
+    std::function<void()> Move;
+  } moves[] = {
+      {"the base", [&] { b->SetXY(10, 9); }},
+      {"the base directly", [&] { b->SetXYDirect(11, 7); }},
+      {"an offset", [&] { b->SetOffset(0, 2, 3); }},
+      {"one offset at a time", [&] { b->SetDY(0, -4); }},
+  };
+  for (const auto &m : moves) {
+    SCOPED_TRACE(m.What);
+    expectFresh();
+    m.Move();
+    expectFresh();
+  }
+  // Deleting a line leaves the spline hearing of b.
+  plan.Lines.Delete(0);
+  b->SetXY(12, 6);
+  expectFresh();
 }
 
 TEST(Splines, SplineWithoutNodesIsNamedAndMeasuredSafely)
