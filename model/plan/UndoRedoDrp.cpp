@@ -157,7 +157,7 @@ void TUnReDoDeleteBatch::Undo()
                              [first](const TAddDelEntry &E) { return E.Type != first->Type; });
     TModelElementList *list = plan.ListOfType(first->Type);
     if (!list)
-      throw Exception(QStringLiteral("Undo record without its element"));
+      throw Exception("Invalid element type!");
     run.clear();
     for (auto it = first; it != last; ++it) {
       it->TakePointsBack(plan);

@@ -135,7 +135,8 @@ TEST_F(MainWindowPagesFixture, TheSizesPageOffersUpAndDownOnlyWhereTheSelectedSi
 }
 
 // The menus offer what works on a chosen size, measure, element or marker only when there is one,
-// whichever sheet is shown and however often the window re-enables its actions.
+// and select all only with something to select, whichever sheet is shown and however often the
+// window re-enables its actions.
 TEST_F(MainWindowPagesFixture, TheMenusOfferWhatWorksOnAChoiceOnlyWithSomethingChosen)
 {
   TfrmDraperonDesigner1 &w = Make();
@@ -175,6 +176,7 @@ TEST_F(MainWindowPagesFixture, TheMenusOfferWhatWorksOnAChoiceOnlyWithSomethingC
       {w.actModelSizes, Sizes().actDelete, chooseSize},
       {w.actModelPlan, Plan().aVarEdit, chooseMeasure},
       {w.actModelPlan, Plan().aVarDelete, chooseMeasure},
+      {w.actModelPlan, Plan().aSellectAll, chooseLine},
       {w.actModelPlan, Plan().aDeleteElements, chooseLine},
       {w.actModelPlan, Plan().aMoveSel, chooseLine},
       {w.actModelPlan, Plan().aAppendSelInPart, chooseLine},

@@ -383,6 +383,7 @@ void TfamElements::BindPlan()
       return;
     }
     UpdateUndoRedo();
+    UpdateEditActions();
     RefreshWordLists();
     RepaintElement(Element);
   };
@@ -392,6 +393,7 @@ void TfamElements::BindPlan()
       return;
     }
     UpdateUndoRedo();
+    UpdateEditActions();
     RefreshWordLists();
     FController->ElementDeleted();
     // What hung on it may have gone with it.
@@ -403,6 +405,7 @@ void TfamElements::BindPlan()
       return;
     GuardUi([&] {
       UpdateUndoRedo();
+      UpdateEditActions();
       RefreshWordLists();
       if (deleted)
         FController->ElementDeleted();
@@ -624,6 +627,9 @@ void TfamElements::UpdateEditActions()
   const bool selection = FPlan && FPlan->SelectedCount() > 0;
   for (QAction *action : {aDeleteElements, aMoveSel, aAppendSelInPart, actAddToSizeRule})
     OfferPageAction(action, selection);
+  // Every other element hangs on points; a text stands alone.
+  OfferPageAction(aSellectAll,
+                  FPlan && (FPlan->GetPoints()->GetCount() > 0 || FPlan->GetTexts()->GetCount() > 0));
   OfferPageAction(aPointInsert, has(etLine));
   UpdateMeasureActions();
 }
