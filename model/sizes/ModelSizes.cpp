@@ -2,6 +2,8 @@
 // parts) of a size added, deleted or renamed, so no holder has to watch the list itself.
 #include "sizes/ModelSizes.h"
 
+#include <QScopedValueRollback>
+
 #include <algorithm>
 
 // ---- TModelSize ----
@@ -79,11 +81,7 @@ void TModelSizeList::AddSizes(std::vector<std::unique_ptr<TModelSize>> Sizes)
   std::vector<TModelSize *> added;
   added.reserve(Sizes.size());
   {
-    FAddingMany = true;
-    const struct TDone {
-      bool &Flag;
-      ~TDone() { Flag = false; }
-    } done{FAddingMany};
+    const QScopedValueRollback adding(FAddingMany, true);
     for (std::unique_ptr<TModelSize> &size : Sizes) {
       AddSize(size.get());
       added.push_back(size.release());
