@@ -16,6 +16,9 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 
+#include <numeric>
+#include <vector>
+
 #include <sys/resource.h>
 
 namespace {
@@ -57,8 +60,10 @@ void BM_WholeJob(benchmark::State &State)
 
     timer.restart();
     TModelPlan &plan = *model->GetPlan();
-    for (int size = -1; size < Sizes; ++size)
-      plan.SetCalcSize(size);
+    plan.SetCalcSize(-1);
+    std::vector<int> sizes(static_cast<size_t>(Sizes));
+    std::iota(sizes.begin(), sizes.end(), 0);
+    plan.SetCalcSizes(sizes);
     formulas += double(timer.nsecsElapsed()) / 1e6;
 
     timer.restart();

@@ -12,6 +12,8 @@
 #include <QTemporaryFile>
 
 #include <cstdio>
+#include <numeric>
+#include <vector>
 #include <sys/resource.h>
 
 namespace {
@@ -65,8 +67,16 @@ int main(int argc, char **argv)
     timer.restart();
     TModelPlan &plan = *model->GetPlan();
     InstallModelFormulas(plan);
-    for (int size = -1; size < model->GetSizes()->GetCount(); ++size)
-      plan.SetCalcSize(size);
+    // As the window shows every size: the base, then the sizes together.
+    QElapsedTimer step;
+    step.start();
+    plan.SetCalcSize(-1);
+    Report("base", step);
+    step.restart();
+    std::vector<int> sizes(size_t(model->GetSizes()->GetCount()));
+    std::iota(sizes.begin(), sizes.end(), 0);
+    plan.SetCalcSizes(sizes);
+    Report("sizes", step);
     Report("formulas", timer);
 
     timer.restart();

@@ -80,21 +80,6 @@ public:
       __builtin_prefetch(reinterpret_cast<const char *>(this) + line);
   }
 
-  // Asks the processor ahead of time for what a formula run at the size reads of the point, or
-  // for what it reads to write the point's position there (Written). Level 0 is the point's own
-  // fields, level 1 what they lead to, level 2 what that leads to; each level needs the one
-  // before it in the cache.
-  void PrefetchForRun(int SizeIndex, int Level, bool Written) const
-  {
-    if (Level == 0) {
-      __builtin_prefetch(&FOffsets);
-      if (Written)
-        __builtin_prefetch(&FY);
-    } else if (Level == 1) {
-      PrefetchPos(SizeIndex);
-    }
-  }
-
   // Per-size entries.
   int GetSizeCount() const { return int(FOffsets.size()); }
   void AddSizeEntry(Extended ADX = 0, Extended ADY = 0);

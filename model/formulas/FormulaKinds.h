@@ -9,6 +9,9 @@
 // Flag(Index) for an argument that is exactly "True", UpperFlag(Index) for one whose upper case
 // is "TRUE"; and BracketCurve(Index, Digit), the curve named before a "[" with the character
 // after it, raising EFormulaName when there is none.
+//
+// A measure's result slots and a curve's control points are one for all sizes: a kind calls
+// SharedState before it reads or writes one, so that a run of several sizes at once can tell.
 #pragma once
 
 #include "elements/ModelCurves.h"
@@ -65,6 +68,7 @@ protected:
       return true;
     }
     if (const TModelMeasure *m = this->ArgMeasure(Index)) {
+      this->SharedState();
       P = m->GetPointSlot();
       return true;
     }
@@ -81,6 +85,7 @@ protected:
       return true;
     }
     if (const TModelMeasure *m = this->ArgMeasure(Index)) {
+      this->SharedState();
       L = m->GetLineSlot();
       AtEnds = false;
       return true;
@@ -125,6 +130,7 @@ protected:
       else
         point->SetOffset(size, P.X - point->GetX(), P.Y - point->GetY());
     } else if (TModelMeasure *m = this->ResultMeasure()) {
+      this->SharedState();
       m->SetPointSlot(P);
     } else {
       NamesNothing(this->GetResultName());
@@ -151,12 +157,14 @@ protected:
     TModelMeasure *m = this->ResultMeasure();
     if (!m)
       NamesNothing(this->GetResultName());
+    this->SharedState();
     m->SetLineSlot(L);
   }
   // Into the measure's curve slot, else the plan Bezier curve of the result name.
   void StoreCurve(const TCurveSlot &Curve) const
   {
     CheckFinite({Curve.Ctrl1.X, Curve.Ctrl1.Y, Curve.Ctrl2.X, Curve.Ctrl2.Y});
+    this->SharedState();
     if (TModelMeasure *m = this->ResultMeasure()) {
       m->SetCurveSlot(Curve);
       return;
@@ -222,6 +230,7 @@ public:
     const TModelCurve *curve = this->BracketCurve(0, n);
     if (n < QLatin1Char('0') || n > QLatin1Char('3'))
       throw Exception(QStringLiteral("No point %1 on a curve.").arg(this->Arg(0)));
+    this->SharedState();
     this->StorePoint(curve->GetControlPoints(this->GetSizeIndex())[size_t(n.unicode() - '0')]);
   }
 };
@@ -295,8 +304,10 @@ public:
     const int size = this->GetSizeIndex();
     TModelCurve::TControlPolygon polygon;
     if (const TModelCurve *curve = this->ArgCurve(0)) {
+      this->SharedState();
       polygon = curve->GetControlPoints(size);
     } else if (const TModelMeasure *m = this->ArgMeasure(0)) {
+      this->SharedState();
       const TCurveSlot &slot = m->GetCurveSlot();
       const TModelPointList &points = *plan.GetPoints();
       polygon = {plan.GetPointAtSize(points.GetPoint(slot.StartPoint), size), slot.Ctrl1, slot.Ctrl2,

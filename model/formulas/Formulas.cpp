@@ -79,6 +79,11 @@ QStringView TFormulaAction::ArgView(int Index) const
   return QStringView(FText).mid(span.Start, span.Length);
 }
 
+void TFormulaAction::SharedState() const
+{
+  FFormulas->SharedState();
+}
+
 void TFormulaAction::SetParts(const TFormulaLineParts &Parts, int32_t FirstArg)
 {
   FText = Parts.Text;
@@ -100,6 +105,7 @@ void TFormulas::Parse()
   FActions.clear();
   FArgSpans.clear();
   FParseErrors.clear();
+  FPassesShare = false;
   FParsedLines = GetLines();
   TFormulaLineParts parts;
   for (int i = 0; i < FParsedLines.size(); ++i) {
@@ -134,15 +140,8 @@ void TFormulas::RegisterFormula(std::unique_ptr<TFormula> Kind)
   FParsed = false;
 }
 
-void TFormulas::Execute()
+template <class TBody> void TFormulas::RunHeld(TBody Body)
 {
-  if (FExecuting)
-    return;
-  TFlagGuard running(FExecuting);
-  if (!GetParsed())
-    Parse();
-  NewRunSerial();
-  FErrors = FParseErrors;
   // No one acts on a point of a run before it ends: the points' changes and the document's
   // change event (a base run moves every point it places) are told once, when it does.
   TModelPointList *points = FPlan ? FPlan->GetPoints() : nullptr;
@@ -167,34 +166,107 @@ void TFormulas::Execute()
   };
   hold();
   try {
-    RunActions();
+    Body();
   } catch (...) {
     release();
     throw;
   }
   release();
+}
+
+void TFormulas::Execute()
+{
+  if (FExecuting)
+    return;
+  TFlagGuard running(FExecuting);
+  if (!GetParsed())
+    Parse();
+  NewRunSerial();
+  FErrors = FParseErrors;
+  RunHeld([this] { RunActions(); });
+  EndRun();
+}
+
+void TFormulas::ExecutePasses(int Passes, const std::function<void(int)> &Select)
+{
+  if (FExecuting || Passes <= 0)
+    return;
+  TFlagGuard running(FExecuting);
+  if (!GetParsed())
+    Parse();
+  NewRunSerial();
+  std::vector<std::vector<TFormulaError>> errors(size_t(Passes), FParseErrors);
+  const auto pass = [&](int K) {
+    Select(K);
+    FReport = &errors[size_t(K)];
+  };
+  RunHeld([&] {
+    struct TRestore {
+      TFormulas &F;
+      ~TRestore()
+      {
+        F.FPassesTogether = false;
+        F.FReport = &F.FErrors;
+        F.FRunning = nullptr;
+      }
+    } restore{*this};
+    // Action after action, every pass of it, until one reads or writes what the passes share.
+    size_t i = 0;
+    int sharedPass = 0;
+    FPassesTogether = true;
+    for (; i < FActions.size(); ++i) {
+      int k = 0;
+      try {
+        for (; k < Passes; ++k) {
+          pass(k);
+          RunAction(i);
+        }
+      } catch (const EPassesShare &) {
+        sharedPass = k;
+        FPassesShare = true;
+        break;
+      }
+    }
+    FPassesTogether = false;
+    // From there pass after pass: the passes before the one that stopped have run that action.
+    if (i < FActions.size())
+      for (int k = 0; k < Passes; ++k) {
+        pass(k);
+        RunActions(k < sharedPass ? i + 1 : i);
+      }
+  });
+  FErrors = std::move(errors.back());
+  EndRun();
+}
+
+void TFormulas::EndRun()
+{
   std::stable_sort(FErrors.begin(), FErrors.end(),
                    [](const TFormulaError &A, const TFormulaError &B) { return A.Line < B.Line; });
   if (OnExecuted)
     OnExecuted();
 }
 
-void TFormulas::RunActions()
+void TFormulas::RunActions(size_t First)
 {
-  for (size_t i = 0; i < FActions.size(); ++i) {
-    const auto &action = FActions[i];
-    FRunning = action.get();
-    ActionStarting(int(i));
-    try {
-      action->Execute();
-    } catch (const EFormulaName &e) {
-      ReportFailure(TFormulaError::UnknownName, e.GetName());
-    } catch (const std::exception &e) {
-      // A wrong formula changes nothing and keeps no later formula from running; it is reported.
-      ReportFailure(TFormulaError::Failed, QString::fromUtf8(e.what()));
-    }
-  }
+  for (size_t i = First; i < FActions.size(); ++i)
+    RunAction(i);
   FRunning = nullptr;
+}
+
+void TFormulas::RunAction(size_t Index)
+{
+  const auto &action = FActions[Index];
+  FRunning = action.get();
+  ActionStarting(int(Index));
+  try {
+    action->Execute();
+  } catch (const EFormulaName &e) {
+    ReportFailure(TFormulaError::UnknownName, e.GetName());
+  } catch (const std::exception &e) {
+    // A wrong formula changes nothing and keeps no later formula from running; it is reported.
+    ReportFailure(TFormulaError::Failed, QString::fromUtf8(e.what()));
+  }
 }
 
 void TFormulas::ReportFailure(TFormulaError::TKind Kind, const QString &Detail)
@@ -203,6 +275,7 @@ void TFormulas::ReportFailure(TFormulaError::TKind Kind, const QString &Detail)
     return;
   // The first failure of a line says why it failed; what follows from it adds nothing.
   const int line = FRunning->GetLine();
-  if (std::none_of(FErrors.begin(), FErrors.end(), [line](const TFormulaError &E) { return E.Line == line; }))
-    FErrors.push_back({line, Kind, Detail});
+  std::vector<TFormulaError> &errors = *FReport;
+  if (std::none_of(errors.begin(), errors.end(), [line](const TFormulaError &E) { return E.Line == line; }))
+    errors.push_back({line, Kind, Detail});
 }

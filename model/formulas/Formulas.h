@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -35,6 +36,10 @@ public:
 private:
   QString FName;
 };
+
+// What an action raises where it would read or write what every pass of a run shares (see
+// TFormulas::ExecutePasses), before it has changed anything. No error: the run takes it.
+struct EPassesShare {};
 
 // One parsed formula line: what it writes to and its arguments, ready to run.
 class TFormulaAction {
@@ -62,6 +67,8 @@ public:
 
   // May raise: the formula set swallows the error and runs the next action.
   virtual void Execute() = 0;
+  // Before the action reads or writes what every pass of a run shares.
+  void SharedState() const;
 
 private:
   TFormulas *FFormulas;
@@ -129,6 +136,22 @@ public:
   // next one runs. A run started from inside a run (a plan callback asking for a recalculation)
   // is ignored.
   virtual void Execute();
+  // Runs every action once in each of Passes passes, to the same end as Execute in each pass
+  // in turn, with Select(k) before an action's pass k: each action runs all its passes before
+  // the next action runs, so that what it reads and writes is still at hand. That is the same
+  // only while the passes share nothing that the actions change: from the first action that
+  // would read or write something shared (SharedState), the rest runs pass after pass. The
+  // errors are those of the last pass; the run tells OnExecuted once.
+  void ExecutePasses(int Passes, const std::function<void(int)> &Select);
+  // Whether ExecutePasses met an action that reads or writes what the passes share, since the
+  // lines were last parsed.
+  bool SizesShare() const override { return FPassesShare; }
+  // Raises EPassesShare while actions run their passes together.
+  void SharedState() const
+  {
+    if (FPassesTogether)
+      throw EPassesShare();
+  }
   // While an action runs: notes a failure of its line (the first one of a line counts).
   void ReportFailure(TFormulaError::TKind Kind, const QString &Detail);
 
@@ -144,8 +167,14 @@ protected:
   virtual void ActionStarting(int) {}
 
 private:
-  // Every action in line order, each failure kept to its line.
-  void RunActions();
+  // Every action from First on in line order, each failure kept to its line.
+  void RunActions(size_t First = 0);
+  // Action Index, its failure kept to its line.
+  void RunAction(size_t Index);
+  // Runs Body with the run's notices held, then tells them.
+  template <class TBody> void RunHeld(TBody Body);
+  // Puts the run's errors in line order and tells OnExecuted.
+  void EndRun();
 
   TModelPlan *FPlan;
   std::vector<std::unique_ptr<TFormula>> FKinds;
@@ -158,6 +187,10 @@ private:
   // What parsing found wrong; every run starts its errors from these.
   std::vector<TFormulaError> FParseErrors;
   const TFormulaAction *FRunning = nullptr;
+  // Where the running pass keeps its errors.
+  std::vector<TFormulaError> *FReport = &FErrors;
   bool FParsed = false;
   bool FExecuting = false;
+  bool FPassesTogether = false;
+  bool FPassesShare = false;
 };

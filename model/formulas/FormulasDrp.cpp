@@ -126,8 +126,10 @@ Extended TModelFormulas::Evaluate(const TFormulaArgCode &Code, bool XFlag)
     const TFormulaName &name = Name(Code.WholeName);
     if (name.Measure)
       return MeasureValue(*name.Measure, FSizeIndex);
-    if (name.Curve)
+    if (name.Curve) {
+      SharedState();
       return CurveLength(*name.Curve, FSizeIndex);
+    }
     if (name.Line)
       return LineLength(plan, *name.Line, FSizeIndex);
     if (name.Point)
@@ -234,6 +236,18 @@ void TModelFormulas::SetCalcSize(int SizeIndex)
 {
   FSizeIndex = SizeIndex;
   Execute();
+}
+
+void TModelFormulas::SetCalcSizes(std::span<const int> SizeIndexes)
+{
+  // The base moves the points that every size is an offset from: it runs on its own.
+  if (std::any_of(SizeIndexes.begin(), SizeIndexes.end(), [](int S) { return S < 0; })) {
+    TFormulas::SetCalcSizes(SizeIndexes);
+    return;
+  }
+  ExecutePasses(int(SizeIndexes.size()), [&](int K) { FSizeIndex = SizeIndexes[size_t(K)]; });
+  if (!SizeIndexes.empty())
+    FSizeIndex = SizeIndexes.back();
 }
 
 int32_t TModelFormulas::NameIndex(QStringView Text)

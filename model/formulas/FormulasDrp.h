@@ -17,6 +17,7 @@
 
 #include <QStringView>
 #include <memory>
+#include <span>
 #include <vector>
 
 class TModelCurve;
@@ -81,6 +82,9 @@ public:
 
   // Stores the size and runs every formula for it.
   void SetCalcSize(int SizeIndex) override;
+  // Every formula at each of the sizes, a line at all of them before the next line
+  // (ExecutePasses); the size is the last one's after.
+  void SetCalcSizes(std::span<const int> SizeIndexes) override;
   // Parses and compiles every line.
   void Parse() override;
 

@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <typeinfo>
 
@@ -632,6 +633,14 @@ void TModelPlan::SetCalcSize(int SizeIndex)
   FFormulas->SetCalcSize(SizeIndex);
 }
 
+void TModelPlan::SetCalcSizes(std::span<const int> SizeIndexes)
+{
+  if (SizeIndexes.empty())
+    return;
+  FCalcSize = SizeIndexes.back();
+  FFormulas->SetCalcSizes(SizeIndexes);
+}
+
 // ---- selection ----
 
 template <typename Body> void TModelPlan::UnderSelectionLock(Body &&B)
@@ -854,8 +863,20 @@ void TModelPlan::Paint(TExtCanvas &Canvas, int SizeIndex)
 
 int TModelPlan::PaintSizes(TExtCanvas &Canvas, const std::vector<int> &SizeIndexes)
 {
-  // Formulas may move points between the sizes: those paint size by size.
   if (FModel && FModel->GetAutoCalculate()) {
+    // Run together, the sizes' results stand side by side and paint as a model without formulas
+    // would; formulas that write what the sizes share leave only the last size's standing, and
+    // those paint size by size.
+    std::vector<int> sized;
+    std::copy_if(SizeIndexes.begin(), SizeIndexes.end(), std::back_inserter(sized), [](int S) { return S >= 0; });
+    if (sized.size() > 1 && !FFormulas->SizesShare()) {
+      SetCalcSizes(sized);
+      if (!FFormulas->SizesShare()) {
+        const int bands = FPainter.PaintSizes(Canvas, SizeIndexes, PaintLook());
+        ClearDirtyRect();
+        return bands;
+      }
+    }
     for (int s : SizeIndexes)
       Paint(Canvas, s);
     return 1;

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -90,6 +91,16 @@ public:
   }
   // Runs every formula for the size (-1 = the base size).
   virtual void SetCalcSize(int) {}
+  // Runs every formula for each of the sizes, to the same end as SetCalcSize at each in turn.
+  virtual void SetCalcSizes(std::span<const int> SizeIndexes)
+  {
+    for (int s : SizeIndexes)
+      SetCalcSize(s);
+  }
+  // Whether the formulas were found reading or writing what all sizes share (a measure's result
+  // slots, a curve's control points) since their lines last changed: after SetCalcSizes, only
+  // the last size's results then stand.
+  virtual bool SizesShare() const { return true; }
   // The lines the last run could not apply, in line order, each once.
   const std::vector<TFormulaError> &GetErrors() const { return FErrors; }
   // Tells the last run from every other run of any plan in the process, so that a report kept
@@ -250,6 +261,8 @@ public:
 
   // ---- formulas ----
   void SetCalcSize(int SizeIndex);
+  // SetCalcSize at each of the sizes in turn, run together where the formulas allow.
+  void SetCalcSizes(std::span<const int> SizeIndexes);
   int GetCalcSize() const { return FCalcSize; }
 
   // ---- selection ----

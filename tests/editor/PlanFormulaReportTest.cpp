@@ -142,6 +142,28 @@ TEST_F(PlanFormulaReportFixture, AutoCalculationOnRepaintReportsAndKeepsThePoint
   EXPECT_TRUE(Panel(3).contains(QStringLiteral("P1")));
 }
 
+// With every size shown the repaint runs the sizes together: each size's point stands where its
+// formula puts it there, and the report is that of the run, as with one size shown.
+TEST_F(PlanFormulaReportFixture, AutoCalculationWithEverySizeShownPlacesThePointsAtEachSize)
+{
+  Make();
+  TDrpModel *model = OpenPattern(true, {"P9=Point[P1+OG/4;P1+5]", "P8=Point[Gone;1]"});
+  model->GetSizes()->GetSize(0)->SetShown(true);
+  Plan().WorkArea->LogicalPaint();
+  EXPECT_TRUE(Same(Point("P9")->GetPos(0), ExtPoint2D(21, 15)));
+  EXPECT_TRUE(Same(Point("P9")->GetPos(1), ExtPoint2D(22, 15)));
+  EXPECT_TRUE(Panel(3).contains(QStringLiteral("Gone"))) << Panel(3).toStdString();
+  ASSERT_EQ(Lists().mFormulas->GetMarkedLines().size(), 1u);
+  EXPECT_EQ(Lists().mFormulas->GetMarkedLines().begin()->first, 2);
+
+  // Mended in the lines, the next repaint runs them anew.
+  model->GetPlan()->GetFormulas()->SetLines({"P9=Point[P1-OG/4;P1+5]"});
+  Plan().WorkArea->LogicalPaint();
+  EXPECT_TRUE(Same(Point("P9")->GetPos(0), ExtPoint2D(-1, 15)));
+  EXPECT_TRUE(Same(Point("P9")->GetPos(1), ExtPoint2D(-2, 15)));
+  EXPECT_EQ(Panel(3), Applied());
+}
+
 // A line whose result names nothing did nothing: it is reported, and the success text shows only
 // when every line did something.
 TEST_F(PlanFormulaReportFixture, ALineWhoseResultNamesNothingIsReported)

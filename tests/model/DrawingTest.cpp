@@ -4,6 +4,7 @@
 #include "PlanFixture.h"
 #include "TestSupport.h"
 #include "elements/Polygon.h"
+#include "formulas/FormulasDrp.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -261,6 +262,64 @@ TEST(Drawing, SizesPaintedTogetherOrInBandsGiveThePixelsOfPaintingSizeAfterSize)
       EXPECT_TRUE(image == alone);
     }
   }
+}
+
+// With auto-calculation a repaint runs the formulas at each size it draws. Several sizes run
+// together and then paint as a plan without formulas would; formulas that write a curve, whose
+// control points all sizes share, leave only the last size's curve standing and paint size after
+// size. Either way the pixels are those of running and painting one size after the other.
+TEST(Drawing, SizesTheFormulasRanTogetherPaintAsSizeAfterSize)
+{
+  const struct {
+    const char *What;
+    QStringList Lines;
+    bool Share;
+  } cases[] = {
+      {"points and lines", {"P2=Point[P1+5;P1-2]", "P3=PointOnLine[P1;P2;3;True;True]", "P4=MiddleOfLine[P1;P3]"},
+       false},
+      {"a curve", {"P2=Point[P1*2;P1+1]", "K=CurveOnLen[P1;P2;4;True]", "P3=BezierPoint[K[1]]"}, true},
+  };
+  const std::vector<int> sizes{0, 1, 2, -1};
+  for (const auto &c : cases)
+    for (int bands : {1, 3}) {
+      SCOPED_TRACE(QStringLiteral("%1, bands %2").arg(QLatin1String(c.What)).arg(bands).toStdString());
+      bool share = false;
+      auto paint = [&](bool Together) {
+        TFakeDocument d;
+        d.AutoCalculate = true;
+        for (const char *size : {"38", "40", "42"})
+          d.Sizes.AddSize(size);
+        TModelPoint *p1 = d.Point(3, 4, "P1");
+        TModelPoint *p2 = d.Point(0, 0, "P2"), *p3 = d.Point(0, 0, "P3"), *p4 = d.Point(0, 0, "P4");
+        for (int s = 0; s < 3; ++s)
+          p1->SetOffset(s, 1.5L * s, -0.75L * s);
+        d.Line(p1, p2);
+        d.Line(p3, p4);
+        TModelCurve curve(p1, p2, ExtPoint2D(4, 9), ExtPoint2D(7, 1));
+        curve.SetName("K");
+        d.Plan.GetBeziers()->AddClone(curve);
+        InstallModelFormulas(d.Plan)->SetLines(c.Lines);
+        d.Plan.SetCalcSize(-1);
+        d.Plan.GetPainter().SetPaintBands(bands);
+        QImage image(200, 150, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        TCanvas canvas(&image);
+        TExtCanvas ext(&canvas);
+        ext.Scale = 0.05L;
+        if (Together) {
+          d.Plan.PaintSizes(ext, sizes);
+          share = d.Plan.GetFormulas()->SizesShare();
+        } else {
+          for (int s : sizes)
+            d.Plan.Paint(ext, s);
+        }
+        canvas.EndPaint();
+        return image;
+      };
+      const QImage alone = paint(false);
+      EXPECT_TRUE(paint(true) == alone);
+      EXPECT_EQ(share, c.Share);
+    }
 }
 
 // A repaint makes kept names only for the names on the image; one that comes into view later, on

@@ -1,7 +1,8 @@
 // The compiled formula engine against the text path it replaced (TextFormulas.h): the same model
 // twice, the same lines run on each at the base and every size, and after every run the two must
 // hold bit for bit the same stored values (the model file's bytes and the measures' result slots)
-// and report the same errors on the same lines. The lines come from the models the generators and
+// and report the same errors on the same lines. A third copy runs every size at once, a line at all
+// sizes before the next (SetCalcSizes), and must end where the sizes run one by one end. The lines come from the models the generators and
 // the tests make, from the fuzz corpus, from cases at the edges of the calculator (nesting, powers,
 // signs) and from random lines over small models.
 #include "FormulaKindKeywords.h"
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <numeric>
 #include <random>
 #include <vector>
 
@@ -60,17 +62,22 @@ void ExpectSameRuns(const TDrpModel &Model, const QStringList &Lines,
                     const std::function<void(TDrpModel &)> &Between = {})
 {
   const QByteArray bytes = ModelFileBytes(Model);
-  auto compiled = NewDocument(), text = NewDocument();
+  auto compiled = NewDocument(), text = NewDocument(), together = NewDocument();
   LoadModelFile(*compiled, bytes);
   LoadModelFile(*text, bytes);
-  TModelPlan &c = *compiled->GetPlan(), &t = *text->GetPlan();
+  LoadModelFile(*together, bytes);
+  TModelPlan &c = *compiled->GetPlan(), &t = *text->GetPlan(), &a = *together->GetPlan();
   InstallTextFormulas(t);
-  c.GetFormulas()->SetLines(Lines);
-  t.GetFormulas()->SetLines(Lines);
+  InstallModelFormulas(a);
+  for (TModelPlan *plan : {&c, &t, &a})
+    plan->GetFormulas()->SetLines(Lines);
+  std::vector<int> sizes(size_t(Model.GetSizes()->GetCount()));
+  std::iota(sizes.begin(), sizes.end(), 0);
   for (int round = 0; round < 2; ++round) {
     if (round == 1 && Between) {
       Between(*compiled);
       Between(*text);
+      Between(*together);
     }
     for (int size = -1; size < Model.GetSizes()->GetCount(); ++size) {
       c.SetCalcSize(size);
@@ -80,6 +87,13 @@ void ExpectSameRuns(const TDrpModel &Model, const QStringList &Lines,
       ASSERT_EQ(c.GetCurrentElement(), t.GetCurrentElement()) << where.toStdString();
       ASSERT_TRUE(Stored(*compiled) == Stored(*text)) << where.toStdString();
     }
+    a.SetCalcSize(-1);
+    a.SetCalcSizes(sizes);
+    const std::string where = QStringLiteral("round %1, the sizes at once").arg(round).toStdString();
+    ASSERT_EQ(Errors(*a.GetFormulas()), Errors(*t.GetFormulas())) << where;
+    ASSERT_EQ(a.GetCurrentElement(), t.GetCurrentElement()) << where;
+    ASSERT_EQ(a.GetCalcSize(), t.GetCalcSize()) << where;
+    ASSERT_TRUE(Stored(*together) == Stored(*text)) << where;
   }
 }
 
@@ -125,6 +139,44 @@ std::unique_ptr<TDrpModel> SmallModel()
       added->GetSizes()->Get(s)->SetValue(value * (1 + Extended(s) / 7) - s);
   }
   return model;
+}
+
+// Run at once, the sizes go line by line until a line reads or writes what all sizes share, and
+// from there size by size; the line may first meet it at any size. Each case ends as the sizes
+// run one by one end (ExpectSameRuns), and tells whether the sizes shared something.
+TEST(FormulaDifferential, SizesRunAtOnceUntilTheyShareSomething)
+{
+  const struct {
+    const char *What;
+    QStringList Lines;
+    bool Share;
+  } cases[] = {
+      {"points and measures alone", {"R=Point[A+M;B-N]", "Q=Len2Points[A;R]", "S=PointOnLine[R;B;Q/2;True;True]"},
+       false},
+      {"a line slot written from the first size", {"R=Point[A+1;B]", "V=Line[A;R]", "S=Cross2Lines[V;CD]"}, true},
+      // Q is 0 at the first size only: the slot is first written at the second.
+      {"a line slot first written at the second size",
+       {"V=Line[C;D]", "V=ParallelLine[AB;Q;True]", "S=Cross2Lines[V;AB]", "R=Point[S;Q]"},
+       true},
+      {"a curve read as a number", {"R=Point[A+1;B]", "Q=Measure[K]", "S=Point[Q;R]"}, true},
+      {"a curve written, then a point of it", {"K=BezierCurve[A;R;S;B]", "R=BezierPoint[K[2]]"}, true},
+      {"an unknown name at every size", {"R=Point[Gone;1]", "S=Point[A+1;B]"}, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.What);
+    const auto model = SmallModel();
+    ExpectSameRuns(*model, c.Lines);
+    if (HasFatalFailure())
+      return;
+    const auto run = NewDocument();
+    LoadModelFile(*run, ModelFileBytes(*model));
+    TModelPlan &plan = *run->GetPlan();
+    InstallModelFormulas(plan)->SetLines(c.Lines);
+    plan.SetCalcSize(-1);
+    const std::vector<int> sizes{0, 1, 2};
+    plan.SetCalcSizes(sizes);
+    EXPECT_EQ(plan.GetFormulas()->SizesShare(), c.Share);
+  }
 }
 
 TEST(FormulaDifferential, TheGeneratedModelRunsTheSame)
