@@ -195,7 +195,11 @@ void TFormulas::ExecutePasses(int Passes, const std::function<void(int)> &Select
   if (!GetParsed())
     Parse();
   NewRunSerial();
-  std::vector<std::vector<TFormulaError>> errors(size_t(Passes), FParseErrors);
+  // Kept from run to run: a run allocates nothing while every line runs.
+  std::vector<std::vector<TFormulaError>> &errors = FPassErrors;
+  errors.resize(size_t(Passes));
+  for (std::vector<TFormulaError> &e : errors)
+    e = FParseErrors;
   const auto pass = [&](int K) {
     Select(K);
     FReport = &errors[size_t(K)];
@@ -235,7 +239,7 @@ void TFormulas::ExecutePasses(int Passes, const std::function<void(int)> &Select
         RunActions(k < sharedPass ? i + 1 : i);
       }
   });
-  FErrors = std::move(errors.back());
+  FErrors = errors.back();
   EndRun();
 }
 

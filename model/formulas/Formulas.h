@@ -187,6 +187,8 @@ private:
   // What parsing found wrong; every run starts its errors from these.
   std::vector<TFormulaError> FParseErrors;
   const TFormulaAction *FRunning = nullptr;
+  // The errors of each pass of ExecutePasses.
+  std::vector<std::vector<TFormulaError>> FPassErrors;
   // Where the running pass keeps its errors.
   std::vector<TFormulaError> *FReport = &FErrors;
   bool FParsed = false;

@@ -240,8 +240,9 @@ void TModelFormulas::SetCalcSize(int SizeIndex)
 
 void TModelFormulas::SetCalcSizes(std::span<const int> SizeIndexes)
 {
-  // The base moves the points that every size is an offset from: it runs on its own.
-  if (std::any_of(SizeIndexes.begin(), SizeIndexes.end(), [](int S) { return S < 0; })) {
+  // The base moves the points that every size is an offset from: it runs on its own. Lines
+  // found sharing something between the sizes go size by size from the start.
+  if (SizesShare() || std::any_of(SizeIndexes.begin(), SizeIndexes.end(), [](int S) { return S < 0; })) {
     TFormulas::SetCalcSizes(SizeIndexes);
     return;
   }

@@ -150,6 +150,14 @@ TEST(FormulaRunAllocations, ARunAtEverySizeAllocatesNothing)
       for (int size = -1; size < 4; ++size)
         plan.SetCalcSize(size);
     };
+    // As a repaint of every size: the sizes together, which the lines of curves and slots send
+    // size by size.
+    const auto together = [](TModelPlan &Plan) {
+      static constexpr int Sizes[] = {0, 1, 2, 3};
+      Plan.SetCalcSize(-1);
+      Plan.SetCalcSizes(Sizes);
+    };
+    const auto runTogether = [&] { together(plan); };
     // A change of the measures moves every point again.
     const auto changeMeasures = [&plan] {
       TModelMeasure &m1 = *plan.GetMeasures()->Get(0);
@@ -165,6 +173,25 @@ TEST(FormulaRunAllocations, ARunAtEverySizeAllocatesNothing)
     EXPECT_EQ(AllocationsOf(runAll), 0);
     EXPECT_EQ(Errors(plan), QString());
     EXPECT_NE(plan.GetPoints()->GetPoint(0)->GetPos(3).X, before.X) << "the runs moved nothing";
+    runTogether();
+    changeMeasures();
+    const TExtPoint2D last = plan.GetPoints()->GetPoint(0)->GetPos(3);
+    EXPECT_EQ(AllocationsOf(runTogether), 0);
+    EXPECT_EQ(Errors(plan), QString());
+    EXPECT_NE(plan.GetPoints()->GetPoint(0)->GetPos(3).X, last.X) << "the runs together moved nothing";
+    EXPECT_TRUE(plan.GetFormulas()->SizesShare());
+
+    // The generated lines alone share nothing: every line runs at all sizes before the next.
+    auto plain = TLwFile::Create<TDrpModel>(nullptr, true, QStringLiteral("Model2.Drp"));
+    FormulaModel::Make(*plain, points, 4);
+    together(*plain->GetPlan());
+    const TExtPoint2D start = plain->GetPlan()->GetPoints()->GetPoint(0)->GetPos(3);
+    TModelMeasure &m1 = *plain->GetPlan()->GetMeasures()->Get(0);
+    m1.GetSizes()->Get(3)->SetValue(m1.GetSizes()->Get(3)->GetValue() + 1);
+    EXPECT_EQ(AllocationsOf([&] { together(*plain->GetPlan()); }), 0);
+    EXPECT_EQ(Errors(*plain->GetPlan()), QString());
+    EXPECT_FALSE(plain->GetPlan()->GetFormulas()->SizesShare());
+    EXPECT_NE(plain->GetPlan()->GetPoints()->GetPoint(0)->GetPos(3).X, start.X) << "the runs moved nothing";
   }
 }
 
