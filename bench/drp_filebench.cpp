@@ -13,8 +13,8 @@
 
 #include <cstdio>
 #include <numeric>
-#include <vector>
 #include <sys/resource.h>
+#include <vector>
 
 namespace {
 

@@ -868,7 +868,8 @@ int TModelPlan::PaintSizes(TExtCanvas &Canvas, const std::vector<int> &SizeIndex
     // would; formulas that write what the sizes share leave only the last size's standing, and
     // those paint size by size.
     std::vector<int> sized;
-    std::copy_if(SizeIndexes.begin(), SizeIndexes.end(), std::back_inserter(sized), [](int S) { return S >= 0; });
+    std::copy_if(SizeIndexes.begin(), SizeIndexes.end(), std::back_inserter(sized),
+                 [](int S) { return S >= 0; });
     if (sized.size() > 1 && !FFormulas->SizesShare()) {
       SetCalcSizes(sized);
       if (!FFormulas->SizesShare()) {

@@ -275,7 +275,8 @@ TEST(Drawing, SizesTheFormulasRanTogetherPaintAsSizeAfterSize)
     QStringList Lines;
     bool Share;
   } cases[] = {
-      {"points and lines", {"P2=Point[P1+5;P1-2]", "P3=PointOnLine[P1;P2;3;True;True]", "P4=MiddleOfLine[P1;P3]"},
+      {"points and lines",
+       {"P2=Point[P1+5;P1-2]", "P3=PointOnLine[P1;P2;3;True;True]", "P4=MiddleOfLine[P1;P3]"},
        false},
       {"a curve", {"P2=Point[P1*2;P1+1]", "K=CurveOnLen[P1;P2;4;True]", "P3=BezierPoint[K[1]]"}, true},
   };

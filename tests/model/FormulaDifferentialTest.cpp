@@ -1,10 +1,10 @@
 // The compiled formula engine against the text path it replaced (TextFormulas.h): the same model
 // twice, the same lines run on each at the base and every size, and after every run the two must
 // hold bit for bit the same stored values (the model file's bytes and the measures' result slots)
-// and report the same errors on the same lines. A third copy runs every size at once, a line at all
-// sizes before the next (SetCalcSizes), and must end where the sizes run one by one end. The lines come from the models the generators and
-// the tests make, from the fuzz corpus, from cases at the edges of the calculator (nesting, powers,
-// signs) and from random lines over small models.
+// and report the same errors on the same lines. A third copy runs every size at once, a line at
+// all sizes before the next (SetCalcSizes), and must end where the sizes run one by one end. The
+// lines come from the models the generators and the tests make, from the fuzz corpus, from cases
+// at the edges of the calculator (nesting, powers, signs) and from random lines over small models.
 #include "FormulaKindKeywords.h"
 #include "ModelFileFixture.h"
 #include "TextFormulas.h"
@@ -151,9 +151,12 @@ TEST(FormulaDifferential, SizesRunAtOnceUntilTheyShareSomething)
     QStringList Lines;
     bool Share;
   } cases[] = {
-      {"points and measures alone", {"R=Point[A+M;B-N]", "Q=Len2Points[A;R]", "S=PointOnLine[R;B;Q/2;True;True]"},
+      {"points and measures alone",
+       {"R=Point[A+M;B-N]", "Q=Len2Points[A;R]", "S=PointOnLine[R;B;Q/2;True;True]"},
        false},
-      {"a line slot written from the first size", {"R=Point[A+1;B]", "V=Line[A;R]", "S=Cross2Lines[V;CD]"}, true},
+      {"a line slot written from the first size",
+       {"R=Point[A+1;B]", "V=Line[A;R]", "S=Cross2Lines[V;CD]"},
+       true},
       // Q is 0 at the first size only: the slot is first written at the second.
       {"a line slot first written at the second size",
        {"V=Line[C;D]", "V=ParallelLine[AB;Q;True]", "S=Cross2Lines[V;AB]", "R=Point[S;Q]"},
