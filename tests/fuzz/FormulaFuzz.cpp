@@ -1,7 +1,8 @@
 // The fuzz harness of the formula engine. Each input is taken three ways: as a calculator
 // expression (a finite result or the calculator's error), as a text split into tokens (the
 // count and the tokens agree), and as formula lines run over a small model for the base and
-// every size (errors are the engine's, and every value of the model stays finite). Formulas have
+// every size (errors are the engine's, and every value of the model stays finite), and again with
+// the sizes run together, which must end where the sizes one by one end. Formulas have
 // no writer; their text is kept as typed. Seeds: formula lines of every kind and expressions.
 #include "FuzzModelSupport.h"
 #include "ModelFileFixture.h"
@@ -14,6 +15,7 @@
 #include "formulas/calc.h"
 #include "sizes/ModelSizes.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -120,10 +122,12 @@ void CheckFormulaLines(const QString &Text)
     lines.resize(64);
   plan.GetFormulas()->SetLines(lines);
   FuzzCheck(plan.GetFormulas()->GetLines() == lines, "the formula text is not kept as typed");
+  bool escaped = false;
   for (int size = -1; size < model->GetSizes()->GetCount(); ++size) {
     try {
       plan.SetCalcSize(size);
     } catch (const Exception &) {
+      escaped = true;
     }
     CheckModelFinite(*model);
   }
@@ -132,6 +136,29 @@ void CheckFormulaLines(const QString &Text)
   auto again = NewDocument();
   LoadModelFile(*again, once);
   FuzzCheck(ModelFileBytes(*again) == once, "a model after formulas reads back other bytes");
+
+  // The sizes run together end where the sizes run one by one end.
+  auto together = SmallModel();
+  TModelPlan &t = *together->GetPlan();
+  t.GetFormulas()->SetLines(lines);
+  static constexpr int Sizes[] = {0, 1};
+  try {
+    t.SetCalcSize(-1);
+    t.SetCalcSizes(Sizes);
+  } catch (const Exception &) {
+    escaped = true;
+  }
+  CheckModelFinite(*together);
+  if (!escaped) {
+    FuzzCheck(ModelFileBytes(*together) == once, "the sizes run together end elsewhere than one by one");
+    const auto &a = plan.GetFormulas()->GetErrors(), &b = t.GetFormulas()->GetErrors();
+    FuzzCheck(a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                                 [](const TFormulaError &X, const TFormulaError &Y) {
+                                                   return X.Line == Y.Line && X.Kind == Y.Kind &&
+                                                          X.Detail == Y.Detail;
+                                                 }),
+              "the sizes run together report other errors than the last size one by one");
+  }
 }
 
 } // namespace
