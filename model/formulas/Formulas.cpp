@@ -2,6 +2,7 @@
 // registered kinds, and running the actions with every error kept inside its own formula.
 #include "formulas/Formulas.h"
 
+#include <QScopeGuard>
 #include <algorithm>
 #include <exception>
 #include <utility>
@@ -205,15 +206,11 @@ void TFormulas::ExecutePasses(int Passes, const std::function<void(int)> &Select
     FReport = &errors[size_t(K)];
   };
   RunHeld([&] {
-    struct TRestore {
-      TFormulas &F;
-      ~TRestore()
-      {
-        F.FPassesTogether = false;
-        F.FReport = &F.FErrors;
-        F.FRunning = nullptr;
-      }
-    } restore{*this};
+    const auto restore = qScopeGuard([this] {
+      FPassesTogether = false;
+      FReport = &FErrors;
+      FRunning = nullptr;
+    });
     // Action after action, every pass of it, until one reads or writes what the passes share.
     size_t i = 0;
     int sharedPass = 0;

@@ -11,6 +11,7 @@
 #include "elements/ModelPoints.h"
 #include "measures/uModelMeasures.h"
 
+#include <QScopeGuard>
 #include <QStringView>
 #include <algorithm>
 #include <bit>
@@ -37,17 +38,10 @@ bool IsUpperTrue(QStringView Text)
 Extended EvaluateArgument(TModelFormulas &Formulas, const QString &Text, bool XFlag)
 {
   // Compiled alone, the argument leaves nothing behind in the lines' shared vectors.
-  const TModelFormulas::TMark mark = Formulas.Mark();
-  try {
-    const TFormulaArgCode code = Formulas.Compile(RemoveBlanks(Text));
-    Formulas.CheckNames();
-    const Extended value = Formulas.Evaluate(code, XFlag);
-    Formulas.CutBack(mark);
-    return value;
-  } catch (...) {
-    Formulas.CutBack(mark);
-    throw;
-  }
+  const auto cutBack = qScopeGuard([&Formulas, mark = Formulas.Mark()] { Formulas.CutBack(mark); });
+  const TFormulaArgCode code = Formulas.Compile(RemoveBlanks(Text));
+  Formulas.CheckNames();
+  return Formulas.Evaluate(code, XFlag);
 }
 
 TFormulaArgCode TModelFormulas::Compile(QStringView Text)

@@ -205,20 +205,48 @@ private:
   }();
 };
 
+// One entry of a pipe-separated filter: its description and its masks as written.
+struct TFilterEntry {
+  QString Description;
+  QString Masks;
+};
+
+// The entries of a filter, description and masks in turn; a pair with neither is no entry. Every
+// count of entries (the entry shown first, the executables' entry) counts these.
+std::vector<TFilterEntry> FilterEntries(const QString &Filter)
+{
+  std::vector<TFilterEntry> entries;
+  const QStringList parts = Filter.split(u'|');
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+    if (!parts[i].isEmpty() || !parts[i + 1].isEmpty())
+      entries.push_back({parts[i], parts[i + 1]});
+  return entries;
+}
+
+QStringList QtNameFilters(const std::vector<TFilterEntry> &Entries)
+{
+  QStringList result;
+  for (const TFilterEntry &e : Entries) {
+    QString masks = e.Masks;
+    masks.replace(u';', u' ');
+    result.append(e.Description + QStringLiteral(" (") + masks.simplified() + u')');
+  }
+  return result;
+}
+
 // The type shown for a file that one of the request's entries names: that entry's description
 // ("Draperon Designer Model"), in the chosen language, where the system would say "unknown".
 class TFileTypes final : public QFileIconProvider {
 public:
-  explicit TFileTypes(const TFileDialogRequest &R)
+  TFileTypes(const std::vector<TFilterEntry> &Entries, int ExecutablesEntry)
   {
-    const QStringList parts = R.Filter.split(u'|');
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    for (size_t k = 0; k < Entries.size(); ++k) {
       TEntry entry;
-      entry.Description = parts[i];
+      entry.Description = Entries[k].Description;
       entry.Description.remove(QRegularExpression(QStringLiteral("\\s*\\([^()]*\\)\\s*$")));
       entry.Description = entry.Description.trimmed();
-      entry.Executables = i / 2 + 1 == R.ExecutablesEntry;
-      for (const QString &mask : parts[i + 1].split(u';', Qt::SkipEmptyParts))
+      entry.Executables = int(k) + 1 == ExecutablesEntry;
+      for (const QString &mask : Entries[k].Masks.split(u';', Qt::SkipEmptyParts))
         // An entry of every file names no kind.
         if (mask.trimmed() != QLatin1String("*") && mask.trimmed() != QLatin1String("*.*"))
           entry.Masks.append(QRegularExpression::fromWildcard(mask.trimmed(), Qt::CaseInsensitive));
@@ -252,8 +280,9 @@ private:
 
 std::optional<QString> Run(const TFileDialogRequest &R, QFileDialog::AcceptMode Mode)
 {
+  const std::vector<TFilterEntry> entries = FilterEntries(R.Filter);
   // Made first: the dialog asks it until it goes.
-  TFileTypes types(R);
+  TFileTypes types(entries, R.ExecutablesEntry);
   QFileDialog dialog(QApplication::activeWindow(), R.Title);
   dialog.setIconProvider(&types);
   dialog.setAcceptMode(Mode);
@@ -262,7 +291,7 @@ std::optional<QString> Run(const TFileDialogRequest &R, QFileDialog::AcceptMode 
   // case, as the masks were written for ("*.Drp" shows "a.drp").
   dialog.setOption(QFileDialog::HideNameFilterDetails);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
-  const QStringList filters = QtNameFilters(R.Filter);
+  const QStringList filters = QtNameFilters(entries);
   if (!filters.isEmpty())
     dialog.setNameFilters(filters);
   if (R.FilterIndex >= 1 && R.FilterIndex <= filters.size())
@@ -271,7 +300,7 @@ std::optional<QString> Run(const TFileDialogRequest &R, QFileDialog::AcceptMode 
     auto *executables = new TExecutablesFilter(&dialog);
     dialog.setProxyModel(executables);
     const QString entry = filters[R.ExecutablesEntry - 1];
-    const QString shown = R.Filter.section(u'|', 2 * (R.ExecutablesEntry - 1), 2 * (R.ExecutablesEntry - 1));
+    const QString shown = entries[size_t(R.ExecutablesEntry - 1)].Description;
     // The dialog names the chosen entry whole or as shown, without its masks, as it pleases.
     const auto follow = [executables, &dialog, entry, shown] {
       const QString chosen = dialog.selectedNameFilter();
@@ -299,16 +328,7 @@ std::optional<QString> Run(const TFileDialogRequest &R, QFileDialog::AcceptMode 
 
 QStringList QtNameFilters(const QString &Filter)
 {
-  QStringList result;
-  const QStringList parts = Filter.split(u'|');
-  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-    if (parts[i].isEmpty() && parts[i + 1].isEmpty())
-      continue;
-    QString masks = parts[i + 1];
-    masks.replace(u';', u' ');
-    result.append(parts[i] + QStringLiteral(" (") + masks.simplified() + u')');
-  }
-  return result;
+  return QtNameFilters(FilterEntries(Filter));
 }
 
 std::optional<QString> TFileDialogService::OpenFileName(TFileDialogRequest Request)
