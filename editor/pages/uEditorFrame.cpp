@@ -11,8 +11,12 @@ namespace {
 constexpr const char *AllowedProperty = "drpAllowed";
 constexpr const char *OfferedProperty = "drpOffered";
 
-void ShowBothHalves(QAction *Action)
+// Sets one half and shows both: the action is enabled when neither half is false.
+void SetHalf(QAction *Action, const char *Half, bool Value)
 {
+  // An action's halves are set on every update of its page; most often they stay as they were.
+  if (Action->property(Half) != QVariant(Value))
+    Action->setProperty(Half, Value);
   const QVariant allowed = Action->property(AllowedProperty), offered = Action->property(OfferedProperty);
   Action->setEnabled((!allowed.isValid() || allowed.toBool()) && (!offered.isValid() || offered.toBool()));
 }
@@ -21,14 +25,12 @@ void ShowBothHalves(QAction *Action)
 
 void AllowPageAction(QAction *Action, bool Allowed)
 {
-  Action->setProperty(AllowedProperty, Allowed);
-  ShowBothHalves(Action);
+  SetHalf(Action, AllowedProperty, Allowed);
 }
 
 void OfferPageAction(QAction *Action, bool HasTarget)
 {
-  Action->setProperty(OfferedProperty, HasTarget);
-  ShowBothHalves(Action);
+  SetHalf(Action, OfferedProperty, HasTarget);
 }
 
 void TfamEditor::AttachModel(TDrpModel *) {}

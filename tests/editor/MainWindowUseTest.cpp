@@ -1,10 +1,9 @@
 // What a pattern maker meets in the main window with its real pages: printing with no printer
 // says so and draws nothing on every path; Shift+Del deletes from the element lists and Ctrl+Z
-// undoes it there; a focused
-// button of every element dialog answers Enter; the part groups open from any page; the export
-// proposes a DXF name with the DXF entry chosen; combo-box lists have rows of normal height; the
-// drawing keeps its room at first start; the scale box follows every way of zooming; and the texts
-// filled in after a form is made follow the chosen language.
+// undoes it there; a focused button of every element dialog answers Enter; the part groups open
+// from any page; the export proposes a DXF name with the DXF entry chosen; combo-box lists have
+// rows of normal height; the drawing keeps its room at first start; the scale box follows every
+// way of zooming; and the texts filled in after a form is made follow the chosen language.
 #include "MainWindowPagesFixture.h"
 
 #include "FileDialogService.h"
