@@ -7,9 +7,9 @@
 // a file; the benchmarks build it in memory.
 #pragma once
 
-#include "document/Model.h"
-#include "elements/ModelLines.h"
-#include "measures/uModelMeasures.h"
+#include "model/document/Model.h"
+#include "model/elements/ModelLines.h"
+#include "model/measures/uModelMeasures.h"
 
 #include <QString>
 #include <QStringList>

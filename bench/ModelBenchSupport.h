@@ -2,7 +2,7 @@
 // no parts) and the application object that text drawing needs.
 #pragma once
 
-#include "plan/ModelPlan.h"
+#include "model/plan/ModelPlan.h"
 
 #include <QGuiApplication>
 

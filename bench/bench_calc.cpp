@@ -1,7 +1,7 @@
 // links: model
 // The calculator evaluates every arithmetic argument of every formula, for the base and each size:
 // a formula run of 800 formulas over 11 sizes makes thousands of evaluations.
-#include "formulas/calc.h"
+#include "model/formulas/calc.h"
 
 #include <benchmark/benchmark.h>
 

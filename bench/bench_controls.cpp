@@ -3,7 +3,7 @@
 // incremental re-colouring and the ranges that follow the edit), a 1 MB paste into the formula
 // editor and into the plain editor, and one full repaint.
 #include "BenchQtMain.h"
-#include "SourceEditUnit.h"
+#include "controls/SourceEditUnit.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -2,8 +2,8 @@
 // Spline curves as a graded model has them: 20 splines of 200 nodes each, the nodes offset in each
 // of 10 sizes. One paint of the splines at the base and every size, and 1,000 hit tests of the
 // drawing tools (half of them on a curve).
-#include "LwGraphics.h"
 #include "ModelBenchSupport.h"
+#include "cadview/LwGraphics.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 // lines (every point named by a size rule, some held by parts), undoing and redoing that, and
 // grading N points over 10 sizes with two size rules. Run at 10,000 and 20,000 points to see that
 // doubling the model about doubles the time.
-#include "document/Model.h"
+#include "model/document/Model.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,9 +4,9 @@
 // add that the budget of 10 us per new name is about, at 5,000 .. 40,000 existing points: the next
 // name in steady use, and the first one after a load (the counter starts again at 1 below
 // P1..PN).
-#include "elements/ModelLines.h"
-#include "elements/ModelPoints.h"
-#include "elements/ModelTexts.h"
+#include "model/elements/ModelLines.h"
+#include "model/elements/ModelPoints.h"
+#include "model/elements/ModelTexts.h"
 
 #include <benchmark/benchmark.h>
 

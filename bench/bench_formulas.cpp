@@ -5,9 +5,9 @@
 // the input measures changed (every result moves), and a run that parses the text first. Then the
 // recompute the whole-file benchmark does after a load (a new formula set, every formula run for
 // the base and each size) over models of 3,000 .. 30,000 points of the same make.
-#include "elements/ModelLines.h"
-#include "formulas/FormulasDrp.h"
-#include "measures/uModelMeasures.h"
+#include "model/elements/ModelLines.h"
+#include "model/formulas/FormulasDrp.h"
+#include "model/measures/uModelMeasures.h"
 
 #include <benchmark/benchmark.h>
 

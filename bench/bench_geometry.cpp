@@ -1,7 +1,7 @@
 // links: ruvuzerov
 // Picking under the mouse: a Bezier hit test over a plan's worth of curves, and the winding test
 // of a large polygon (a graded part's outline) asked for many points.
-#include "Geometry.h"
+#include "geometry/Geometry.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,10 +4,10 @@
 // piece at an angle, slides along it and is pushed on (the drag budget: push, slide and the
 // overlap update after it, 16 ms). Then the overlap update after a move alone, a piece moving
 // between its place and one over its neighbours.
-#include "elements/Polygon.h"
-#include "markers/MarkerPieces.h"
-#include "parts/ModelParts.h"
-#include "sizes/ModelSizes.h"
+#include "model/elements/Polygon.h"
+#include "model/markers/MarkerPieces.h"
+#include "model/parts/ModelParts.h"
+#include "model/sizes/ModelSizes.h"
 
 #include <benchmark/benchmark.h>
 

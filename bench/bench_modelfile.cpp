@@ -2,8 +2,8 @@
 // Saving and loading a model file of 10,000 points, 10,000 lines, 1,000 polylines of 50 vertices
 // and 20 sizes (every point with an offset per size). Each benchmark reports the peak resident
 // memory of the process so far (MaxRSS_MB) beside its time.
-#include "document/Model.h"
-#include "file/ModelFile.h"
+#include "model/document/Model.h"
+#include "model/file/ModelFile.h"
 
 #include <benchmark/benchmark.h>
 

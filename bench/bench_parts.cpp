@@ -3,10 +3,10 @@
 // a garment-like part of 60 elements (the 10 ms budget), and a graph in which every pair of 12
 // points is joined, which the work budget must stop well inside 200 ms. Then RebuildContours of
 // 40 parts of 30 elements each at 10 sizes.
-#include "elements/ModelLines.h"
-#include "elements/ModelPoints.h"
-#include "parts/ModelGraph.h"
-#include "parts/ModelParts.h"
+#include "model/elements/ModelLines.h"
+#include "model/elements/ModelPoints.h"
+#include "model/parts/ModelGraph.h"
+#include "model/parts/ModelParts.h"
 
 #include <benchmark/benchmark.h>
 

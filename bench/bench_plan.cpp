@@ -2,8 +2,8 @@
 // A plan of 10,000 points and 10,000 lines (each point starts a line to the next, the last one
 // closes the chain): SelectAll, ClearSelection, DeleteSelected, Undo and Redo of that deletion,
 // the hover hit test of the drawing tools, and a full paint of the base and 10 shown sizes.
-#include "LwGraphics.h"
 #include "ModelBenchSupport.h"
+#include "cadview/LwGraphics.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 // lines and 1,250 polylines of four vertices hanging on them, all selected. Move (record, move, undo),
 // rotate (with its undo step, then undo) and mirror (5,000 new elements, then undo).
 #include "ModelBenchSupport.h"
-#include "plan/PlanOperations.h"
+#include "model/plan/PlanOperations.h"
 
 #include <benchmark/benchmark.h>
 

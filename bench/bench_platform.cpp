@@ -1,7 +1,7 @@
 // links: platform
 // The extended-real codec and the Windows-1251 codec run for every number and text of a file.
-#include "Cp1251.h"
-#include "Extended.h"
+#include "platform/core/Cp1251.h"
+#include "platform/core/Extended.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // links: model
 // Texts built from scratch: 100 texts of 30 characters, each with 20 sizes, added to a text list
 // as a model reader adds them (a temporary text with its size entries, stored as a copy).
-#include "elements/ModelTexts.h"
+#include "model/elements/ModelTexts.h"
 
 #include <benchmark/benchmark.h>
 

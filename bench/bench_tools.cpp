@@ -5,13 +5,13 @@
 // elements: either 8,000 points, 4,000 lines, 3,900 polylines, 3,900 Bezier curves, 100 splines
 // and 100 texts (argument 1), or 10,000 points and 10,000 lines (argument 0). Measured over empty space
 // (every list is searched to its end) and over elements (the highlight changes on every move).
-#include "document/Model.h"
-#include "elements/ModelCurves.h"
-#include "elements/ModelLines.h"
-#include "elements/ModelTexts.h"
-#include "parts/ModelParts.h"
-#include "plan/ModelPlan.h"
-#include "tools/ElementOperations.h"
+#include "editor/tools/ElementOperations.h"
+#include "model/document/Model.h"
+#include "model/elements/ModelCurves.h"
+#include "model/elements/ModelLines.h"
+#include "model/elements/ModelTexts.h"
+#include "model/parts/ModelParts.h"
+#include "model/plan/ModelPlan.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>

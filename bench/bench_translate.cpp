@@ -1,7 +1,7 @@
 // links: frameworkwidgets framework platform
 // Loading a translation table by the width of its header: a header of N columns must load in time
 // that grows as N does (a wide header once took minutes).
-#include "dm_Translate.h"
+#include "framework/widgets/dm_Translate.h"
 
 #include <benchmark/benchmark.h>
 

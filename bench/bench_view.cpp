@@ -1,8 +1,8 @@
 // links: LwCadPack60 platform Qt6::Widgets
 // Drawing through the extended canvas: a pattern's worth of lines, point marks and curves, as a
 // plan repaint issues them (the base size and ten shown sizes), on a screen-sized bitmap.
-#include "LwCadSys.h"
-#include "LwGraphics.h"
+#include "cadview/LwCadSys.h"
+#include "cadview/LwGraphics.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>

@@ -6,8 +6,8 @@
 // the iterations) and the peak memory of the process so far. For one whole process per model, as
 // a pattern maker's, run drp_filebench on a file drp_makemodel wrote.
 #include "FormulaModelMake.h"
-#include "file/ModelFile.h"
-#include "formulas/FormulasDrp.h"
+#include "model/file/ModelFile.h"
+#include "model/formulas/FormulasDrp.h"
 
 #include <benchmark/benchmark.h>
 

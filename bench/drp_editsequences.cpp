@@ -2,7 +2,7 @@
 // [segments] [steps per segment] runs that many seeded runs of random edits (EditSequence.h) and
 // prints each fault with its seed and the edits that led to it. Exit status 1 when any run
 // failed. Times nothing: it is the long form of a test, kept beside the benchmarks.
-#include "EditSequence.h"
+#include "tests/editor/EditSequence.h"
 
 #include <QGuiApplication>
 

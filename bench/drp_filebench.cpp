@@ -2,9 +2,9 @@
 // formulas for the base and every size, saves it to a temporary file, and prints each step's time
 // and the peak memory, so one pattern can be timed side by side with other tools.
 //   drp_filebench <model.drp>
-#include "document/Model.h"
-#include "file/ModelFile.h"
-#include "formulas/FormulasDrp.h"
+#include "model/document/Model.h"
+#include "model/file/ModelFile.h"
+#include "model/formulas/FormulasDrp.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

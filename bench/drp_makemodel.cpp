@@ -4,8 +4,8 @@
 // It runs the formulas once for the base and every size and says how many lines failed, so a
 // make that stops constructing shows at once; the file keeps the points where they were made.
 #include "FormulaModelMake.h"
-#include "file/ModelFile.h"
-#include "formulas/FormulasDrp.h"
+#include "model/file/ModelFile.h"
+#include "model/formulas/FormulasDrp.h"
 
 #include <QCoreApplication>
 #include <QSaveFile>

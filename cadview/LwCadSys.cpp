@@ -2,8 +2,8 @@
 // of LwCadSys.h.
 #include "LwCadSys.h"
 
-#include "LineDDA.h"
-#include "Rounding.h"
+#include "platform/core/LineDDA.h"
+#include "platform/core/Rounding.h"
 
 #include <QGuiApplication>
 #include <QMenu>

@@ -3,8 +3,8 @@
 // before it is drawn, since model values may come from damaged files.
 #include "LwGraphics.h"
 
-#include "Exception.h"
-#include "LineDDA.h"
+#include "platform/core/Exception.h"
+#include "platform/core/LineDDA.h"
 
 #include <algorithm>
 #include <cmath>

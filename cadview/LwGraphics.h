@@ -10,9 +10,9 @@
 // near the canvas, so nothing ever walks billions of pixels.
 #pragma once
 
-#include "Canvas.h"
-#include "Object.h"
 #include "Ruvuzerov.h"
+#include "platform/core/Canvas.h"
+#include "platform/core/Object.h"
 
 #include <QFont>
 #include <QPen>

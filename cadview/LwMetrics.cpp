@@ -2,7 +2,7 @@
 // divides, so 1 mm is exactly 0.1 cm as far as Extended can hold it.
 #include "LwMetrics.h"
 
-#include "Rounding.h"
+#include "platform/core/Rounding.h"
 
 namespace {
 constexpr Extended KelvinOffset = 273.16L;

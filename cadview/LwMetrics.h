@@ -7,7 +7,7 @@
 // where it started.
 #pragma once
 
-#include "Extended.h"
+#include "platform/core/Extended.h"
 
 enum TTemperatureMetrics { tmCentigrade, tmFahrenheit, tmKelvin };
 

@@ -2,8 +2,8 @@
 // port, and the drawing of frame, ticks, numbers and caption.
 #include "LwRulers.h"
 
-#include "Rounding.h"
 #include "RulerPaint.h"
+#include "platform/core/Rounding.h"
 
 #include <QPainter>
 #include <QResizeEvent>

@@ -3,8 +3,8 @@
 #include "LwStandaloneRulers.h"
 
 #include "LwMetrics.h"
-#include "Rounding.h"
 #include "RulerPaint.h"
+#include "platform/core/Rounding.h"
 
 #include <QPainter>
 #include <QResizeEvent>

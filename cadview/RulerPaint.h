@@ -3,7 +3,7 @@
 // caption in the same corner.
 #pragma once
 
-#include "Canvas.h"
+#include "platform/core/Canvas.h"
 
 namespace RulerPaint {
 // Width rings inside R, top and left in Top, bottom and right in Bottom; R shrinks past them.

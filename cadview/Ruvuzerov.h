@@ -2,7 +2,7 @@
 // and the two transform constants that the library exports as data.
 #pragma once
 
-#include "Geometry.h"
+#include "geometry/Geometry.h"
 
 #include <vector>
 

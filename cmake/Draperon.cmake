@@ -31,24 +31,13 @@ function(drp_add_test name)
                TIMEOUT 300)
 endfunction()
 
-# drp_static_library(<name> DEPS ...): a static library of every source of the current folder,
-# public include path the folder itself. A folder with no sources yet gives an interface target,
-# so dependants link either way.
+# drp_static_library(<name> DEPS ...): a static library of every source of the current folder.
 function(drp_static_library name)
   cmake_parse_arguments(L "" "" "DEPS" ${ARGN})
-  drp_sources(_src ${CMAKE_CURRENT_SOURCE_DIR})
-  list(FILTER _src INCLUDE REGEX "\\.(cpp|c|qrc)$")
-  if(_src)
-    drp_sources(_all ${CMAKE_CURRENT_SOURCE_DIR})
-    add_library(${name} STATIC ${_all})
-    drp_autogen_on_new_files(${name} ${_all})
-    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-    target_link_libraries(${name} PUBLIC ${L_DEPS})
-  else()
-    add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
-    target_link_libraries(${name} INTERFACE ${L_DEPS})
-  endif()
+  drp_sources(_all ${CMAKE_CURRENT_SOURCE_DIR})
+  add_library(${name} STATIC ${_all})
+  drp_autogen_on_new_files(${name} ${_all})
+  target_link_libraries(${name} PUBLIC ${L_DEPS})
 endfunction()
 
 # drp_autogen_on_new_files(<target> <sources>): with globbed sources, a header that gains

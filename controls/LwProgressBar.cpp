@@ -2,7 +2,7 @@
 // splash never flickers; the fill counts from Min, so any range runs from empty to full.
 #include "LwProgressBar.h"
 
-#include "Rounding.h"
+#include "platform/core/Rounding.h"
 
 #include <QEnterEvent>
 #include <QPainter>

@@ -7,8 +7,8 @@
 // over the bar, the application's tool-tip colour is HintColor.
 #pragma once
 
-#include "Canvas.h"
-#include "Object.h"
+#include "platform/core/Canvas.h"
+#include "platform/core/Object.h"
 
 #include <QImage>
 #include <QWidget>

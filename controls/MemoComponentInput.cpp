@@ -4,7 +4,7 @@
 // undone, coloured and notified exactly like a change the program makes.
 #include "MemoComponentUnit.h"
 
-#include "Cp1251.h"
+#include "platform/core/Cp1251.h"
 
 #include <QApplication>
 #include <QClipboard>

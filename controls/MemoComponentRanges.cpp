@@ -4,7 +4,7 @@
 // moves every other range alike.
 #include "MemoComponentUnit.h"
 
-#include "Exception.h"
+#include "platform/core/Exception.h"
 
 #include <algorithm>
 

@@ -14,8 +14,8 @@
 // where it is typed or pasted, since formulas are stored in that code page.
 #pragma once
 
-#include "Colors.h"
 #include "ObjList.h"
+#include "platform/core/Colors.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>

@@ -8,7 +8,7 @@
 // their order. Items(i) walks the list and is meant for the small collections.
 #pragma once
 
-#include "Object.h"
+#include "platform/core/Object.h"
 
 #include <list>
 #include <memory>

@@ -11,8 +11,8 @@
 // (points, lines, curves, measures) for the page to fill, then the list of function names.
 #pragma once
 
-#include "Canvas.h"
 #include "MemoComponentUnit.h"
+#include "platform/core/Canvas.h"
 
 #include <QStringList>
 

@@ -2,7 +2,7 @@
 // tablet events into packets and events.
 #include "Tablet.h"
 
-#include "Exception.h"
+#include "platform/core/Exception.h"
 
 #include <QGuiApplication>
 #include <QInputDevice>

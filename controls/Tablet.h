@@ -10,7 +10,7 @@
 // the pen's events are consumed, so the pen does not also act as the mouse.
 #pragma once
 
-#include "Object.h"
+#include "platform/core/Object.h"
 
 #include <QObject>
 #include <QString>

@@ -25,8 +25,8 @@
 // properties "Layout" (TButtonLayout, default glyph left) and "Spacing" (default 4).
 #pragma once
 
-#include "Colors.h"
-#include "Object.h"
+#include "platform/core/Colors.h"
+#include "platform/core/Object.h"
 
 #include <QFont>
 #include <QHash>

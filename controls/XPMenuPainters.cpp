@@ -6,8 +6,8 @@
 
 #include "XPMenuPixels.h"
 
-#include "LineDDA.h"
-#include "Rounding.h"
+#include "platform/core/LineDDA.h"
+#include "platform/core/Rounding.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -3,7 +3,7 @@
 // in the platform's rectangle convention and size indicators by the same system thumb.
 #pragma once
 
-#include "Colors.h"
+#include "platform/core/Colors.h"
 
 #include <QRect>
 

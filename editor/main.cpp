@@ -1,6 +1,6 @@
 // DraperonD: the pattern designer. Its start-up is in uStartUp.h.
-#include "DrpApplication.h"
-#include "mainwindow/uStartUp.h"
+#include "editor/mainwindow/uStartUp.h"
+#include "framework/widgets/DrpApplication.h"
 
 int main(int argc, char *argv[])
 {

@@ -2,10 +2,10 @@
 // reach the event loop are shown by the application object (DrpApplication.h).
 #include "MeasuresProgram.h"
 
-#include "HtmlHlp.h"
-#include "WidgetMap.h"
-#include "dm_Translate.h"
-#include "uSizeTablesForm.h"
+#include "framework/widgets/HtmlHlp.h"
+#include "framework/widgets/WidgetMap.h"
+#include "framework/widgets/dm_Translate.h"
+#include "sizetables/uSizeTablesForm.h"
 
 TMeasuresProgram::~TMeasuresProgram()
 {

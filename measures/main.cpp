@@ -1,6 +1,6 @@
 // Drapsize: the body-measures and size-tables program. Its start-up is in MeasuresProgram.h.
-#include "DrpApplication.h"
 #include "MeasuresProgram.h"
+#include "framework/widgets/DrpApplication.h"
 
 int main(int argc, char *argv[])
 {

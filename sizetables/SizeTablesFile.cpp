@@ -3,11 +3,11 @@
 // in an error and never in a huge allocation or an endless loop.
 #include "uSizeTables.h"
 
-#include "AppPaths.h"
-#include "AtomicSave.h"
-#include "ByteStream.h"
-#include "Cp1251.h"
-#include "TextTranslation.h"
+#include "platform/core/AppPaths.h"
+#include "platform/core/AtomicSave.h"
+#include "platform/core/ByteStream.h"
+#include "platform/core/Cp1251.h"
+#include "platform/core/TextTranslation.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,11 +2,11 @@
 // measures as they are now; nothing is preselected, so Enter alone adds no row.
 #include "uMeasureSelectForm.h"
 
-#include "FormToolkit.h"
+#include "framework/widgets/FormToolkit.h"
 
-#include "MessageService.h"
-#include "VirtualList.h"
-#include "dm_Translate.h"
+#include "framework/widgets/VirtualList.h"
+#include "framework/widgets/dm_Translate.h"
+#include "platform/widgets/MessageService.h"
 #include "uSizeTables.h"
 
 #include <QHBoxLayout>

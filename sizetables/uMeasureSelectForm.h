@@ -4,7 +4,7 @@
 // dialog, shown in its designed texts.
 #pragma once
 
-#include "uCustomForm.h"
+#include "framework/widgets/uCustomForm.h"
 
 #include <QDialog>
 

@@ -3,9 +3,9 @@
 // or the table rows that find their measure by it.
 #include "uMeasuresFrame.h"
 
-#include "FormToolkit.h"
-#include "MessageService.h"
-#include "dm_Translate.h"
+#include "framework/widgets/FormToolkit.h"
+#include "framework/widgets/dm_Translate.h"
+#include "platform/widgets/MessageService.h"
 #include "uSizeTables.h"
 
 #include <QAction>

@@ -8,7 +8,7 @@
 // ignoring letter case, since table rows find their measure by it.
 #pragma once
 
-#include "DataGrid.h"
+#include "platform/widgets/DataGrid.h"
 #include "zmtMemTable.h"
 
 #include <QWidget>

@@ -1,12 +1,12 @@
 // The editor works on the table itself, not a copy, through the catalogue's table operations,
 // so a table is square after every step and there is nothing to merge back when it closes.
 #include "uSizeTableEditForm.h"
-#include "TextTranslation.h"
+#include "platform/core/TextTranslation.h"
 
-#include "FormToolkit.h"
-#include "MessageService.h"
-#include "VirtualList.h"
-#include "dm_Translate.h"
+#include "framework/widgets/FormToolkit.h"
+#include "framework/widgets/VirtualList.h"
+#include "framework/widgets/dm_Translate.h"
+#include "platform/widgets/MessageService.h"
 #include "uMeasureSelectForm.h"
 #include "uSizeTables.h"
 

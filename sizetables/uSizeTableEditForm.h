@@ -5,7 +5,7 @@
 // A plain dialog, shown in its designed texts.
 #pragma once
 
-#include "uCustomForm.h"
+#include "framework/widgets/uCustomForm.h"
 
 #include <QDialog>
 

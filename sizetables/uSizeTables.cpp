@@ -2,7 +2,7 @@
 // abbreviation and the table edits that keep every table square. The file side is in
 // SizeTablesFile.cpp.
 #include "uSizeTables.h"
-#include "TextTranslation.h"
+#include "platform/core/TextTranslation.h"
 
 #include <QHash>
 #include <algorithm>

@@ -8,9 +8,9 @@
 // the end so that this header gives the whole unit.
 #pragma once
 
-#include "Exception.h"
-#include "Extended.h"
-#include "Object.h"
+#include "platform/core/Exception.h"
+#include "platform/core/Extended.h"
+#include "platform/core/Object.h"
 
 #include <QString>
 #include <QStringList>

@@ -3,11 +3,11 @@
 // nor left out of the file.
 #include "uSizeTablesForm.h"
 
-#include "AppPaths.h"
-#include "FormToolkit.h"
-#include "HtmlHlp.h"
-#include "MessageService.h"
-#include "dm_Translate.h"
+#include "framework/widgets/FormToolkit.h"
+#include "framework/widgets/HtmlHlp.h"
+#include "framework/widgets/dm_Translate.h"
+#include "platform/core/AppPaths.h"
+#include "platform/widgets/MessageService.h"
 #include "uMeasuresFrame.h"
 #include "uSizeTables.h"
 #include "uSizeTablesFrame.h"

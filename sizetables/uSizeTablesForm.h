@@ -9,7 +9,7 @@
 // message service's ExecuteModal, or shown on its own.
 #pragma once
 
-#include "uCustomForm.h"
+#include "framework/widgets/uCustomForm.h"
 
 #include <memory>
 

@@ -2,14 +2,14 @@
 // table, dialog or row, so it cannot drift from what will be saved, and a failed rebuild leaves
 // it empty rather than showing rows of another table.
 #include "uSizeTablesFrame.h"
-#include "TextTranslation.h"
+#include "platform/core/TextTranslation.h"
 
-#include "FormToolkit.h"
-#include "MessageService.h"
-#include "MsgUtil.h"
-#include "NumberText.h"
-#include "VirtualList.h"
-#include "dm_Translate.h"
+#include "framework/widgets/FormToolkit.h"
+#include "framework/widgets/MsgUtil.h"
+#include "framework/widgets/VirtualList.h"
+#include "framework/widgets/dm_Translate.h"
+#include "platform/core/NumberText.h"
+#include "platform/widgets/MessageService.h"
 #include "uMeasureSelectForm.h"
 #include "uSizeTableEditForm.h"
 #include "uSizeTables.h"

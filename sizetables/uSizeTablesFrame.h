@@ -9,7 +9,7 @@
 // The export event lets the pattern editor's sizes page take the selected table into a model.
 #pragma once
 
-#include "DataGrid.h"
+#include "platform/widgets/DataGrid.h"
 #include "zmtMemTable.h"
 
 #include <QWidget>

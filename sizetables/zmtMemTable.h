@@ -18,8 +18,8 @@
 // (field limit, out-of-line fields, auto-increment) are kept.
 #pragma once
 
-#include "Dataset.h"
-#include "DatasetFilter.h"
+#include "platform/core/Dataset.h"
+#include "platform/core/DatasetFilter.h"
 
 #include <QCollator>
 #include <QHash>

@@ -4,8 +4,8 @@
 // at all, and a damaged one is refused before any record changes.
 #include "zmtMemTable.h"
 
-#include "AtomicSave.h"
-#include "ByteStream.h"
+#include "platform/core/AtomicSave.h"
+#include "platform/core/ByteStream.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -5,7 +5,7 @@
 // set over a sorted index is found by two searches rather than a walk.
 #include "zmtMemTable.h"
 
-#include "NumberText.h"
+#include "platform/core/NumberText.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 // The small builders the editor's dialogs are put together with in code, so every caption, number
 // box and button row carries its component name and looks alike, and the translation table finds it.
-#include "dialogs/uFormBuilders.h"
+#include "uFormBuilders.h"
 
-#include "LwExtEdit.h"
+#include "framework/widgets/LwExtEdit.h"
 
 #include <QDialog>
 #include <QFontDatabase>

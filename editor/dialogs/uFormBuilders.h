@@ -4,8 +4,8 @@
 // knows it by, so forms made here translate like the rest.
 #pragma once
 
-#include "FormToolkit.h"
-#include "MsgUtil.h"
+#include "framework/widgets/FormToolkit.h"
+#include "framework/widgets/MsgUtil.h"
 
 #include <QObject>
 #include <QString>

@@ -1,10 +1,10 @@
 // The new-rule name dialog: its layout and OK.
-#include "growrules/uGrowRuleName.h"
+#include "uGrowRuleName.h"
 
-#include "FormToolkit.h"
-#include "MessageService.h"
-#include "dm_Translate.h"
-#include "growrules/uGrowRules.h"
+#include "framework/widgets/FormToolkit.h"
+#include "framework/widgets/dm_Translate.h"
+#include "platform/widgets/MessageService.h"
+#include "uGrowRules.h"
 
 #include <QLabel>
 #include <QLineEdit>

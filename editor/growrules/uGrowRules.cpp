@@ -1,7 +1,7 @@
 // The grow-rule library: groups and rules with their two-way links, and the program's instance.
-#include "growrules/uGrowRules.h"
+#include "uGrowRules.h"
 
-#include "AppPaths.h"
+#include "platform/core/AppPaths.h"
 
 #include <algorithm>
 

@@ -9,9 +9,9 @@
 // uGrowRulesDef.h and uGrowRuleName.h.
 #pragma once
 
-#include "Exception.h"
-#include "Extended.h"
-#include "Object.h"
+#include "platform/core/Exception.h"
+#include "platform/core/Extended.h"
+#include "platform/core/Object.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,14 +1,14 @@
 // The library dialog: its layout, the refresh chain and the actions.
-#include "growrules/uGrowRulesDef.h"
+#include "uGrowRulesDef.h"
 
-#include "FormToolkit.h"
-#include "LwExtEdit.h"
-#include "MessageService.h"
-#include "MsgUtil.h"
-#include "dialogs/uFormBuilders.h"
-#include "dm_Translate.h"
-#include "growrules/uGrowRuleName.h"
-#include "growrules/uGrowRules.h"
+#include "editor/dialogs/uFormBuilders.h"
+#include "framework/widgets/FormToolkit.h"
+#include "framework/widgets/LwExtEdit.h"
+#include "framework/widgets/MsgUtil.h"
+#include "framework/widgets/dm_Translate.h"
+#include "platform/widgets/MessageService.h"
+#include "uGrowRuleName.h"
+#include "uGrowRules.h"
 
 #include <QAction>
 #include <QGridLayout>

@@ -5,7 +5,7 @@
 // the message service, and a group that still has rules is not deleted.
 #pragma once
 
-#include "uCustomForm.h"
+#include "framework/widgets/uCustomForm.h"
 
 #include <QStringList>
 

@@ -1,11 +1,11 @@
 // The main window's tool-bar bands: laid out in rows, dragged by their grips and remembered per page
 // in the settings file, so each page comes back with the bands the user left on it.
-#include "mainwindow/uControlBar.h"
+#include "uControlBar.h"
 
-#include "IniFile.h"
-#include "MessageService.h"
-#include "dm_Translate.h"
-#include "uDraperonSettings.h"
+#include "framework/widgets/dm_Translate.h"
+#include "framework/widgets/uDraperonSettings.h"
+#include "platform/core/IniFile.h"
+#include "platform/widgets/MessageService.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

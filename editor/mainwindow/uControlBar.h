@@ -6,7 +6,7 @@
 // dialog TfrmControlBarConfig ticks which bands the current page shows.
 #pragma once
 
-#include "uCustomForm.h"
+#include "framework/widgets/uCustomForm.h"
 
 #include <QWidget>
 #include <functional>

@@ -3,13 +3,13 @@
 // POINT (10, 20) and LINE (10, 20 to 11, 21), the first value of each code counting. The reader
 // walks the bytes where they lie and keeps the numbers of those two kinds only, so a drawing of a
 // few megabytes costs the import little more than the points it adds.
-#include "mainwindow/uDxfDrawing.h"
+#include "uDxfDrawing.h"
 
-#include "Exception.h"
-#include "elements/ModelCurves.h"
-#include "elements/ModelLines.h"
-#include "elements/ModelPoints.h"
-#include "plan/ModelPlan.h"
+#include "model/elements/ModelCurves.h"
+#include "model/elements/ModelLines.h"
+#include "model/elements/ModelPoints.h"
+#include "model/plan/ModelPlan.h"
+#include "platform/core/Exception.h"
 
 #include <QByteArrayView>
 #include <QTextStream>

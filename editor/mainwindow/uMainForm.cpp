@@ -1,28 +1,28 @@
 // The main window's making and unmaking. The constructor only builds widgets and the start-up work
 // waits for FormCreate, so a bare window can be made to check the translation table against; the
 // actions and the palette are in uMainFormActions.cpp and uMainFormPalette.cpp.
-#include "mainwindow/uMainForm.h"
+#include "uMainForm.h"
 
-#include "AppPaths.h"
-#include "FileDialogService.h"
-#include "HtmlHlp.h"
-#include "IniFile.h"
-#include "JvComCtrls.h"
-#include "LwToolsMenu.h"
-#include "MessageService.h"
-#include "MsgUtil.h"
-#include "XPMenu.h"
-#include "dialogs/uFormBuilders.h"
-#include "dm_Translate.h"
-#include "document/Model.h"
-#include "mainwindow/uControlBar.h"
-#include "mainwindow/uSplashForm.h"
-#include "pages/description/uDescriptionRtf.h"
-#include "uDraperonSettings.h"
+#include "controls/XPMenu.h"
+#include "editor/dialogs/uFormBuilders.h"
+#include "editor/pages/description/uDescriptionRtf.h"
+#include "framework/widgets/HtmlHlp.h"
+#include "framework/widgets/JvComCtrls.h"
+#include "framework/widgets/LwToolsMenu.h"
+#include "framework/widgets/MsgUtil.h"
+#include "framework/widgets/dm_Translate.h"
+#include "framework/widgets/uDraperonSettings.h"
+#include "model/document/Model.h"
+#include "platform/core/AppPaths.h"
+#include "platform/core/IniFile.h"
+#include "platform/widgets/FileDialogService.h"
+#include "platform/widgets/MessageService.h"
+#include "uControlBar.h"
+#include "uSplashForm.h"
 
-#include "file/ModelFile.h"
-#include "tools/ActionIcons.h"
-#include "tools/ToolCursors.h"
+#include "editor/tools/ActionIcons.h"
+#include "editor/tools/ToolCursors.h"
+#include "model/file/ModelFile.h"
 
 #include <QAction>
 #include <QApplication>

@@ -16,14 +16,14 @@
 // element palette, its file and its tool bar in uMainFormPalette.cpp.
 #pragma once
 
-#include "Extended.h"
-#include "FormToolkit.h"
-#include "LwFileManager.h"
-#include "StepCoalescer.h"
-#include "mainwindow/uMainPages.h"
-#include "objects/ObserverObjects.h"
-#include "palette/Palette.h"
-#include "uCustomForm.h"
+#include "editor/palette/Palette.h"
+#include "framework/widgets/FormToolkit.h"
+#include "framework/widgets/LwFileManager.h"
+#include "framework/widgets/uCustomForm.h"
+#include "model/objects/ObserverObjects.h"
+#include "platform/core/Extended.h"
+#include "platform/core/StepCoalescer.h"
+#include "uMainPages.h"
 
 #include <QByteArray>
 #include <QStringList>

@@ -1,18 +1,18 @@
 // The main window's file-manager events, page changes, the four messages and closing (see
 // uMainForm.h).
-#include "mainwindow/uMainForm.h"
+#include "uMainForm.h"
 
-#include "JvComCtrls.h"
-#include "MessageService.h"
-#include "MsgUtil.h"
-#include "dm_Translate.h"
-#include "document/Model.h"
-#include "elements/ModelPoints.h"
-#include "elements/ModelTexts.h"
-#include "mainwindow/uControlBar.h"
-#include "mainwindow/uWelcomeScreenForm.h"
-#include "measures/uModelMeasures.h"
-#include "uDraperonSettings.h"
+#include "framework/widgets/JvComCtrls.h"
+#include "framework/widgets/MsgUtil.h"
+#include "framework/widgets/dm_Translate.h"
+#include "framework/widgets/uDraperonSettings.h"
+#include "model/document/Model.h"
+#include "model/elements/ModelPoints.h"
+#include "model/elements/ModelTexts.h"
+#include "model/measures/uModelMeasures.h"
+#include "platform/widgets/MessageService.h"
+#include "uControlBar.h"
+#include "uWelcomeScreenForm.h"
 
 #include <QAction>
 #include <QApplication>

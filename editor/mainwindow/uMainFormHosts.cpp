@@ -8,18 +8,18 @@
 // when that window shows the page, so a page made without a window, or one whose window is going,
 // gets "none" answers and no-ops wherever the window would have acted. The dialogs themselves need
 // no window.
-#include "mainwindow/uMainForm.h"
+#include "uMainForm.h"
 
-#include "dialogs/model/uModelDialogs.h"
-#include "dialogs/parts/uPartDialogs.h"
-#include "dialogs/sizes/uSizeRulesForm.h"
-#include "document/Model.h"
-#include "pages/markers/uPlatnaFrame.h"
-#include "pages/parts/uPartsFrame.h"
-#include "pages/plan/uElementsFrame.h"
-#include "pages/sizes/uSizesFrame.h"
-#include "parts/ModelParts.h"
-#include "plan/PlanOperations.h"
+#include "editor/dialogs/model/uModelDialogs.h"
+#include "editor/dialogs/parts/uPartDialogs.h"
+#include "editor/dialogs/sizes/uSizeRulesForm.h"
+#include "editor/pages/markers/uPlatnaFrame.h"
+#include "editor/pages/parts/uPartsFrame.h"
+#include "editor/pages/plan/uElementsFrame.h"
+#include "editor/pages/sizes/uSizesFrame.h"
+#include "model/document/Model.h"
+#include "model/parts/ModelParts.h"
+#include "model/plan/PlanOperations.h"
 
 #include <QComboBox>
 #include <QLabel>

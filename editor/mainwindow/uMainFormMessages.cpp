@@ -1,10 +1,10 @@
 // The local-socket server through which other processes reach a running designer. Each message is
 // handed on as a queued call, so a dialog it opens never runs inside the socket's handler.
-#include "mainwindow/uMainFormMessages.h"
+#include "uMainFormMessages.h"
 
-#include "mainwindow/uMainForm.h"
+#include "uMainForm.h"
 
-#include "ByteStream.h"
+#include "platform/core/ByteStream.h"
 
 #include <QDir>
 #include <QLocalServer>

@@ -7,17 +7,17 @@
 //
 // A palette file that cannot be read leaves the palette empty and is never written over, so a
 // damaged file stays on disk for the user to recover; the palette is written whole or not at all.
-#include "mainwindow/uMainForm.h"
+#include "uMainForm.h"
 
-#include "AppPaths.h"
-#include "MsgUtil.h"
-#include "XPMenu.h"
-#include "document/Model.h"
-#include "palette/uCompPalette.h"
-#include "palette/uPaletteForm.h"
-#include "palette/uPaletteList.h"
-#include "palette/uSaveToPalete.h"
-#include "tools/ElementFrame.h"
+#include "controls/XPMenu.h"
+#include "editor/palette/uCompPalette.h"
+#include "editor/palette/uPaletteForm.h"
+#include "editor/palette/uPaletteList.h"
+#include "editor/palette/uSaveToPalete.h"
+#include "editor/tools/ElementFrame.h"
+#include "framework/widgets/MsgUtil.h"
+#include "model/document/Model.h"
+#include "platform/core/AppPaths.h"
 
 #include <QDir>
 #include <QFileInfo>

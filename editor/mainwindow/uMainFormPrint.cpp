@@ -4,24 +4,24 @@
 // export scale or as a drawing of points and lines in centimetres (uDxfDrawing.h), which the
 // import reads back into a plan. Files (the export, a print into a PDF file) are written whole or
 // not at all.
-#include "mainwindow/uMainFormPrint.h"
-#include "FileErrors.h"
+#include "uMainFormPrint.h"
+#include "platform/core/FileErrors.h"
 
-#include "mainwindow/uDxfDrawing.h"
+#include "uDxfDrawing.h"
 
-#include "AtomicSave.h"
-#include "Canvas.h"
-#include "Exception.h"
-#include "LwGraphics.h"
-#include "document/Model.h"
-#include "sizes/ModelSizes.h"
-#include "uDraperonSettings.h"
+#include "cadview/LwGraphics.h"
+#include "framework/widgets/uDraperonSettings.h"
+#include "model/document/Model.h"
+#include "model/sizes/ModelSizes.h"
+#include "platform/core/AtomicSave.h"
+#include "platform/core/Canvas.h"
+#include "platform/core/Exception.h"
 
-#include "FileDialogService.h"
-#include "MessageService.h"
-#include "elements/ModelCurves.h"
-#include "elements/ModelLines.h"
-#include "elements/ModelPoints.h"
+#include "model/elements/ModelCurves.h"
+#include "model/elements/ModelLines.h"
+#include "model/elements/ModelPoints.h"
+#include "platform/widgets/FileDialogService.h"
+#include "platform/widgets/MessageService.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,15 +1,15 @@
 // The one place that knows the page frame classes, wrapping each so the main window asks a page
 // only for what it has; compile-time checks make sure every real page can be hosted.
-#include "mainwindow/uMainPages.h"
+#include "uMainPages.h"
 
-#include "LwCadSys.h"
-#include "LwRulers.h"
-#include "pages/markers/MarkerOperations.h"
-#include "pages/markers/uPlatnaFrame.h"
-#include "pages/parts/uPartsFrame.h"
-#include "pages/plan/uElementsFrame.h"
-#include "pages/sizes/uSizesFrame.h"
-#include "tools/ElementOperations.h"
+#include "cadview/LwCadSys.h"
+#include "cadview/LwRulers.h"
+#include "editor/pages/markers/MarkerOperations.h"
+#include "editor/pages/markers/uPlatnaFrame.h"
+#include "editor/pages/parts/uPartsFrame.h"
+#include "editor/pages/plan/uElementsFrame.h"
+#include "editor/pages/sizes/uSizesFrame.h"
+#include "editor/tools/ElementOperations.h"
 
 #include <QAction>
 #include <QCheckBox>

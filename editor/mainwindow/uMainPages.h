@@ -7,8 +7,8 @@
 // whole either way, and hosting a page that lands later is one line in CreatePageFrame.
 #pragma once
 
-#include "Extended.h"
-#include "pages/uEditorFrame.h"
+#include "editor/pages/uEditorFrame.h"
+#include "platform/core/Extended.h"
 
 #include <QPointer>
 #include <QString>

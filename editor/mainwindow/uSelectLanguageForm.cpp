@@ -1,11 +1,11 @@
 // The first-run language question. It is a plain dialog with texts of its own in three languages,
 // because it runs before the translation module exists.
-#include "mainwindow/uSelectLanguageForm.h"
+#include "uSelectLanguageForm.h"
 
-#include "FormToolkit.h"
+#include "framework/widgets/FormToolkit.h"
 
-#include "MessageService.h"
-#include "uDraperonSettings.h"
+#include "framework/widgets/uDraperonSettings.h"
+#include "platform/widgets/MessageService.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

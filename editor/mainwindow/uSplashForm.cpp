@@ -1,10 +1,10 @@
 // The start-up splash window. It draws a picture of its own when no Splash.bmp lies beside the
 // program, so a fresh build still shows one, and stays untranslated as it comes first.
-#include "mainwindow/uSplashForm.h"
+#include "uSplashForm.h"
 
-#include "AppPaths.h"
-#include "LwProgressBar.h"
-#include "MessageService.h"
+#include "controls/LwProgressBar.h"
+#include "platform/core/AppPaths.h"
+#include "platform/widgets/MessageService.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -1,11 +1,11 @@
 // The welcome screen, made once and rerun on every welcome message; it only returns the choice
 // (new, open, recent or demo model) and leaves opening it to the main window.
-#include "mainwindow/uWelcomeScreenForm.h"
+#include "uWelcomeScreenForm.h"
 
-#include "AppPaths.h"
-#include "MessageService.h"
-#include "dm_Translate.h"
-#include "uDraperonSettings.h"
+#include "framework/widgets/dm_Translate.h"
+#include "framework/widgets/uDraperonSettings.h"
+#include "platform/core/AppPaths.h"
+#include "platform/widgets/MessageService.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -3,7 +3,7 @@
 // reused; the main window (uMainForm.h) runs it on its welcome message and acts on the answer.
 #pragma once
 
-#include "uCustomForm.h"
+#include "framework/widgets/uCustomForm.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 // The tag-shaped hint of the plan page and its lists; the shape is cut with a window region, so it
 // needs no transparency from the window system.
-#include "pages/LwHint.h"
+#include "LwHint.h"
 
 #include <QFontMetrics>
 #include <QPainter>

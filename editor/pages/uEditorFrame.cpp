@@ -1,7 +1,7 @@
 // The page frame base, and the sheet with its rulers.
-#include "pages/uEditorFrame.h"
+#include "uEditorFrame.h"
 
-#include "LwRulers.h"
+#include "cadview/LwRulers.h"
 
 #include <QAction>
 #include <QGridLayout>

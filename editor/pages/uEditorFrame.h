@@ -4,7 +4,7 @@
 // and takes it back through DetachModel before it changes or closes.
 #pragma once
 
-#include "uCustomFrame.h"
+#include "framework/widgets/uCustomFrame.h"
 
 class QAction;
 class TDrpModel;

@@ -1,12 +1,12 @@
 // The list frames every page shows beside its drawing. A frame that meets a notice it cannot follow
 // rebuilds its tree from the list, since a row for an element that is gone is worse than a redraw.
-#include "pages/uListFrames.h"
+#include "uListFrames.h"
 
-#include "dm_Translate.h"
-#include "elements/ModelElements.h"
-#include "elements/ModelPoints.h"
-#include "measures/uModelMeasures.h"
-#include "plan/ModelPlan.h"
+#include "framework/widgets/dm_Translate.h"
+#include "model/elements/ModelElements.h"
+#include "model/elements/ModelPoints.h"
+#include "model/measures/uModelMeasures.h"
+#include "model/plan/ModelPlan.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -11,10 +11,10 @@
 // there) rebuilds the tree from the list rather than show or touch what is not there.
 #pragma once
 
-#include "StepCoalescer.h"
-#include "VirtualList.h"
-#include "objects/ObserverObjects.h"
-#include "pages/uEditorFrame.h"
+#include "framework/widgets/VirtualList.h"
+#include "model/objects/ObserverObjects.h"
+#include "platform/core/StepCoalescer.h"
+#include "uEditorFrame.h"
 
 #include <QAbstractItemModel>
 #include <QPointer>

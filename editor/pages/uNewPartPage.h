@@ -2,7 +2,7 @@
 // ("Add part") both give it.
 #pragma once
 
-#include "Extended.h"
+#include "platform/core/Extended.h"
 
 // A part made otherwise never gets a smaller page than this.
 constexpr Extended NewPartPageWidth = 50;

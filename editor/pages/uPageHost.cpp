@@ -1,9 +1,9 @@
 // Host calls the two drawing pages share. The check for an empty selection sits here, so the plan
 // and parts pages refuse it with the same message before asking their host.
-#include "pages/uPageHost.h"
+#include "uPageHost.h"
 
-#include "MessageService.h"
-#include "plan/ModelPlan.h"
+#include "model/plan/ModelPlan.h"
+#include "platform/widgets/MessageService.h"
 
 void AddSelectionToPalette(IDrawingPageHost &Host, TModelPlan &Plan)
 {

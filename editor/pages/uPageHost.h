@@ -7,7 +7,7 @@
 // so a page works on a document alone.
 #pragma once
 
-#include "Extended.h"
+#include "platform/core/Extended.h"
 
 #include <QString>
 

@@ -1,17 +1,17 @@
 // The element palette and its file. An item keeps its elements in a plan of its own, stored with
 // the model file's section codecs, so palette items and model files cannot drift apart.
-#include "palette/Palette.h"
+#include "Palette.h"
 
-#include "AtomicSave.h"
-#include "Cp1251.h"
-#include "elements/ModelCurves.h"
-#include "elements/ModelLines.h"
-#include "elements/ModelPoints.h"
-#include "elements/ModelTexts.h"
-#include "file/ModelStreams.h"
-#include "measures/uModelMeasures.h"
-#include "plan/ModelPlan.h"
-#include "plan/PlanOperations.h"
+#include "model/elements/ModelCurves.h"
+#include "model/elements/ModelLines.h"
+#include "model/elements/ModelPoints.h"
+#include "model/elements/ModelTexts.h"
+#include "model/file/ModelStreams.h"
+#include "model/measures/uModelMeasures.h"
+#include "model/plan/ModelPlan.h"
+#include "model/plan/PlanOperations.h"
+#include "platform/core/AtomicSave.h"
+#include "platform/core/Cp1251.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -11,7 +11,7 @@
 // The tool bar that shows the palette is TfamCompPalette (uCompPalette.h).
 #pragma once
 
-#include "Exception.h"
+#include "platform/core/Exception.h"
 
 #include <QByteArray>
 #include <QImage>

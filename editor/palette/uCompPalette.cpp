@@ -1,10 +1,10 @@
 // The palette tool bar in the main window's control bar. It only remembers which item is chosen;
 // pasting it is left to the plan pages, which release the palette afterwards.
-#include "palette/uCompPalette.h"
+#include "uCompPalette.h"
 
-#include "MsgUtil.h"
-#include "dm_Translate.h"
-#include "palette/Palette.h"
+#include "Palette.h"
+#include "framework/widgets/MsgUtil.h"
+#include "framework/widgets/dm_Translate.h"
 
 #include <QHBoxLayout>
 #include <QImage>

@@ -6,7 +6,7 @@
 // load, save or manager run, and shows the palette file's messages through the bar's strConst.
 #pragma once
 
-#include "uCustomFrame.h"
+#include "framework/widgets/uCustomFrame.h"
 
 #include <functional>
 #include <vector>

@@ -1,14 +1,14 @@
 // The palette manager for pages and components. A page that still holds components cannot be
 // deleted, so no item is ever left without a page.
-#include "palette/uPaletteForm.h"
+#include "uPaletteForm.h"
 
-#include "FormToolkit.h"
-#include "MessageService.h"
-#include "MsgUtil.h"
-#include "dialogs/uFormBuilders.h"
-#include "dm_Translate.h"
-#include "palette/Palette.h"
-#include "palette/uPalettePage.h"
+#include "Palette.h"
+#include "editor/dialogs/uFormBuilders.h"
+#include "framework/widgets/FormToolkit.h"
+#include "framework/widgets/MsgUtil.h"
+#include "framework/widgets/dm_Translate.h"
+#include "platform/widgets/MessageService.h"
+#include "uPalettePage.h"
 
 #include <QAction>
 #include <QHBoxLayout>

@@ -4,7 +4,7 @@
 // The main window opens it through ShowPaletteManager and refreshes the palette's tool bar after.
 #pragma once
 
-#include "uCustomForm.h"
+#include "framework/widgets/uCustomForm.h"
 
 #include <vector>
 

@@ -1,10 +1,10 @@
 // The searchable list of all palette items, for pasting an item by name without hunting through the
 // tool bar's pages.
-#include "palette/uPaletteList.h"
+#include "uPaletteList.h"
 
-#include "FormToolkit.h"
-#include "MessageService.h"
-#include "dm_Translate.h"
+#include "framework/widgets/FormToolkit.h"
+#include "framework/widgets/dm_Translate.h"
+#include "platform/widgets/MessageService.h"
 
 #include <QLineEdit>
 #include <QListWidget>

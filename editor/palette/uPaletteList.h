@@ -4,7 +4,7 @@
 // opens it through ExecutePaletteList; the palette is the main window's (Palette.h).
 #pragma once
 
-#include "palette/Palette.h"
+#include "Palette.h"
 
 #include <QDialog>
 

@@ -1,13 +1,13 @@
 // The page name dialog of the palette manager. It refuses a name another page has or one the
 // palette file could not store, so the file always reads back the pages it was given.
-#include "palette/uPalettePage.h"
+#include "uPalettePage.h"
 
-#include "FormToolkit.h"
-#include "MessageService.h"
-#include "MsgUtil.h"
-#include "dialogs/uFormBuilders.h"
-#include "dm_Translate.h"
-#include "palette/Palette.h"
+#include "Palette.h"
+#include "editor/dialogs/uFormBuilders.h"
+#include "framework/widgets/FormToolkit.h"
+#include "framework/widgets/MsgUtil.h"
+#include "framework/widgets/dm_Translate.h"
+#include "platform/widgets/MessageService.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>

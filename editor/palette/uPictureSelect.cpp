@@ -1,13 +1,13 @@
 // The picture chooser of the save-to-palette dialog. A picture added from a file joins the palette
 // at once, so it is kept even when the chooser is then cancelled.
-#include "palette/uPictureSelect.h"
+#include "uPictureSelect.h"
 
-#include "FileDialogService.h"
-#include "FormToolkit.h"
-#include "MessageService.h"
-#include "MsgUtil.h"
-#include "dm_Translate.h"
-#include "palette/Palette.h"
+#include "Palette.h"
+#include "framework/widgets/FormToolkit.h"
+#include "framework/widgets/MsgUtil.h"
+#include "framework/widgets/dm_Translate.h"
+#include "platform/widgets/FileDialogService.h"
+#include "platform/widgets/MessageService.h"
 
 #include <QHBoxLayout>
 #include <QImageReader>

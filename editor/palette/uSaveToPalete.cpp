@@ -1,16 +1,16 @@
 // The dialog that turns the plan's selection into a new palette item. The item is built before the
 // dialog shows and dropped on cancel, so the palette changes only on OK.
-#include "palette/uSaveToPalete.h"
+#include "uSaveToPalete.h"
 
-#include "FormToolkit.h"
-#include "MessageService.h"
-#include "MsgUtil.h"
-#include "dialogs/uFormBuilders.h"
-#include "dm_Translate.h"
-#include "file/ModelStreams.h"
-#include "measures/uModelMeasures.h"
-#include "palette/uPictureSelect.h"
-#include "plan/ModelPlan.h"
+#include "editor/dialogs/uFormBuilders.h"
+#include "framework/widgets/FormToolkit.h"
+#include "framework/widgets/MsgUtil.h"
+#include "framework/widgets/dm_Translate.h"
+#include "model/file/ModelStreams.h"
+#include "model/measures/uModelMeasures.h"
+#include "model/plan/ModelPlan.h"
+#include "platform/widgets/MessageService.h"
+#include "uPictureSelect.h"
 
 #include <QComboBox>
 #include <QFormLayout>

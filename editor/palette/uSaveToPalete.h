@@ -5,7 +5,7 @@
 // palette's tool bar. On cancel the item is dropped.
 #pragma once
 
-#include "palette/Palette.h"
+#include "Palette.h"
 
 #include <QDialog>
 

@@ -1,5 +1,5 @@
 // The program's action icons (see ActionIcons.h), each drawn on a 16 x 16 grid and scaled.
-#include "tools/ActionIcons.h"
+#include "ActionIcons.h"
 
 #include <QIconEngine>
 #include <QPainter>

@@ -1,17 +1,17 @@
 // The drawing-tool states that create elements. They share TStateAddOp's way of taking a start
 // point (the one under the cursor, or a new one that cuts what it falls on), so every tool joins
 // new elements to the plan alike.
-#include "tools/ElementAddStates.h"
+#include "ElementAddStates.h"
 
-#include "Geometry.h"
-#include "dialogs/elements/uElementDialogs.h"
-#include "elements/BSplines.h"
-#include "elements/ModelCurves.h"
-#include "elements/ModelLines.h"
-#include "elements/ModelTexts.h"
-#include "plan/ModelPlan.h"
-#include "plan/PlanOperations.h"
-#include "uDraperonSettings.h"
+#include "editor/dialogs/elements/uElementDialogs.h"
+#include "framework/widgets/uDraperonSettings.h"
+#include "geometry/Geometry.h"
+#include "model/elements/BSplines.h"
+#include "model/elements/ModelCurves.h"
+#include "model/elements/ModelLines.h"
+#include "model/elements/ModelTexts.h"
+#include "model/plan/ModelPlan.h"
+#include "model/plan/PlanOperations.h"
 
 #include <algorithm>
 

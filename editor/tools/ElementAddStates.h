@@ -10,7 +10,7 @@
 // press or release that creates elements is one undo step.
 #pragma once
 
-#include "tools/ElementOperations.h"
+#include "ElementOperations.h"
 
 #include <vector>
 

@@ -4,10 +4,10 @@
 // ToolCodes.h.
 #pragma once
 
-#include "Extended.h"
-#include "document/Model.h"
-#include "tools/ToolCodes.h"
-#include "uDraperonSettings.h"
+#include "ToolCodes.h"
+#include "framework/widgets/uDraperonSettings.h"
+#include "model/document/Model.h"
+#include "platform/core/Extended.h"
 
 class QToolButton;
 class TModelPlan;

@@ -1,17 +1,17 @@
 // The drawing-tool controller and the states that create nothing (idle, selecting, moving, handle
 // editing, zooming). The controller tells every state of each element about to be deleted, so no
 // state ever acts on an element that is gone.
-#include "tools/ElementOperations.h"
+#include "ElementOperations.h"
 
-#include "Geometry.h"
-#include "Rounding.h"
-#include "elements/ModelTexts.h"
-#include "parts/ModelParts.h"
-#include "plan/ModelPlan.h"
-#include "plan/PlanOperations.h"
-#include "tools/ElementAddStates.h"
-#include "tools/ToolCursors.h"
-#include "uDraperonSettings.h"
+#include "ElementAddStates.h"
+#include "ToolCursors.h"
+#include "framework/widgets/uDraperonSettings.h"
+#include "geometry/Geometry.h"
+#include "model/elements/ModelTexts.h"
+#include "model/parts/ModelParts.h"
+#include "model/plan/ModelPlan.h"
+#include "model/plan/PlanOperations.h"
+#include "platform/core/Rounding.h"
 
 #include <QScopedValueRollback>
 

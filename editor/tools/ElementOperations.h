@@ -14,10 +14,10 @@
 // and a change of document.
 #pragma once
 
-#include "LwCadSys.h"
-#include "objects/ObserverObjects.h"
-#include "tools/ElementFrame.h"
-#include "tools/ToolOverlay.h"
+#include "ElementFrame.h"
+#include "ToolOverlay.h"
+#include "cadview/LwCadSys.h"
+#include "model/objects/ObserverObjects.h"
 
 #include <QPointer>
 

@@ -5,7 +5,7 @@
 // passed for another.
 #pragma once
 
-#include "elements/ModelElements.h"
+#include "model/elements/ModelElements.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 // The cursor table. The pictures are compiled into the editor's resources, and the table is never
 // destroyed by a static destructor, since cursors hold pixmaps that must not outlive the application.
-#include "tools/ToolCursors.h"
+#include "ToolCursors.h"
 
 #include <QPixmap>
 

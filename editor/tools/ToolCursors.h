@@ -6,7 +6,7 @@
 // controller and the pages take cursors from it by number.
 #pragma once
 
-#include "tools/ToolCodes.h"
+#include "ToolCodes.h"
 
 #include <QCursor>
 #include <QImage>

@@ -1,8 +1,8 @@
 // The overlay the drawing tools paint on. Tools replace its shapes rather than draw and erase, so a
 // repaint of the plan beneath can never leave a rubber band half erased.
-#include "tools/ToolOverlay.h"
+#include "ToolOverlay.h"
 
-#include "LwCadSys.h"
+#include "cadview/LwCadSys.h"
 
 #include <QEvent>
 #include <QPaintEvent>

@@ -6,7 +6,7 @@
 // a repaint of the plan underneath cannot leave a band half erased.
 #pragma once
 
-#include "Colors.h"
+#include "platform/core/Colors.h"
 
 #include <QPoint>
 #include <QWidget>

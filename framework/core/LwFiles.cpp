@@ -1,8 +1,8 @@
 // Documents, their collection and the save-loader registry.
 #include "LwFiles.h"
-#include "FileErrors.h"
+#include "platform/core/FileErrors.h"
 
-#include "AtomicSave.h"
+#include "platform/core/AtomicSave.h"
 
 #include <QDir>
 #include <QFile>

@@ -14,8 +14,8 @@
 // the old file as it was; failures are exceptions carrying the message to show.
 #pragma once
 
-#include "Exception.h"
-#include "Object.h"
+#include "platform/core/Exception.h"
+#include "platform/core/Object.h"
 
 #include <QString>
 #include <cstdint>

@@ -3,9 +3,9 @@
 // swallowed.
 #include "FormToolkit.h"
 
-#include "Cp1251.h"
 #include "MsgUtil.h"
 #include "dm_Translate.h"
+#include "platform/core/Cp1251.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -6,7 +6,7 @@
 // translate like the rest. The lists that ask their owner for each text are in VirtualList.h.
 #pragma once
 
-#include "Exception.h"
+#include "platform/core/Exception.h"
 
 #include <QObject>
 #include <QStyle>

@@ -3,13 +3,13 @@
 
 #include "FormToolkit.h"
 
-#include "Cp1251.h"
-#include "FileDialogService.h"
 #include "LwToolsMenu.h"
-#include "MessageService.h"
 #include "MsgUtil.h"
 #include "Settings_Frm.h"
 #include "dm_Translate.h"
+#include "platform/core/Cp1251.h"
+#include "platform/widgets/FileDialogService.h"
+#include "platform/widgets/MessageService.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -5,8 +5,8 @@
 // Windows-1251, the code page the help was written in.
 #include "HtmlHlp.h"
 
-#include "AppPaths.h"
-#include "Cp1251.h"
+#include "platform/core/AppPaths.h"
+#include "platform/core/Cp1251.h"
 
 #include <QDesktopServices>
 #include <QFile>

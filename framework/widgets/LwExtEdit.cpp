@@ -6,11 +6,11 @@
 // so a caret keeps its distance from the end of the text.
 #include "LwExtEdit.h"
 
-#include "TextTranslation.h"
+#include "platform/core/TextTranslation.h"
 
 #include "MsgUtil.h"
-#include "NumberText.h"
-#include "Rounding.h"
+#include "platform/core/NumberText.h"
+#include "platform/core/Rounding.h"
 
 #include <QApplication>
 #include <QFocusEvent>

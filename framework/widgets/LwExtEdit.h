@@ -10,8 +10,8 @@
 // suffix through a process-wide registry.
 #pragma once
 
-#include "Exception.h"
-#include "Extended.h"
+#include "platform/core/Exception.h"
+#include "platform/core/Extended.h"
 
 #include <QLineEdit>
 #include <QString>

@@ -1,12 +1,12 @@
 // The file manager with its menus and recent files. File names are compared as the file system
 // does (case matters here), by their canonical paths when the files exist.
 #include "LwFileManager.h"
-#include "TextTranslation.h"
 #include "Timeline.h"
+#include "platform/core/TextTranslation.h"
 
-#include "FileDialogService.h"
-#include "IniFile.h"
-#include "MessageService.h"
+#include "platform/core/IniFile.h"
+#include "platform/widgets/FileDialogService.h"
+#include "platform/widgets/MessageService.h"
 
 #include <QAction>
 #include <QDir>

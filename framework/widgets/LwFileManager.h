@@ -4,7 +4,7 @@
 // in LwFiles.h, which needs no windows.
 #pragma once
 
-#include "LwFiles.h"
+#include "framework/core/LwFiles.h"
 
 #include <QPointer>
 #include <QString>

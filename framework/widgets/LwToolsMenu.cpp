@@ -3,13 +3,13 @@
 
 #include "FormToolkit.h"
 
-#include "Exception.h"
 #include "Frm_AddToolsMenuItem.h"
-#include "IniFile.h"
-#include "MessageService.h"
 #include "MsgUtil.h"
-#include "Tokens.h"
 #include "dm_Translate.h"
+#include "framework/core/Tokens.h"
+#include "platform/core/Exception.h"
+#include "platform/core/IniFile.h"
+#include "platform/widgets/MessageService.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The formatter, the C escape codec and the forms' message lists.
 #include "MsgUtil.h"
 
-#include "Cp1251.h"
+#include "platform/core/Cp1251.h"
 
 #include <QLocale>
 #include <charconv>

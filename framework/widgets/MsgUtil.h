@@ -8,9 +8,9 @@
 // whose numbers follow the user's locale because they are shown, never stored.
 #pragma once
 
-#include "Exception.h"
-#include "Extended.h"
-#include "MessageService.h"
+#include "platform/core/Exception.h"
+#include "platform/core/Extended.h"
+#include "platform/widgets/MessageService.h"
 
 #include <QObject>
 #include <QString>

@@ -3,8 +3,8 @@
 
 #include "FormToolkit.h"
 
-#include "IniFile.h"
 #include "dm_Translate.h"
+#include "platform/core/IniFile.h"
 #include "uDraperonSettings.h"
 
 #include <QComboBox>

@@ -3,11 +3,11 @@
 
 #include "FormToolkit.h"
 
-#include "IniFile.h"
 #include "LwExtEdit.h"
-#include "MessageService.h"
 #include "MsgUtil.h"
 #include "dm_Translate.h"
+#include "platform/core/IniFile.h"
+#include "platform/widgets/MessageService.h"
 #include "uDraperonSettings.h"
 
 #include <QApplication>

@@ -11,7 +11,7 @@
 // key hook.
 #pragma once
 
-#include "KeyHook.h"
+#include "platform/widgets/KeyHook.h"
 
 #include <QAbstractListModel>
 #include <QListView>

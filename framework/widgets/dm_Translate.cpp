@@ -2,9 +2,9 @@
 // properties, and the registry of form classes.
 #include "dm_Translate.h"
 
-#include "AppPaths.h"
-#include "MessageService.h"
-#include "TextTranslation.h"
+#include "platform/core/AppPaths.h"
+#include "platform/core/TextTranslation.h"
+#include "platform/widgets/MessageService.h"
 #include "uCustomForm.h"
 #include "uDraperonSettings.h"
 

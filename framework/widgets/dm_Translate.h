@@ -20,7 +20,7 @@
 // exist.
 #pragma once
 
-#include "Exception.h"
+#include "platform/core/Exception.h"
 
 #include <QCoreApplication>
 #include <QObject>

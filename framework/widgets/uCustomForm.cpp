@@ -1,11 +1,11 @@
 // The base form's translation on show and its key preview.
 #include "uCustomForm.h"
 
-#include "Exception.h"
 #include "LwExtEdit.h"
-#include "MessageService.h"
-#include "WindowTitle.h"
 #include "dm_Translate.h"
+#include "platform/core/Exception.h"
+#include "platform/widgets/MessageService.h"
+#include "platform/widgets/WindowTitle.h"
 
 #include <QApplication>
 #include <QComboBox>

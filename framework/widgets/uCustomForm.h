@@ -7,7 +7,7 @@
 // reaches either through ICustomForm.
 #pragma once
 
-#include "WindowTitle.h"
+#include "platform/widgets/WindowTitle.h"
 
 #include <QDialog>
 #include <QKeyEvent>

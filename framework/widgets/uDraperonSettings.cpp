@@ -2,8 +2,8 @@
 // two can never disagree and a new file lists the keys in that order.
 #include "uDraperonSettings.h"
 
-#include "AppPaths.h"
-#include "IniFile.h"
+#include "platform/core/AppPaths.h"
+#include "platform/core/IniFile.h"
 
 #include <QGuiApplication>
 #include <QPrinterInfo>

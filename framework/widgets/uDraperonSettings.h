@@ -7,8 +7,8 @@
 // the dialog's widgets.
 #pragma once
 
-#include "Extended.h"
-#include "Object.h"
+#include "platform/core/Extended.h"
+#include "platform/core/Object.h"
 
 #include <QString>
 #include <cstdint>

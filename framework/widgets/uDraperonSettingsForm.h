@@ -9,7 +9,7 @@
 // of widgets.
 #pragma once
 
-#include "Colors.h"
+#include "platform/core/Colors.h"
 #include "uCustomForm.h"
 
 #include <QComboBox>

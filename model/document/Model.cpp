@@ -1,12 +1,12 @@
 // The pattern document's glue: it ties the plan, parts, sizes, size rules and markers together and
 // does the clean-ups between them (an element leaving every part, a rule or part going) that none
 // could do alone, since each sees the others only through the document.
-#include "document/Model.h"
+#include "Model.h"
 
-#include "formulas/FormulasDrp.h"
+#include "model/formulas/FormulasDrp.h"
 
-#include "Rounding.h"
-#include "measures/uModelMeasures.h"
+#include "model/measures/uModelMeasures.h"
+#include "platform/core/Rounding.h"
 
 #include <algorithm>
 

@@ -12,12 +12,12 @@
 // points and measures), sizes, and the plan last.
 #pragma once
 
-#include "LwFiles.h"
-#include "document/ModelSizeRules.h"
-#include "markers/MarkerPieces.h"
-#include "parts/ModelParts.h"
-#include "plan/ModelPlan.h"
-#include "sizes/ModelSizes.h"
+#include "ModelSizeRules.h"
+#include "framework/core/LwFiles.h"
+#include "model/markers/MarkerPieces.h"
+#include "model/parts/ModelParts.h"
+#include "model/plan/ModelPlan.h"
+#include "model/sizes/ModelSizes.h"
 
 #include <QByteArray>
 #include <QString>

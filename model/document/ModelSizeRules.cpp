@@ -1,10 +1,10 @@
 // Size rules and their application. Rules hold raw references to points and measures, so the list
 // offers the forget calls the document makes before either leaves the plan.
-#include "document/ModelSizeRules.h"
+#include "ModelSizeRules.h"
 
-#include "document/Model.h"
-#include "elements/ModelPoints.h"
-#include "measures/uModelMeasures.h"
+#include "Model.h"
+#include "model/elements/ModelPoints.h"
+#include "model/measures/uModelMeasures.h"
 
 #include <algorithm>
 #include <iterator>

@@ -6,9 +6,9 @@
 // indexes.
 #pragma once
 
-#include "Exception.h"
-#include "Extended.h"
-#include "objects/ObserverObjects.h"
+#include "model/objects/ObserverObjects.h"
+#include "platform/core/Exception.h"
+#include "platform/core/Extended.h"
 
 #include <QString>
 #include <unordered_set>

@@ -1,11 +1,11 @@
 // The interpolating B-spline: lazy vertex build, the tridiagonal interpolation solve, evaluation,
 // derivatives and the parameter search for a known X or Y. Spline curve elements build one of these
 // for every drawing or measuring call, so building stays linear in the number of points.
-#include "elements/BSplines.h"
+#include "BSplines.h"
 
-#include "Exception.h"
-#include "Rounding.h"
-#include "elements/Polygon.h"
+#include "Polygon.h"
+#include "platform/core/Exception.h"
+#include "platform/core/Rounding.h"
 
 #include <QPainter>
 #include <QPolygon>

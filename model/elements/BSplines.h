@@ -5,9 +5,9 @@
 // built lazily, on the first evaluation after a change.
 #pragma once
 
-#include "Geometry.h"
-#include "Object.h"
-#include "Ruvuzerov.h"
+#include "cadview/Ruvuzerov.h"
+#include "geometry/Geometry.h"
+#include "platform/core/Object.h"
 
 #include <vector>
 

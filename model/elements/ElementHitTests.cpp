@@ -1,9 +1,9 @@
 // The hit tests shared by the plan and a part: every search runs at the base size and leaves the
 // position as it was, except a snapped line.
-#include "elements/ElementHitTests.h"
+#include "ElementHitTests.h"
 
-#include "elements/ModelCurves.h"
-#include "elements/ModelLines.h"
+#include "ModelCurves.h"
+#include "ModelLines.h"
 
 namespace {
 

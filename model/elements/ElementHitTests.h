@@ -5,8 +5,8 @@
 // elements are selected, and by which index a hit is answered; rectangle selection is their own.
 #pragma once
 
-#include "elements/ModelElements.h"
-#include "objects/DraperonIntf.h"
+#include "ModelElements.h"
+#include "model/objects/DraperonIntf.h"
 
 #include <functional>
 #include <vector>

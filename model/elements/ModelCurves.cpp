@@ -1,12 +1,12 @@
 // Bezier and spline curves, the elements whose shape is more than their end points. Both work out
 // their per-size shape from their points; a spline keeps its working B-spline per size only while
 // it is connected and so hears of its points' moves.
-#include "elements/ModelCurves.h"
+#include "ModelCurves.h"
 
-#include "Rounding.h"
-#include "elements/BSplines.h"
-#include "elements/ModelPoints.h"
-#include "elements/Polygon.h"
+#include "BSplines.h"
+#include "ModelPoints.h"
+#include "Polygon.h"
+#include "platform/core/Rounding.h"
 
 #include <QScopedValueRollback>
 

@@ -4,7 +4,7 @@
 // the per-size positions of their points; the straight kinds are in ModelLines.h.
 #pragma once
 
-#include "elements/ModelElements.h"
+#include "ModelElements.h"
 
 #include <array>
 #include <functional>

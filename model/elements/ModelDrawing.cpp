@@ -2,12 +2,12 @@
 // elements' geometry: points as small circles with their names, lines and polylines as segments,
 // curves with their handles when active, splines through their samples, notches as a tick on
 // their element, and polygons straight onto the pixel grid.
-#include "LwGraphics.h"
-#include "Rounding.h"
-#include "elements/ModelCurves.h"
-#include "elements/ModelLines.h"
-#include "elements/ModelPoints.h"
-#include "elements/Polygon.h"
+#include "ModelCurves.h"
+#include "ModelLines.h"
+#include "ModelPoints.h"
+#include "Polygon.h"
+#include "cadview/LwGraphics.h"
+#include "platform/core/Rounding.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
 // What every element kind shares (naming, selection, hanging on points) and the owning lists with
 // their case-folded name index, so ModelPoints, ModelLines and ModelCurves add only what is
 // peculiar to their kind.
-#include "elements/ModelElements.h"
+#include "ModelElements.h"
 
-#include "elements/ModelPoints.h"
-#include "elements/Polygon.h"
+#include "ModelPoints.h"
+#include "Polygon.h"
 
 #include <QScopeGuard>
 

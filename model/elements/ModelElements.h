@@ -12,9 +12,9 @@
 // so naming a new element never scans the list.
 #pragma once
 
-#include "Exception.h"
-#include "Ruvuzerov.h"
-#include "objects/ObserverObjects.h"
+#include "cadview/Ruvuzerov.h"
+#include "model/objects/ObserverObjects.h"
+#include "platform/core/Exception.h"
 
 #include <QHash>
 #include <QString>

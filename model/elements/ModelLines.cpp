@@ -1,9 +1,9 @@
 // Lines, polylines and notches. The end fitting of a polyline lives here because a polyline, unlike
 // a line, must reshape its own vertices when an end point sits elsewhere in another size.
-#include "elements/ModelLines.h"
+#include "ModelLines.h"
 
-#include "elements/ModelPoints.h"
-#include "elements/Polygon.h"
+#include "ModelPoints.h"
+#include "Polygon.h"
 
 #include <cmath>
 #include <numbers>

@@ -4,7 +4,7 @@
 // points' positions in that size. Curves and splines are in ModelCurves.h.
 #pragma once
 
-#include "elements/ModelElements.h"
+#include "ModelElements.h"
 
 class TModelLineList;
 class TModelPolyLines;

@@ -1,9 +1,9 @@
 // Points and their per-size offsets. Everything else hangs on points, so a point keeps the elements
 // attached to it (which forget it when it goes) and its per-size positions ready for the many
 // reads of a redraw or a formula run.
-#include "elements/ModelPoints.h"
+#include "ModelPoints.h"
 
-#include "sizes/ModelSizes.h"
+#include "model/sizes/ModelSizes.h"
 
 #include <algorithm>
 #include <cmath>

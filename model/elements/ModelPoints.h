@@ -5,7 +5,7 @@
 // (ModelSizes.h keeps those in step).
 #pragma once
 
-#include "elements/ModelElements.h"
+#include "ModelElements.h"
 
 #include <algorithm>
 #include <functional>

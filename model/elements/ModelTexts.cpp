@@ -1,10 +1,10 @@
 // Text layout, the text element with its per-size renderings, and the text list. The layout keeps
 // the glyph stroke collections shared from the glyph cache and places their segments on demand.
-#include "elements/ModelTexts.h"
+#include "ModelTexts.h"
 
-#include "Canvas.h"
-#include "LwGraphics.h"
-#include "elements/Polygon.h"
+#include "Polygon.h"
+#include "cadview/LwGraphics.h"
+#include "platform/core/Canvas.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,10 +8,10 @@
 // TNotifyArg::BatchEnd(), so the two are told apart).
 #pragma once
 
-#include "Geometry.h"
-#include "Object.h"
-#include "elements/ModelElements.h"
-#include "elements/UTTF2Vct.h"
+#include "ModelElements.h"
+#include "UTTF2Vct.h"
+#include "geometry/Geometry.h"
+#include "platform/core/Object.h"
 
 #include <QByteArray>
 #include <QString>

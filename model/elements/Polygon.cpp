@@ -1,9 +1,9 @@
 // The closed outline that the contour search, part instances and marker pieces share, kept to
 // plain vertex work (bounds, transforms, point test, area) so each user adds only its own meaning.
-#include "elements/Polygon.h"
+#include "Polygon.h"
 
-#include "Exception.h"
-#include "Rounding.h"
+#include "platform/core/Exception.h"
+#include "platform/core/Rounding.h"
 
 #include <QPolygon>
 

@@ -4,7 +4,7 @@
 // hit-test, bound and draw it. The polygon is closed implicitly, last vertex to first.
 #pragma once
 
-#include "Ruvuzerov.h"
+#include "cadview/Ruvuzerov.h"
 
 #include <QRegion>
 #include <algorithm>

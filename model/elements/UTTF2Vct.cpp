@@ -1,11 +1,11 @@
 // Glyph outlines through FreeType, fonts found through fontconfig. One process-wide cache holds
 // the opened faces (by the font name the model asks for) and the stroke collections made from
 // them (by character and precision), so laying out a text again costs a lookup per character.
-#include "elements/UTTF2Vct.h"
+#include "UTTF2Vct.h"
 
-#include "Cp1251.h"
-#include "Exception.h"
-#include "Rounding.h"
+#include "platform/core/Cp1251.h"
+#include "platform/core/Exception.h"
+#include "platform/core/Rounding.h"
 
 #include <QHash>
 #include <fontconfig/fontconfig.h>

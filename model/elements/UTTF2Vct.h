@@ -8,8 +8,8 @@
 // are cached per font and character for the life of the program.
 #pragma once
 
-#include "IntRecords.h"
-#include "Object.h"
+#include "platform/core/IntRecords.h"
+#include "platform/core/Object.h"
 
 #include <QChar>
 #include <QString>

@@ -1,11 +1,11 @@
 // Where a whole model file is put together from the section codecs of ModelStreams.cpp and taken
 // apart again. A file is decoded into an image first and applied only when all of it read cleanly,
 // so a damaged file never leaves a half-loaded document.
-#include "file/ModelFile.h"
+#include "ModelFile.h"
 
-#include "document/Model.h"
-#include "file/ModelStreams.h"
-#include "markers/MarkerPieces.h"
+#include "ModelStreams.h"
+#include "model/document/Model.h"
+#include "model/markers/MarkerPieces.h"
 
 #include <QBuffer>
 #include <QIODevice>

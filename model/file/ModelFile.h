@@ -10,7 +10,7 @@
 // повреден файл", or the index or spline error of the list a bad reference points into.
 #pragma once
 
-#include "LwFiles.h"
+#include "framework/core/LwFiles.h"
 
 #include <QByteArray>
 #include <cstdint>

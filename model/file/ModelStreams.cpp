@@ -1,17 +1,17 @@
 // The section codecs shared by the model and palette files. Reading is split from applying on
 // purpose: every count, index and number is checked while decoding, so building the model objects
 // afterwards cannot fail halfway through a damaged file.
-#include "file/ModelStreams.h"
+#include "ModelStreams.h"
 
-#include "Cp1251.h"
-#include "document/ModelSizeRules.h"
-#include "elements/ModelCurves.h"
-#include "elements/ModelLines.h"
-#include "elements/ModelPoints.h"
-#include "elements/ModelTexts.h"
-#include "measures/uModelMeasures.h"
-#include "parts/ModelParts.h"
-#include "plan/ModelPlan.h"
+#include "model/document/ModelSizeRules.h"
+#include "model/elements/ModelCurves.h"
+#include "model/elements/ModelLines.h"
+#include "model/elements/ModelPoints.h"
+#include "model/elements/ModelTexts.h"
+#include "model/measures/uModelMeasures.h"
+#include "model/parts/ModelParts.h"
+#include "model/plan/ModelPlan.h"
+#include "platform/core/Cp1251.h"
 
 #include <QIODevice>
 #include <algorithm>

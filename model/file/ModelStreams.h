@@ -14,11 +14,11 @@
 // some of them in 16-byte slots whose last six bytes are zero.
 #pragma once
 
-#include "ByteStream.h"
-#include "Exception.h"
-#include "Extended.h"
-#include "Ruvuzerov.h"
-#include "markers/MarkerPieces.h"
+#include "cadview/Ruvuzerov.h"
+#include "model/markers/MarkerPieces.h"
+#include "platform/core/ByteStream.h"
+#include "platform/core/Exception.h"
+#include "platform/core/Extended.h"
 
 #include <QByteArray>
 #include <QString>

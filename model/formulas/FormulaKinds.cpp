@@ -1,6 +1,6 @@
 // What the construction kinds share however their lines find names: failures, values of the
 // plan's elements at a size, and curve records.
-#include "formulas/FormulaKinds.h"
+#include "FormulaKinds.h"
 
 #include <cmath>
 

@@ -14,11 +14,11 @@
 // SharedState before it reads or writes one, so that a run of several sizes at once can tell.
 #pragma once
 
-#include "elements/ModelCurves.h"
-#include "elements/ModelLines.h"
-#include "elements/ModelPoints.h"
-#include "formulas/Formulas.h"
-#include "measures/uModelMeasures.h"
+#include "Formulas.h"
+#include "model/elements/ModelCurves.h"
+#include "model/elements/ModelLines.h"
+#include "model/elements/ModelPoints.h"
+#include "model/measures/uModelMeasures.h"
 
 #include <QStringView>
 #include <cmath>

@@ -1,6 +1,6 @@
 // The generic formula engine: splitting formula lines, parsing them into actions through the
 // registered kinds, and running the actions with every error kept inside its own formula.
-#include "formulas/Formulas.h"
+#include "Formulas.h"
 
 #include <QScopeGuard>
 #include <algorithm>

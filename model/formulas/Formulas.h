@@ -5,8 +5,8 @@
 // this class extends, and is kept exactly as typed; parsing works on a copy.
 #pragma once
 
-#include "Exception.h"
-#include "plan/ModelPlan.h"
+#include "model/plan/ModelPlan.h"
+#include "platform/core/Exception.h"
 
 #include <QString>
 #include <QStringList>

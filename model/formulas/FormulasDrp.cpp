@@ -1,15 +1,15 @@
 // The compiled arguments and the name table of the plan's formulas, under the construction kinds
 // (FormulaKinds.h). A line's arguments are compiled when it is parsed; a run reads what the names
 // denote from the table, which follows the lists' names stamps, and evaluates numbers.
-#include "formulas/FormulasDrp.h"
+#include "FormulasDrp.h"
 
-#include "formulas/FormulaKinds.h"
+#include "FormulaKinds.h"
 
-#include "NumberText.h"
-#include "elements/ModelCurves.h"
-#include "elements/ModelLines.h"
-#include "elements/ModelPoints.h"
-#include "measures/uModelMeasures.h"
+#include "model/elements/ModelCurves.h"
+#include "model/elements/ModelLines.h"
+#include "model/elements/ModelPoints.h"
+#include "model/measures/uModelMeasures.h"
+#include "platform/core/NumberText.h"
 
 #include <QScopeGuard>
 #include <QStringView>

@@ -12,8 +12,8 @@
 // A plan starts with a bare formula set; InstallModelFormulas gives it this one, keeping its lines.
 #pragma once
 
-#include "formulas/Formulas.h"
-#include "formulas/calc.h"
+#include "Formulas.h"
+#include "calc.h"
 
 #include <QStringView>
 #include <memory>

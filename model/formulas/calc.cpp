@@ -1,9 +1,9 @@
 // The calculator's tokenizer, parser and built-ins. The parser evaluates while it parses; each
 // Evaluate call builds its own TParser, so nothing is shared between evaluations.
-#include "formulas/calc.h"
+#include "calc.h"
 
-#include "NumberText.h"
-#include "Rounding.h"
+#include "platform/core/NumberText.h"
+#include "platform/core/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,8 +9,8 @@
 // is not a finite number, so no NaN or infinity ever leaves the calculator.
 #pragma once
 
-#include "Exception.h"
-#include "Object.h"
+#include "platform/core/Exception.h"
+#include "platform/core/Object.h"
 
 #include <QString>
 #include <cstdint>

@@ -1,12 +1,12 @@
 // Markers and their pieces at work: placing, turning and mirroring a piece, and keeping each
 // piece's overlap flag, the used length and the free area true after every change, so the markers
 // page only ever reads them.
-#include "markers/MarkerPieces.h"
+#include "MarkerPieces.h"
 
-#include "Exception.h"
-#include "LwGraphics.h"
-#include "elements/Polygon.h"
-#include "markers/PolyNest.h"
+#include "PolyNest.h"
+#include "cadview/LwGraphics.h"
+#include "model/elements/Polygon.h"
+#include "platform/core/Exception.h"
 
 #include <algorithm>
 #include <numbers>

@@ -13,9 +13,9 @@
 // stays untested (not Free) until it is first moved and tested.
 #pragma once
 
-#include "Ruvuzerov.h"
-#include "parts/ModelParts.h"
-#include "parts/uAbstractMarker.h"
+#include "cadview/Ruvuzerov.h"
+#include "model/parts/ModelParts.h"
+#include "model/parts/uAbstractMarker.h"
 
 #include <QString>
 #include <memory>

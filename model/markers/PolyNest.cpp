@@ -1,9 +1,9 @@
 // The outline geometry behind laying and pushing marker pieces. A push asks many times how far a
 // piece may travel before it touches another, so the contact search sorts the moving outline's
 // edges into buckets across the direction instead of testing every pair.
-#include "markers/PolyNest.h"
+#include "PolyNest.h"
 
-#include "markers/MarkerPieces.h"
+#include "MarkerPieces.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 // are in MarkerPieces.h.
 #pragma once
 
-#include "Ruvuzerov.h"
+#include "cadview/Ruvuzerov.h"
 
 #include <cmath>
 #include <vector>

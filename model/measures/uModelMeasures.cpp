@@ -2,9 +2,9 @@
 // list, which the editor's measure tree observes; groups and measures reach it through their
 // owners. A measure or group is always told apart from the lists before it is freed, so no
 // observer ever holds a dangling key.
-#include "measures/uModelMeasures.h"
+#include "uModelMeasures.h"
 
-#include "Extended.h"
+#include "platform/core/Extended.h"
 
 #include <algorithm>
 #include <cstring>

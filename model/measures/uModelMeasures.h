@@ -9,9 +9,9 @@
 // group, 14 measure moved within its group. Codes 6 and 11 to 14 carry a TMeasureNotice.
 #pragma once
 
-#include "Exception.h"
-#include "Geometry.h"
-#include "objects/ObserverObjects.h"
+#include "geometry/Geometry.h"
+#include "model/objects/ObserverObjects.h"
+#include "platform/core/Exception.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -4,7 +4,7 @@
 // the plan list of its kind; selected elements are tried before the others where the kind says.
 #pragma once
 
-#include "Ruvuzerov.h"
+#include "cadview/Ruvuzerov.h"
 
 class IElementList {
 public:

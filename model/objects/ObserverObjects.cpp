@@ -1,8 +1,8 @@
 // The observer plumbing every model subject and list is built on: batching of notifications and
 // delivery over a snapshot of the observers, so a frame may detach itself while being told.
-#include "objects/ObserverObjects.h"
+#include "ObserverObjects.h"
 
-#include "Exception.h"
+#include "platform/core/Exception.h"
 
 #include <algorithm>
 #include <array>

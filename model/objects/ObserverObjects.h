@@ -10,8 +10,8 @@
 // and 4 never takes a batch end for index 0.
 #pragma once
 
-#include "Exception.h"
-#include "objects/uModelObjects.h"
+#include "platform/core/Exception.h"
+#include "uModelObjects.h"
 
 #include <QString>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The undo history itself, free of any plan: it only orders actions and groups them into steps.
 // What an action does to a drawing plan is in UndoRedoDrp.cpp.
-#include "objects/UndoRedo.h"
+#include "UndoRedo.h"
 
 TUndoRedoMgr::~TUndoRedoMgr() = default;
 

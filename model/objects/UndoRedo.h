@@ -4,7 +4,7 @@
 // and the document replays them with the plan flagged as replaying.
 #pragma once
 
-#include "Object.h"
+#include "platform/core/Object.h"
 
 #include <memory>
 #include <vector>

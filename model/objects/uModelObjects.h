@@ -3,7 +3,7 @@
 // items); setting a flag never propagates. The lists are in ObserverObjects.h.
 #pragma once
 
-#include "Object.h"
+#include "platform/core/Object.h"
 
 #include <atomic>
 #include <cstdint>

@@ -2,10 +2,10 @@
 // and point pixels for many sizes at once, and the bands a large repaint shares out among worker
 // threads. Each band is a canvas of its own over the same pixels, clipped to its rows, so every
 // pixel sees the same drawing in the same order as a painting on one thread.
-#include "paint/PlanPainter.h"
+#include "PlanPainter.h"
 
-#include "LwGraphics.h"
-#include "Rounding.h"
+#include "cadview/LwGraphics.h"
+#include "platform/core/Rounding.h"
 
 #include <QFontMetrics>
 #include <QThread>

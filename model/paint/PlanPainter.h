@@ -6,13 +6,13 @@
 // bookkeeping: formulas run before a size is drawn, and the dirty rectangle is cleared after.
 #pragma once
 
-#include "elements/ModelCurves.h"
-#include "elements/ModelLines.h"
-#include "elements/ModelPoints.h"
-#include "elements/ModelTexts.h"
+#include "model/elements/ModelCurves.h"
+#include "model/elements/ModelLines.h"
+#include "model/elements/ModelPoints.h"
+#include "model/elements/ModelTexts.h"
 
-#include "Colors.h"
-#include "IntRecords.h"
+#include "platform/core/Colors.h"
+#include "platform/core/IntRecords.h"
 
 #include <QString>
 #include <memory>

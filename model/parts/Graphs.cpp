@@ -1,10 +1,10 @@
 // The contour search itself, kept free of parts and documents so it can be driven and budgeted
 // on its own: ModelGraph.cpp feeds it a part's elements, of which it sees only their end points and
 // the outline pieces they add.
-#include "parts/Graphs.h"
+#include "Graphs.h"
 
-#include "elements/ModelPoints.h"
-#include "elements/Polygon.h"
+#include "model/elements/ModelPoints.h"
+#include "model/elements/Polygon.h"
 
 #include <cmath>
 

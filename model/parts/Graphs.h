@@ -10,7 +10,7 @@
 // it the search raises EGraphError and the caller keeps its default outline.
 #pragma once
 
-#include "elements/ModelElements.h"
+#include "model/elements/ModelElements.h"
 
 #include <memory>
 #include <vector>

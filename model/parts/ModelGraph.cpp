@@ -1,8 +1,8 @@
 // The link between a part and the generic contour search of Graphs.cpp: it only chooses which of
 // the part's elements take part, in a fixed order, so the same part always gives the same contour.
-#include "parts/ModelGraph.h"
+#include "ModelGraph.h"
 
-#include "parts/ModelParts.h"
+#include "ModelParts.h"
 
 void TModelPartGraph::Build(const TContourElements &Elements)
 {

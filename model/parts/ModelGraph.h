@@ -4,7 +4,7 @@
 // cycle of largest area. A graph is made, used and freed inside one contour rebuild (ModelParts).
 #pragma once
 
-#include "parts/Graphs.h"
+#include "Graphs.h"
 
 class TCustomPartElementList;
 

@@ -1,12 +1,12 @@
 // Parts at work: their element sub-lists, their per-size instances and the contour rebuild that
 // turns a part's elements into outlines for the markers. A part only refers to plan elements, so
 // it must let go of them whenever the plan drops one.
-#include "parts/ModelParts.h"
+#include "ModelParts.h"
 
-#include "LwGraphics.h"
-#include "Rounding.h"
-#include "elements/ModelCurves.h"
-#include "elements/ModelPoints.h"
+#include "cadview/LwGraphics.h"
+#include "model/elements/ModelCurves.h"
+#include "model/elements/ModelPoints.h"
+#include "platform/core/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

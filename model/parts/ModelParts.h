@@ -10,14 +10,14 @@
 // to it. Contours and outlines are rebuilt only by RebuildContours.
 #pragma once
 
-#include "elements/ElementHitTests.h"
-#include "elements/ModelCurves.h"
-#include "elements/ModelLines.h"
-#include "elements/Polygon.h"
-#include "objects/DraperonIntf.h"
-#include "parts/ModelGraph.h"
-#include "parts/uAbstractMarker.h"
-#include "sizes/ModelSizes.h"
+#include "ModelGraph.h"
+#include "model/elements/ElementHitTests.h"
+#include "model/elements/ModelCurves.h"
+#include "model/elements/ModelLines.h"
+#include "model/elements/Polygon.h"
+#include "model/objects/DraperonIntf.h"
+#include "model/sizes/ModelSizes.h"
+#include "uAbstractMarker.h"
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
 // The shared part of the bases through which parts and markers know each other without including
 // each other: an instance's count of placed pieces, and keeping those pieces in step when its
 // outline changes or the instance goes.
-#include "parts/uAbstractMarker.h"
+#include "uAbstractMarker.h"
 
 #include <algorithm>
 

@@ -6,8 +6,8 @@
 // outline changed and asks their marker to delete them.
 #pragma once
 
-#include "Ruvuzerov.h"
-#include "objects/ObserverObjects.h"
+#include "cadview/Ruvuzerov.h"
+#include "model/objects/ObserverObjects.h"
 
 #include <memory>
 #include <vector>

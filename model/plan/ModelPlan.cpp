@@ -3,12 +3,12 @@
 // ignorant of undo, parts and views. Edits of many elements at once are in PlanOperations.cpp;
 // the drawing itself is the paint engine's (paint/PlanPainter.h), which the plan hands the look
 // of the selection and runs the formulas for.
-#include "plan/ModelPlan.h"
+#include "ModelPlan.h"
 
-#include "LwGraphics.h"
-#include "Rounding.h"
-#include "measures/uModelMeasures.h"
-#include "plan/UndoRedoDrp.h"
+#include "UndoRedoDrp.h"
+#include "cadview/LwGraphics.h"
+#include "model/measures/uModelMeasures.h"
+#include "platform/core/Rounding.h"
 
 #include <QFontMetrics>
 #include <QLocale>

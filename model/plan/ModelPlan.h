@@ -8,16 +8,16 @@
 // points, texts, measures and recorded undo copies.
 #pragma once
 
-#include "elements/ElementHitTests.h"
-#include "elements/ModelCurves.h"
-#include "elements/ModelLines.h"
-#include "elements/ModelPoints.h"
-#include "elements/ModelTexts.h"
-#include "objects/DraperonIntf.h"
-#include "objects/UndoRedo.h"
-#include "paint/PlanPainter.h"
-#include "plan/UndoRedoDrp.h"
-#include "sizes/ModelSizes.h"
+#include "UndoRedoDrp.h"
+#include "model/elements/ElementHitTests.h"
+#include "model/elements/ModelCurves.h"
+#include "model/elements/ModelLines.h"
+#include "model/elements/ModelPoints.h"
+#include "model/elements/ModelTexts.h"
+#include "model/objects/DraperonIntf.h"
+#include "model/objects/UndoRedo.h"
+#include "model/paint/PlanPainter.h"
+#include "model/sizes/ModelSizes.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,10 +1,10 @@
 // Edits that change many plan elements at once, each left as one undo step that keeps geometry
 // before and after rather than an offset, because a refitted polyline cannot be undone by moving
 // its points back. The drawing tools and the model dialogs call these.
-#include "plan/PlanOperations.h"
+#include "PlanOperations.h"
 
-#include "LwGraphics.h"
-#include "measures/uModelMeasures.h"
+#include "cadview/LwGraphics.h"
+#include "model/measures/uModelMeasures.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,8 +10,8 @@
 // follows a moved point is refitted, and a refit cannot be undone by moving the point back.
 #pragma once
 
-#include "plan/ModelPlan.h"
-#include "plan/UndoRedoDrp.h"
+#include "ModelPlan.h"
+#include "UndoRedoDrp.h"
 
 class TExtCanvas;
 class TModelMeasure;

@@ -1,8 +1,8 @@
 // The undo actions of a drawing plan. They find elements again by type and index rather than by
 // pointer, because an element an action names may have been deleted and made again since.
-#include "plan/UndoRedoDrp.h"
+#include "UndoRedoDrp.h"
 
-#include "plan/ModelPlan.h"
+#include "ModelPlan.h"
 
 #include <algorithm>
 

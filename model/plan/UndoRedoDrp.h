@@ -5,8 +5,8 @@
 // by every record first).
 #pragma once
 
-#include "elements/ModelElements.h"
-#include "objects/UndoRedo.h"
+#include "model/elements/ModelElements.h"
+#include "model/objects/UndoRedo.h"
 
 #include <deque>
 #include <memory>

@@ -1,6 +1,6 @@
 // The size list and the one place that tells every per-size holder (points, measures, texts,
 // parts) of a size added, deleted or renamed, so no holder has to watch the list itself.
-#include "sizes/ModelSizes.h"
+#include "ModelSizes.h"
 
 #include <QScopedValueRollback>
 

@@ -5,7 +5,7 @@
 // step. The document registers its plan (points, measures, texts and undo records) and its parts.
 #pragma once
 
-#include "objects/ObserverObjects.h"
+#include "model/objects/ObserverObjects.h"
 
 #include <QString>
 #include <memory>

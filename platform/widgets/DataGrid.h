@@ -8,8 +8,8 @@
 // boxes, and a vetoed operation (EAbort) is silent.
 #pragma once
 
-#include "Dataset.h"
 #include "KeyHook.h"
+#include "platform/core/Dataset.h"
 
 #include <QAbstractTableModel>
 #include <QColor>

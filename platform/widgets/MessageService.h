@@ -6,7 +6,7 @@
 // system relies on (a close question answered 6 saves, 7 discards).
 #pragma once
 
-#include "TextTranslation.h"
+#include "platform/core/TextTranslation.h"
 
 #include <QString>
 #include <deque>

@@ -1,9 +1,9 @@
 // What a formula run allocates, counted at the C allocator, which Qt's containers and operator new
 // both end in. A program of its own, since it takes malloc over for the whole process; the
 // sanitizer builds keep their own allocator, and this test is skipped there.
-#include "../../bench/FormulaModelMake.h"
-#include "elements/ModelCurves.h"
-#include "formulas/FormulasDrp.h"
+#include "bench/FormulaModelMake.h"
+#include "model/elements/ModelCurves.h"
+#include "model/formulas/FormulasDrp.h"
 
 #include <gtest/gtest.h>
 

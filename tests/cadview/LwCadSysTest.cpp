@@ -2,7 +2,7 @@
 // clamping of the logical area, scroll steps, the paint lock and the partial screen update, the
 // mouse pipeline with its double clicks and held-button clamping, links, the grid, and values
 // that must not overflow.
-#include "LwCadSys.h"
+#include "cadview/LwCadSys.h"
 
 #include <QApplication>
 #include <QScrollBar>

@@ -1,8 +1,8 @@
 // The extended canvas and its pattern pen, read back from the image they draw on: the pixel
 // mapping, the pattern walk and its carry-over, damaged coordinates, the font and pen handles
 // and the two bitmap copies.
-#include "LwGraphics.h"
-#include "Exception.h"
+#include "cadview/LwGraphics.h"
+#include "platform/core/Exception.h"
 
 #include <gtest/gtest.h>
 

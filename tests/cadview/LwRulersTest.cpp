@@ -1,9 +1,9 @@
 // The view-port ruler on the offscreen platform: ticks and numbers at two zooms and with no view
 // port, the rows the ticks span, the track and range that follow the mouse in the view port, and
 // a picture of a view with grid and rulers kept for a person to look at.
-#include "LwRulers.h"
+#include "cadview/LwRulers.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QApplication>
 #include <QGridLayout>

@@ -1,7 +1,7 @@
 // The unit conversions: pixels per centimetre from a resolution, temperatures between the three
 // scales (one Kelvin offset everywhere, so chains come back where they started) and lengths
 // between the metric units.
-#include "LwMetrics.h"
+#include "cadview/LwMetrics.h"
 
 #include <gtest/gtest.h>
 

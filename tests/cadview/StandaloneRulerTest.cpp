@@ -2,10 +2,10 @@
 // text, the pixels-per-part bounds, the rows of ticks a ruler draws (read back from its bitmap),
 // the metric ruler's layout per unit and scroll position, the track and range over it, the scroll
 // bar's line painter, and a picture of a few rulers kept for a person to look at.
-#include "LwStandaloneRulers.h"
+#include "cadview/LwStandaloneRulers.h"
 
-#include "LwMetrics.h"
-#include "TestSupport.h"
+#include "cadview/LwMetrics.h"
+#include "tests/support/TestSupport.h"
 
 #include <QApplication>
 #include <QBoxLayout>

@@ -2,8 +2,8 @@
 // independent recount of line starts to check the editor's own bookkeeping against.
 #pragma once
 
-#include "../framework/QStringPrinter.h"
-#include "MemoComponentUnit.h"
+#include "controls/MemoComponentUnit.h"
+#include "tests/framework/QStringPrinter.h"
 
 #include <QApplication>
 #include <QTest>

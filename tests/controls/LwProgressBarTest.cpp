@@ -1,9 +1,9 @@
 // The gradient progress bar: the setters' clamping, the filled width, blocks and gradients as
 // painted into the off-screen image, the percentage text and the hint colour.
-#include "LwProgressBar.h"
-#include "../framework/QStringPrinter.h"
-#include "Rounding.h"
-#include "TestSupport.h"
+#include "controls/LwProgressBar.h"
+#include "platform/core/Rounding.h"
+#include "tests/framework/QStringPrinter.h"
+#include "tests/support/TestSupport.h"
 
 #include <QApplication>
 #include <QEnterEvent>

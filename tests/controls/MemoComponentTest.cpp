@@ -1,8 +1,8 @@
 // The text editor control: line bookkeeping, ranges that follow edits, typing and keys, undo and
 // redo, the clipboard, mouse selection with auto-scroll, read-only mode, bad input, painting.
 #include "ControlsTestUtil.h"
-#include "Exception.h"
-#include "TestSupport.h"
+#include "platform/core/Exception.h"
+#include "tests/support/TestSupport.h"
 
 #include <QAction>
 #include <QClipboard>

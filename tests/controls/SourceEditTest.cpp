@@ -2,8 +2,8 @@
 // styles of the plan page's set-up, incremental re-colouring that agrees with colouring from
 // scratch, word-list changes, and auto-indent.
 #include "ControlsTestUtil.h"
-#include "SourceEditUnit.h"
-#include "TestSupport.h"
+#include "controls/SourceEditUnit.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The tablet component fed with synthetic Qt tablet events: the packet layout, which component
 // hears the pen, proximity, the context's life, cursor changes and packets that do not fit.
-#include "Tablet.h"
+#include "controls/Tablet.h"
 
-#include "Exception.h"
+#include "platform/core/Exception.h"
 
 #include <QApplication>
 #include <QPointingDevice>

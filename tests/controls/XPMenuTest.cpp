@@ -3,10 +3,10 @@
 // and the component on real forms: which widgets it styles, Tag 999, giving widgets back, the
 // manager's application-wide styling and widgets added later. Grabs of a styled menu and of a
 // styled form are left as artefacts.
-#include "XPMenu.h"
+#include "controls/XPMenu.h"
 
-#include "Rounding.h"
-#include "TestSupport.h"
+#include "platform/core/Rounding.h"
+#include "tests/support/TestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>

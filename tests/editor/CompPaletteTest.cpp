@@ -1,8 +1,8 @@
 // The palette tool bar: tabs and pictures from the palette, one button per item of the chosen
 // page, and how the item buttons and the "no element" button choose and release an item.
-#include "palette/uCompPalette.h"
+#include "editor/palette/uCompPalette.h"
 
-#include "palette/Palette.h"
+#include "editor/palette/Palette.h"
 
 #include <gtest/gtest.h>
 

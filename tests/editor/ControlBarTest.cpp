@@ -4,8 +4,8 @@
 // row when moved.
 #include "MainWindowFixture.h"
 
-#include "IniFile.h"
-#include "mainwindow/uControlBar.h"
+#include "editor/mainwindow/uControlBar.h"
+#include "platform/core/IniFile.h"
 
 #include <QFileInfo>
 #include <QListWidget>

@@ -4,7 +4,7 @@
 // user did not touch keeps its bytes through the main window.
 #include "MainWindowFixture.h"
 
-#include "pages/description/uDescriptionRtf.h"
+#include "editor/pages/description/uDescriptionRtf.h"
 
 #include <QTextBlock>
 #include <QTextCursor>

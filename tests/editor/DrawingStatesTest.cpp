@@ -5,9 +5,9 @@
 // screen scale its move tool works at.
 #include "ToolsTestFrame.h"
 
-#include "AppPaths.h"
-#include "LwExtEdit.h"
-#include "MessageService.h"
+#include "framework/widgets/LwExtEdit.h"
+#include "platform/core/AppPaths.h"
+#include "platform/widgets/MessageService.h"
 
 #include <QComboBox>
 #include <QDialog>

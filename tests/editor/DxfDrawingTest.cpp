@@ -1,10 +1,10 @@
 // The DXF drawing of a plan on its own: what the import makes of entities, sections and codes it
 // does not use, and that a drawing our export wrote imports into a plan that exports the same bytes.
-#include "elements/ModelCurves.h"
-#include "elements/ModelLines.h"
-#include "elements/ModelPoints.h"
-#include "mainwindow/uDxfDrawing.h"
-#include "plan/ModelPlan.h"
+#include "editor/mainwindow/uDxfDrawing.h"
+#include "model/elements/ModelCurves.h"
+#include "model/elements/ModelLines.h"
+#include "model/elements/ModelPoints.h"
+#include "model/plan/ModelPlan.h"
 
 #include <gtest/gtest.h>
 

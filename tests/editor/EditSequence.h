@@ -11,15 +11,15 @@
 // segments, and must end on the segment's end again.
 #pragma once
 
-#include "document/Model.h"
-#include "document/ModelSizeRules.h"
-#include "elements/ModelTexts.h"
-#include "file/ModelFile.h"
-#include "measures/uModelMeasures.h"
-#include "pages/sizes/uSizesFrame.h"
-#include "palette/Palette.h"
-#include "parts/ModelParts.h"
-#include "plan/PlanOperations.h"
+#include "editor/pages/sizes/uSizesFrame.h"
+#include "editor/palette/Palette.h"
+#include "model/document/Model.h"
+#include "model/document/ModelSizeRules.h"
+#include "model/elements/ModelTexts.h"
+#include "model/file/ModelFile.h"
+#include "model/measures/uModelMeasures.h"
+#include "model/parts/ModelParts.h"
+#include "model/plan/PlanOperations.h"
 
 #include <QString>
 #include <QStringList>

@@ -4,20 +4,20 @@
 // dialog's Enter, points and length; the line, curve and polyline dialogs alike refusing a bad
 // name and one point for both ends, and renaming and rehanging their element; the curve,
 // polyline, spline and text dialogs storing what they show.
-#include "LwExtEdit.h"
-#include "MessageService.h"
-#include "TestSupport.h"
-#include "dialogs/elements/uCurvesForm.h"
-#include "dialogs/elements/uElementDialogs.h"
-#include "dialogs/elements/uLinesForm.h"
-#include "dialogs/elements/uPointForm.h"
-#include "dialogs/elements/uPolyLinesForm.h"
-#include "dialogs/elements/uSplineForm.h"
-#include "dialogs/elements/uTextsForm.h"
-#include "document/Model.h"
-#include "elements/ModelCurves.h"
-#include "elements/ModelLines.h"
-#include "elements/ModelTexts.h"
+#include "editor/dialogs/elements/uCurvesForm.h"
+#include "editor/dialogs/elements/uElementDialogs.h"
+#include "editor/dialogs/elements/uLinesForm.h"
+#include "editor/dialogs/elements/uPointForm.h"
+#include "editor/dialogs/elements/uPolyLinesForm.h"
+#include "editor/dialogs/elements/uSplineForm.h"
+#include "editor/dialogs/elements/uTextsForm.h"
+#include "framework/widgets/LwExtEdit.h"
+#include "model/document/Model.h"
+#include "model/elements/ModelCurves.h"
+#include "model/elements/ModelLines.h"
+#include "model/elements/ModelTexts.h"
+#include "platform/widgets/MessageService.h"
+#include "tests/support/TestSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>

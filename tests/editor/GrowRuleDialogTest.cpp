@@ -1,17 +1,17 @@
 // The library dialog and the new-rule dialog driven as a person would, with the message service
 // answering the confirmations: groups and rules added and deleted, steps and names edited, the
 // selection each step leaves behind, and both dialogs in English from the shipped table.
-#include "AppPaths.h"
 #include "GrowRuleTestSupport.h"
-#include "LwExtEdit.h"
-#include "MessageService.h"
-#include "ShippedTranslation.h"
-#include "TestSupport.h"
-#include "dm_Translate.h"
-#include "growrules/uGrowRuleName.h"
-#include "growrules/uGrowRules.h"
-#include "growrules/uGrowRulesDef.h"
-#include "uDraperonSettings.h"
+#include "editor/growrules/uGrowRuleName.h"
+#include "editor/growrules/uGrowRules.h"
+#include "editor/growrules/uGrowRulesDef.h"
+#include "framework/widgets/LwExtEdit.h"
+#include "framework/widgets/dm_Translate.h"
+#include "framework/widgets/uDraperonSettings.h"
+#include "platform/core/AppPaths.h"
+#include "platform/widgets/MessageService.h"
+#include "tests/support/ShippedTranslation.h"
+#include "tests/support/TestSupport.h"
 
 #include <QAction>
 #include <QLabel>

@@ -2,7 +2,7 @@
 // links between rules and groups, which must never leave a group listing a freed rule or a rule
 // naming a freed group (the sanitizer build catches a dangling one).
 #include "GrowRuleTestSupport.h"
-#include "growrules/uGrowRules.h"
+#include "editor/growrules/uGrowRules.h"
 
 #include <QFileInfo>
 #include <functional>

@@ -1,10 +1,10 @@
 // The frame bases: a frame placed into a control fills its client area and follows its size; the
 // page-frame base takes and gives back a document without doing anything of its own; the handlers'
 // net shows a failure and keeps a deliberate abort silent.
-#include "pages/uEditorFrame.h"
+#include "editor/pages/uEditorFrame.h"
 
-#include "Exception.h"
-#include "MessageService.h"
+#include "platform/core/Exception.h"
+#include "platform/widgets/MessageService.h"
 
 #include <QLayout>
 #include <QTabWidget>

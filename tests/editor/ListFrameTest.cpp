@@ -2,10 +2,10 @@
 // step with the plan both ways, rows follow additions, deletions and reordering, a row dropped on
 // empty space goes last, the point-name switch follows the list, and the measure tree follows
 // groups and measures as they come, go and move, choosing the node the user lands on.
-#include "document/Model.h"
-#include "elements/ModelPoints.h"
-#include "measures/uModelMeasures.h"
-#include "pages/uListFrames.h"
+#include "editor/pages/uListFrames.h"
+#include "model/document/Model.h"
+#include "model/elements/ModelPoints.h"
+#include "model/measures/uModelMeasures.h"
 
 #include <QAction>
 #include <QApplication>

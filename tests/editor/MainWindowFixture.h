@@ -3,18 +3,18 @@
 // the test, and four page frames of the test's own (RecordingPage.h).
 #pragma once
 
-#include "AppPaths.h"
-#include "FileDialogService.h"
-#include "MessageService.h"
 #include "RecordingPage.h"
-#include "TestSupport.h"
-#include "document/Model.h"
-#include "elements/ModelPoints.h"
-#include "file/ModelFile.h"
-#include "mainwindow/uMainForm.h"
-#include "mainwindow/uMainPages.h"
-#include "pages/uEditorFrame.h"
-#include "uDraperonSettings.h"
+#include "editor/mainwindow/uMainForm.h"
+#include "editor/mainwindow/uMainPages.h"
+#include "editor/pages/uEditorFrame.h"
+#include "framework/widgets/uDraperonSettings.h"
+#include "model/document/Model.h"
+#include "model/elements/ModelPoints.h"
+#include "model/file/ModelFile.h"
+#include "platform/core/AppPaths.h"
+#include "platform/widgets/FileDialogService.h"
+#include "platform/widgets/MessageService.h"
+#include "tests/support/TestSupport.h"
 
 #include <QAction>
 #include <QApplication>

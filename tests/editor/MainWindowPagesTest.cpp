@@ -5,9 +5,9 @@
 // reaches their views; closing the window with a document open lets everything go. Grabs of each
 // page are kept as artefacts.
 #include "MainWindowPagesFixture.h"
-#include "markers/MarkerPieces.h"
+#include "model/markers/MarkerPieces.h"
 
-#include "pages/sizes/uSizeElementFrame.h"
+#include "editor/pages/sizes/uSizeElementFrame.h"
 
 #include <QMenuBar>
 #include <QSet>

@@ -6,15 +6,15 @@
 // item, the component list and the palette manager.
 #include "MainWindowFixture.h"
 
-#include "AtomicSave.h"
-#include "TestSupport.h"
-#include "elements/ModelLines.h"
-#include "palette/Palette.h"
-#include "palette/uCompPalette.h"
-#include "palette/uPaletteForm.h"
-#include "palette/uPaletteList.h"
-#include "palette/uPictureSelect.h"
-#include "palette/uSaveToPalete.h"
+#include "editor/palette/Palette.h"
+#include "editor/palette/uCompPalette.h"
+#include "editor/palette/uPaletteForm.h"
+#include "editor/palette/uPaletteList.h"
+#include "editor/palette/uPictureSelect.h"
+#include "editor/palette/uSaveToPalete.h"
+#include "model/elements/ModelLines.h"
+#include "platform/core/AtomicSave.h"
+#include "tests/support/TestSupport.h"
 
 #include <QComboBox>
 #include <QFileInfo>

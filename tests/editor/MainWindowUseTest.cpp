@@ -6,17 +6,17 @@
 // way of zooming; and the texts filled in after a form is made follow the chosen language.
 #include "MainWindowPagesFixture.h"
 
-#include "FileDialogService.h"
-#include "LwExtEdit.h"
-#include "Printers_Cfg.h"
-#include "XPMenu.h"
-#include "dialogs/elements/uLinesForm.h"
-#include "dialogs/elements/uPointForm.h"
-#include "dm_Translate.h"
-#include "elements/ModelCurves.h"
-#include "elements/ModelTexts.h"
-#include "mainwindow/uMainFormPrint.h"
-#include "mainwindow/uSelectLanguageForm.h"
+#include "controls/XPMenu.h"
+#include "editor/dialogs/elements/uLinesForm.h"
+#include "editor/dialogs/elements/uPointForm.h"
+#include "editor/mainwindow/uMainFormPrint.h"
+#include "editor/mainwindow/uSelectLanguageForm.h"
+#include "framework/widgets/LwExtEdit.h"
+#include "framework/widgets/Printers_Cfg.h"
+#include "framework/widgets/dm_Translate.h"
+#include "model/elements/ModelCurves.h"
+#include "model/elements/ModelTexts.h"
+#include "platform/widgets/FileDialogService.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -5,21 +5,21 @@
 // state machine (a click picks a piece up, a drag pushes it, exactly 3 cm is still a click), the
 // right button, the double click and the keys; a marker or document that goes while the page holds
 // it; and the main window's marker menu reaching the page.
-#include "LwCadSys.h"
-#include "LwExtEdit.h"
 #include "MainWindowFixture.h"
-#include "MsgUtil.h"
 #include "PartsTestDocument.h"
 #include "RecordingHosts.h"
-#include "TestSupport.h"
-#include "dialogs/model/uPlatnoForm.h"
-#include "markers/MarkerPieces.h"
-#include "markers/PolyNest.h"
-#include "pages/markers/MarkerOperations.h"
-#include "pages/markers/uPartViewFrame.h"
-#include "pages/markers/uPartViewPartFrame.h"
-#include "pages/markers/uPlatnaFrame.h"
-#include "uDraperonSettings.h"
+#include "cadview/LwCadSys.h"
+#include "editor/dialogs/model/uPlatnoForm.h"
+#include "editor/pages/markers/MarkerOperations.h"
+#include "editor/pages/markers/uPartViewFrame.h"
+#include "editor/pages/markers/uPartViewPartFrame.h"
+#include "editor/pages/markers/uPlatnaFrame.h"
+#include "framework/widgets/LwExtEdit.h"
+#include "framework/widgets/MsgUtil.h"
+#include "framework/widgets/uDraperonSettings.h"
+#include "model/markers/MarkerPieces.h"
+#include "model/markers/PolyNest.h"
+#include "tests/support/TestSupport.h"
 
 #include <QAction>
 #include <QLabel>

@@ -3,14 +3,14 @@
 // printing (nothing selected prints all groups at the base size; "- Всички -" cannot be deleted),
 // the rotate preview that follows the track bar, the mirror dialog's equal points, the work area's
 // two buttons and the speed test's columns.
-#include "LwExtEdit.h"
-#include "MessageService.h"
-#include "SourceEditUnit.h"
-#include "dialogs/model/uModelDialogs.h"
-#include "document/Model.h"
-#include "elements/ModelLines.h"
-#include "elements/ModelPoints.h"
-#include "measures/uModelMeasures.h"
+#include "controls/SourceEditUnit.h"
+#include "editor/dialogs/model/uModelDialogs.h"
+#include "framework/widgets/LwExtEdit.h"
+#include "model/document/Model.h"
+#include "model/elements/ModelLines.h"
+#include "model/elements/ModelPoints.h"
+#include "model/measures/uModelMeasures.h"
+#include "platform/widgets/MessageService.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -2,17 +2,17 @@
 // dialog (its checks in order, the page found or added, what the item takes from the plan), the
 // palette manager (enabling, page deletion only when empty, moves, component deletion) and the
 // picture chooser (a file added to the palette's pictures at once).
-#include "palette/Palette.h"
-#include "palette/uPaletteForm.h"
-#include "palette/uPalettePage.h"
-#include "palette/uPictureSelect.h"
-#include "palette/uSaveToPalete.h"
+#include "editor/palette/Palette.h"
+#include "editor/palette/uPaletteForm.h"
+#include "editor/palette/uPalettePage.h"
+#include "editor/palette/uPictureSelect.h"
+#include "editor/palette/uSaveToPalete.h"
 
-#include "MessageService.h"
-#include "elements/ModelLines.h"
-#include "elements/ModelPoints.h"
-#include "measures/uModelMeasures.h"
-#include "plan/ModelPlan.h"
+#include "model/elements/ModelLines.h"
+#include "model/elements/ModelPoints.h"
+#include "model/measures/uModelMeasures.h"
+#include "model/plan/ModelPlan.h"
+#include "platform/widgets/MessageService.h"
 
 #include <gtest/gtest.h>
 

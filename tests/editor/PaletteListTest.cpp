@@ -1,9 +1,9 @@
 // The component list: items in name order with their page, the search box, and OK pasting the
 // focused item into the plan.
-#include "palette/uPaletteList.h"
+#include "editor/palette/uPaletteList.h"
 
-#include "elements/ModelPoints.h"
-#include "plan/ModelPlan.h"
+#include "model/elements/ModelPoints.h"
+#include "model/plan/ModelPlan.h"
 
 #include <gtest/gtest.h>
 

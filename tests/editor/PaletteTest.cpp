@@ -2,20 +2,20 @@
 // making an item from a plan's selection, the name order of the component list, and the palette
 // file (its layout, a round trip, damaged files that leave the palette as it was, and a failed
 // save that leaves the old file whole).
-#include "palette/Palette.h"
+#include "editor/palette/Palette.h"
 
-#include "AtomicSave.h"
-#include "Cp1251.h"
-#include "TestSupport.h"
-#include "elements/ModelCurves.h"
-#include "elements/ModelLines.h"
-#include "elements/ModelPoints.h"
-#include "elements/ModelTexts.h"
-#include "file/ModelStreams.h"
-#include "measures/uModelMeasures.h"
-#include "plan/ModelPlan.h"
+#include "model/elements/ModelCurves.h"
+#include "model/elements/ModelLines.h"
+#include "model/elements/ModelPoints.h"
+#include "model/elements/ModelTexts.h"
+#include "model/file/ModelStreams.h"
+#include "model/measures/uModelMeasures.h"
+#include "model/plan/ModelPlan.h"
+#include "platform/core/AtomicSave.h"
+#include "platform/core/Cp1251.h"
+#include "tests/support/TestSupport.h"
 
-#include "../model/ThrownMessage.h"
+#include "tests/model/ThrownMessage.h"
 
 #include <gtest/gtest.h>
 

@@ -4,15 +4,15 @@
 // is unchecked, takes a colour from the colour dialog, refuses text the model file cannot hold
 // and changes nothing on Cancel; the groups dialog renumbers the parts; the notch dialog writes
 // only name, distance and flag; the choice dialog gives -1 for "-Нова-".
-#include "Colors.h"
-#include "LwExtEdit.h"
 #include "PartsTestDocument.h"
-#include "TestSupport.h"
-#include "dialogs/parts/PartForm.h"
-#include "dialogs/parts/uNotchForm.h"
-#include "dialogs/parts/uPartSelectForm.h"
-#include "dialogs/parts/uPartsGroupsForm.h"
-#include "elements/ModelCurves.h"
+#include "editor/dialogs/parts/PartForm.h"
+#include "editor/dialogs/parts/uNotchForm.h"
+#include "editor/dialogs/parts/uPartSelectForm.h"
+#include "editor/dialogs/parts/uPartsGroupsForm.h"
+#include "framework/widgets/LwExtEdit.h"
+#include "model/elements/ModelCurves.h"
+#include "platform/core/Colors.h"
+#include "tests/support/TestSupport.h"
 
 #include <QCheckBox>
 #include <QColorDialog>

@@ -2,13 +2,13 @@
 // name; the common scale that fits the largest outline; rebuilding when parts or sizes come and
 // go; selecting by click and arrow keys; the double click; the kind switch; the picture filled in
 // the size's colour and mirrored for the opposite kind; and a strip that outlives its document.
-#include "Colors.h"
 #include "PartsTestDocument.h"
-#include "TestSupport.h"
-#include "TextTranslation.h"
-#include "markers/MarkerPieces.h"
-#include "pages/markers/uPartViewFrame.h"
-#include "pages/markers/uPartViewPartFrame.h"
+#include "editor/pages/markers/uPartViewFrame.h"
+#include "editor/pages/markers/uPartViewPartFrame.h"
+#include "model/markers/MarkerPieces.h"
+#include "platform/core/Colors.h"
+#include "platform/core/TextTranslation.h"
+#include "tests/support/TestSupport.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -5,19 +5,19 @@
 // shown sizes and the base size; the status text, the palette and the size rules through a
 // recording host; renaming in the tree; parts deleted elsewhere; the element lists of the chosen
 // part and the layout kept in the settings.
-#include "Colors.h"
-#include "LwCadSys.h"
-#include "LwExtEdit.h"
-#include "MsgUtil.h"
 #include "PartsTestDocument.h"
 #include "RecordingHosts.h"
-#include "TestSupport.h"
-#include "pages/parts/uPartElementListsFrame.h"
-#include "pages/parts/uPartsFrame.h"
-#include "pages/uListFrames.h"
-#include "tools/ElementAddStates.h"
-#include "tools/ToolCursors.h"
-#include "uDraperonSettings.h"
+#include "cadview/LwCadSys.h"
+#include "editor/pages/parts/uPartElementListsFrame.h"
+#include "editor/pages/parts/uPartsFrame.h"
+#include "editor/pages/uListFrames.h"
+#include "editor/tools/ElementAddStates.h"
+#include "editor/tools/ToolCursors.h"
+#include "framework/widgets/LwExtEdit.h"
+#include "framework/widgets/MsgUtil.h"
+#include "framework/widgets/uDraperonSettings.h"
+#include "platform/core/Colors.h"
+#include "tests/support/TestSupport.h"
 
 #include <QAction>
 #include <QCheckBox>

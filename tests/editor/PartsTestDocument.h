@@ -4,12 +4,12 @@
 // down, so its outline is 24 x 36 cm); and the scripted message service that answers the boxes.
 #pragma once
 
-#include "MessageService.h"
-#include "document/Model.h"
-#include "elements/ModelLines.h"
-#include "elements/ModelPoints.h"
-#include "parts/ModelParts.h"
-#include "plan/ModelPlan.h"
+#include "model/document/Model.h"
+#include "model/elements/ModelLines.h"
+#include "model/elements/ModelPoints.h"
+#include "model/parts/ModelParts.h"
+#include "model/plan/ModelPlan.h"
+#include "platform/widgets/MessageService.h"
 
 #include <QDialog>
 

@@ -4,8 +4,8 @@
 // no stale selection, and each list tells its observers once of all that came back.
 #include "MainWindowPagesFixture.h"
 
-#include "elements/ModelCurves.h"
-#include "elements/ModelTexts.h"
+#include "model/elements/ModelCurves.h"
+#include "model/elements/ModelTexts.h"
 
 #include <QBuffer>
 

@@ -3,12 +3,12 @@
 // editor (Ctrl+Space that types no space, wrapping Up and Down, Enter inserting into the caret's
 // line, Esc), the hint on Ctrl+Shift+Space, the panel's two widths, and the formula buttons that
 // follow the plan.
-#include "SourceEditUnit.h"
-#include "document/Model.h"
-#include "pages/LwHint.h"
-#include "pages/plan/uFormuliShCut.h"
-#include "pages/plan/uPlanElementListsFrame.h"
-#include "plan/ModelPlan.h"
+#include "controls/SourceEditUnit.h"
+#include "editor/pages/LwHint.h"
+#include "editor/pages/plan/uFormuliShCut.h"
+#include "editor/pages/plan/uPlanElementListsFrame.h"
+#include "model/document/Model.h"
+#include "model/plan/ModelPlan.h"
 
 #include <QApplication>
 #include <QFocusEvent>

@@ -5,15 +5,15 @@
 // saved and read back; and a run or the switch that changes the document marks it modified.
 #include "MainWindowFixture.h"
 
-#include "LwCadSys.h"
-#include "MsgUtil.h"
-#include "SourceEditUnit.h"
-#include "dm_Translate.h"
-#include "formulas/FormulasDrp.h"
-#include "measures/uModelMeasures.h"
-#include "pages/plan/uElementsFrame.h"
-#include "pages/plan/uPlanElementListsFrame.h"
-#include "sizes/ModelSizes.h"
+#include "cadview/LwCadSys.h"
+#include "controls/SourceEditUnit.h"
+#include "editor/pages/plan/uElementsFrame.h"
+#include "editor/pages/plan/uPlanElementListsFrame.h"
+#include "framework/widgets/MsgUtil.h"
+#include "framework/widgets/dm_Translate.h"
+#include "model/formulas/FormulasDrp.h"
+#include "model/measures/uModelMeasures.h"
+#include "model/sizes/ModelSizes.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -4,8 +4,8 @@
 // nothing.
 #include "MainWindowPagesFixture.h"
 
-#include "dm_Translate.h"
-#include "mainwindow/uDxfDrawing.h"
+#include "editor/mainwindow/uDxfDrawing.h"
+#include "framework/widgets/dm_Translate.h"
 
 #include <QCoreApplication>
 #include <QDir>

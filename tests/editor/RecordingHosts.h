@@ -2,8 +2,8 @@
 // the main window. A page test derives from the one of its page's interface to answer the rest.
 #pragma once
 
-#include "Geometry.h"
-#include "pages/uPageHost.h"
+#include "editor/pages/uPageHost.h"
+#include "geometry/Geometry.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,7 +2,7 @@
 // form headers the main window's tests include.
 #include "RecordingPage.h"
 
-#include "LwCadSys.h"
+#include "cadview/LwCadSys.h"
 
 #include <QCheckBox>
 #include <QVBoxLayout>

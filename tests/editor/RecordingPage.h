@@ -4,9 +4,9 @@
 // share a file with the form headers the main window's tests include.
 #pragma once
 
-#include "Extended.h"
-#include "mainwindow/uMainPages.h"
-#include "pages/uEditorFrame.h"
+#include "editor/mainwindow/uMainPages.h"
+#include "editor/pages/uEditorFrame.h"
+#include "platform/core/Extended.h"
 
 #include <QAction>
 #include <string>

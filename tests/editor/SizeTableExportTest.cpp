@@ -1,10 +1,10 @@
 // The export of a size table into the model: straight, and from the size-tables window through
 // the export dialog, with the message service standing in for the person at both windows.
 #include "SizesTestSupport.h"
-#include "dialogs/sizes/uSizeTableExportForm.h"
-#include "uSizeTables.h"
-#include "uSizeTablesForm.h"
-#include "uSizeTablesFrame.h"
+#include "editor/dialogs/sizes/uSizeTableExportForm.h"
+#include "sizetables/uSizeTables.h"
+#include "sizetables/uSizeTablesForm.h"
+#include "sizetables/uSizeTablesFrame.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -5,16 +5,16 @@
 #pragma once
 
 #include "GrowRuleTestSupport.h"
-#include "MessageService.h"
 #include "RecordingHosts.h"
-#include "document/Model.h"
-#include "elements/ModelPoints.h"
-#include "elements/ModelTexts.h"
-#include "measures/uModelMeasures.h"
-#include "pages/sizes/uSizesFrame.h"
-#include "pages/uListFrames.h"
-#include "plan/ModelPlan.h"
-#include "sizes/ModelSizes.h"
+#include "editor/pages/sizes/uSizesFrame.h"
+#include "editor/pages/uListFrames.h"
+#include "model/document/Model.h"
+#include "model/elements/ModelPoints.h"
+#include "model/elements/ModelTexts.h"
+#include "model/measures/uModelMeasures.h"
+#include "model/plan/ModelPlan.h"
+#include "model/sizes/ModelSizes.h"
+#include "platform/widgets/MessageService.h"
 
 #include <QItemSelectionModel>
 #include <QLineEdit>

@@ -3,21 +3,21 @@
 // splash bar's twenty steps and its closing, the welcome screen after the first activation, and
 // the three start-up windows on their own: the language dialog, the splash and the welcome
 // screen's lists and answers.
-#include "AppPaths.h"
-#include "IniFile.h"
-#include "LwProgressBar.h"
-#include "MessageService.h"
-#include "TestSupport.h"
-#include "dialogs/parts/uPartsGroupsForm.h"
-#include "mainwindow/uMainForm.h"
-#include "mainwindow/uSelectLanguageForm.h"
-#include "mainwindow/uSplashForm.h"
-#include "mainwindow/uStartUp.h"
-#include "mainwindow/uWelcomeScreenForm.h"
-#include "pages/plan/uFormuliShCut.h"
-#include "palette/uPaletteForm.h"
-#include "palette/uPalettePage.h"
-#include "uDraperonSettings.h"
+#include "controls/LwProgressBar.h"
+#include "editor/dialogs/parts/uPartsGroupsForm.h"
+#include "editor/mainwindow/uMainForm.h"
+#include "editor/mainwindow/uSelectLanguageForm.h"
+#include "editor/mainwindow/uSplashForm.h"
+#include "editor/mainwindow/uStartUp.h"
+#include "editor/mainwindow/uWelcomeScreenForm.h"
+#include "editor/pages/plan/uFormuliShCut.h"
+#include "editor/palette/uPaletteForm.h"
+#include "editor/palette/uPalettePage.h"
+#include "framework/widgets/uDraperonSettings.h"
+#include "platform/core/AppPaths.h"
+#include "platform/core/IniFile.h"
+#include "platform/widgets/MessageService.h"
+#include "tests/support/TestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>

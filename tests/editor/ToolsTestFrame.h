@@ -4,15 +4,15 @@
 // the controller as the view port would, from format positions (or screen pixels).
 #pragma once
 
-#include "document/Model.h"
-#include "elements/ModelTexts.h"
-#include "parts/ModelParts.h"
-#include "plan/ModelPlan.h"
-#include "plan/PlanOperations.h"
-#include "tools/ElementAddStates.h"
-#include "tools/ElementOperations.h"
-#include "tools/ToolCursors.h"
-#include "uDraperonSettings.h"
+#include "editor/tools/ElementAddStates.h"
+#include "editor/tools/ElementOperations.h"
+#include "editor/tools/ToolCursors.h"
+#include "framework/widgets/uDraperonSettings.h"
+#include "model/document/Model.h"
+#include "model/elements/ModelTexts.h"
+#include "model/parts/ModelParts.h"
+#include "model/plan/ModelPlan.h"
+#include "model/plan/PlanOperations.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The base form (translation on every show, key preview) and the message lists (escapes, Format,
 // the message boxes they open).
-#include "AppPaths.h"
-#include "MessageService.h"
-#include "MsgUtil.h"
 #include "QStringPrinter.h"
-#include "TestSupport.h"
-#include "dm_Translate.h"
-#include "uCustomForm.h"
-#include "uDraperonSettings.h"
+#include "framework/widgets/MsgUtil.h"
+#include "framework/widgets/dm_Translate.h"
+#include "framework/widgets/uCustomForm.h"
+#include "framework/widgets/uDraperonSettings.h"
+#include "platform/core/AppPaths.h"
+#include "platform/widgets/MessageService.h"
+#include "tests/support/TestSupport.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,9 +1,9 @@
 // The settings object and the format and printer readers against an INI file in a folder of the
 // test's own (DRAPERON_HOME).
-#include "AppPaths.h"
-#include "IniFile.h"
 #include "QStringPrinter.h"
-#include "uDraperonSettings.h"
+#include "framework/widgets/uDraperonSettings.h"
+#include "platform/core/AppPaths.h"
+#include "platform/core/IniFile.h"
 
 #include <QFile>
 #include <QGuiApplication>

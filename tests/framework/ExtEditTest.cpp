@@ -1,7 +1,7 @@
 // The number box typed at like a user: keys go through the widget in a shown, active window with
 // the English (United States) locale, so the texts read "1,234.50 см".
-#include "LwExtEdit.h"
 #include "QStringPrinter.h"
+#include "framework/widgets/LwExtEdit.h"
 
 #include <QApplication>
 #include <QClipboard>

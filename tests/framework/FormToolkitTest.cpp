@@ -1,10 +1,10 @@
 // The shared form toolkit: the refusal of text Windows-1251 cannot hold names the whole offending
 // character, and the counted list model's two ways of changing its rows keep or drop the selection
 // as the frames rely on.
-#include "FormToolkit.h"
-#include "MessageService.h"
+#include "framework/widgets/FormToolkit.h"
 #include "QStringPrinter.h"
-#include "VirtualList.h"
+#include "framework/widgets/VirtualList.h"
+#include "platform/widgets/MessageService.h"
 
 #include <QItemSelectionModel>
 #include <QLineEdit>

@@ -1,9 +1,9 @@
 // The help window against a small help file made by the test (ChmWriter): topics named the way
 // the callers name them, the start page, links between pages, and silence without a help file.
-#include "HtmlHlp.h"
+#include "framework/widgets/HtmlHlp.h"
 #include "ChmWriter.h"
-#include "Cp1251.h"
 #include "QStringPrinter.h"
+#include "platform/core/Cp1251.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,11 +1,11 @@
 // Documents, the file manager and the save-loader registry, with a test document whose loader
 // reads and writes its bytes (and can be told to fail halfway), and scripted file dialogs and
 // message boxes.
-#include "LwFileManager.h"
-#include "FileDialogService.h"
-#include "IniFile.h"
-#include "MessageService.h"
+#include "framework/widgets/LwFileManager.h"
 #include "QStringPrinter.h"
+#include "platform/core/IniFile.h"
+#include "platform/widgets/FileDialogService.h"
+#include "platform/widgets/MessageService.h"
 
 #include <QAction>
 #include <QDir>

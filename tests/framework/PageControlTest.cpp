@@ -1,6 +1,6 @@
 // The tabless page control: hidden tabs keep the designed page, and the border width moves the
 // pages within the pane.
-#include "JvComCtrls.h"
+#include "framework/widgets/JvComCtrls.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,12 +1,12 @@
 // The device dialog: its lists filled with given printers (a test machine has none) and with the
 // machine's fonts, the stored choices found or left as they were, and ShowPrinterSettings writing
 // the shown texts on OK and nothing on Cancel.
-#include "IniFile.h"
-#include "MessageService.h"
-#include "Printers_Cfg.h"
 #include "QStringPrinter.h"
 #include "SettingsFormTestSupport.h"
-#include "TestSupport.h"
+#include "framework/widgets/Printers_Cfg.h"
+#include "platform/core/IniFile.h"
+#include "platform/widgets/MessageService.h"
+#include "tests/support/TestSupport.h"
 
 #include <QComboBox>
 #include <QFileInfo>

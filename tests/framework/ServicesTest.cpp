@@ -1,8 +1,8 @@
 // The replaceable message and file-dialog services: scripted services install themselves and put
 // the previous one back, and pipe-separated filters become Qt name filters.
-#include "FileDialogService.h"
-#include "MessageService.h"
 #include "QStringPrinter.h"
+#include "platform/widgets/FileDialogService.h"
+#include "platform/widgets/MessageService.h"
 
 #include <QDialog>
 #include <gtest/gtest.h>

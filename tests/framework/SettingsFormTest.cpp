@@ -1,15 +1,15 @@
 // The program settings dialog driven as a person would: every control set and read back, the tree
 // choosing the pages, closing by the title bar accepting and saving, numbers out of range clamped
 // as the dialog closes, and the dialog's texts in English from the shipped translation table.
-#include "Colors.h"
-#include "IniFile.h"
-#include "JvComCtrls.h"
-#include "MessageService.h"
 #include "QStringPrinter.h"
 #include "SettingsFormTestSupport.h"
-#include "TestSupport.h"
-#include "dm_Translate.h"
-#include "uDraperonSettingsForm.h"
+#include "framework/widgets/JvComCtrls.h"
+#include "framework/widgets/dm_Translate.h"
+#include "framework/widgets/uDraperonSettingsForm.h"
+#include "platform/core/Colors.h"
+#include "platform/core/IniFile.h"
+#include "platform/widgets/MessageService.h"
+#include "tests/support/TestSupport.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

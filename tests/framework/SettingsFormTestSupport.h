@@ -3,9 +3,9 @@
 // shown and active, with keys typed into its number boxes.
 #pragma once
 
-#include "AppPaths.h"
-#include "LwExtEdit.h"
-#include "uDraperonSettings.h"
+#include "framework/widgets/LwExtEdit.h"
+#include "framework/widgets/uDraperonSettings.h"
+#include "platform/core/AppPaths.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -2,12 +2,12 @@
 // values read from the INI file (and the ones that cannot be), the automatic boxes that free the
 // pixels-per-inch numbers, OK writing the section beside the others, Cancel writing nothing,
 // and the values the readers of the section could not use refused.
-#include "IniFile.h"
-#include "MessageService.h"
 #include "QStringPrinter.h"
 #include "SettingsFormTestSupport.h"
-#include "Settings_Frm.h"
-#include "TestSupport.h"
+#include "framework/widgets/Settings_Frm.h"
+#include "platform/core/IniFile.h"
+#include "platform/widgets/MessageService.h"
+#include "tests/support/TestSupport.h"
 
 #include <QCheckBox>
 #include <QFileInfo>

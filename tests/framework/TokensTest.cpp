@@ -1,5 +1,5 @@
 // Splitting texts at a one-character delimiter.
-#include "Tokens.h"
+#include "framework/core/Tokens.h"
 
 #include <gtest/gtest.h>
 

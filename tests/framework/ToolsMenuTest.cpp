@@ -1,16 +1,16 @@
 // The user tools menu: its INI section read and written beside other owners' sections, the menu
 // entries it builds, starting a tool, and the configuration and tool dialogs driven as a person
 // would through the scripted message and file dialog services.
-#include "Exception.h"
-#include "FileDialogService.h"
-#include "Frm_AddToolsMenuItem.h"
-#include "IniFile.h"
-#include "LwToolsMenu.h"
-#include "MessageService.h"
-#include "MsgUtil.h"
 #include "QStringPrinter.h"
 #include "SettingsFormTestSupport.h"
-#include "TestSupport.h"
+#include "framework/widgets/Frm_AddToolsMenuItem.h"
+#include "framework/widgets/LwToolsMenu.h"
+#include "framework/widgets/MsgUtil.h"
+#include "platform/core/Exception.h"
+#include "platform/core/IniFile.h"
+#include "platform/widgets/FileDialogService.h"
+#include "platform/widgets/MessageService.h"
+#include "tests/support/TestSupport.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -3,18 +3,18 @@
 // with the forms), and every row carries its Bulgarian, English and German text. Every form,
 // Drapsize's among them, made and filled as the program fills it, shows no Bulgarian once it is
 // translated into another language.
-#include "AppPaths.h"
 #include "QStringPrinter.h"
-#include "ShippedTranslation.h"
-#include "dm_Translate.h"
-#include "uDraperonSettings.h"
+#include "framework/widgets/dm_Translate.h"
+#include "framework/widgets/uDraperonSettings.h"
+#include "platform/core/AppPaths.h"
+#include "tests/support/ShippedTranslation.h"
 
-#include "MessageService.h"
-#include "SizeTablesFile.h"
-#include "TextTranslation.h"
-#include "dialogs/model/uModelDialogs.h"
-#include "uCustomForm.h"
-#include "uSizeTables.h"
+#include "editor/dialogs/model/uModelDialogs.h"
+#include "framework/widgets/uCustomForm.h"
+#include "platform/core/TextTranslation.h"
+#include "platform/widgets/MessageService.h"
+#include "sizetables/SizeTablesFile.h"
+#include "sizetables/uSizeTables.h"
 
 #include <QAbstractButton>
 #include <QAction>

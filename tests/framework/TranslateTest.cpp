@@ -1,15 +1,15 @@
 // The translation module against small tables written into a folder of the test's own
 // (DRAPERON_HOME): language codes, the CSV reader and its refusals, the form walk, resource
 // strings and language switches.
-#include "AppPaths.h"
-#include "JvComCtrls.h"
-#include "MessageService.h"
-#include "MsgUtil.h"
 #include "QStringPrinter.h"
-#include "TestSupport.h"
-#include "dm_Translate.h"
-#include "uCustomForm.h"
-#include "uDraperonSettings.h"
+#include "framework/widgets/JvComCtrls.h"
+#include "framework/widgets/MsgUtil.h"
+#include "framework/widgets/dm_Translate.h"
+#include "framework/widgets/uCustomForm.h"
+#include "framework/widgets/uDraperonSettings.h"
+#include "platform/core/AppPaths.h"
+#include "platform/widgets/MessageService.h"
+#include "tests/support/TestSupport.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 // same bytes. Seeds: descriptions the editor writes.
 #include "FuzzSupport.h"
 
-#include "pages/description/uDescriptionRtf.h"
+#include "editor/pages/description/uDescriptionRtf.h"
 
 #include <QTextCharFormat>
 #include <QTextCursor>

@@ -5,11 +5,11 @@
 // the ones the import reads.
 #include "FuzzSupport.h"
 
-#include "elements/ModelCurves.h"
-#include "elements/ModelLines.h"
-#include "elements/ModelPoints.h"
-#include "mainwindow/uDxfDrawing.h"
-#include "plan/ModelPlan.h"
+#include "editor/mainwindow/uDxfDrawing.h"
+#include "model/elements/ModelCurves.h"
+#include "model/elements/ModelLines.h"
+#include "model/elements/ModelPoints.h"
+#include "model/plan/ModelPlan.h"
 
 namespace {
 

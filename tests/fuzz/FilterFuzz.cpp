@@ -5,8 +5,8 @@
 // parser has no writer. Seeds: one filter of each construct.
 #include "FuzzSupport.h"
 
-#include "DatasetFilter.h"
-#include "zmtMemTable.h"
+#include "platform/core/DatasetFilter.h"
+#include "sizetables/zmtMemTable.h"
 
 #include <QDate>
 

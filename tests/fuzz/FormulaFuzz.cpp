@@ -5,15 +5,15 @@
 // the sizes run together, which must end where the sizes one by one end. Formulas have
 // no writer; their text is kept as typed. Seeds: formula lines of every kind and expressions.
 #include "FuzzModelSupport.h"
-#include "ModelFileFixture.h"
+#include "tests/model/ModelFileFixture.h"
 
-#include "Tokens.h"
-#include "elements/ModelCurves.h"
-#include "elements/ModelLines.h"
-#include "file/ModelFile.h"
-#include "formulas/FormulasDrp.h"
-#include "formulas/calc.h"
-#include "sizes/ModelSizes.h"
+#include "framework/core/Tokens.h"
+#include "model/elements/ModelCurves.h"
+#include "model/elements/ModelLines.h"
+#include "model/file/ModelFile.h"
+#include "model/formulas/FormulasDrp.h"
+#include "model/formulas/calc.h"
+#include "model/sizes/ModelSizes.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 
 #include "FuzzSupport.h"
 
-#include "elements/ModelTexts.h"
+#include "model/elements/ModelTexts.h"
 
 // The core set-up, and one text laid out: the font library sets itself up on the first text and
 // keeps what it allocated then, which is not to be taken for a leak of the first input.

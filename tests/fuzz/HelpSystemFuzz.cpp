@@ -5,7 +5,7 @@
 // record cut short.
 #include "FuzzSupport.h"
 
-#include "HtmlHlp.h"
+#include "framework/widgets/HtmlHlp.h"
 
 #include <QtEndian>
 

@@ -4,7 +4,7 @@
 // Seeds: a settings file as the program writes one, in the code page and in UTF-8.
 #include "FuzzSupport.h"
 
-#include "IniFile.h"
+#include "platform/core/IniFile.h"
 
 #include <QFile>
 

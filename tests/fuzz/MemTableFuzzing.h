@@ -4,8 +4,8 @@
 
 #include "FuzzSupport.h"
 
-#include "MemTableSamples.h"
-#include "zmtMemTable.h"
+#include "sizetables/zmtMemTable.h"
+#include "tests/sizetables/MemTableSamples.h"
 
 #include <QBuffer>
 

@@ -6,13 +6,13 @@
 // every kind.
 #include "FuzzSupport.h"
 
-#include "elements/ModelCurves.h"
-#include "elements/ModelLines.h"
-#include "elements/ModelPoints.h"
-#include "elements/ModelTexts.h"
-#include "measures/uModelMeasures.h"
-#include "palette/Palette.h"
-#include "plan/ModelPlan.h"
+#include "editor/palette/Palette.h"
+#include "model/elements/ModelCurves.h"
+#include "model/elements/ModelLines.h"
+#include "model/elements/ModelPoints.h"
+#include "model/elements/ModelTexts.h"
+#include "model/measures/uModelMeasures.h"
+#include "model/plan/ModelPlan.h"
 
 #include <QImage>
 

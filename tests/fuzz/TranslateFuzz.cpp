@@ -4,7 +4,7 @@
 // rows it should. The table has no writer. Seeds: small tables in the shipped layout.
 #include "FuzzSupport.h"
 
-#include "dm_Translate.h"
+#include "framework/widgets/dm_Translate.h"
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {

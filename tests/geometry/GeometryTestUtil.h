@@ -2,7 +2,7 @@
 // the arrays the library hands out.
 #pragma once
 
-#include "Geometry.h"
+#include "geometry/Geometry.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // Lines, circles, intersections, projections and distances.
-#include "GeometryDetail.h"
 #include "GeometryTestUtil.h"
+#include "geometry/GeometryDetail.h"
 
 #include <charconv>
 #include <cstring>

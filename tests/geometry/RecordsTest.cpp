@@ -1,5 +1,5 @@
 // Records, makers and tolerant comparisons.
-#include "Geometry.h"
+#include "geometry/Geometry.h"
 
 #include <gtest/gtest.h>
 

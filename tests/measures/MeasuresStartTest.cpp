@@ -3,16 +3,16 @@
 // window, English from the translation table when there is one and Bulgarian without, no settings
 // file read or written, the message loop ending with the window, and a program that links neither
 // the geometry nor the view library.
-#include "AppPaths.h"
-#include "MeasuresProgram.h"
-#include "MessageService.h"
-#include "TestSupport.h"
-#include "dm_Translate.h"
-#include "uDraperonSettings.h"
-#include "uMeasuresFrame.h"
-#include "uSizeTables.h"
-#include "uSizeTablesForm.h"
-#include "uSizeTablesFrame.h"
+#include "framework/widgets/dm_Translate.h"
+#include "framework/widgets/uDraperonSettings.h"
+#include "measures/MeasuresProgram.h"
+#include "platform/core/AppPaths.h"
+#include "platform/widgets/MessageService.h"
+#include "sizetables/uMeasuresFrame.h"
+#include "sizetables/uSizeTables.h"
+#include "sizetables/uSizeTablesForm.h"
+#include "sizetables/uSizeTablesFrame.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // The interpolating B-spline: it passes through its points, knuckles keep corners, the ends and
 // the fragment count stay in range, and the parameter search finds every crossing.
-#include "elements/BSplines.h"
-#include "Exception.h"
+#include "model/elements/BSplines.h"
+#include "platform/core/Exception.h"
 
 #include "ThrownMessage.h"
 

@@ -1,6 +1,6 @@
 // The arithmetic calculator: operators and precedence, number literals, built-ins, variables, and
 // every fault turned into an ECalculate with a clear text.
-#include "formulas/calc.h"
+#include "model/formulas/calc.h"
 #include "ThrownMessage.h"
 
 #include <gtest/gtest.h>

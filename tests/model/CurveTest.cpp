@@ -1,7 +1,7 @@
 // Bezier curves and spline curves: default bulge, per-size control points, samples, node upkeep
 // and the spline's measuring.
 #include "ElementFixture.h"
-#include "elements/Polygon.h"
+#include "model/elements/Polygon.h"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,13 @@
 // go, names formulas can use, references that leave parts and size rules when plan objects go
 // (and come back with undo), the order the document is torn down in, undo with the plan flagged
 // as replaying, and model documents made, read and closed through the file manager.
-#include "LwFileManager.h"
 #include "ThrownMessage.h"
-#include "document/Model.h"
-#include "elements/ModelTexts.h"
-#include "file/ModelFile.h"
-#include "measures/uModelMeasures.h"
-#include "plan/UndoRedoDrp.h"
+#include "framework/widgets/LwFileManager.h"
+#include "model/document/Model.h"
+#include "model/elements/ModelTexts.h"
+#include "model/file/ModelFile.h"
+#include "model/measures/uModelMeasures.h"
+#include "model/plan/UndoRedoDrp.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,10 +1,10 @@
 // Drawing through the extended canvas, read back from the pixels: points at their size's place,
 // notches, polygons, and the plan's paint order, colours and active curve.
-#include "LwGraphics.h"
 #include "PlanFixture.h"
-#include "TestSupport.h"
-#include "elements/Polygon.h"
-#include "formulas/FormulasDrp.h"
+#include "cadview/LwGraphics.h"
+#include "model/elements/Polygon.h"
+#include "model/formulas/FormulasDrp.h"
+#include "tests/support/TestSupport.h"
 
 #include <QImage>
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 // with one list per element kind, and a point maker with per-size entries.
 #pragma once
 
-#include "elements/ModelCurves.h"
-#include "elements/ModelLines.h"
-#include "elements/ModelPoints.h"
+#include "model/elements/ModelCurves.h"
+#include "model/elements/ModelLines.h"
+#include "model/elements/ModelPoints.h"
 
 #include <gtest/gtest.h>
 

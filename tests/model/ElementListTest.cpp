@@ -1,7 +1,7 @@
 // Element lists: type codes, copies on add, generated names through the name index, Index
 // upkeep, list events, and the point connections of connected elements.
-#include "elements/ModelLines.h"
-#include "elements/ModelPoints.h"
+#include "model/elements/ModelLines.h"
+#include "model/elements/ModelPoints.h"
 
 #include <gtest/gtest.h>
 

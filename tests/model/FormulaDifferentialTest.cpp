@@ -9,12 +9,12 @@
 #include "ModelFileFixture.h"
 #include "TextFormulas.h"
 
-#include "../../bench/FormulaModelMake.h"
-#include "elements/ModelCurves.h"
-#include "elements/ModelLines.h"
-#include "file/ModelFile.h"
-#include "formulas/FormulasDrp.h"
-#include "sizes/ModelSizes.h"
+#include "bench/FormulaModelMake.h"
+#include "model/elements/ModelCurves.h"
+#include "model/elements/ModelLines.h"
+#include "model/file/ModelFile.h"
+#include "model/formulas/FormulasDrp.h"
+#include "model/sizes/ModelSizes.h"
 
 #include <QDir>
 #include <QDirIterator>

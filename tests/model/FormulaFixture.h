@@ -3,9 +3,9 @@
 #pragma once
 
 #include "PlanFixture.h"
-#include "elements/ModelCurves.h"
-#include "formulas/FormulasDrp.h"
-#include "measures/uModelMeasures.h"
+#include "model/elements/ModelCurves.h"
+#include "model/formulas/FormulasDrp.h"
+#include "model/measures/uModelMeasures.h"
 
 #include <gtest/gtest.h>
 

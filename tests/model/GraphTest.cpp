@@ -2,8 +2,8 @@
 // of their simple cycles, the work budget and the index errors.
 #include "ElementFixture.h"
 #include "ThrownMessage.h"
-#include "elements/Polygon.h"
-#include "parts/ModelGraph.h"
+#include "model/elements/Polygon.h"
+#include "model/parts/ModelGraph.h"
 
 #include <gtest/gtest.h>
 

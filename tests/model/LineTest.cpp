@@ -1,7 +1,7 @@
 // Lines, polylines and notches: hit tests, lengths, points along them, contours, and the fitting
 // of a polyline to a size.
 #include "ElementFixture.h"
-#include "elements/Polygon.h"
+#include "model/elements/Polygon.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // the test (no plan or contour search needed), and the marker list over those parts.
 #pragma once
 
-#include "elements/Polygon.h"
-#include "markers/MarkerPieces.h"
-#include "parts/ModelParts.h"
-#include "sizes/ModelSizes.h"
+#include "model/elements/Polygon.h"
+#include "model/markers/MarkerPieces.h"
+#include "model/parts/ModelParts.h"
+#include "model/sizes/ModelSizes.h"
 
 #include <gtest/gtest.h>
 

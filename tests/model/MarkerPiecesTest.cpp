@@ -2,10 +2,10 @@
 // transform, overlap flags kept true after moves, turns, deletions and outline changes, hit
 // order, used length and area, the marker list's codes, clearing, range errors, the life of
 // pieces beside their part instances, rebuilding a marker from stored fields, and drawing.
-#include "LwGraphics.h"
 #include "MarkerFixture.h"
-#include "TestSupport.h"
 #include "ThrownMessage.h"
+#include "cadview/LwGraphics.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

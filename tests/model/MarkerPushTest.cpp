@@ -3,7 +3,7 @@
 // geometry under them (overlap of two outlines against a plain edge-by-edge test, random pushes
 // that must never make an overlap or leave the fabric).
 #include "MarkerFixture.h"
-#include "markers/PolyNest.h"
+#include "model/markers/PolyNest.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // sections written to memory, and a model with something of every kind.
 #pragma once
 
-#include "document/Model.h"
-#include "file/ModelStreams.h"
-#include "markers/MarkerPieces.h"
-#include "measures/uModelMeasures.h"
-#include "parts/ModelParts.h"
-#include "plan/ModelPlan.h"
+#include "model/document/Model.h"
+#include "model/file/ModelStreams.h"
+#include "model/markers/MarkerPieces.h"
+#include "model/measures/uModelMeasures.h"
+#include "model/parts/ModelParts.h"
+#include "model/plan/ModelPlan.h"
 
 #include <QBuffer>
 #include <QByteArray>

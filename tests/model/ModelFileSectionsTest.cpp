@@ -5,8 +5,8 @@
 #include "ModelFileFixture.h"
 #include "ThrownMessage.h"
 
-#include "Cp1251.h"
-#include "measures/uModelMeasures.h"
+#include "model/measures/uModelMeasures.h"
+#include "platform/core/Cp1251.h"
 
 #include <gtest/gtest.h>
 

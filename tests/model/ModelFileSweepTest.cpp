@@ -5,9 +5,9 @@
 // build this is the deterministic counterpart of the fuzz harness (tests/fuzz).
 #include "ModelFileFixture.h"
 
-#include "document/Model.h"
-#include "document/ModelSizeRules.h"
-#include "file/ModelFile.h"
+#include "model/document/Model.h"
+#include "model/document/ModelSizeRules.h"
+#include "model/file/ModelFile.h"
 
 #include <gtest/gtest.h>
 

@@ -5,11 +5,11 @@
 #include "ModelFileFixture.h"
 #include "ThrownMessage.h"
 
-#include "Cp1251.h"
-#include "LwFileManager.h"
-#include "document/Model.h"
-#include "document/ModelSizeRules.h"
-#include "file/ModelFile.h"
+#include "framework/widgets/LwFileManager.h"
+#include "model/document/Model.h"
+#include "model/document/ModelSizeRules.h"
+#include "model/file/ModelFile.h"
+#include "platform/core/Cp1251.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Measures and measure groups: the notification sequences the measure tree relies on, deleting
 // without dangling keys, names, per-size values and the modified flag.
-#include "measures/uModelMeasures.h"
+#include "model/measures/uModelMeasures.h"
 
 #include "ThrownMessage.h"
 

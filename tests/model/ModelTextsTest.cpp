@@ -1,9 +1,9 @@
 // Text layout and per-size text: advances, line spacing and extents at the text's height, and
 // the size text put into the base text without reading it as a format.
-#include "elements/ModelTexts.h"
-#include "Canvas.h"
-#include "LwGraphics.h"
+#include "model/elements/ModelTexts.h"
 #include "ThrownMessage.h"
+#include "cadview/LwGraphics.h"
+#include "platform/core/Canvas.h"
 
 #include <gtest/gtest.h>
 

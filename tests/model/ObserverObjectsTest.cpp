@@ -1,6 +1,6 @@
 // Observer protocol, batching and the owning lists' notifications and modified flags.
-#include "objects/ObserverObjects.h"
-#include "Exception.h"
+#include "model/objects/ObserverObjects.h"
+#include "platform/core/Exception.h"
 
 #include <gtest/gtest.h>
 

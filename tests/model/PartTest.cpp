@@ -2,10 +2,10 @@
 // operations, hit tests, rectangle selection, drawing with the mirror image, and the cleanup
 // when a plan element goes away.
 #include "ElementFixture.h"
-#include "LwGraphics.h"
-#include "TestSupport.h"
 #include "ThrownMessage.h"
-#include "parts/ModelParts.h"
+#include "cadview/LwGraphics.h"
+#include "model/parts/ModelParts.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

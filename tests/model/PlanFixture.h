@@ -2,7 +2,7 @@
 // and parts as plain sets of element references.
 #pragma once
 
-#include "plan/ModelPlan.h"
+#include "model/plan/ModelPlan.h"
 
 #include <algorithm>
 #include <memory>

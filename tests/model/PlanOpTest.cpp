@@ -1,11 +1,11 @@
 // Plan editing operations: moving, rotating and mirroring the selection, cutting and joining
 // elements, adding polylines, control-point undo and renaming auto-named elements; each checked
 // for undo restoring the plan exactly and redo giving the edit again.
-#include "LwGraphics.h"
-#include "TestSupport.h"
-#include "elements/ModelTexts.h"
-#include "parts/ModelParts.h"
-#include "plan/PlanOperations.h"
+#include "cadview/LwGraphics.h"
+#include "model/elements/ModelTexts.h"
+#include "model/parts/ModelParts.h"
+#include "model/plan/PlanOperations.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The drawing plan: callbacks of its lists, undo records of adds, deletes and moves, the
 // deletion cascade, selection and its lock, hit tests, rectangle selection and measure sheets.
 #include "PlanFixture.h"
-#include "measures/uModelMeasures.h"
-#include "plan/UndoRedoDrp.h"
+#include "model/measures/uModelMeasures.h"
+#include "model/plan/UndoRedoDrp.h"
 
 #include <QFile>
 #include <QPdfWriter>

@@ -1,5 +1,5 @@
 // Points: per-size positions, the move events, hit test and bounds, and the name display switch.
-#include "elements/ModelPoints.h"
+#include "model/elements/ModelPoints.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The polygon: area independent of winding, bounds, centring, containment and its index error.
-#include "elements/Polygon.h"
+#include "model/elements/Polygon.h"
 
-#include "Exception.h"
+#include "platform/core/Exception.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Deleting a selection that is not the tail of the lists, with what hangs on its points, and
 // taking that back: undo gives the very model back (the saved bytes are the same), redo the
 // very model after the deletion, whatever the selection.
-#include "document/Model.h"
-#include "file/ModelFile.h"
+#include "model/document/Model.h"
+#include "model/file/ModelFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Size rules on a real document: grading points and measures around the current size, rules that
 // share a point within one ApplyAll, the references a rule keeps, names, copies and index errors.
 #include "ThrownMessage.h"
-#include "document/Model.h"
-#include "measures/uModelMeasures.h"
+#include "model/document/Model.h"
+#include "model/measures/uModelMeasures.h"
 
 #include <gtest/gtest.h>
 

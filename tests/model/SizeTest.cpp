@@ -2,10 +2,10 @@
 // measures kept in step through a registered holder.
 #include "ModelFileFixture.h"
 
-#include "elements/ModelPoints.h"
-#include "elements/ModelTexts.h"
-#include "measures/uModelMeasures.h"
-#include "sizes/ModelSizes.h"
+#include "model/elements/ModelPoints.h"
+#include "model/elements/ModelTexts.h"
+#include "model/measures/uModelMeasures.h"
+#include "model/sizes/ModelSizes.h"
 
 #include <gtest/gtest.h>
 

@@ -4,13 +4,13 @@
 // reference the compiled engine is checked against (FormulaDifferentialTest.cpp).
 #include "TextFormulas.h"
 
-#include "formulas/FormulaKinds.h"
+#include "model/formulas/FormulaKinds.h"
 
-#include "NumberText.h"
-#include "elements/ModelCurves.h"
-#include "elements/ModelLines.h"
-#include "elements/ModelPoints.h"
-#include "measures/uModelMeasures.h"
+#include "model/elements/ModelCurves.h"
+#include "model/elements/ModelLines.h"
+#include "model/elements/ModelPoints.h"
+#include "model/measures/uModelMeasures.h"
+#include "platform/core/NumberText.h"
 
 #include <QStringView>
 #include <QVarLengthArray>

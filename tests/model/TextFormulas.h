@@ -1,8 +1,8 @@
 // The reference formula engine of the differential test: the text path (TextFormulas.cpp).
 #pragma once
 
-#include "formulas/Formulas.h"
-#include "formulas/calc.h"
+#include "model/formulas/Formulas.h"
+#include "model/formulas/calc.h"
 
 #include <QStringView>
 #include <memory>

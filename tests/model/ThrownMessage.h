@@ -2,7 +2,7 @@
 // that pin error texts word for word.
 #pragma once
 
-#include "Exception.h"
+#include "platform/core/Exception.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 // Glyph outlines: fonts resolve to their metric twins, outlines come at an em of 1024 with closed
 // contours, and blanks or missing characters give empty collections.
-#include "elements/UTTF2Vct.h"
+#include "model/elements/UTTF2Vct.h"
 #include "ThrownMessage.h"
 
 #include <gtest/gtest.h>

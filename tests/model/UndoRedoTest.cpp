@@ -1,5 +1,5 @@
 // The undo history on its own: the redo tail, groups (nested, left open, closed by a guard).
-#include "objects/UndoRedo.h"
+#include "model/objects/UndoRedo.h"
 
 #include <gtest/gtest.h>
 

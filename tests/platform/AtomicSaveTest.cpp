@@ -2,9 +2,9 @@
 // cannot be written, and a write that stops part-way (the tests' fault standing in for a full
 // disk), leave the old file byte for byte and nothing else in the folder; what a killed save
 // left is removed by the next save of the same file once it is old enough to be no save running.
-#include "AtomicSave.h"
-#include "Exception.h"
-#include "TestSupport.h"
+#include "platform/core/AtomicSave.h"
+#include "platform/core/Exception.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDateTime>
 #include <QDir>

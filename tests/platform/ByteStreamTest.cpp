@@ -1,8 +1,8 @@
 // The bounded byte reader and writer: the little-endian layout of every width, round trips at the
 // edges of each type, positioned writes, and every way bytes can fail to hold what a reader asks
 // for ending in the format's own error.
-#include "ByteStream.h"
-#include "Exception.h"
+#include "platform/core/ByteStream.h"
+#include "platform/core/Exception.h"
 
 #include <gtest/gtest.h>
 

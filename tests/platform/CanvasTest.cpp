@@ -1,8 +1,8 @@
 // The canvas layer, read back pixel by pixel: line pixels and left-out ends, raster modes,
 // shapes with exclusive right and bottom edges, fills, clipping, copies, text, and drawing on a
 // widget inside its paint event.
-#include "Canvas.h"
-#include "LineDDA.h"
+#include "platform/core/Canvas.h"
+#include "platform/core/LineDDA.h"
 
 #include <QPainter>
 #include <QWidget>

@@ -1,6 +1,6 @@
 // The filter-text parser: the tree it builds (compare nodes, constants typed by their field),
 // its errors for malformed texts, and file-name masks.
-#include "DatasetFilter.h"
+#include "platform/core/DatasetFilter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Number patterns of field display and edit formats, and field values converted to their type
 // without a dataset behind them.
-#include "Dataset.h"
+#include "platform/core/Dataset.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The 10-byte extended codec, the Windows-1251 codec and the rounding helpers.
-#include "Extended.h"
-#include "Cp1251.h"
-#include "Rounding.h"
+#include "platform/core/Extended.h"
+#include "platform/core/Cp1251.h"
+#include "platform/core/Rounding.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The INI file: Windows syntax read case-insensitively, other owners' lines kept byte for byte,
 // the number forms (decimals written with "." in any locale, "," read too), encodings, and a
 // failed write that reports itself.
-#include "IniFile.h"
-#include "Cp1251.h"
-#include "Exception.h"
-#include "TestSupport.h"
+#include "platform/core/IniFile.h"
+#include "platform/core/Cp1251.h"
+#include "platform/core/Exception.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>

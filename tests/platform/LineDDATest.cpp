@@ -1,6 +1,6 @@
 // The integer line walk: its pixels, the left-out end point, the tie rule, and the closed forms
 // (pixel of a step, steps inside a box) that let long lines be cut to their visible part.
-#include "LineDDA.h"
+#include "platform/core/LineDDA.h"
 
 #include <gtest/gtest.h>
 

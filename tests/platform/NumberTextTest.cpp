@@ -1,5 +1,5 @@
 // The strict number checker: what counts as a number, what never does, and the writer's round trip.
-#include "NumberText.h"
+#include "platform/core/NumberText.h"
 
 #include <gtest/gtest.h>
 

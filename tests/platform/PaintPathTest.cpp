@@ -1,8 +1,8 @@
 // The canvas's fast drawing paths checked against the plain ones they replace, on the same
 // scene: lines written as runs of pixels against the pixel-by-pixel walk, small ellipses stamped
 // from cached pixel offsets against their spans drawn one by one.
-#include "Canvas.h"
-#include "LineDDA.h"
+#include "platform/core/Canvas.h"
+#include "platform/core/LineDDA.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // would: typing names, abbreviations and texts into the catalogue, the uniqueness of
 // abbreviations, new rows posted or given up, and deleting a measure from every table.
 #include "SizeTablesFormFixture.h"
-#include "TestSupport.h"
-#include "uMeasuresFrame.h"
+#include "sizetables/uMeasuresFrame.h"
+#include "tests/support/TestSupport.h"
 
 #include <QAction>
 #include <QPlainTextEdit>

@@ -1,10 +1,10 @@
 // The data-aware grid over an in-memory table, driven by keys as a user would: typing into a
 // cell, leaving the row, inserting and cancelling a row, and the current row following the
 // table's cursor both ways.
-#include "DataGrid.h"
 #include "MemTableTestSupport.h"
-#include "MessageService.h"
-#include "TestSupport.h"
+#include "platform/widgets/DataGrid.h"
+#include "platform/widgets/MessageService.h"
+#include "tests/support/TestSupport.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -2,7 +2,7 @@
 // has no test framework): a helper that appends records, and a table with a field of every kind.
 #pragma once
 
-#include "zmtMemTable.h"
+#include "sizetables/zmtMemTable.h"
 
 #include <QDate>
 #include <QVariantList>

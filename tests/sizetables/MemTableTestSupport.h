@@ -3,7 +3,7 @@
 #pragma once
 
 #include "MemTableSamples.h"
-#include "zmtMemTable.h"
+#include "sizetables/zmtMemTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The catalogue in memory: modified flags, look-up by abbreviation, the table edits that keep
 // every table square, and the checks the writer relies on.
-#include "uSizeTables.h"
+#include "sizetables/uSizeTables.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // and writer mended (partial catalogues, rows without a measure, short rows, clashing
 // abbreviations, writes that fail half way), and damaged files of every kind ending in an error.
 #include "SizeTablesTestBytes.h"
-#include "TestSupport.h"
-#include "uSizeTables.h"
+#include "sizetables/uSizeTables.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QTemporaryDir>

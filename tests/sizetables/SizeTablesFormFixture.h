@@ -3,9 +3,9 @@
 // and a user's hands on a data grid (go to a cell, type into it).
 #pragma once
 
-#include "DataGrid.h"
-#include "MessageService.h"
-#include "uSizeTables.h"
+#include "platform/widgets/DataGrid.h"
+#include "platform/widgets/MessageService.h"
+#include "sizetables/uSizeTables.h"
 
 #include <QApplication>
 #include <QLineEdit>

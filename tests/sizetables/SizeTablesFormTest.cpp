@@ -4,13 +4,13 @@
 // the export action; help and about.
 #include "SizeTablesFormFixture.h"
 #include "SizeTablesTestBytes.h"
-#include "TestSupport.h"
-#include "VirtualList.h"
-#include "uMeasureSelectForm.h"
-#include "uMeasuresFrame.h"
-#include "uSizeTableEditForm.h"
-#include "uSizeTablesForm.h"
-#include "uSizeTablesFrame.h"
+#include "framework/widgets/VirtualList.h"
+#include "sizetables/uMeasureSelectForm.h"
+#include "sizetables/uMeasuresFrame.h"
+#include "sizetables/uSizeTableEditForm.h"
+#include "sizetables/uSizeTablesForm.h"
+#include "sizetables/uSizeTablesFrame.h"
+#include "tests/support/TestSupport.h"
 
 #include <QAction>
 #include <QDir>

@@ -2,11 +2,11 @@
 // tables list (select, rename in place, move, delete), the value grid (type a value, the keys it
 // refuses, the row it returns to after a rebuild), the table editor and the measure picker.
 #include "SizeTablesFormFixture.h"
-#include "TestSupport.h"
-#include "VirtualList.h"
-#include "uMeasureSelectForm.h"
-#include "uSizeTableEditForm.h"
-#include "uSizeTablesFrame.h"
+#include "framework/widgets/VirtualList.h"
+#include "sizetables/uMeasureSelectForm.h"
+#include "sizetables/uSizeTableEditForm.h"
+#include "sizetables/uSizeTablesFrame.h"
+#include "tests/support/TestSupport.h"
 
 #include <QAction>
 #include <QPlainTextEdit>

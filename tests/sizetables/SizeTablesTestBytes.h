@@ -2,8 +2,8 @@
 // the reader instead of hiding it in a binary fixture.
 #pragma once
 
-#include "Cp1251.h"
-#include "Extended.h"
+#include "platform/core/Cp1251.h"
+#include "platform/core/Extended.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -5,9 +5,9 @@
 // it link the framework, the shared test support does not.
 #pragma once
 
-#include "AppPaths.h"
-#include "dm_Translate.h"
-#include "uDraperonSettings.h"
+#include "framework/widgets/dm_Translate.h"
+#include "framework/widgets/uDraperonSettings.h"
+#include "platform/core/AppPaths.h"
 
 #include <memory>
 

@@ -5,8 +5,8 @@
 #include <QDir>
 #include <QFile>
 
-#include "AppPaths.h"
-#include "AtomicSave.h"
+#include "platform/core/AppPaths.h"
+#include "platform/core/AtomicSave.h"
 
 #include <linux/capability.h>
 #include <sys/mount.h>

@@ -1,14 +1,14 @@
 // The Bezier curve dialog. It moves the curve to new end points itself but records a change of the
 // control points as one undo step, so it undoes like a drag of a handle.
-#include "dialogs/elements/uCurvesForm.h"
+#include "uCurvesForm.h"
 
-#include "LwExtEdit.h"
-#include "MessageService.h"
-#include "Ruvuzerov.h"
-#include "dialogs/uFormBuilders.h"
-#include "dm_Translate.h"
-#include "plan/ModelPlan.h"
-#include "plan/PlanOperations.h"
+#include "cadview/Ruvuzerov.h"
+#include "editor/dialogs/uFormBuilders.h"
+#include "framework/widgets/LwExtEdit.h"
+#include "framework/widgets/dm_Translate.h"
+#include "model/plan/ModelPlan.h"
+#include "model/plan/PlanOperations.h"
+#include "platform/widgets/MessageService.h"
 
 #include <QComboBox>
 #include <QGridLayout>

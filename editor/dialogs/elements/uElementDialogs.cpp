@@ -1,19 +1,19 @@
 // The helpers the six element dialogs share (point choosers, the auto-name look, the checks of name
 // and end points) and the openers that pick a dialog by element kind, so the pages never need to
 // know which dialog class edits which element.
-#include "dialogs/elements/uElementDialogs.h"
+#include "uElementDialogs.h"
 
-#include "Colors.h"
-#include "MessageService.h"
-#include "MsgUtil.h"
-#include "dialogs/uFormBuilders.h"
-#include "document/Model.h"
-#include "elements/ModelCurves.h"
-#include "elements/ModelLines.h"
-#include "elements/ModelTexts.h"
-#include "plan/ModelPlan.h"
-#include "plan/PlanOperations.h"
-#include "uCustomForm.h"
+#include "editor/dialogs/uFormBuilders.h"
+#include "framework/widgets/MsgUtil.h"
+#include "framework/widgets/uCustomForm.h"
+#include "model/document/Model.h"
+#include "model/elements/ModelCurves.h"
+#include "model/elements/ModelLines.h"
+#include "model/elements/ModelTexts.h"
+#include "model/plan/ModelPlan.h"
+#include "model/plan/PlanOperations.h"
+#include "platform/core/Colors.h"
+#include "platform/widgets/MessageService.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

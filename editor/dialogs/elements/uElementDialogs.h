@@ -5,7 +5,7 @@
 // element of a kind, the plan's element lists on a double click, and the text tool for a new text.
 #pragma once
 
-#include "Extended.h"
+#include "platform/core/Extended.h"
 
 #include <QString>
 

@@ -1,14 +1,14 @@
 // The line dialog. A typed length moves the second end point and is recorded as one undo step, so
 // it undoes like moving that point by hand.
-#include "dialogs/elements/uLinesForm.h"
+#include "uLinesForm.h"
 
-#include "LwExtEdit.h"
-#include "MessageService.h"
-#include "dialogs/uFormBuilders.h"
-#include "dm_Translate.h"
-#include "elements/ModelLines.h"
-#include "plan/ModelPlan.h"
-#include "plan/PlanOperations.h"
+#include "editor/dialogs/uFormBuilders.h"
+#include "framework/widgets/LwExtEdit.h"
+#include "framework/widgets/dm_Translate.h"
+#include "model/elements/ModelLines.h"
+#include "model/plan/ModelPlan.h"
+#include "model/plan/PlanOperations.h"
+#include "platform/widgets/MessageService.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -4,8 +4,8 @@
 // as OK, Esc as cancel.
 #pragma once
 
-#include "dialogs/elements/uElementDialogs.h"
-#include "uCustomForm.h"
+#include "framework/widgets/uCustomForm.h"
+#include "uElementDialogs.h"
 
 class QLabel;
 class QPushButton;

@@ -1,16 +1,16 @@
 // The point dialog. A rename also renames the auto-named lines and curves that end at the point, and
 // a move is recorded, so the dialog leaves the plan as the drawing tools would.
-#include "dialogs/elements/uPointForm.h"
+#include "uPointForm.h"
 
-#include "LwExtEdit.h"
-#include "MessageService.h"
-#include "MsgUtil.h"
-#include "Rounding.h"
-#include "dialogs/elements/uElementDialogs.h"
-#include "dialogs/uFormBuilders.h"
-#include "dm_Translate.h"
-#include "document/Model.h"
-#include "plan/PlanOperations.h"
+#include "editor/dialogs/uFormBuilders.h"
+#include "framework/widgets/LwExtEdit.h"
+#include "framework/widgets/MsgUtil.h"
+#include "framework/widgets/dm_Translate.h"
+#include "model/document/Model.h"
+#include "model/plan/PlanOperations.h"
+#include "platform/core/Rounding.h"
+#include "platform/widgets/MessageService.h"
+#include "uElementDialogs.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

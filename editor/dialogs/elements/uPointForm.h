@@ -4,7 +4,7 @@
 // point is one undo step. Enter in a field goes to the next one, Esc cancels.
 #pragma once
 
-#include "uCustomForm.h"
+#include "framework/widgets/uCustomForm.h"
 
 class QLabel;
 class QLineEdit;

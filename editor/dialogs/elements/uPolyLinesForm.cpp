@@ -1,13 +1,13 @@
 // The polyline dialog. An end moved to another point refits the vertices, so the polyline keeps its
 // shape instead of being left with a loose end.
-#include "dialogs/elements/uPolyLinesForm.h"
+#include "uPolyLinesForm.h"
 
-#include "LwExtEdit.h"
-#include "MessageService.h"
-#include "dialogs/uFormBuilders.h"
-#include "dm_Translate.h"
-#include "elements/ModelLines.h"
-#include "plan/ModelPlan.h"
+#include "editor/dialogs/uFormBuilders.h"
+#include "framework/widgets/LwExtEdit.h"
+#include "framework/widgets/dm_Translate.h"
+#include "model/elements/ModelLines.h"
+#include "model/plan/ModelPlan.h"
+#include "platform/widgets/MessageService.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

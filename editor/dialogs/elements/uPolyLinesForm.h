@@ -5,8 +5,8 @@
 // OK, Esc as cancel.
 #pragma once
 
-#include "dialogs/elements/uElementDialogs.h"
-#include "uCustomForm.h"
+#include "framework/widgets/uCustomForm.h"
+#include "uElementDialogs.h"
 
 class QLabel;
 class QPushButton;

@@ -1,13 +1,13 @@
 // The spline dialog: only the name and its auto-name flag change here; the nodes are shown for
 // reference, since they are edited on the plan with the spline tool.
-#include "dialogs/elements/uSplineForm.h"
+#include "uSplineForm.h"
 
-#include "LwExtEdit.h"
-#include "MessageService.h"
-#include "dialogs/elements/uElementDialogs.h"
-#include "dialogs/uFormBuilders.h"
-#include "dm_Translate.h"
-#include "plan/ModelPlan.h"
+#include "editor/dialogs/uFormBuilders.h"
+#include "framework/widgets/LwExtEdit.h"
+#include "framework/widgets/dm_Translate.h"
+#include "model/plan/ModelPlan.h"
+#include "platform/widgets/MessageService.h"
+#include "uElementDialogs.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

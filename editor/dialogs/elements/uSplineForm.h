@@ -2,7 +2,7 @@
 // length shown. "ОК" stores name and flag, "Отказ" cancels.
 #pragma once
 
-#include "uCustomForm.h"
+#include "framework/widgets/uCustomForm.h"
 
 class QCheckBox;
 class QLabel;

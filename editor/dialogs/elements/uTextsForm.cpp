@@ -1,15 +1,15 @@
 // The text dialog, shared by editing a text and by the text tool's new text; both fill it and take
 // it back through LoadText and StoreText, so the two callers cannot drift apart.
-#include "dialogs/elements/uTextsForm.h"
+#include "uTextsForm.h"
 
-#include "LwExtEdit.h"
-#include "MessageService.h"
-#include "MsgUtil.h"
-#include "dialogs/elements/uElementDialogs.h"
-#include "dialogs/uFormBuilders.h"
-#include "dm_Translate.h"
-#include "elements/ModelTexts.h"
-#include "plan/ModelPlan.h"
+#include "editor/dialogs/uFormBuilders.h"
+#include "framework/widgets/LwExtEdit.h"
+#include "framework/widgets/MsgUtil.h"
+#include "framework/widgets/dm_Translate.h"
+#include "model/elements/ModelTexts.h"
+#include "model/plan/ModelPlan.h"
+#include "platform/widgets/MessageService.h"
+#include "uElementDialogs.h"
 
 #include <QComboBox>
 #include <QFontDatabase>

@@ -3,7 +3,7 @@
 // text with the prompt of its message list.
 #pragma once
 
-#include "uCustomForm.h"
+#include "framework/widgets/uCustomForm.h"
 
 class QComboBox;
 class QGroupBox;

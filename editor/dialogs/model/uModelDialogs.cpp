@@ -1,18 +1,18 @@
 // The model dialogs of the main window and the plan page (see uModelDialogs.h): formula, measure,
 // model name, about box, work area, move and the speed test. Rotating, mirroring and the measure
 // group dialogs are in uModelDialogsPlan.cpp.
-#include "dialogs/model/uModelDialogs.h"
-#include "dialogs/uFormBuilders.h"
+#include "uModelDialogs.h"
+#include "editor/dialogs/uFormBuilders.h"
 
-#include "LwExtEdit.h"
-#include "MessageService.h"
-#include "SourceEditUnit.h"
-#include "dm_Translate.h"
-#include "document/Model.h"
-#include "elements/ModelPoints.h"
-#include "measures/uModelMeasures.h"
-#include "plan/ModelPlan.h"
-#include "plan/PlanOperations.h"
+#include "controls/SourceEditUnit.h"
+#include "framework/widgets/LwExtEdit.h"
+#include "framework/widgets/dm_Translate.h"
+#include "model/document/Model.h"
+#include "model/elements/ModelPoints.h"
+#include "model/measures/uModelMeasures.h"
+#include "model/plan/ModelPlan.h"
+#include "model/plan/PlanOperations.h"
+#include "platform/widgets/MessageService.h"
 
 #include <QApplication>
 #include <QCheckBox>

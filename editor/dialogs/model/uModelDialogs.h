@@ -9,9 +9,9 @@
 // through the message service (MessageService.h), so tests answer them.
 #pragma once
 
-#include "Extended.h"
-#include "Geometry.h"
-#include "uCustomForm.h"
+#include "framework/widgets/uCustomForm.h"
+#include "geometry/Geometry.h"
+#include "platform/core/Extended.h"
 
 #include <functional>
 

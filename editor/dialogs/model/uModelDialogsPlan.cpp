@@ -1,20 +1,20 @@
 // The model dialogs that work on the plan's selection and measure groups (see uModelDialogs.h):
 // rotate, mirror, measure groups, measure printing and a group's name.
-#include "dialogs/model/uModelDialogs.h"
-#include "dialogs/uFormBuilders.h"
-#include "mainwindow/uMainFormPrint.h"
+#include "editor/dialogs/uFormBuilders.h"
+#include "editor/mainwindow/uMainFormPrint.h"
+#include "uModelDialogs.h"
 
-#include "LwExtEdit.h"
-#include "MessageService.h"
-#include "MsgUtil.h"
-#include "dm_Translate.h"
-#include "document/Model.h"
-#include "elements/ModelLines.h"
-#include "elements/ModelPoints.h"
-#include "measures/uModelMeasures.h"
-#include "plan/ModelPlan.h"
-#include "plan/PlanOperations.h"
-#include "sizes/ModelSizes.h"
+#include "framework/widgets/LwExtEdit.h"
+#include "framework/widgets/MsgUtil.h"
+#include "framework/widgets/dm_Translate.h"
+#include "model/document/Model.h"
+#include "model/elements/ModelLines.h"
+#include "model/elements/ModelPoints.h"
+#include "model/measures/uModelMeasures.h"
+#include "model/plan/ModelPlan.h"
+#include "model/plan/PlanOperations.h"
+#include "model/sizes/ModelSizes.h"
+#include "platform/widgets/MessageService.h"
 
 #include <QApplication>
 #include <QCheckBox>

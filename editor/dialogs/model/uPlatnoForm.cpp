@@ -1,14 +1,14 @@
 // The marker dialog, made once at start-up and reused for every marker edit; name, length and width
 // are written back only on OK, so a cancelled edit leaves the marker untouched.
-#include "dialogs/model/uPlatnoForm.h"
+#include "uPlatnoForm.h"
 
-#include "Cp1251.h"
-#include "LwExtEdit.h"
-#include "MessageService.h"
-#include "dialogs/model/uModelDialogs.h"
-#include "dialogs/uFormBuilders.h"
-#include "dm_Translate.h"
-#include "markers/MarkerPieces.h"
+#include "editor/dialogs/uFormBuilders.h"
+#include "framework/widgets/LwExtEdit.h"
+#include "framework/widgets/dm_Translate.h"
+#include "model/markers/MarkerPieces.h"
+#include "platform/core/Cp1251.h"
+#include "platform/widgets/MessageService.h"
+#include "uModelDialogs.h"
 
 #include <QApplication>
 #include <QFormLayout>

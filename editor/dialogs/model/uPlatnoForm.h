@@ -3,7 +3,7 @@
 // (frmPlatno) and every marker edit reuses it; without it a dialog is made for the one use.
 #pragma once
 
-#include "uCustomForm.h"
+#include "framework/widgets/uCustomForm.h"
 
 class QLabel;
 class QLineEdit;

@@ -1,16 +1,16 @@
 // The part dialog, shared by the parts page (add, edit, clone) and the plan page (a part from the
 // selection). Texts are checked against the model file's code page before anything is written
 // back, so a refused text leaves the part as it was.
-#include "dialogs/parts/PartForm.h"
+#include "PartForm.h"
 
-#include "Colors.h"
-#include "LwExtEdit.h"
-#include "MessageService.h"
-#include "MsgUtil.h"
-#include "dialogs/elements/uElementDialogs.h"
-#include "dialogs/uFormBuilders.h"
-#include "dm_Translate.h"
-#include "document/Model.h"
+#include "editor/dialogs/elements/uElementDialogs.h"
+#include "editor/dialogs/uFormBuilders.h"
+#include "framework/widgets/LwExtEdit.h"
+#include "framework/widgets/MsgUtil.h"
+#include "framework/widgets/dm_Translate.h"
+#include "model/document/Model.h"
+#include "platform/core/Colors.h"
+#include "platform/widgets/MessageService.h"
 
 #include <QCheckBox>
 #include <QColorDialog>

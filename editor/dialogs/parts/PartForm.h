@@ -6,8 +6,8 @@
 // focus on its field.
 #pragma once
 
-#include "dialogs/parts/uPartDialogs.h"
-#include "uCustomForm.h"
+#include "framework/widgets/uCustomForm.h"
+#include "uPartDialogs.h"
 
 class QCheckBox;
 class QComboBox;

@@ -1,15 +1,15 @@
 // The notch dialog. Only name, distance and flip are written back, so the rest is shown disabled
 // rather than offered and then silently ignored.
-#include "dialogs/parts/uNotchForm.h"
+#include "uNotchForm.h"
 
-#include "LwExtEdit.h"
-#include "MessageService.h"
-#include "MsgUtil.h"
-#include "dialogs/uFormBuilders.h"
-#include "dm_Translate.h"
-#include "elements/ModelPoints.h"
-#include "file/ModelStreams.h"
-#include "parts/ModelParts.h"
+#include "editor/dialogs/uFormBuilders.h"
+#include "framework/widgets/LwExtEdit.h"
+#include "framework/widgets/MsgUtil.h"
+#include "framework/widgets/dm_Translate.h"
+#include "model/elements/ModelPoints.h"
+#include "model/file/ModelStreams.h"
+#include "model/parts/ModelParts.h"
+#include "platform/widgets/MessageService.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,8 +5,8 @@
 // Windows-1251) is refused.
 #pragma once
 
-#include "dialogs/parts/uPartDialogs.h"
-#include "uCustomForm.h"
+#include "framework/widgets/uCustomForm.h"
+#include "uPartDialogs.h"
 
 class QCheckBox;
 class QComboBox;

@@ -1,11 +1,11 @@
 // The part chooser the plan page asks when its selection is to go into a part, an existing one or a
 // new one, so the page itself never lists parts.
-#include "dialogs/parts/uPartSelectForm.h"
+#include "uPartSelectForm.h"
 
-#include "MessageService.h"
-#include "dialogs/uFormBuilders.h"
-#include "dm_Translate.h"
-#include "parts/ModelParts.h"
+#include "editor/dialogs/uFormBuilders.h"
+#include "framework/widgets/dm_Translate.h"
+#include "model/parts/ModelParts.h"
+#include "platform/widgets/MessageService.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>

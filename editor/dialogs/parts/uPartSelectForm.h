@@ -2,8 +2,8 @@
 // by name; the plan page asks it which part the selection goes to.
 #pragma once
 
-#include "dialogs/parts/uPartDialogs.h"
-#include "uCustomForm.h"
+#include "framework/widgets/uCustomForm.h"
+#include "uPartDialogs.h"
 
 class QListWidget;
 class QPushButton;

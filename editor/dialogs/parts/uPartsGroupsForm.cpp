@@ -1,11 +1,11 @@
 // The part groups dialog of the parts page. Deleting goes through the document's group list, which
 // settles the parts that used the group first, so no part is left pointing at a group that is gone.
-#include "dialogs/parts/uPartsGroupsForm.h"
+#include "uPartsGroupsForm.h"
 
-#include "MessageService.h"
-#include "dialogs/uFormBuilders.h"
-#include "dm_Translate.h"
-#include "document/Model.h"
+#include "editor/dialogs/uFormBuilders.h"
+#include "framework/widgets/dm_Translate.h"
+#include "model/document/Model.h"
+#include "platform/widgets/MessageService.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>

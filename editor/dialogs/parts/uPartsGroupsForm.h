@@ -3,8 +3,8 @@
 // (ModelParts.h), and "Затвори" closes the dialog.
 #pragma once
 
-#include "dialogs/parts/uPartDialogs.h"
-#include "uCustomForm.h"
+#include "framework/widgets/uCustomForm.h"
+#include "uPartDialogs.h"
 
 class QListWidget;
 class QPushButton;

@@ -1,19 +1,19 @@
 // The size-rule editor and the new-rule dialog: layouts, the refill chain rules -> steps ->
 // points and measures, and the actions.
-#include "dialogs/sizes/uSizeRulesForm.h"
+#include "uSizeRulesForm.h"
 
-#include "Cp1251.h"
-#include "FormToolkit.h"
-#include "LwExtEdit.h"
-#include "MessageService.h"
-#include "MsgUtil.h"
-#include "dialogs/uFormBuilders.h"
-#include "dm_Translate.h"
-#include "document/Model.h"
-#include "document/ModelSizeRules.h"
-#include "elements/ModelPoints.h"
-#include "measures/uModelMeasures.h"
-#include "plan/ModelPlan.h"
+#include "editor/dialogs/uFormBuilders.h"
+#include "framework/widgets/FormToolkit.h"
+#include "framework/widgets/LwExtEdit.h"
+#include "framework/widgets/MsgUtil.h"
+#include "framework/widgets/dm_Translate.h"
+#include "model/document/Model.h"
+#include "model/document/ModelSizeRules.h"
+#include "model/elements/ModelPoints.h"
+#include "model/measures/uModelMeasures.h"
+#include "model/plan/ModelPlan.h"
+#include "platform/core/Cp1251.h"
+#include "platform/widgets/MessageService.h"
 
 #include <QAction>
 #include <QGridLayout>

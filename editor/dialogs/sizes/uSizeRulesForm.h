@@ -9,7 +9,7 @@
 // The main window, the plan page and the parts page open it through ShowSizeRules.
 #pragma once
 
-#include "uCustomForm.h"
+#include "framework/widgets/uCustomForm.h"
 
 #include <functional>
 

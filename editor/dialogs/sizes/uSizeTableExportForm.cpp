@@ -1,15 +1,15 @@
 // The export of a size table into the model, and its dialog.
-#include "dialogs/sizes/uSizeTableExportForm.h"
+#include "uSizeTableExportForm.h"
 
-#include "Cp1251.h"
-#include "MessageService.h"
-#include "dialogs/uFormBuilders.h"
-#include "dm_Translate.h"
-#include "document/Model.h"
-#include "measures/uModelMeasures.h"
-#include "plan/ModelPlan.h"
-#include "sizes/ModelSizes.h"
-#include "uSizeTables.h"
+#include "editor/dialogs/uFormBuilders.h"
+#include "framework/widgets/dm_Translate.h"
+#include "model/document/Model.h"
+#include "model/measures/uModelMeasures.h"
+#include "model/plan/ModelPlan.h"
+#include "model/sizes/ModelSizes.h"
+#include "platform/core/Cp1251.h"
+#include "platform/widgets/MessageService.h"
+#include "sizetables/uSizeTables.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 // (uSizesFrame.h) opens the size-tables window and runs the export from its export event.
 #pragma once
 
-#include "uCustomForm.h"
+#include "framework/widgets/uCustomForm.h"
 
 class QComboBox;
 class QLabel;

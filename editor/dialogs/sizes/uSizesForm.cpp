@@ -1,17 +1,17 @@
 // The sizes dialog: its layout, its lists filled from the model, and the edits that write through.
-#include "dialogs/sizes/uSizesForm.h"
+#include "uSizesForm.h"
 
-#include "Cp1251.h"
-#include "LwExtEdit.h"
-#include "MessageService.h"
-#include "MsgUtil.h"
-#include "dialogs/uFormBuilders.h"
-#include "dm_Translate.h"
-#include "document/Model.h"
-#include "elements/ModelPoints.h"
-#include "measures/uModelMeasures.h"
-#include "plan/ModelPlan.h"
-#include "sizes/ModelSizes.h"
+#include "editor/dialogs/uFormBuilders.h"
+#include "framework/widgets/LwExtEdit.h"
+#include "framework/widgets/MsgUtil.h"
+#include "framework/widgets/dm_Translate.h"
+#include "model/document/Model.h"
+#include "model/elements/ModelPoints.h"
+#include "model/measures/uModelMeasures.h"
+#include "model/plan/ModelPlan.h"
+#include "model/sizes/ModelSizes.h"
+#include "platform/core/Cp1251.h"
+#include "platform/widgets/MessageService.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

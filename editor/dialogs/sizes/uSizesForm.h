@@ -7,7 +7,7 @@
 // (SetModel, then ExecuteModal, or Execute), redrawing the plan afterwards.
 #pragma once
 
-#include "uCustomForm.h"
+#include "framework/widgets/uCustomForm.h"
 
 #include <functional>
 

@@ -1,8 +1,8 @@
 // The description's RTF reader and writer. Only what the description editor can show is read, and
 // the main window writes back only an edited text, so a description nobody touched keeps its bytes.
-#include "pages/description/uDescriptionRtf.h"
+#include "uDescriptionRtf.h"
 
-#include "Cp1251.h"
+#include "platform/core/Cp1251.h"
 
 #include <QColor>
 #include <QStringDecoder>

@@ -1,10 +1,10 @@
 // The mouse states of the marker sheet. A state holds a piece only while a gesture lasts, and the
 // page resets the states before anything can free that piece, so none is left with a dead one.
-#include "pages/markers/MarkerOperations.h"
+#include "MarkerOperations.h"
 
-#include "Canvas.h"
-#include "LwCadSys.h"
-#include "markers/MarkerPieces.h"
+#include "cadview/LwCadSys.h"
+#include "model/markers/MarkerPieces.h"
+#include "platform/core/Canvas.h"
 
 #include <cmath>
 

@@ -9,8 +9,8 @@
 // Delete key, a double click, another marker chosen, the document taken away).
 #pragma once
 
-#include "Extended.h"
-#include "Geometry.h"
+#include "geometry/Geometry.h"
+#include "platform/core/Extended.h"
 
 #include <memory>
 

@@ -1,11 +1,11 @@
 // The strip of part thumbnails above the marker sheet. It rebuilds from the part list's notices
 // rather than patching, since a size added, deleted or renamed alters every thumbnail at once.
-#include "pages/markers/uPartViewFrame.h"
+#include "uPartViewFrame.h"
 
-#include "dm_Translate.h"
-#include "elements/Polygon.h"
-#include "pages/markers/uPartViewPartFrame.h"
-#include "parts/ModelParts.h"
+#include "framework/widgets/dm_Translate.h"
+#include "model/elements/Polygon.h"
+#include "model/parts/ModelParts.h"
+#include "uPartViewPartFrame.h"
 
 #include <QHBoxLayout>
 #include <QResizeEvent>

@@ -13,9 +13,9 @@
 // per-size instance and GetOpposite() the kind.
 #pragma once
 
-#include "Extended.h"
-#include "objects/ObserverObjects.h"
-#include "pages/uEditorFrame.h"
+#include "editor/pages/uEditorFrame.h"
+#include "model/objects/ObserverObjects.h"
+#include "platform/core/Extended.h"
 
 #include <functional>
 #include <vector>

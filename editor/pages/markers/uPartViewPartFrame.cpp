@@ -1,14 +1,14 @@
 // One part's thumbnail in the strip. It watches only the per-size instance it shows, so a piece
 // placed on or taken off a marker updates its counts without the strip rebuilding.
-#include "pages/markers/uPartViewPartFrame.h"
+#include "uPartViewPartFrame.h"
 
-#include "Canvas.h"
-#include "Geometry.h"
-#include "LwGraphics.h"
-#include "TextTranslation.h"
-#include "dm_Translate.h"
-#include "elements/Polygon.h"
-#include "parts/ModelParts.h"
+#include "cadview/LwGraphics.h"
+#include "framework/widgets/dm_Translate.h"
+#include "geometry/Geometry.h"
+#include "model/elements/Polygon.h"
+#include "model/parts/ModelParts.h"
+#include "platform/core/Canvas.h"
+#include "platform/core/TextTranslation.h"
 
 #include <QComboBox>
 #include <QEvent>

@@ -8,9 +8,9 @@
 // OnDblClick; the arrow keys through OnArrowKey.
 #pragma once
 
-#include "Extended.h"
-#include "objects/ObserverObjects.h"
-#include "pages/uEditorFrame.h"
+#include "editor/pages/uEditorFrame.h"
+#include "model/objects/ObserverObjects.h"
+#include "platform/core/Extended.h"
 
 #include <QWidget>
 

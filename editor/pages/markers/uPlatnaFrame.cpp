@@ -1,22 +1,22 @@
 // The markers page, bringing the marker list, the part strip and the sheet together; it observes
 // the document's markers and reaches the main window only through its page host.
-#include "pages/markers/uPlatnaFrame.h"
-#include "TextTranslation.h"
+#include "uPlatnaFrame.h"
+#include "platform/core/TextTranslation.h"
 
-#include "LwExtEdit.h"
-#include "LwRulers.h"
-#include "MessageService.h"
-#include "MsgUtil.h"
-#include "Rounding.h"
-#include "dialogs/model/uPlatnoForm.h"
-#include "dialogs/uFormBuilders.h"
-#include "dm_Translate.h"
-#include "document/Model.h"
-#include "markers/MarkerPieces.h"
-#include "pages/markers/MarkerOperations.h"
-#include "pages/markers/uPartViewFrame.h"
-#include "pages/markers/uPartViewPartFrame.h"
-#include "uDraperonSettings.h"
+#include "MarkerOperations.h"
+#include "cadview/LwRulers.h"
+#include "editor/dialogs/model/uPlatnoForm.h"
+#include "editor/dialogs/uFormBuilders.h"
+#include "framework/widgets/LwExtEdit.h"
+#include "framework/widgets/MsgUtil.h"
+#include "framework/widgets/dm_Translate.h"
+#include "framework/widgets/uDraperonSettings.h"
+#include "model/document/Model.h"
+#include "model/markers/MarkerPieces.h"
+#include "platform/core/Rounding.h"
+#include "platform/widgets/MessageService.h"
+#include "uPartViewFrame.h"
+#include "uPartViewPartFrame.h"
 
 #include <QAction>
 #include <QGridLayout>

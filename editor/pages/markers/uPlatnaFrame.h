@@ -15,13 +15,13 @@
 // types, which a moc unit could not hold together with the forms' own.
 #pragma once
 
-#include "Extended.h"
-#include "LwCadSys.h"
-#include "objects/ObserverObjects.h"
-#include "pages/uEditorFrame.h"
-#include "pages/uPageHost.h"
+#include "cadview/LwCadSys.h"
+#include "editor/pages/uEditorFrame.h"
+#include "editor/pages/uPageHost.h"
+#include "model/objects/ObserverObjects.h"
+#include "platform/core/Extended.h"
 
-#include "VirtualList.h"
+#include "framework/widgets/VirtualList.h"
 #include <QListView>
 
 #include <functional>

@@ -1,12 +1,12 @@
 // The seven sub-list tabs beside the part editor. They reuse the plan's list frames over the part's
 // non-owning sub-lists, so a part's elements are listed and selected the same way as the plan's.
-#include "pages/parts/uPartElementListsFrame.h"
+#include "uPartElementListsFrame.h"
 
-#include "dialogs/elements/uElementDialogs.h"
-#include "dialogs/parts/uPartDialogs.h"
-#include "dm_Translate.h"
-#include "parts/ModelParts.h"
-#include "plan/ModelPlan.h"
+#include "editor/dialogs/elements/uElementDialogs.h"
+#include "editor/dialogs/parts/uPartDialogs.h"
+#include "framework/widgets/dm_Translate.h"
+#include "model/parts/ModelParts.h"
+#include "model/plan/ModelPlan.h"
 
 #include <QItemSelectionModel>
 

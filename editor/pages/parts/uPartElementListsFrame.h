@@ -6,8 +6,8 @@
 // selected notch; OnChanged tells the page to repaint after a dialog closed with OK.
 #pragma once
 
-#include "elements/ModelElements.h"
-#include "pages/uListFrames.h"
+#include "editor/pages/uListFrames.h"
+#include "model/elements/ModelElements.h"
 
 #include <functional>
 

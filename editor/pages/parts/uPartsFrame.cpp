@@ -1,20 +1,20 @@
 // The parts page: part tree, part editor and sub-lists, with the parts page's drawing tools. It
 // observes the part list, so parts made elsewhere (from the plan's selection) show at once.
-#include "pages/parts/uPartsFrame.h"
+#include "uPartsFrame.h"
 
-#include "Cp1251.h"
-#include "LwCadSys.h"
-#include "MsgUtil.h"
-#include "dialogs/elements/uElementDialogs.h"
-#include "dialogs/parts/uPartDialogs.h"
-#include "dm_Translate.h"
-#include "document/Model.h"
-#include "elements/ModelTexts.h"
-#include "pages/parts/uPartElementListsFrame.h"
-#include "pages/uListFrames.h"
-#include "tools/ActionIcons.h"
-#include "tools/ToolCursors.h"
-#include "uDraperonSettings.h"
+#include "cadview/LwCadSys.h"
+#include "editor/dialogs/elements/uElementDialogs.h"
+#include "editor/dialogs/parts/uPartDialogs.h"
+#include "editor/pages/uListFrames.h"
+#include "editor/tools/ActionIcons.h"
+#include "editor/tools/ToolCursors.h"
+#include "framework/widgets/MsgUtil.h"
+#include "framework/widgets/dm_Translate.h"
+#include "framework/widgets/uDraperonSettings.h"
+#include "model/document/Model.h"
+#include "model/elements/ModelTexts.h"
+#include "platform/core/Cp1251.h"
+#include "uPartElementListsFrame.h"
 
 #include <QAction>
 #include <QActionGroup>

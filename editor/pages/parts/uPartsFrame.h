@@ -15,12 +15,12 @@
 // and a chosen part that goes is let go.
 #pragma once
 
-#include "objects/ObserverObjects.h"
-#include "pages/uEditorFrame.h"
-#include "pages/uNewPartPage.h"
-#include "pages/uPageHost.h"
-#include "tools/ElementFrame.h"
-#include "tools/ElementOperations.h"
+#include "editor/pages/uEditorFrame.h"
+#include "editor/pages/uNewPartPage.h"
+#include "editor/pages/uPageHost.h"
+#include "editor/tools/ElementFrame.h"
+#include "editor/tools/ElementOperations.h"
+#include "model/objects/ObserverObjects.h"
 
 #include <QAbstractListModel>
 

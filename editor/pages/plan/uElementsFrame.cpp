@@ -1,27 +1,27 @@
 // The plan page, the editor's main drawing surface: tool bar, view port with rulers, lists and the
 // drawing-tool controller. All it needs of the main window goes through its page host, so the page
 // also works alone on a document.
-#include "pages/plan/uElementsFrame.h"
+#include "uElementsFrame.h"
 
-#include "pages/uNewPartPage.h"
+#include "editor/pages/uNewPartPage.h"
 
-#include "LwRulers.h"
-#include "MsgUtil.h"
-#include "SourceEditUnit.h"
-#include "Tablet.h"
-#include "dialogs/elements/uElementDialogs.h"
-#include "dm_Translate.h"
-#include "document/Model.h"
-#include "measures/uModelMeasures.h"
-#include "pages/LwHint.h"
-#include "pages/plan/uPlanElementListsFrame.h"
-#include "parts/ModelParts.h"
-#include "plan/ModelPlan.h"
-#include "plan/PlanOperations.h"
-#include "tools/ElementAddStates.h"
-#include "tools/ElementOperations.h"
-#include "tools/ToolCursors.h"
-#include "uDraperonSettings.h"
+#include "cadview/LwRulers.h"
+#include "controls/SourceEditUnit.h"
+#include "controls/Tablet.h"
+#include "editor/dialogs/elements/uElementDialogs.h"
+#include "editor/pages/LwHint.h"
+#include "editor/tools/ElementAddStates.h"
+#include "editor/tools/ElementOperations.h"
+#include "editor/tools/ToolCursors.h"
+#include "framework/widgets/MsgUtil.h"
+#include "framework/widgets/dm_Translate.h"
+#include "framework/widgets/uDraperonSettings.h"
+#include "model/document/Model.h"
+#include "model/measures/uModelMeasures.h"
+#include "model/parts/ModelParts.h"
+#include "model/plan/ModelPlan.h"
+#include "model/plan/PlanOperations.h"
+#include "uPlanElementListsFrame.h"
 
 #include <QAction>
 #include <QApplication>

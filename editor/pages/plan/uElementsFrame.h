@@ -11,10 +11,10 @@
 // page works on a document alone.
 #pragma once
 
-#include "pages/uEditorFrame.h"
-#include "pages/uPageHost.h"
-#include "plan/ModelPlan.h"
-#include "tools/ElementFrame.h"
+#include "editor/pages/uEditorFrame.h"
+#include "editor/pages/uPageHost.h"
+#include "editor/tools/ElementFrame.h"
+#include "model/plan/ModelPlan.h"
 
 #include <QPointer>
 #include <QString>

@@ -1,11 +1,11 @@
 // The formula template pop-up. It never takes the focus, so typing in the formula editor goes on
 // while the editor steers the list.
-#include "pages/plan/uFormuliShCut.h"
-#include "TextTranslation.h"
+#include "uFormuliShCut.h"
+#include "platform/core/TextTranslation.h"
 
-#include "dm_Translate.h"
-#include "pages/plan/uPlanElementListsFrame.h"
-#include "pages/uEditorFrame.h"
+#include "editor/pages/uEditorFrame.h"
+#include "framework/widgets/dm_Translate.h"
+#include "uPlanElementListsFrame.h"
 
 #include <QKeyEvent>
 #include <QListWidget>

@@ -4,7 +4,7 @@
 // Enter in the list itself inserts the chosen template through the owning lists frame.
 #pragma once
 
-#include "uCustomForm.h"
+#include "framework/widgets/uCustomForm.h"
 
 #include <QStringList>
 

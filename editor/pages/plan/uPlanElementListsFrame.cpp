@@ -1,18 +1,18 @@
 // The plan page's right-hand panel: element tabs, measure tree and formula editor, whose own keys
 // (templates, usage hints, widening the panel) are caught here before the editor sees them.
-#include "pages/plan/uPlanElementListsFrame.h"
-#include "TextTranslation.h"
+#include "uPlanElementListsFrame.h"
+#include "platform/core/TextTranslation.h"
 
-#include "MsgUtil.h"
-#include "SourceEditUnit.h"
-#include "dialogs/elements/uElementDialogs.h"
-#include "dialogs/uFormBuilders.h"
-#include "dm_Translate.h"
-#include "file/ModelStreams.h"
-#include "measures/uModelMeasures.h"
-#include "pages/LwHint.h"
-#include "pages/plan/uFormuliShCut.h"
-#include "plan/ModelPlan.h"
+#include "controls/SourceEditUnit.h"
+#include "editor/dialogs/elements/uElementDialogs.h"
+#include "editor/dialogs/uFormBuilders.h"
+#include "editor/pages/LwHint.h"
+#include "framework/widgets/MsgUtil.h"
+#include "framework/widgets/dm_Translate.h"
+#include "model/file/ModelStreams.h"
+#include "model/measures/uModelMeasures.h"
+#include "model/plan/ModelPlan.h"
+#include "uFormuliShCut.h"
 
 #include <QAction>
 #include <QApplication>

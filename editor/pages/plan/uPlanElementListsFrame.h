@@ -8,8 +8,8 @@
 // or narrows the panel; Enter applies the formulas when the main window asks for that.
 #pragma once
 
-#include "pages/uListFrames.h"
-#include "plan/ModelPlan.h"
+#include "editor/pages/uListFrames.h"
+#include "model/plan/ModelPlan.h"
 
 #include <QPointer>
 #include <QStringList>

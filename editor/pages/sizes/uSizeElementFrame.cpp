@@ -1,19 +1,19 @@
 // The per-size value frames: the node list, the edit panel with its two actions, and the three
 // kinds of value, bound to a document by the tabbed panel.
-#include "pages/sizes/uSizeElementFrame.h"
+#include "uSizeElementFrame.h"
 
-#include "Cp1251.h"
-#include "FormToolkit.h"
-#include "LwCadSys.h"
-#include "LwExtEdit.h"
-#include "MsgUtil.h"
-#include "dialogs/uFormBuilders.h"
-#include "dm_Translate.h"
-#include "document/Model.h"
-#include "elements/ModelPoints.h"
-#include "elements/ModelTexts.h"
-#include "measures/uModelMeasures.h"
-#include "plan/ModelPlan.h"
+#include "cadview/LwCadSys.h"
+#include "editor/dialogs/uFormBuilders.h"
+#include "framework/widgets/FormToolkit.h"
+#include "framework/widgets/LwExtEdit.h"
+#include "framework/widgets/MsgUtil.h"
+#include "framework/widgets/dm_Translate.h"
+#include "model/document/Model.h"
+#include "model/elements/ModelPoints.h"
+#include "model/elements/ModelTexts.h"
+#include "model/measures/uModelMeasures.h"
+#include "model/plan/ModelPlan.h"
+#include "platform/core/Cp1251.h"
 
 #include <QAction>
 #include <QGridLayout>

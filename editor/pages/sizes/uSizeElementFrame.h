@@ -9,9 +9,9 @@
 // virtual node list (TSizeNodeModel) serves the sizes tree of the page.
 #pragma once
 
-#include "VirtualList.h"
-#include "pages/uEditorFrame.h"
-#include "pages/uListFrames.h"
+#include "editor/pages/uEditorFrame.h"
+#include "editor/pages/uListFrames.h"
+#include "framework/widgets/VirtualList.h"
 
 #include <array>
 #include <functional>

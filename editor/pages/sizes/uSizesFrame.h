@@ -12,10 +12,10 @@
 // page reaches it.
 #pragma once
 
-#include "Extended.h"
-#include "objects/ObserverObjects.h"
-#include "pages/uEditorFrame.h"
-#include "pages/uPageHost.h"
+#include "editor/pages/uEditorFrame.h"
+#include "editor/pages/uPageHost.h"
+#include "model/objects/ObserverObjects.h"
+#include "platform/core/Extended.h"
 
 class QAction;
 class QComboBox;

@@ -1,6 +1,6 @@
 /* Compiled as C: includes the geometry header, links the library by name and checks a few
    routines of every family against the same figures as the C++ tests. */
-#include "Geometry.h"
+#include "geometry/Geometry.h"
 
 #include <math.h>
 #include <stdio.h>
