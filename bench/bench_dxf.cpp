@@ -3,7 +3,7 @@
 // window's import does. Reports the drawing's size (File_MB) and the peak resident memory of the
 // process so far (MaxRSS_MB), which the import should keep to a small multiple of the file plus
 // what the plan's new points take (BM_AddPointsOnly, run alone, shows that share).
-#include "editor/mainwindow/uDxfDrawing.h"
+#include "editor/printing/DxfDrawing.h"
 #include "model/elements/ModelPoints.h"
 #include "model/plan/ModelPlan.h"
 

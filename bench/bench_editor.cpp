@@ -16,10 +16,10 @@
 #include "BenchQtMain.h"
 
 #include "cadview/LwCadSys.h"
-#include "editor/mainwindow/uDxfDrawing.h"
 #include "editor/mainwindow/uMainForm.h"
 #include "editor/pages/plan/uElementsFrame.h"
 #include "editor/pages/plan/uPlanElementListsFrame.h"
+#include "editor/printing/DxfDrawing.h"
 #include "framework/widgets/uDraperonSettings.h"
 #include "model/document/Model.h"
 #include "model/elements/ModelLines.h"

@@ -4,7 +4,7 @@
 // every record), deleting every record from the first on, a filter text with LIKE and AND over
 // every record, and a range of a hundred records over an indexed field. Run at n and 2n rows to
 // see that none of them grows faster than n log n.
-#include "sizetables/zmtMemTable.h"
+#include "sizetables/memtable/zmtMemTable.h"
 
 #include <benchmark/benchmark.h>
 

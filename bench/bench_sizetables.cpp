@@ -1,7 +1,7 @@
 // links: sizetables
 // Reading and writing a large size-table catalogue: 2,000 measures and 200 tables of 200 rows by
 // 30 sizes (1.2 million values, about 12 MB on disk).
-#include "sizetables/uSizeTables.h"
+#include "sizetables/catalogue/uSizeTables.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>

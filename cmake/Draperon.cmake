@@ -1,29 +1,26 @@
 # Helpers shared by the folders' build files. Sources are globbed per folder so that a new
 # unit needs no edit of the build files.
 
-# drp_sources(<var> <dir>): every .cpp/.h of a folder (not its subfolders).
+# drp_sources(<var> <dir>): every .cpp/.h of a folder and its rooms.
 function(drp_sources var dir)
-  file(GLOB _src CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h ${dir}/*.c ${dir}/*.qrc)
+  file(GLOB_RECURSE _src CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h ${dir}/*.c ${dir}/*.qrc)
   set(${var} ${_src} PARENT_SCOPE)
 endfunction()
 
-# drp_add_test(<name> LIBS ...): one GoogleTest program from tests/<name>/*.cpp, registered
+# drp_add_test(<name> LIBS ...): one GoogleTest program from tests/<name>/ and its rooms, registered
 # with CTest. The shared test main puts Qt on the offscreen platform itself, so a bare ctest or a
 # direct run of the program works without a display.
 function(drp_add_test name)
   cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
-  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp
-                                   ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.h
-                                   ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.qrc)
-  if(NOT _src)
-    return()
-  endif()
+  file(GLOB_RECURSE _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp
+                                           ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.h
+                                           ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.qrc)
   set(_target test_${name})
   add_executable(${_target} ${_src})
   drp_autogen_on_new_files(${_target} ${_src})
   target_link_libraries(${_target} PRIVATE ${T_LIBS} testsupport GTest::gtest GTest::gmock)
   target_compile_definitions(${_target} PRIVATE
-    DRP_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/${name}/data"
+    DRP_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     DRP_TEST_OUTPUT="${CMAKE_BINARY_DIR}/test-artefacts")
   gtest_discover_tests(${_target}
     DISCOVERY_TIMEOUT 60
@@ -31,7 +28,8 @@ function(drp_add_test name)
                TIMEOUT 300)
 endfunction()
 
-# drp_static_library(<name> DEPS ...): a static library of every source of the current folder.
+# drp_static_library(<name> DEPS ...): a static library of every source of the current folder and
+# its rooms.
 function(drp_static_library name)
   cmake_parse_arguments(L "" "" "DEPS" ${ARGN})
   drp_sources(_all ${CMAKE_CURRENT_SOURCE_DIR})
@@ -55,25 +53,4 @@ function(drp_autogen_on_new_files target)
     file(WRITE ${_list_file} "${_content}")
     file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
   endif()
-endfunction()
-
-# drp_check_room_order(<root> <rooms> <sources...>): fails the configure step when a source in one
-# room of Root includes a header of a room listed after its own.
-function(drp_check_room_order root rooms)
-  foreach(_src IN LISTS ARGN)
-    file(RELATIVE_PATH _rel ${root} ${_src})
-    string(REGEX REPLACE "/.*" "" _own ${_rel})
-    list(FIND rooms ${_own} _own_at)
-    if(_own_at LESS 0)
-      message(FATAL_ERROR "${_rel}: ${_own}/ is not one of the rooms (${rooms})")
-    endif()
-    file(STRINGS ${_src} _includes REGEX "^#include \"[a-z]+/")
-    foreach(_inc IN LISTS _includes)
-      string(REGEX REPLACE "^#include \"([a-z]+)/.*" "\\1" _room "${_inc}")
-      list(FIND rooms ${_room} _at)
-      if(_at GREATER _own_at)
-        message(FATAL_ERROR "${_rel} includes ${_room}/, a room above its own (${_own}/)")
-      endif()
-    endforeach()
-  endforeach()
 endfunction()

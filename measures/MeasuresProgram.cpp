@@ -5,7 +5,7 @@
 #include "framework/widgets/HtmlHlp.h"
 #include "framework/widgets/WidgetMap.h"
 #include "framework/widgets/dm_Translate.h"
-#include "sizetables/uSizeTablesForm.h"
+#include "sizetables/windows/uSizeTablesForm.h"
 
 TMeasuresProgram::~TMeasuresProgram()
 {

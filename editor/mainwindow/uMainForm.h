@@ -16,13 +16,13 @@
 // element palette, its file and its tool bar in uMainFormPalette.cpp.
 #pragma once
 
+#include "editor/pages/StepCoalescer.h"
 #include "editor/palette/Palette.h"
 #include "framework/widgets/FormToolkit.h"
 #include "framework/widgets/LwFileManager.h"
 #include "framework/widgets/uCustomForm.h"
 #include "model/objects/ObserverObjects.h"
 #include "platform/core/Extended.h"
-#include "platform/core/StepCoalescer.h"
 #include "uMainPages.h"
 
 #include <QByteArray>

@@ -13,6 +13,7 @@
 #include "editor/pages/description/uDescriptionRtf.h"
 #include "editor/pages/uEditorFrame.h"
 #include "editor/pages/uListFrames.h"
+#include "editor/printing/Printing.h"
 #include "framework/widgets/HtmlHlp.h"
 #include "framework/widgets/JvComCtrls.h"
 #include "framework/widgets/LwToolsMenu.h"
@@ -31,7 +32,6 @@
 #include "platform/core/AppPaths.h"
 #include "platform/widgets/MessageService.h"
 #include "uControlBar.h"
-#include "uMainFormPrint.h"
 
 #include <QAction>
 #include <QApplication>

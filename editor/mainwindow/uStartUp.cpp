@@ -20,7 +20,7 @@
 #include "framework/widgets/uDraperonSettingsForm.h"
 #include "platform/core/Exception.h"
 #include "platform/widgets/MessageService.h"
-#include "sizetables/uSizeTablesForm.h"
+#include "sizetables/windows/uSizeTablesForm.h"
 #include "uMainForm.h"
 #include "uMainFormMessages.h"
 #include "uSelectLanguageForm.h"

@@ -11,9 +11,9 @@
 // there) rebuilds the tree from the list rather than show or touch what is not there.
 #pragma once
 
+#include "StepCoalescer.h"
 #include "framework/widgets/VirtualList.h"
 #include "model/objects/ObserverObjects.h"
-#include "platform/core/StepCoalescer.h"
 #include "uEditorFrame.h"
 
 #include <QAbstractItemModel>

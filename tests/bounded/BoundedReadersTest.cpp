@@ -3,15 +3,15 @@
 // allocates for a count before the bytes that remain can hold it. The program runs with a memory
 // limit (an address-space limit here; under the sanitizers a cap on any one allocation and on the
 // resident size), so a count that costs memory ends the run instead of passing unseen.
-#include "tests/model/ModelFileFixture.h"
+#include "tests/model/file/ModelFileFixture.h"
 
 #include "editor/pages/description/uDescriptionRtf.h"
 #include "editor/palette/Palette.h"
 #include "model/elements/ModelLines.h"
 #include "model/elements/ModelTexts.h"
 #include "model/file/ModelFile.h"
-#include "sizetables/uSizeTables.h"
-#include "sizetables/zmtMemTable.h"
+#include "sizetables/catalogue/uSizeTables.h"
+#include "sizetables/memtable/zmtMemTable.h"
 
 #include <QBuffer>
 #include <QTextDocument>

@@ -4,7 +4,6 @@
 // can include the size-tables window beside it.
 #pragma once
 
-#include "GrowRuleTestSupport.h"
 #include "RecordingHosts.h"
 #include "editor/pages/sizes/uSizesFrame.h"
 #include "editor/pages/uListFrames.h"
@@ -15,6 +14,7 @@
 #include "model/plan/ModelPlan.h"
 #include "model/sizes/ModelSizes.h"
 #include "platform/widgets/MessageService.h"
+#include "tests/editor/growrules/GrowRuleTestSupport.h"
 
 #include <QItemSelectionModel>
 #include <QLineEdit>

@@ -13,8 +13,8 @@
 #include "framework/widgets/uCustomForm.h"
 #include "platform/core/TextTranslation.h"
 #include "platform/widgets/MessageService.h"
-#include "sizetables/SizeTablesFile.h"
-#include "sizetables/uSizeTables.h"
+#include "sizetables/catalogue/SizeTablesFile.h"
+#include "sizetables/catalogue/uSizeTables.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -227,7 +227,7 @@ TEST_F(TranslateShippedTable, EveryBulgarianTextOfTheCodeHasARow)
   std::set<QString> bulgarian;
   for (int row = 0; row < table.RecordCount(); ++row)
     bulgarian.insert(table.Value(row, QStringLiteral("Bg")));
-  const QDir root(QDir::cleanPath(QStringLiteral(DRP_TEST_DATA "/../../..")));
+  const QDir root(QStringLiteral(DRP_SOURCE_DIR));
   QStringList missing;
   for (const char *folder :
        {"editor", "sizetables", "measures", "framework", "controls", "model", "platform", "cadview"}) {

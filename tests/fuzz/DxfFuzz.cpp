@@ -5,7 +5,7 @@
 // the ones the import reads.
 #include "FuzzSupport.h"
 
-#include "editor/mainwindow/uDxfDrawing.h"
+#include "editor/printing/DxfDrawing.h"
 #include "model/elements/ModelCurves.h"
 #include "model/elements/ModelLines.h"
 #include "model/elements/ModelPoints.h"

@@ -6,7 +6,7 @@
 #include "FuzzSupport.h"
 
 #include "platform/core/DatasetFilter.h"
-#include "sizetables/zmtMemTable.h"
+#include "sizetables/memtable/zmtMemTable.h"
 
 #include <QDate>
 

@@ -5,7 +5,7 @@
 // the sizes run together, which must end where the sizes one by one end. Formulas have
 // no writer; their text is kept as typed. Seeds: formula lines of every kind and expressions.
 #include "FuzzModelSupport.h"
-#include "tests/model/ModelFileFixture.h"
+#include "tests/model/file/ModelFileFixture.h"
 
 #include "framework/core/Tokens.h"
 #include "model/elements/ModelCurves.h"

@@ -4,8 +4,8 @@
 
 #include "FuzzSupport.h"
 
-#include "sizetables/zmtMemTable.h"
-#include "tests/sizetables/MemTableSamples.h"
+#include "sizetables/memtable/zmtMemTable.h"
+#include "tests/sizetables/memtable/MemTableSamples.h"
 
 #include <QBuffer>
 

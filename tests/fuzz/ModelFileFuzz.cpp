@@ -4,7 +4,7 @@
 // accepted file writes is a sound file of our writer, and it must read back to the same bytes.
 // Seeds: an empty model and one with something of every kind.
 #include "FuzzModelSupport.h"
-#include "tests/model/ModelFileFixture.h"
+#include "tests/model/file/ModelFileFixture.h"
 
 #include "model/document/Model.h"
 #include "model/file/ModelFile.h"

@@ -5,7 +5,7 @@
 // one with measures, sizes, rows and a short row.
 #include "FuzzSupport.h"
 
-#include "sizetables/uSizeTables.h"
+#include "sizetables/catalogue/uSizeTables.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include "measures/MeasuresProgram.h"
 #include "platform/core/AppPaths.h"
 #include "platform/widgets/MessageService.h"
-#include "sizetables/uMeasuresFrame.h"
-#include "sizetables/uSizeTables.h"
-#include "sizetables/uSizeTablesForm.h"
-#include "sizetables/uSizeTablesFrame.h"
+#include "sizetables/catalogue/uSizeTables.h"
+#include "sizetables/windows/uMeasuresFrame.h"
+#include "sizetables/windows/uSizeTablesForm.h"
+#include "sizetables/windows/uSizeTablesFrame.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>

@@ -5,7 +5,7 @@
 
 #include "platform/widgets/DataGrid.h"
 #include "platform/widgets/MessageService.h"
-#include "sizetables/uSizeTables.h"
+#include "sizetables/catalogue/uSizeTables.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 // The model dialogs that work on the plan's selection and measure groups (see uModelDialogs.h):
 // rotate, mirror, measure groups, measure printing and a group's name.
 #include "editor/dialogs/uFormBuilders.h"
-#include "editor/mainwindow/uMainFormPrint.h"
+#include "editor/printing/Printing.h"
 #include "uModelDialogs.h"
 
 #include "framework/widgets/LwExtEdit.h"

@@ -9,7 +9,7 @@
 #include "model/sizes/ModelSizes.h"
 #include "platform/core/Cp1251.h"
 #include "platform/widgets/MessageService.h"
-#include "sizetables/uSizeTables.h"
+#include "sizetables/catalogue/uSizeTables.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

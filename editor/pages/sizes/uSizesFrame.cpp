@@ -21,9 +21,9 @@
 #include "model/sizes/ModelSizes.h"
 #include "platform/core/Cp1251.h"
 #include "platform/widgets/MessageService.h"
-#include "sizetables/uSizeTables.h"
-#include "sizetables/uSizeTablesForm.h"
-#include "sizetables/uSizeTablesFrame.h"
+#include "sizetables/catalogue/uSizeTables.h"
+#include "sizetables/windows/uSizeTablesForm.h"
+#include "sizetables/windows/uSizeTablesFrame.h"
 #include "uSizeElementFrame.h"
 
 #include <QAction>
