@@ -3,6 +3,8 @@
 // new elements to the plan alike.
 #include "ElementAddStates.h"
 
+#include "ElementEditStates.h"
+#include "PartOperations.h"
 #include "editor/dialogs/elements/uElementDialogs.h"
 #include "framework/widgets/uDraperonSettings.h"
 #include "geometry/Geometry.h"

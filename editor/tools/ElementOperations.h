@@ -1,10 +1,11 @@
 // The drawing-tool state machine of the plan page and of the parts page. A page hands every
 // press, move and release of its view port to one TElementOpController, which passes it to its
 // current state; the states turn them into selections, moves, control-point edits, zooms and new
-// elements of the drawing plan (ModelPlan.h, PlanOperations.h). This unit holds the controller,
-// the state base with the shared hit test, hover highlight and cursors, the idle state, the
-// selection rectangle, element moving, Bezier handle editing, the two zoom states and the
-// parts-page variant TPartOperations; the states that create elements are in ElementAddStates.h.
+// elements of the drawing plan (ModelPlan.h, PlanOperations.h). This unit holds the controller
+// and the state base with the shared hit test, hover highlight and cursors. The states that
+// create nothing (idle, selection rectangle, moving, Bezier handle editing, zooming) are in
+// ElementEditStates.h, the states that create elements in ElementAddStates.h, and the parts-page
+// variant TPartOperations in PartOperations.h.
 //
 // The controller talks to its page only through IElementFrame (ElementFrame.h) and to the
 // document through IElementOpModel. Highlights, rubber bands and focus rectangles go on the
@@ -26,20 +27,6 @@
 #include <optional>
 #include <vector>
 
-// The pixels the plan paints for Elements on View in the base and every shown size; nothing when
-// that is not known (formulas run at each repaint, elements whose box the plan does not work out).
-std::optional<TRect> PaintedBoxOf(TModelPlan &Plan, TLwViewPort2D &View,
-                                  const std::vector<const TModelElement *> &Elements);
-// Moves the plan's selection by DX, DY and has View repaint only what the move changes: the
-// selected elements and what hangs on their points, where they were and where they are. With
-// UndoStart, records the move's undo step from there first.
-// Names keeps the boxes of the points' names for the next step of the move.
-void MoveSelectionAndRepaint(TModelPlan &Plan, TLwViewPort2D &View, Extended DX, Extended DY,
-                             std::optional<TExtPoint2D> UndoStart = std::nullopt,
-                             TNameBoxes *Names = nullptr);
-// Runs Change with View's repaints held, then repaints only Box; without a box, Change as it is.
-void RepaintAround(TLwViewPort2D &View, const std::optional<TRect> &Box, const std::function<void()> &Change);
-
 class IElementList;
 class TElementOpController;
 class TNameBoxes;
@@ -57,6 +44,12 @@ class TStateSplineAddOp;
 class TStateRectAddOp;
 class TStateTextAddOp;
 class TStateNotchAdd;
+class TStateNoneOp;
+class TStateFocusRectOp;
+class TStateElementMoveOp;
+class TStateBezierEditOp;
+class TStateZoomInOp;
+class TStateZoomOutOp;
 
 // The arguments of a mouse event as the view port reports them: screen and logical pixels, and
 // the format position (cm) in the coordinates of the edited figure.
@@ -146,113 +139,6 @@ protected:
 private:
   TElementOpController *FController;
   TModelElement *FHover = nullptr;
-};
-
-// The idle state: a press chooses what happens by the page's tool.
-class TStateNoneOp : public TOperationState {
-public:
-  using TOperationState::TOperationState;
-  void MouseDown(const TToolMouse &M) override;
-  void MouseMove(const TToolMouse &M) override;
-
-protected:
-  // The state that a press with the tool goes to, or nullptr for selecting and moving.
-  virtual TOperationState *AddStateFor(TToolCode Tool) const;
-  // Before a press goes to an add state.
-  virtual void BeforeAddState();
-};
-
-// Tool 0, press on empty space: selects what the rectangle covers.
-class TStateFocusRectOp : public TOperationState {
-public:
-  using TOperationState::TOperationState;
-  void MouseDown(const TToolMouse &M) override;
-  void MouseMove(const TToolMouse &M) override;
-  void MouseUp(const TToolMouse &M) override;
-  void Abandon() override;
-
-private:
-  void Draw();
-  QPoint FStart, FCorner;
-};
-
-// Tool 0, press on an element: selects it and drags the selection.
-class TStateElementMoveOp : public TOperationState {
-public:
-  using TOperationState::TOperationState;
-  void MouseDown(const TToolMouse &M) override;
-  void MouseMove(const TToolMouse &M) override;
-  void MouseUp(const TToolMouse &M) override;
-  void Abandon() override { FMoved = false; }
-  // Drags the present selection from the press whatever lies under it (a palette paste: the
-  // pasted elements follow the mouse).
-  void MoveSelectionFrom(const TToolMouse &M);
-  bool GetMoved() const { return FMoved; }
-
-private:
-  void Begin(TExtPoint2D Start);
-  TExtPoint2D FStart{0, 0}, FLast{0, 0};
-  bool FMoved = false;
-};
-
-// Tool 0, press on a control point of the first selected Bezier curve: drags that point.
-class TStateBezierEditOp : public TOperationState {
-public:
-  using TOperationState::TOperationState;
-  void MouseDown(const TToolMouse &M) override;
-  void MouseMove(const TToolMouse &M) override;
-  void MouseUp(const TToolMouse &M) override;
-  void Cancel() override;
-  void Abandon() override { FCurve = nullptr; }
-  bool ElementDeleting(const TModelElement *Element) override;
-
-private:
-  // Records the change made, if any, and lets go of the curve.
-  void Finish();
-  TModelCurve *FCurve = nullptr;
-  bool FFirst = true;
-  bool FChanged = false;
-  TExtPoint2D FOld1{0, 0}, FOld2{0, 0}, FLast{0, 0};
-};
-
-// Tools 9 and 10: a rectangle drawn with the left button becomes the view.
-class TStateZoomOp : public TOperationState {
-public:
-  using TOperationState::TOperationState;
-  void MouseDown(const TToolMouse &M) override;
-  void MouseMove(const TToolMouse &M) override;
-  void MouseUp(const TToolMouse &M) override;
-  void Abandon() override;
-
-protected:
-  // The view's new scale and origin from the rectangle A-B (format units of the view).
-  virtual void Apply(TExtPoint2D A, TExtPoint2D B) = 0;
-  // The view's origin at the rectangle's top-left corner under the present Format.
-  void SetOrigin(TExtPoint2D A, TExtPoint2D B);
-  // The lengths of the rectangle's sides in logical pixels under the present Format.
-  void SideLengths(TExtPoint2D A, TExtPoint2D B, Extended &DX, Extended &DY, int &LX, int &LY) const;
-
-private:
-  TExtPoint2D ViewPos(const TToolMouse &M) const;
-  void Draw();
-  TExtPoint2D FStart{0, 0}, FCorner{0, 0};
-  bool FActive = false;
-};
-
-class TStateZoomInOp : public TStateZoomOp {
-public:
-  using TStateZoomOp::TStateZoomOp;
-
-protected:
-  void Apply(TExtPoint2D A, TExtPoint2D B) override;
-};
-
-class TStateZoomOutOp : public TStateZoomOp {
-public:
-  using TStateZoomOp::TStateZoomOp;
-
-protected:
-  void Apply(TExtPoint2D A, TExtPoint2D B) override;
 };
 
 class TElementOpController : public TObject {
@@ -410,7 +296,7 @@ private:
   TLwViewPort2D *FViewPort;
   IElementList *FElements = nullptr;
   TOperationState *FCurrent = nullptr;
-  std::unique_ptr<TStateNoneOp> FNoneState;
+  std::unique_ptr<TOperationState> FNoneState;
   std::unique_ptr<TStatePointAddOp> FPointAddOp;
   std::unique_ptr<TStateLineAddOp> FLineAddOp;
   std::unique_ptr<TStatePolyAddOp> FPolyAddOp;
@@ -432,83 +318,4 @@ private:
   int FShownCursor = 0;
   TDeletionWatch FWatch{*this};
   std::unique_ptr<TNameBoxes> FNameBoxes;
-};
-
-// ---- the parts page ----
-
-class TPartOperations;
-
-// Like the idle state, but the selection stays when a press goes to an add state, the notch and
-// part-move tools are known, and without a chosen part the tools that add or move do nothing.
-class TStatePartNoneOp : public TStateNoneOp {
-public:
-  using TStateNoneOp::TStateNoneOp;
-  void MouseDown(const TToolMouse &M) override;
-
-protected:
-  void BeforeAddState() override {}
-};
-
-// Tool 11: dragging moves the part on the page.
-class TStatePartAreaMove : public TOperationState {
-public:
-  using TOperationState::TOperationState;
-  void MouseDown(const TToolMouse &M) override;
-  void MouseMove(const TToolMouse &M) override;
-  void MouseUp(const TToolMouse &M) override;
-  void Cancel() override { Finish(); }
-  void Abandon() override { FDragging = false; }
-  bool GetDragging() const { return FDragging; }
-
-private:
-  TPartOperations *Parts() const;
-  // Ends the drag: the open hand again, and the tools take the part's new position.
-  void Finish();
-  bool FDragging = false;
-  QPoint FLast;
-};
-
-class TPartOperations : public TElementOpController {
-public:
-  TPartOperations(IPartElementFrame *AView, TLwViewPort2D *AViewPort);
-
-  IPartElementFrame *GetPartView() const { return FPartView; }
-  // The part being edited; nullptr when none is chosen (or the index names none).
-  TModelPart *GetCurrentPart() const;
-  TStateNotchAdd *GetNotchAddOp() const { return FNotchAddOp; }
-  TStatePartAreaMove *GetPartAreaMoveOp() const { return FPartAreaMoveOp; }
-  TOperationState *StateForTool(TToolCode Tool) const override;
-
-  // The inherited addition, then the new element joins the current part (one undo step); with
-  // no part chosen nothing is added.
-  TModelPoint *AddPoint(Extended X, Extended Y) override;
-  int AddLine(int StartIndex, int EndIndex) override;
-  int AddPolyline(int StartIndex, int EndIndex, const TPointsArray &Vertices) override;
-  int AddBezier(int StartIndex, int EndIndex, TExtPoint2D Control1, TExtPoint2D Control2) override;
-  int AddSpline(const TModelSplineCurve &Curve) override;
-  TModelText *AddText(const TModelText &Text) override;
-  bool CanAddElements() const override { return GetCurrentPart() != nullptr; }
-  // A notch on the element, measured straight from its start point to (X, Y), appended to the
-  // current part's notches; its index, -1 without a part.
-  int AddNotch(TConnectPointElement *Element, Extended X, Extended Y);
-
-  // The part's position is taken off the format position before the state sees it.
-  void MouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y, int LogX, int LogY,
-                 Extended FmtX, Extended FmtY) override;
-  void MouseMove(TObject *Sender, TShiftState Shift, int X, int Y, int LogX, int LogY, Extended FmtX,
-                 Extended FmtY) override;
-  void MouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y, int LogX, int LogY,
-               Extended FmtX, Extended FmtY) override;
-  // The page shows the part's sheet, not the plan's work area: a drag leaves both alone.
-  void ExtendWorkArea(Extended, Extended) override {}
-  // Parts are drawn where they lie on their sheet.
-  bool ShowsThePlan() const override { return false; }
-
-private:
-  // Puts a new plan element into the current part so that a redo puts it back there too.
-  void JoinPart(TModelPart *Part, TModelElement *Element);
-
-  IPartElementFrame *FPartView;
-  TStateNotchAdd *FNotchAddOp = nullptr;
-  TStatePartAreaMove *FPartAreaMoveOp = nullptr;
 };

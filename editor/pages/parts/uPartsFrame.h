@@ -19,7 +19,7 @@
 #include "editor/pages/uNewPartPage.h"
 #include "editor/pages/uPageHost.h"
 #include "editor/tools/ElementFrame.h"
-#include "editor/tools/ElementOperations.h"
+#include "editor/tools/PartOperations.h"
 #include "model/objects/ObserverObjects.h"
 
 #include <QAbstractListModel>

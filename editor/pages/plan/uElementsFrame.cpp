@@ -11,7 +11,7 @@
 #include "editor/dialogs/elements/uElementDialogs.h"
 #include "editor/pages/LwHint.h"
 #include "editor/tools/ElementAddStates.h"
-#include "editor/tools/ElementOperations.h"
+#include "editor/tools/ElementEditStates.h"
 #include "editor/tools/ToolCursors.h"
 #include "framework/widgets/MsgUtil.h"
 #include "framework/widgets/dm_Translate.h"

@@ -5,7 +5,8 @@
 #pragma once
 
 #include "editor/tools/ElementAddStates.h"
-#include "editor/tools/ElementOperations.h"
+#include "editor/tools/ElementEditStates.h"
+#include "editor/tools/PartOperations.h"
 #include "editor/tools/ToolCursors.h"
 #include "framework/widgets/uDraperonSettings.h"
 #include "model/document/Model.h"
