@@ -244,7 +244,7 @@ double Fastest(const std::vector<double> &V)
 void BM_AddOneElement(benchmark::State &State)
 {
   TEditorBench b(int(State.range(0)));
-  b.Page->tbToolsClick(b.Page->tbPoint);
+  b.Page->tbToolsClick(b.Page->ToolButton(TToolCode::Point));
   int i = 0;
   for (auto _ : State) {
     // Empty spots between the grid's points.

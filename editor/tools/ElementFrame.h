@@ -9,22 +9,7 @@
 #include "model/document/Model.h"
 #include "platform/core/Extended.h"
 
-class QToolButton;
 class TModelPlan;
-
-// The drawing tools' buttons of a drawing page (the plan and the parts page), in toolbar order.
-struct TDrawToolButtons {
-  QToolButton *tbNone = nullptr;
-  QToolButton *tbPoint = nullptr;
-  QToolButton *tbLine = nullptr;
-  QToolButton *tbCurve = nullptr;
-  QToolButton *tbSplineCurve = nullptr;
-  QToolButton *tbPolyLine = nullptr;
-  QToolButton *tbRect = nullptr;
-  QToolButton *tbText = nullptr;
-  QToolButton *tbZoomIn = nullptr;
-  QToolButton *tbZoomOut = nullptr;
-};
 class TModelPartList;
 
 // The page that a drawing-tool controller works for.

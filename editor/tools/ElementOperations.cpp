@@ -3,7 +3,6 @@
 // deleted, so no state ever acts on an element that is gone.
 #include "ElementOperations.h"
 
-#include "ElementAddStates.h"
 #include "ElementEditStates.h"
 #include "ToolCursors.h"
 #include "framework/widgets/uDraperonSettings.h"
@@ -265,22 +264,18 @@ TOverlayShape TOperationState::BandLine(TExtPoint2D A, TExtPoint2D B) const
 
 // ---- TElementOpController ----
 
-TElementOpController::TElementOpController(IElementFrame *AView, TLwViewPort2D *AViewPort)
-    : FView(AView), FViewPort(AViewPort)
+TElementOpController::TElementOpController(IElementFrame *AView, TLwViewPort2D *AViewPort, TToolPage APage)
+    : FView(AView), FViewPort(AViewPort), FPage(APage)
 {
   FNoneState = std::make_unique<TStateNoneOp>(this);
-  FPointAddOp = std::make_unique<TStatePointAddOp>(this);
-  FLineAddOp = std::make_unique<TStateLineAddOp>(this);
-  FPolyAddOp = std::make_unique<TStatePolyAddOp>(this);
-  FBezierAddOp = std::make_unique<TStateBezierAddOp>(this);
-  FSplineAddOp = std::make_unique<TStateSplineAddOp>(this);
-  FRectAddOp = std::make_unique<TStateRectAddOp>(this);
-  FTextAddOp = std::make_unique<TStateTextAddOp>(this);
-  FZoomInOp = std::make_unique<TStateZoomInOp>(this);
-  FZoomOutOp = std::make_unique<TStateZoomOutOp>(this);
   FBezierEditOp = std::make_unique<TStateBezierEditOp>(this);
   FFocusRectOp = std::make_unique<TStateFocusRectOp>(this);
   FElementMoveOp = std::make_unique<TStateElementMoveOp>(this);
+  for (const TDrawingTool &tool : DrawingTools())
+    if (tool.MakeState && tool.ShowsOn(FPage)) {
+      FToolStates.push_back(tool.MakeState(*this));
+      FToolStates.back()->FTool = &tool;
+    }
   FCurrent = FNoneState.get();
   if (FViewPort)
     FOverlay = new TToolOverlay(FViewPort);
@@ -332,39 +327,19 @@ void TElementOpController::SetCurrent(TOperationState *State)
 
 TOperationState *TElementOpController::StateForTool(TToolCode Tool) const
 {
-  switch (Tool) {
-  case TToolCode::Point:
-    return FPointAddOp.get();
-  case TToolCode::Line:
-    return FLineAddOp.get();
-  case TToolCode::Bezier:
-    return FBezierAddOp.get();
-  case TToolCode::Polyline:
-    return FPolyAddOp.get();
-  case TToolCode::Spline:
-    return FSplineAddOp.get();
-  case TToolCode::Text:
-    return FTextAddOp.get();
-  case TToolCode::Rect:
-    return FRectAddOp.get();
-  case TToolCode::ZoomIn:
-    return FZoomInOp.get();
-  case TToolCode::ZoomOut:
-    return FZoomOutOp.get();
-  default:
-    return nullptr;
-  }
+  for (const auto &s : FToolStates)
+    if (s->GetTool()->Code == Tool)
+      return s.get();
+  return nullptr;
 }
 
 template <typename F> void TElementOpController::ForEachState(F &&Each) const
 {
-  TOperationState *const fixed[] = {
-      FNoneState.get(),    FPointAddOp.get(),  FLineAddOp.get(),    FPolyAddOp.get(), FBezierAddOp.get(),
-      FSplineAddOp.get(),  FRectAddOp.get(),   FTextAddOp.get(),    FZoomInOp.get(),  FZoomOutOp.get(),
-      FBezierEditOp.get(), FFocusRectOp.get(), FElementMoveOp.get()};
+  TOperationState *const fixed[] = {FNoneState.get(), FBezierEditOp.get(), FFocusRectOp.get(),
+                                    FElementMoveOp.get()};
   for (TOperationState *s : fixed)
     Each(s);
-  for (const auto &s : FOwnStates)
+  for (const auto &s : FToolStates)
     Each(s.get());
 }
 
@@ -380,11 +355,6 @@ void TElementOpController::SetNoneState(std::unique_ptr<TStateNoneOp> State)
   if (FCurrent == FNoneState.get())
     FCurrent = State.get();
   FNoneState = std::move(State);
-}
-
-void TElementOpController::AddOwnState(std::unique_ptr<TOperationState> State)
-{
-  FOwnStates.push_back(std::move(State));
 }
 
 // ---- adding ----

@@ -17,6 +17,7 @@
 
 #include "ElementFrame.h"
 #include "ToolOverlay.h"
+#include "ToolTable.h"
 #include "cadview/LwCadSys.h"
 #include "model/objects/ObserverObjects.h"
 
@@ -25,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <typeinfo>
 #include <vector>
 
 class IElementList;
@@ -36,20 +38,10 @@ class TModelPoint;
 class TModelSplineCurve;
 class TModelText;
 class TDraperonSettings;
-class TStatePointAddOp;
-class TStateLineAddOp;
-class TStatePolyAddOp;
-class TStateBezierAddOp;
-class TStateSplineAddOp;
-class TStateRectAddOp;
-class TStateTextAddOp;
-class TStateNotchAdd;
 class TStateNoneOp;
 class TStateFocusRectOp;
 class TStateElementMoveOp;
 class TStateBezierEditOp;
-class TStateZoomInOp;
-class TStateZoomOutOp;
 
 // The arguments of a mouse event as the view port reports them: screen and logical pixels, and
 // the format position (cm) in the coordinates of the edited figure.
@@ -97,6 +89,9 @@ public:
   virtual bool ElementDeleting(const TModelElement *Element);
 
   TElementOpController *GetController() const { return FController; }
+  // The tool whose state this is (its code, name, icon, shortcut and cursor); nullptr for the
+  // states no tool button chooses (idle, selecting, moving, handle editing).
+  const TDrawingTool *GetTool() const { return FTool; }
   // The element highlighted under the cursor, or nullptr.
   TModelElement *GetHover() const { return FHover; }
   // Forgets the hover element and takes its highlight away.
@@ -137,13 +132,16 @@ protected:
   TOverlayShape BandLine(TExtPoint2D A, TExtPoint2D B) const;
 
 private:
+  friend class TElementOpController;
   TElementOpController *FController;
+  const TDrawingTool *FTool = nullptr;
   TModelElement *FHover = nullptr;
 };
 
 class TElementOpController : public TObject {
 public:
-  TElementOpController(IElementFrame *AView, TLwViewPort2D *AViewPort);
+  // Makes the state of every tool of the page's tool bar (ToolTable.h).
+  TElementOpController(IElementFrame *AView, TLwViewPort2D *AViewPort, TToolPage APage = TToolPage::Plan);
   ~TElementOpController() override;
   TElementOpController(const TElementOpController &) = delete;
   TElementOpController &operator=(const TElementOpController &) = delete;
@@ -163,17 +161,17 @@ public:
   TOperationState *GetCurrent() const { return FCurrent; }
   void SetCurrent(TOperationState *State);
   TOperationState *GetNoneState() const { return FNoneState.get(); }
+  TToolPage GetPage() const { return FPage; }
   // The state a press with the tool goes to; nullptr for the arrow and for tools this page lacks.
-  virtual TOperationState *StateForTool(TToolCode Tool) const;
-  TStatePointAddOp *GetPointAddOp() const { return FPointAddOp.get(); }
-  TStateLineAddOp *GetLineAddOp() const { return FLineAddOp.get(); }
-  TStatePolyAddOp *GetPolyAddOp() const { return FPolyAddOp.get(); }
-  TStateBezierAddOp *GetBezierAddOp() const { return FBezierAddOp.get(); }
-  TStateSplineAddOp *GetSplineAddOp() const { return FSplineAddOp.get(); }
-  TStateRectAddOp *GetRectAddOp() const { return FRectAddOp.get(); }
-  TStateTextAddOp *GetTextAddOp() const { return FTextAddOp.get(); }
-  TStateZoomInOp *GetZoomInOp() const { return FZoomInOp.get(); }
-  TStateZoomOutOp *GetZoomOutOp() const { return FZoomOutOp.get(); }
+  TOperationState *StateForTool(TToolCode Tool) const;
+  // The state of that class, nullptr when the controller has none.
+  template <class TState> TState *GetState() const
+  {
+    for (TOperationState *s : States())
+      if (typeid(*s) == typeid(TState))
+        return static_cast<TState *>(s);
+    return nullptr;
+  }
   TStateBezierEditOp *GetBezierEditOp() const { return FBezierEditOp.get(); }
   TStateFocusRectOp *GetFocusRectOp() const { return FFocusRectOp.get(); }
   TStateElementMoveOp *GetElementMoveOp() const { return FElementMoveOp.get(); }
@@ -267,7 +265,6 @@ protected:
   std::vector<TOperationState *> States() const;
   // Each on every state without gathering them first: it runs for every element of a deletion.
   template <typename F> void ForEachState(F &&Each) const;
-  void AddOwnState(std::unique_ptr<TOperationState> State);
 
 private:
   // Watches the plan's six element lists for elements about to be deleted.
@@ -296,21 +293,13 @@ private:
   TLwViewPort2D *FViewPort;
   IElementList *FElements = nullptr;
   TOperationState *FCurrent = nullptr;
+  TToolPage FPage;
   std::unique_ptr<TOperationState> FNoneState;
-  std::unique_ptr<TStatePointAddOp> FPointAddOp;
-  std::unique_ptr<TStateLineAddOp> FLineAddOp;
-  std::unique_ptr<TStatePolyAddOp> FPolyAddOp;
-  std::unique_ptr<TStateBezierAddOp> FBezierAddOp;
-  std::unique_ptr<TStateSplineAddOp> FSplineAddOp;
-  std::unique_ptr<TStateRectAddOp> FRectAddOp;
-  std::unique_ptr<TStateTextAddOp> FTextAddOp;
-  std::unique_ptr<TStateZoomInOp> FZoomInOp;
-  std::unique_ptr<TStateZoomOutOp> FZoomOutOp;
   std::unique_ptr<TStateBezierEditOp> FBezierEditOp;
   std::unique_ptr<TStateFocusRectOp> FFocusRectOp;
   std::unique_ptr<TStateElementMoveOp> FElementMoveOp;
-  // The variants' own states.
-  std::vector<std::unique_ptr<TOperationState>> FOwnStates;
+  // The states of the page's tools, in the tool table's order.
+  std::vector<std::unique_ptr<TOperationState>> FToolStates;
   Extended FOffsetX = 0, FOffsetY = 0;
   QPointer<TToolOverlay> FOverlay;
   // A cursor number, HandCursor, or 0 before any was put.

@@ -73,15 +73,9 @@ void TStatePartAreaMove::Finish()
 }
 
 TPartOperations::TPartOperations(IPartElementFrame *AView, TLwViewPort2D *AViewPort)
-    : TElementOpController(AView, AViewPort), FPartView(AView)
+    : TElementOpController(AView, AViewPort, TToolPage::Parts), FPartView(AView)
 {
   SetNoneState(std::make_unique<TStatePartNoneOp>(this));
-  auto notch = std::make_unique<TStateNotchAdd>(this);
-  auto move = std::make_unique<TStatePartAreaMove>(this);
-  FNotchAddOp = notch.get();
-  FPartAreaMoveOp = move.get();
-  AddOwnState(std::move(notch));
-  AddOwnState(std::move(move));
 }
 
 TModelPart *TPartOperations::GetCurrentPart() const
@@ -89,18 +83,6 @@ TModelPart *TPartOperations::GetCurrentPart() const
   TModelPartList *parts = GetModel() ? GetModel()->GetParts() : nullptr;
   const int index = FPartView->GetCurrentPart();
   return parts && index >= 0 && index < parts->GetCount() ? parts->GetPart(index) : nullptr;
-}
-
-TOperationState *TPartOperations::StateForTool(TToolCode Tool) const
-{
-  switch (Tool) {
-  case TToolCode::Notch:
-    return FNotchAddOp;
-  case TToolCode::PartMove:
-    return FPartAreaMoveOp;
-  default:
-    return TElementOpController::StateForTool(Tool);
-  }
 }
 
 void TPartOperations::JoinPart(TModelPart *Part, TModelElement *Element)

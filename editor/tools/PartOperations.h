@@ -8,8 +8,8 @@
 
 class TPartOperations;
 
-// Like the idle state, but the selection stays when a press goes to an add state, the notch and
-// part-move tools are known, and without a chosen part the tools that add or move do nothing.
+// Like the idle state, but the selection stays when a press goes to an add state, and without a
+// chosen part the tools that add or move do nothing.
 class TStatePartNoneOp : public TStateNoneOp {
 public:
   using TStateNoneOp::TStateNoneOp;
@@ -45,9 +45,6 @@ public:
   IPartElementFrame *GetPartView() const { return FPartView; }
   // The part being edited; nullptr when none is chosen (or the index names none).
   TModelPart *GetCurrentPart() const;
-  TStateNotchAdd *GetNotchAddOp() const { return FNotchAddOp; }
-  TStatePartAreaMove *GetPartAreaMoveOp() const { return FPartAreaMoveOp; }
-  TOperationState *StateForTool(TToolCode Tool) const override;
 
   // The inherited addition, then the new element joins the current part (one undo step); with
   // no part chosen nothing is added.
@@ -79,6 +76,4 @@ private:
   void JoinPart(TModelPart *Part, TModelElement *Element);
 
   IPartElementFrame *FPartView;
-  TStateNotchAdd *FNotchAddOp = nullptr;
-  TStatePartAreaMove *FPartAreaMoveOp = nullptr;
 };

@@ -9,7 +9,8 @@
 
 #include <cstdint>
 
-// The tool of the pressed tool button.
+// The tool of the pressed tool button: the codes of the program's tools. A tool's code is given by
+// its row of the tool table (ToolTable.h).
 enum class TToolCode : uint8_t {
   None = 0,
   Point = 1,
@@ -42,7 +43,8 @@ constexpr TElementType ElementTypeOfHit(THitKind Kind)
   return TElementType(uint8_t(Kind));
 }
 
-// The program's cursor table (ToolCursors.h draws the cursors).
+// The program's cursor table (ToolCursors.h draws the cursors); a tool whose cursor has a picture
+// of its own has the number after these that ToolCursorNumber gives.
 enum TCursorNumber : int {
   CURSOR_HANDUP = 1,
   CURSOR_HANDDOWN = 2,
@@ -58,10 +60,6 @@ enum TCursorNumber : int {
   CURSOR_ZOOM_OUT = 12,
   CUR_SPLINE = 13,
 };
-constexpr int ToolCursorCount = 13;
-
-// The cursor a tool shows (the parts page's move tool: the open hand).
-TCursorNumber CursorOfTool(TToolCode Tool);
 
 // One index per element kind in the page's selection order (the plan's SelectOnly and
 // ToggleSelection order: point, line, Bezier curve, polyline, text, spline); -1 = none of that

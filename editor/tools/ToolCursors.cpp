@@ -2,9 +2,12 @@
 // destroyed by a static destructor, since cursors hold pixmaps that must not outlive the application.
 #include "ToolCursors.h"
 
+#include "ToolTable.h"
+
 #include <QPixmap>
 
-#include <array>
+#include <algorithm>
+#include <vector>
 
 // Outside any namespace, as Qt's resource initialiser must be called.
 static void InitCursorResources()
@@ -19,11 +22,25 @@ static void InitCursorResources()
 
 namespace {
 
-// The resource name of each cursor number, 1 first.
-constexpr const char *CursorNames[ToolCursorCount] = {
+// The resource name of each cursor of the cursor table, 1 first.
+constexpr const char *TableCursors[] = {
     "CURSOR_HANDUP",  "CURSOR_HANDDOWN", "CURSOR_ARROW", "CURSOR_POINT", "CURSOR_LINE",
     "CURSOR_CURVE",   "CURSOR_POLY",     "CURSOR_RECT",  "CURSOR_TEXT",  "CURSOR_NOTCH",
     "CURSOR_ZOOM_IN", "CURSOR_ZOOM_OUT", "CUR_SPLINE"};
+static_assert(std::size(TableCursors) == CUR_SPLINE);
+
+// The resource name of every cursor, 1 first: the cursor table's, then each tool's own.
+const std::vector<QLatin1String> &CursorNames()
+{
+  static const std::vector<QLatin1String> names = [] {
+    std::vector<QLatin1String> n(std::begin(TableCursors), std::end(TableCursors));
+    for (const TDrawingTool &tool : DrawingTools())
+      if (std::find(n.begin(), n.end(), QLatin1String(tool.Cursor)) == n.end())
+        n.emplace_back(tool.Cursor);
+    return n;
+  }();
+  return names;
+}
 
 // The cross of the drawing tools has its centre at (7, 7); the lens of the zoom cursors at (11, 11).
 constexpr QPoint CrossCentre(7, 7);
@@ -31,16 +48,28 @@ constexpr QPoint LensCentre(11, 11);
 
 bool ValidNumber(TCursorNumber Number)
 {
-  return Number >= CURSOR_HANDUP && Number <= CUR_SPLINE;
+  return Number >= CURSOR_HANDUP && Number <= ToolCursorCount();
 }
 
 } // namespace
+
+int ToolCursorCount()
+{
+  return int(CursorNames().size());
+}
+
+TCursorNumber ToolCursorNumber(QLatin1String Name)
+{
+  const std::vector<QLatin1String> &names = CursorNames();
+  const auto it = std::find(names.begin(), names.end(), Name);
+  return TCursorNumber(it == names.end() ? 0 : int(it - names.begin()) + 1);
+}
 
 QString ToolCursorResource(TCursorNumber Number)
 {
   if (!ValidNumber(Number))
     return {};
-  return QStringLiteral(":/cursors/%1.png").arg(QLatin1String(CursorNames[Number - 1]));
+  return QStringLiteral(":/cursors/%1.png").arg(CursorNames()[size_t(Number - 1)]);
 }
 
 QPoint ToolCursorHotSpot(TCursorNumber Number)
@@ -68,7 +97,7 @@ QImage ToolCursorImage(TCursorNumber Number)
 }
 
 namespace {
-using TCursorTable = std::array<QCursor, ToolCursorCount>;
+using TCursorTable = std::vector<QCursor>;
 // Kept to the end of the process: cursors hold pixmaps, which must not outlive the application
 // object, as a static's destructor would.
 TCursorTable *&Table()
@@ -83,8 +112,8 @@ void LoadToolCursors()
   TCursorTable *&table = Table();
   if (table)
     return;
-  table = new TCursorTable;
-  for (int n = CURSOR_HANDUP; n <= CUR_SPLINE; ++n) {
+  table = new TCursorTable(size_t(ToolCursorCount()));
+  for (int n = CURSOR_HANDUP; n <= ToolCursorCount(); ++n) {
     const auto number = TCursorNumber(n);
     const QPoint hot = ToolCursorHotSpot(number);
     (*table)[size_t(n - 1)] = QCursor(QPixmap::fromImage(ToolCursorImage(number)), hot.x(), hot.y());
@@ -97,35 +126,4 @@ QCursor ToolCursor(TCursorNumber Number)
     return QCursor(Qt::ArrowCursor);
   LoadToolCursors();
   return (*Table())[size_t(Number - 1)];
-}
-
-TCursorNumber CursorOfTool(TToolCode Tool)
-{
-  switch (Tool) {
-  case TToolCode::Point:
-    return CURSOR_POINT;
-  case TToolCode::Line:
-    return CURSOR_LINE;
-  case TToolCode::Bezier:
-    return CURSOR_CURVE;
-  case TToolCode::Polyline:
-    return CURSOR_POLY;
-  case TToolCode::Spline:
-    return CUR_SPLINE;
-  case TToolCode::Text:
-    return CURSOR_TEXT;
-  case TToolCode::Notch:
-    return CURSOR_NOTCH;
-  case TToolCode::Rect:
-    return CURSOR_RECT;
-  case TToolCode::ZoomIn:
-    return CURSOR_ZOOM_IN;
-  case TToolCode::ZoomOut:
-    return CURSOR_ZOOM_OUT;
-  case TToolCode::PartMove:
-    return CURSOR_HANDUP;
-  case TToolCode::None:
-  default:
-    return CURSOR_ARROW;
-  }
 }

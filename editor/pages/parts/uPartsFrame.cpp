@@ -7,7 +7,6 @@
 #include "editor/dialogs/parts/uPartDialogs.h"
 #include "editor/pages/uListFrames.h"
 #include "editor/tools/ActionIcons.h"
-#include "editor/tools/ToolCursors.h"
 #include "framework/widgets/MsgUtil.h"
 #include "framework/widgets/dm_Translate.h"
 #include "framework/widgets/uDraperonSettings.h"
@@ -18,7 +17,6 @@
 
 #include <QAction>
 #include <QActionGroup>
-#include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -86,20 +84,6 @@ QAction *TfamParts::NewAction(const char *Name, const QString &Caption, const QS
   return action;
 }
 
-QToolButton *TfamParts::NewToolButton(const char *Name, const QString &Hint, int Tag, TToolCode Tool,
-                                      TCursorNumber Cursor)
-{
-  QToolButton *button = MakeToolButton(QString::fromLatin1(Name), Hint,
-                                       QIcon(QPixmap::fromImage(ToolCursorImage(Cursor))), tbParts, true);
-  button->setProperty("Tag", Tag);
-  button->setFocusPolicy(Qt::NoFocus);
-  tbParts->addWidget(button);
-  FToolButtons.push_back({button, Tag, Tool, Cursor});
-  connect(button, &QToolButton::clicked, this,
-          [this, button] { GuardUi([this, button] { ToolButtonClick(button); }); });
-  return button;
-}
-
 TfamParts::TfamParts(QWidget *Parent) : TfamEditor(Parent)
 {
   setObjectName(QStringLiteral("famParts"));
@@ -145,28 +129,8 @@ TfamParts::TfamParts(QWidget *Parent) : TfamEditor(Parent)
   tbParts = new QToolBar(this);
   tbParts->setObjectName(QStringLiteral("tbParts"));
   tbParts->setIconSize(QSize(24, 24));
-  tbNone = NewToolButton("tbNone", QString(), 1, TToolCode::None, CURSOR_ARROW);
-  tbPoint = NewToolButton("tbPoint", QStringLiteral("Добавяне на точка"), 2, TToolCode::Point, CURSOR_POINT);
-  tbLine = NewToolButton("tbLine", QStringLiteral("Добавяне на линия"), 3, TToolCode::Line, CURSOR_LINE);
-  tbCurve = NewToolButton("tbCurve", QStringLiteral("Добавяне на крива"), 4, TToolCode::Bezier, CURSOR_CURVE);
-  tbSplineCurve = NewToolButton("tbSplineCurve", QStringLiteral("Добавяне на сплайн крива"), 5,
-                                TToolCode::Spline, CUR_SPLINE);
-  tbPolyLine =
-      NewToolButton("tbPolyLine", QStringLiteral("Добавяне на полигон"), 6, TToolCode::Polyline, CURSOR_POLY);
-  tbRect =
-      NewToolButton("tbRect", QStringLiteral("Добавяне на правоъгълник"), 7, TToolCode::Rect, CURSOR_RECT);
-  tbText = NewToolButton("tbText", QStringLiteral("Добавяне на Текст"), 8, TToolCode::Text, CURSOR_TEXT);
-  tbZoomIn = NewToolButton("tbZoomIn", QStringLiteral("Увеличение"), 9, TToolCode::ZoomIn, CURSOR_ZOOM_IN);
-  tbZoomOut =
-      NewToolButton("tbZoomOut", QStringLiteral("Намаление"), 10, TToolCode::ZoomOut, CURSOR_ZOOM_OUT);
-  tbMove = NewToolButton("tbMove", QString(), 11, TToolCode::PartMove, CURSOR_HANDUP);
-  tbNotch =
-      NewToolButton("tbNotch", QStringLiteral("Добавяне на клъцка"), 12, TToolCode::Notch, CURSOR_NOTCH);
-  auto *buttons = new QButtonGroup(this);
-  buttons->setExclusive(true);
-  for (const TToolButtonInfo &b : FToolButtons)
-    buttons->addButton(b.Button);
-  tbNone->setChecked(true);
+  BuildToolButtons(tbParts, TToolPage::Parts, this,
+                   [this](QToolButton *Button) { GuardUi([this, Button] { ToolButtonClick(Button); }); });
   tbParts->addSeparator();
   const std::pair<QAction *, const char *> icons[] = {
       {actAppend, "part-add"},      {actEdit, "part-edit"}, {actClonePart, "clone"},
@@ -305,7 +269,7 @@ void TfamParts::AttachModel(TDrpModel *Model)
   FOperations->SetModel(FModelOps.get());
   FParts = Model->GetParts();
   FParts->Attach(this);
-  tbNone->setChecked(true);
+  ToolButton(TToolCode::None)->setChecked(true);
   FTool = TToolCode::None;
   FCursor = CURSOR_ARROW;
   RefreshTree(-1);
@@ -645,23 +609,11 @@ void TfamParts::actDeleteElementsExecute()
 
 // ---- the tools ----
 
-TToolCode TfamParts::ReadToolCode() const
-{
-  for (QToolButton *b : {tbMove, tbPoint, tbLine, tbCurve, tbSplineCurve, tbText, tbPolyLine, tbNotch, tbRect,
-                         tbZoomIn, tbZoomOut})
-    if (b->isChecked())
-      for (const TToolButtonInfo &info : FToolButtons)
-        if (info.Button == b)
-          return info.Tool;
-  return TToolCode::None;
-}
-
 void TfamParts::ToolButtonClick(QToolButton *Button)
 {
   Button->setChecked(true);
-  for (const TToolButtonInfo &info : FToolButtons)
-    if (info.Button == Button)
-      FCursor = info.Cursor;
+  if (const TDrawingTool *tool = ToolOf(Button))
+    FCursor = tool->CursorNumber();
   FOperations->ShowCursor(FCursor);
   Host().ReleasePalette();
   const TToolCode old = FTool;
@@ -672,7 +624,7 @@ void TfamParts::ToolButtonClick(QToolButton *Button)
 
 void TfamParts::ResetTool()
 {
-  tbNone->click();
+  ToolButton(TToolCode::None)->click();
 }
 
 int TfamParts::GetCurrentPart()

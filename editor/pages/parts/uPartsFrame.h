@@ -20,6 +20,7 @@
 #include "editor/pages/uPageHost.h"
 #include "editor/tools/ElementFrame.h"
 #include "editor/tools/PartOperations.h"
+#include "editor/tools/ToolTable.h"
 #include "model/objects/ObserverObjects.h"
 
 #include <QAbstractListModel>
@@ -66,7 +67,7 @@ class TfamParts : public TfamEditor,
                   public IPartElementFrame,
                   public IModelObserver,
                   public THostedPage<IPartsPageHost>,
-                  public TDrawToolButtons {
+                  public TToolButtons {
 public:
   explicit TfamParts(QWidget *Parent = nullptr);
   ~TfamParts() override;
@@ -98,9 +99,8 @@ public:
   void actDeleteElementsExecute();
   // A tool button's click (the button given).
   void ToolButtonClick(QToolButton *Button);
-  // The tool code read from the buttons: the first pressed in the order move, point, line,
-  // curve, spline, text, polyline, notch, rectangle, zoom in, zoom out; 0 when none.
-  TToolCode ReadToolCode() const;
+  // The tool code read from the buttons; 0 when none is down.
+  TToolCode ReadToolCode() const { return PressedTool(); }
 
   // The view's events.
   void waPartsPaintLogical();
@@ -133,8 +133,6 @@ public:
   TfamPartElementLists *famPartElements;
   TLwViewPort2D *waParts;
   QToolBar *tbParts;
-  QToolButton *tbMove;
-  QToolButton *tbNotch;
   TStrConst *strConst;
 
   QAction *actAppend;
@@ -154,19 +152,8 @@ public:
   QAction *actMoveUp;
   QAction *actMoveDown;
 
-  // The tool buttons: Tag, tool code and cursor of each.
-  struct TToolButtonInfo {
-    QToolButton *Button;
-    int Tag;
-    TToolCode Tool;
-    TCursorNumber Cursor;
-  };
-  const std::vector<TToolButtonInfo> &ToolButtons() const { return FToolButtons; }
-
 private:
   QAction *NewAction(const char *Name, const QString &Caption, const QString &Hint);
-  QToolButton *NewToolButton(const char *Name, const QString &Hint, int Tag, TToolCode Tool,
-                             TCursorNumber Cursor);
   void UpdateActions();
   void BindPart(TModelPart *APart);
   void UnbindPart();
@@ -194,5 +181,4 @@ private:
   bool FSkipNextPress = false;
   bool FUpdatingTree = false;
   TPartTreeModel *FTreeModel;
-  std::vector<TToolButtonInfo> FToolButtons;
 };

@@ -10,9 +10,7 @@
 #include "controls/Tablet.h"
 #include "editor/dialogs/elements/uElementDialogs.h"
 #include "editor/pages/LwHint.h"
-#include "editor/tools/ElementAddStates.h"
 #include "editor/tools/ElementEditStates.h"
-#include "editor/tools/ToolCursors.h"
 #include "framework/widgets/MsgUtil.h"
 #include "framework/widgets/dm_Translate.h"
 #include "framework/widgets/uDraperonSettings.h"
@@ -25,7 +23,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QButtonGroup>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -36,17 +33,11 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <array>
 #include <utility>
 
 DRP_REGISTER_FORM(TfamElements);
 
 namespace {
-
-// The cursor of each tool button's Tag (0 and 1 the arrow).
-constexpr std::array<TCursorNumber, 11> TagCursors{CURSOR_ARROW, CURSOR_ARROW,   CURSOR_POINT,   CURSOR_LINE,
-                                                   CURSOR_CURVE, CUR_SPLINE,     CURSOR_POLY,    CURSOR_RECT,
-                                                   CURSOR_TEXT,  CURSOR_ZOOM_IN, CURSOR_ZOOM_OUT};
 
 TExtPoint2D PointPos(const TModelPoint *P)
 {
@@ -82,22 +73,8 @@ TfamElements::TfamElements(QWidget *Parent) : TfamEditor(Parent), FHint(new TLwH
   tbTools->setObjectName(QStringLiteral("tbTools"));
   tbTools->setIconSize(QSize(24, 24));
   column->addWidget(tbTools);
-  auto *tools = new QButtonGroup(this);
-  tools->setExclusive(true);
-  tbNone = NewToolButton("tbNone", 1, QStringLiteral("Избор"), CURSOR_ARROW);
-  tbPoint = NewToolButton("tbPoint", 2, QStringLiteral("Точка"), CURSOR_POINT);
-  tbLine = NewToolButton("tbLine", 3, QStringLiteral("Линия"), CURSOR_LINE);
-  tbCurve = NewToolButton("tbCurve", 4, QStringLiteral("Безие"), CURSOR_CURVE);
-  tbSplineCurve = NewToolButton("tbSplineCurve", 5, QStringLiteral("Сплайн"), CUR_SPLINE);
-  tbPolyLine = NewToolButton("tbPolyLine", 6, QStringLiteral("Крива"), CURSOR_POLY);
-  tbRect = NewToolButton("tbRect", 7, QStringLiteral("Правоъгълник"), CURSOR_RECT);
-  tbText = NewToolButton("tbText", 8, QStringLiteral("Текст"), CURSOR_TEXT);
-  tbZoomIn = NewToolButton("tbZoomIn", 9, QStringLiteral("Увеличение"), CURSOR_ZOOM_IN);
-  tbZoomOut = NewToolButton("tbZoomOut", 10, QStringLiteral("Намаление"), CURSOR_ZOOM_OUT);
-  for (QToolButton *b :
-       {tbNone, tbPoint, tbLine, tbCurve, tbSplineCurve, tbPolyLine, tbRect, tbText, tbZoomIn, tbZoomOut})
-    tools->addButton(b);
-  tbNone->setChecked(true);
+  BuildToolButtons(tbTools, TToolPage::Plan, this,
+                   [this](QToolButton *Button) { GuardUi([&] { tbToolsClick(Button); }); });
 
   auto *body = new QHBoxLayout;
   body->setContentsMargins(0, 0, 0, 0);
@@ -219,16 +196,6 @@ TfamElements::~TfamElements()
   FController.reset();
 }
 
-QToolButton *TfamElements::NewToolButton(const char *Name, int Tag, const QString &Hint, TCursorNumber Icon)
-{
-  QToolButton *b = MakeToolButton(QString::fromLatin1(Name), Hint,
-                                  QIcon(QPixmap::fromImage(ToolCursorImage(Icon))), tbTools, true);
-  b->setProperty("Tag", Tag);
-  tbTools->addWidget(b);
-  connect(b, &QToolButton::clicked, this, [this, b] { GuardUi([&] { tbToolsClick(b); }); });
-  return b;
-}
-
 QAction *TfamElements::NewAction(const char *Name, const QString &Caption, void (TfamElements::*Handler)(),
                                  const QKeySequence &Shortcut)
 {
@@ -346,7 +313,7 @@ void TfamElements::AttachModel(TDrpModel *Model)
   Redraw();
   FToolCode = TToolCode::None;
   FCursor = CURSOR_ARROW;
-  tbNone->setChecked(true);
+  ToolButton(TToolCode::None)->setChecked(true);
   UpdateEditActions();
   UpdateUndoRedo();
 }
@@ -529,14 +496,7 @@ void TfamElements::RedrawAdded(const TModelElement *Element)
 
 TToolCode TfamElements::GetToolCode()
 {
-  const std::pair<QToolButton *, TToolCode> order[] = {
-      {tbPoint, TToolCode::Point},        {tbLine, TToolCode::Line},     {tbCurve, TToolCode::Bezier},
-      {tbSplineCurve, TToolCode::Spline}, {tbText, TToolCode::Text},     {tbPolyLine, TToolCode::Polyline},
-      {tbRect, TToolCode::Rect},          {tbZoomIn, TToolCode::ZoomIn}, {tbZoomOut, TToolCode::ZoomOut}};
-  for (const auto &[button, code] : order)
-    if (button->isChecked())
-      return code;
-  return TToolCode::None;
+  return PressedTool();
 }
 
 void TfamElements::SelectElements(const TSelectionIndices &I)
@@ -657,14 +617,14 @@ void TfamElements::SelectElement(int PointIndex, bool Exclusive)
 
 void TfamElements::ResetTool()
 {
-  tbToolsClick(tbNone);
+  tbToolsClick(ToolButton(TToolCode::None));
 }
 
 void TfamElements::tbToolsClick(QToolButton *Button)
 {
   Button->setChecked(true);
-  const int tag = Button->property("Tag").toInt();
-  FCursor = tag >= 0 && tag < int(TagCursors.size()) ? TagCursors[size_t(tag)] : CURSOR_ARROW;
+  const TDrawingTool *tool = ToolOf(Button);
+  FCursor = tool ? tool->CursorNumber() : CURSOR_ARROW;
   FController->ShowCursor(FCursor);
   Host().ReleasePalette();
   const TToolCode old = FToolCode;
@@ -984,8 +944,8 @@ void TfamElements::aPointInsertExecute()
   const TPoint2d l = WorkArea->FormatToLogical(mid);
   const TPoint s = WorkArea->LogicalToScreen(l);
   SetControllerModel();
-  FController->GetPointAddOp()->MouseDown(
-      TToolMouse{WorkArea, mbLeft, {ssLeft}, s.X, s.Y, l.X, l.Y, mid.X, mid.Y});
+  FController->StateForTool(TToolCode::Point)
+      ->MouseDown(TToolMouse{WorkArea, mbLeft, {ssLeft}, s.X, s.Y, l.X, l.Y, mid.X, mid.Y});
   RefreshWordLists();
   UpdateUndoRedo();
 }

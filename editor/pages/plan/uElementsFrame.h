@@ -14,6 +14,7 @@
 #include "editor/pages/uEditorFrame.h"
 #include "editor/pages/uPageHost.h"
 #include "editor/tools/ElementFrame.h"
+#include "editor/tools/ToolTable.h"
 #include "model/plan/ModelPlan.h"
 
 #include <QPointer>
@@ -86,7 +87,7 @@ public:
 class TfamElements : public TfamEditor,
                      public IElementFrame,
                      public THostedPage<IPlanPageHost>,
-                     public TDrawToolButtons {
+                     public TToolButtons {
   Q_OBJECT
 
 public:
@@ -168,7 +169,7 @@ public:
 
   // The tool code stored by the last tool button click.
   TToolCode GetCurrentTool() const { return FToolCode; }
-  // A tool button was clicked (the button with that Tag, 1..10).
+  // A tool button was clicked.
   void tbToolsClick(QToolButton *Button);
   // Undo and redo enabled as the plan's history allows (disabled without a plan).
   void UpdateUndoRedo();
@@ -199,7 +200,6 @@ private:
   void BuildActions();
   QAction *NewAction(const char *Name, const QString &Caption, void (TfamElements::*Handler)(),
                      const QKeySequence &Shortcut = QKeySequence());
-  QToolButton *NewToolButton(const char *Name, int Tag, const QString &Hint, TCursorNumber Icon);
   void BindPlan();
   void UnbindPlan();
   // Every run of the plan's formulas (F5, a repaint with auto-calculation, the switch) adds its

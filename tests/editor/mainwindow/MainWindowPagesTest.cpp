@@ -579,7 +579,7 @@ TEST_F(MainWindowPagesFixture, ThePageChangeEndsTheLineThePlanToolWasDrawing)
   TfrmDraperonDesigner1 &w = Make();
   OpenPattern();
   auto startLine = [](TfamElements &Page) {
-    Page.tbLine->click();
+    Page.ToolButton(TToolCode::Line)->click();
     Page.WorkAreaMouseDown(TToolMouse{Page.WorkArea, mbLeft, {ssLeft}, 300, 300, 300, 300, 70, 50});
     Page.WorkAreaMouseUp(TToolMouse{Page.WorkArea, mbLeft, {}, 300, 300, 300, 300, 70, 50});
   };
@@ -611,7 +611,7 @@ TEST_F(MainWindowPagesFixture, LockMoveZoomAndAGrownWorkAreaReachTheWindowFromTh
     plan.WorkAreaMouseMove(mouse(To.X, To.Y));
     plan.WorkAreaMouseUp(mouse(To.X, To.Y));
   };
-  plan.tbNone->click();
+  plan.ToolButton(TToolCode::None)->click();
 
   // "Заключи преместване" holds the points where they are, on the plan and on the parts page.
   w.aLockMove->setChecked(true);
@@ -637,7 +637,7 @@ TEST_F(MainWindowPagesFixture, LockMoveZoomAndAGrownWorkAreaReachTheWindowFromTh
        {std::pair<TExtPoint2D, TExtPoint2D>{{10, 10}, {40, 30}}, {{10, 10}, {10, 10}}}) {
     w.cbFormat->setCurrentIndex(2);
     w.FormatChange();
-    plan.tbZoomIn->click();
+    plan.ToolButton(TToolCode::ZoomIn)->click();
     drag(from, to);
     EXPECT_EQ(w.cbFormat->currentIndex(), -1) << to.X;
   }

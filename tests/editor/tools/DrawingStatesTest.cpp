@@ -156,7 +156,7 @@ TEST_F(DrawingStates, TheLineStartsOnThePointUnderItOrCutsWhatItFallsOn)
     c.Build(doc);
     Frame.SetTool(TToolCode::Line);
     Press(150, 150);
-    TModelPoint *start = Controller->GetLineAddOp()->GetStartPoint();
+    TModelPoint *start = Controller->GetState<TStateLineAddOp>()->GetStartPoint();
     ASSERT_NE(start, nullptr);
     Move(250, 250);
     Release(250, 250);
@@ -177,7 +177,7 @@ TEST_F(DrawingStates, LineReleasedOnItsStartWaitsForTheNextClick)
 {
   Frame.SetTool(TToolCode::Line);
   Click(50, 50);
-  EXPECT_EQ(Current(), static_cast<TOperationState *>(Controller->GetLineAddOp()));
+  EXPECT_EQ(Current(), static_cast<TOperationState *>(Controller->GetState<TStateLineAddOp>()));
   EXPECT_EQ(LineCount(), 0);
   Move(120, 80);
   ASSERT_EQ(Band().size(), 1u);
@@ -198,12 +198,12 @@ TEST_F(DrawingStates, LineEndingOnAnotherPointAtTheStartsPlaceMakesNoLine)
   Press(50, 50);
   Move(50.5L, 50);
   Release(50.5L, 50);
-  EXPECT_EQ(Controller->GetLineAddOp()->GetStartPoint(), a);
+  EXPECT_EQ(Controller->GetState<TStateLineAddOp>()->GetStartPoint(), a);
   // Start on the second point, end on the first one.
   Controller->Reset();
   Doc.Plan.GetPoints()->Move(1, 0);
   Press(50, 50);
-  EXPECT_NE(Controller->GetLineAddOp()->GetStartPoint(), a);
+  EXPECT_NE(Controller->GetState<TStateLineAddOp>()->GetStartPoint(), a);
   Move(52.5L, 50);
   Doc.Plan.GetPoints()->Move(1, 0);
   Release(50, 50);
@@ -283,7 +283,7 @@ TEST_F(DrawingStates, ToolChangeCarriesTheUnfinishedStartOver)
     Frame.SetTool(TToolCode::Line);
     Click(50, 50);
     Move(100, 100);
-    TModelPoint *start = Controller->GetLineAddOp()->GetStartPoint();
+    TModelPoint *start = Controller->GetState<TStateLineAddOp>()->GetStartPoint();
     ASSERT_NE(start, nullptr);
     Frame.SetTool(c.To);
     EXPECT_EQ(Frame.Tool, c.ToolAfter);
@@ -294,11 +294,11 @@ TEST_F(DrawingStates, ToolChangeCarriesTheUnfinishedStartOver)
     if (c.GoesOn) {
       switch (c.To) {
       case TToolCode::Bezier:
-        EXPECT_EQ(Controller->GetBezierAddOp()->GetStartPoint(), start);
-        EXPECT_EQ(Controller->GetBezierAddOp()->GetStep(), 0);
+        EXPECT_EQ(Controller->GetState<TStateBezierAddOp>()->GetStartPoint(), start);
+        EXPECT_EQ(Controller->GetState<TStateBezierAddOp>()->GetStep(), 0);
         break;
       case TToolCode::Spline:
-        EXPECT_EQ(Controller->GetSplineAddOp()->GetNodes(), std::vector<TModelPoint *>{start});
+        EXPECT_EQ(Controller->GetState<TStateSplineAddOp>()->GetNodes(), std::vector<TModelPoint *>{start});
         break;
       default:
         break;
@@ -426,14 +426,14 @@ TEST_F(DrawingStates, SplineEndsWithAToolChangeAndALineGoesOnFromItsLastNode)
   Click(150, 60);
   Move(200, 80);
   EXPECT_GT(Band()[0].Points.size(), 4u);
-  EXPECT_EQ(Controller->GetSplineAddOp()->GetNodes().size(), 3u);
+  EXPECT_EQ(Controller->GetState<TStateSplineAddOp>()->GetNodes().size(), 3u);
   Frame.SetTool(TToolCode::Line);
   ASSERT_EQ(Doc.Plan.GetSplines()->GetCount(), 1);
   TModelSplineCurve *spline = Doc.Plan.GetSplines()->GetSpline(0);
   EXPECT_EQ(spline->NodeCount(), 3);
   EXPECT_EQ(spline->GetName(), QStringLiteral("SCP1P3"));
-  ASSERT_EQ(Current(), static_cast<TOperationState *>(Controller->GetLineAddOp()));
-  EXPECT_EQ(Controller->GetLineAddOp()->GetStartPoint(), spline->GetNode(2));
+  ASSERT_EQ(Current(), static_cast<TOperationState *>(Controller->GetState<TStateLineAddOp>()));
+  EXPECT_EQ(Controller->GetState<TStateLineAddOp>()->GetStartPoint(), spline->GetNode(2));
   Move(200, 150);
   Click(200, 150);
   EXPECT_EQ(LineAt(0)->GetFirstPoint(), spline->GetNode(2));
@@ -509,7 +509,7 @@ TEST_F(DrawingStates, PolylineReleasedOnItsStartWaitsAndEndsOnTheNextClick)
 {
   Frame.SetTool(TToolCode::Polyline);
   Click(50, 50);
-  EXPECT_EQ(Current(), static_cast<TOperationState *>(Controller->GetPolyAddOp()));
+  EXPECT_EQ(Current(), static_cast<TOperationState *>(Controller->GetState<TStatePolyAddOp>()));
   EXPECT_EQ(Doc.Plan.GetPolylines()->GetCount(), 0);
   Move(70, 60);
   Move(90, 50);
@@ -529,7 +529,7 @@ TEST_F(DrawingStates, PolylineEndingOnAnotherPointAtTheStartsPlaceMakesNone)
   TModelPoint *b = Doc.Point(150, 50);
   Frame.SetTool(TToolCode::Polyline);
   Press(150, 50);
-  ASSERT_EQ(Controller->GetPolyAddOp()->GetStartPoint(), b);
+  ASSERT_EQ(Controller->GetState<TStatePolyAddOp>()->GetStartPoint(), b);
   Move(100, 70);
   // The other point, first in the list, is brought onto the start: the release ends on it.
   a->SetXY(150, 50);
@@ -579,9 +579,10 @@ TEST_F(DrawingStates, AFinishedLinePolylineOrBezierStartsTheNextByTheSettings)
     EXPECT_EQ(Frame.Tool, c.ToolAfter);
     TOperationState *state = Controller->StateForTool(c.Tool);
     EXPECT_EQ(Current() == state, c.GoesOn);
-    TModelPoint *next = c.Tool == TToolCode::Line       ? Controller->GetLineAddOp()->GetStartPoint()
-                        : c.Tool == TToolCode::Polyline ? Controller->GetPolyAddOp()->GetStartPoint()
-                                                        : Controller->GetBezierAddOp()->GetStartPoint();
+    TModelPoint *next = c.Tool == TToolCode::Line ? Controller->GetState<TStateLineAddOp>()->GetStartPoint()
+                        : c.Tool == TToolCode::Polyline
+                            ? Controller->GetState<TStatePolyAddOp>()->GetStartPoint()
+                            : Controller->GetState<TStateBezierAddOp>()->GetStartPoint();
     EXPECT_EQ(next, c.GoesOn ? end : nullptr);
     // The finished element is in the plan whatever follows.
     EXPECT_EQ(LineCount() + Doc.Plan.GetPolylines()->GetCount() + Doc.Plan.GetBeziers()->GetCount(), 1);

@@ -433,7 +433,7 @@ TEST_F(ToolsController, ADeletionClearsTheHoverElementOfEveryState)
   Frame.SetTool(TToolCode::Line);
   Press(150, 250);
   Move(150, 51);
-  ASSERT_EQ(Current(), static_cast<TOperationState *>(Controller->GetLineAddOp()));
+  ASSERT_EQ(Current(), static_cast<TOperationState *>(Controller->GetState<TStateLineAddOp>()));
   ASSERT_EQ(Current()->GetHover(), line);
   ASSERT_FALSE(HoverShapes().empty());
   Doc.Plan.GetLines()->Delete(line->GetIndex());
@@ -468,7 +468,7 @@ TEST_F(ToolsController, UndoRedoDeletePasteAndDocumentChangeEndTheRunningOperati
     Frame.SetTool(TToolCode::Line);
     Press(50, 50);
     Move(100, 100);
-    ASSERT_NE(Controller->GetLineAddOp()->GetStartPoint(), nullptr);
+    ASSERT_NE(Controller->GetState<TStateLineAddOp>()->GetStartPoint(), nullptr);
     ASSERT_FALSE(Band().empty());
     switch (what) {
     case TInterruption::Undo:
@@ -493,7 +493,7 @@ TEST_F(ToolsController, UndoRedoDeletePasteAndDocumentChangeEndTheRunningOperati
       doc.reset();
       break;
     }
-    EXPECT_EQ(Controller->GetLineAddOp()->GetStartPoint(), nullptr);
+    EXPECT_EQ(Controller->GetState<TStateLineAddOp>()->GetStartPoint(), nullptr);
     EXPECT_TRUE(Band().empty());
     if (what != TInterruption::Paste) {
       EXPECT_TRUE(Idle());
@@ -501,7 +501,7 @@ TEST_F(ToolsController, UndoRedoDeletePasteAndDocumentChangeEndTheRunningOperati
     // What the mouse does next finds no operation half done.
     Move(120, 120);
     Release(120, 120);
-    EXPECT_EQ(Controller->GetLineAddOp()->GetStartPoint(), nullptr);
+    EXPECT_EQ(Controller->GetState<TStateLineAddOp>()->GetStartPoint(), nullptr);
     if (doc) {
       EXPECT_EQ(doc->Plan.GetLines()->GetCount(), 0);
     }
@@ -528,7 +528,7 @@ TEST_F(ToolsController, AStepThatTakesElementsAwayLeavesNoStateHoldingOne)
     Frame.SetTool(TToolCode::Spline);
     Click(50, 150);
     Click(250, 150);
-    ASSERT_EQ(Controller->GetSplineAddOp()->GetNodes().size(), 2u);
+    ASSERT_EQ(Controller->GetState<TStateSplineAddOp>()->GetNodes().size(), 2u);
     Hover(150, 150);
     Doc.Plan.SelectAll();
     switch (what) {
@@ -545,12 +545,12 @@ TEST_F(ToolsController, AStepThatTakesElementsAwayLeavesNoStateHoldingOne)
     }
     EXPECT_EQ(LineCount(), 0);
     EXPECT_TRUE(Idle());
-    EXPECT_EQ(Controller->GetSplineAddOp()->GetHover(), nullptr);
+    EXPECT_EQ(Controller->GetState<TStateSplineAddOp>()->GetHover(), nullptr);
     EXPECT_EQ(Controller->GetNoneState()->GetHover(), nullptr);
-    EXPECT_TRUE(Controller->GetSplineAddOp()->GetNodes().empty());
+    EXPECT_TRUE(Controller->GetState<TStateSplineAddOp>()->GetNodes().empty());
     // The next spline starts afresh.
     Click(60, 60);
-    EXPECT_EQ(Controller->GetSplineAddOp()->GetNodes().size(), 1u);
+    EXPECT_EQ(Controller->GetState<TStateSplineAddOp>()->GetNodes().size(), 1u);
     Controller->Reset();
     Frame.SetTool(TToolCode::None);
     Doc.Plan.SelectAll();
@@ -582,7 +582,7 @@ TEST_F(ToolsController, AnUndoneStartPointIsDroppedEvenWithoutTheControllersUndo
   // Undo reached the plan by another way (a list frame, a dialog).
   Doc.Plan.Undo();
   EXPECT_EQ(PointCount(), 0);
-  EXPECT_EQ(Controller->GetLineAddOp()->GetStartPoint(), nullptr);
+  EXPECT_EQ(Controller->GetState<TStateLineAddOp>()->GetStartPoint(), nullptr);
   EXPECT_TRUE(Idle());
   Release(100, 100);
   EXPECT_EQ(LineCount(), 0);
@@ -596,9 +596,9 @@ TEST_F(ToolsController, APlanFreedUnderTheControllerLeavesNothingBehind)
   Frame.SetTool(TToolCode::Spline);
   Click(50, 50);
   Click(100, 80);
-  ASSERT_EQ(Controller->GetSplineAddOp()->GetNodes().size(), 2u);
+  ASSERT_EQ(Controller->GetState<TStateSplineAddOp>()->GetNodes().size(), 2u);
   doc.reset();
-  EXPECT_TRUE(Controller->GetSplineAddOp()->GetNodes().empty());
+  EXPECT_TRUE(Controller->GetState<TStateSplineAddOp>()->GetNodes().empty());
   EXPECT_TRUE(Idle());
   UseOwnPlan();
 }

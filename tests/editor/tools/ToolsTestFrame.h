@@ -8,6 +8,7 @@
 #include "editor/tools/ElementEditStates.h"
 #include "editor/tools/PartOperations.h"
 #include "editor/tools/ToolCursors.h"
+#include "editor/tools/ToolTable.h"
 #include "framework/widgets/uDraperonSettings.h"
 #include "model/document/Model.h"
 #include "model/elements/ModelTexts.h"

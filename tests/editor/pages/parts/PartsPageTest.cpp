@@ -130,7 +130,7 @@ TEST(PartsPageTools, ButtonsCarryTagToolCodeAndCursor)
     TToolCode Tool;
     int Cursor;
   } table[] = {
-      {"tbNone", "", 1, TToolCode::None, 3},
+      {"tbNone", "Избор", 1, TToolCode::None, 3},
       {"tbPoint", "Добавяне на точка", 2, TToolCode::Point, 4},
       {"tbLine", "Добавяне на линия", 3, TToolCode::Line, 5},
       {"tbCurve", "Добавяне на крива", 4, TToolCode::Bezier, 6},
@@ -159,7 +159,7 @@ TEST(PartsPageTools, ButtonsCarryTagToolCodeAndCursor)
   }
   EXPECT_EQ(host.PaletteReleases, int(std::size(table)));
   page.ResetTool();
-  EXPECT_TRUE(page.tbNone->isChecked());
+  EXPECT_TRUE(page.ToolButton(TToolCode::None)->isChecked());
   EXPECT_EQ(page.GetToolCode(), TToolCode::None);
   // No document: no part, and presses reach nothing.
   EXPECT_EQ(page.GetCurrentPart(), -1);
@@ -300,7 +300,7 @@ TEST_F(PartsPageFixture, AddPartFromAnotherPageShowsThePartsPageFirst)
 TEST_F(PartsPageFixture, EditRefreshesTreeAndSheetAndTheNextPressIsIgnoredOnce)
 {
   Settings.S.KeepLastOperation = true;
-  Page.tbPoint->click();
+  Page.ToolButton(TToolCode::Point)->click();
   Messages.Answer([](QDialog &D) {
     Field<QLineEdit>(D, "edtName")->setText(QStringLiteral("Гръб нов"));
     Field<TLwExtEdit>(D, "edtPageWidth")->SetValue(90);
@@ -345,7 +345,7 @@ TEST_F(PartsPageFixture, TextToolAsksTheTextDialogAndPutsTheTextIntoThePart)
     ++dialogs;
     D.accept();
   });
-  Page.tbText->click();
+  Page.ToolButton(TToolCode::Text)->click();
   Press(15, 20);
   EXPECT_EQ(dialogs, 1);
   ASSERT_EQ(Doc.Plan.GetTexts()->GetCount(), 1);
@@ -467,7 +467,7 @@ TEST_F(PartsPageFixture, PalettePasteAndRotationCentreTakeThePress)
   EXPECT_EQ(Host.Inserts, 1);
   EXPECT_EQ(Host.PaletteReleases, 1);
   Host.RotateShown = true;
-  Page.tbPoint->click();
+  Page.ToolButton(TToolCode::Point)->click();
   const int points = Doc.Plan.GetPoints()->GetCount();
   Press(7, 8);
   ASSERT_EQ(Host.Centres.size(), 1u);
@@ -603,7 +603,7 @@ TEST(PartsPageDocument, APageOutlivesADocumentNotTakenBack)
   {
     TPartsDocument doc;
     page.AttachModel(doc.Document.get());
-    page.tbPoint->click();
+    page.ToolButton(TToolCode::Point)->click();
     ASSERT_EQ(page.GetPart(), doc.Parts.GetPart(0));
   }
   EXPECT_EQ(page.GetModel(), nullptr);

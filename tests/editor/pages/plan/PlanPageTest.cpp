@@ -140,11 +140,16 @@ TEST_F(PlanPageFixture, ToolButtonsSetToolCodeAndCursor)
     TToolCode Code;
     int Cursor;
   } cases[] = {
-      {Page->tbPoint, TToolCode::Point, 4},       {Page->tbLine, TToolCode::Line, 5},
-      {Page->tbCurve, TToolCode::Bezier, 6},      {Page->tbSplineCurve, TToolCode::Spline, 13},
-      {Page->tbPolyLine, TToolCode::Polyline, 7}, {Page->tbRect, TToolCode::Rect, 8},
-      {Page->tbText, TToolCode::Text, 9},         {Page->tbZoomIn, TToolCode::ZoomIn, 11},
-      {Page->tbZoomOut, TToolCode::ZoomOut, 12},  {Page->tbNone, TToolCode::None, 3},
+      {Page->ToolButton(TToolCode::Point), TToolCode::Point, 4},
+      {Page->ToolButton(TToolCode::Line), TToolCode::Line, 5},
+      {Page->ToolButton(TToolCode::Bezier), TToolCode::Bezier, 6},
+      {Page->ToolButton(TToolCode::Spline), TToolCode::Spline, 13},
+      {Page->ToolButton(TToolCode::Polyline), TToolCode::Polyline, 7},
+      {Page->ToolButton(TToolCode::Rect), TToolCode::Rect, 8},
+      {Page->ToolButton(TToolCode::Text), TToolCode::Text, 9},
+      {Page->ToolButton(TToolCode::ZoomIn), TToolCode::ZoomIn, 11},
+      {Page->ToolButton(TToolCode::ZoomOut), TToolCode::ZoomOut, 12},
+      {Page->ToolButton(TToolCode::None), TToolCode::None, 3},
   };
   int releases = Host.PaletteReleases;
   for (const auto &c : cases) {
@@ -158,18 +163,21 @@ TEST_F(PlanPageFixture, ToolButtonsSetToolCodeAndCursor)
   }
   // Tags 1..10 in button order.
   int tag = 0;
-  for (QToolButton *b : {Page->tbNone, Page->tbPoint, Page->tbLine, Page->tbCurve, Page->tbSplineCurve,
-                         Page->tbPolyLine, Page->tbRect, Page->tbText, Page->tbZoomIn, Page->tbZoomOut})
+  for (QToolButton *b : {Page->ToolButton(TToolCode::None), Page->ToolButton(TToolCode::Point),
+                         Page->ToolButton(TToolCode::Line), Page->ToolButton(TToolCode::Bezier),
+                         Page->ToolButton(TToolCode::Spline), Page->ToolButton(TToolCode::Polyline),
+                         Page->ToolButton(TToolCode::Rect), Page->ToolButton(TToolCode::Text),
+                         Page->ToolButton(TToolCode::ZoomIn), Page->ToolButton(TToolCode::ZoomOut)})
     EXPECT_EQ(b->property("Tag").toInt(), ++tag);
 
   // The tool draws: a point where the view is pressed.
-  QTest::mouseClick(Page->tbPoint, Qt::LeftButton);
+  QTest::mouseClick(Page->ToolButton(TToolCode::Point), Qt::LeftButton);
   QTest::mouseClick(View(), Qt::LeftButton, {}, ScreenOf(40, 30));
   ASSERT_EQ(Plan().GetPoints()->GetCount(), 1);
   Page->ResetTool();
   EXPECT_EQ(Page->GetCurrentTool(), TToolCode::None);
   EXPECT_EQ(int(Page->GetCursor()), 3);
-  EXPECT_TRUE(Page->tbNone->isChecked());
+  EXPECT_TRUE(Page->ToolButton(TToolCode::None)->isChecked());
 }
 
 TEST_F(PlanPageFixture, ActionsCarryTheirCaptionsAndShortcuts)
@@ -534,7 +542,7 @@ TEST_F(PlanPageFixture, TabletPressMovesAndOneRelease)
     EncodePacket(p, 1504, buffer);
     Page->tabMainPacket(buffer);
   };
-  QTest::mouseClick(Page->tbLine, Qt::LeftButton);
+  QTest::mouseClick(Page->ToolButton(TToolCode::Line), Qt::LeftButton);
   EXPECT_TRUE(Page->GetTabletLatch());
   packet(10, 20, 1);
   EXPECT_FALSE(Page->GetTabletLatch()) << "a release is pending";
@@ -570,7 +578,7 @@ TEST_F(PlanPageFixture, TabletContextAndPenDrawing)
   EXPECT_EQ(Page->tabMain->Context.lcPktData, 1504u);
   EXPECT_EQ(Page->tabMain->Context.lcMsgBase, 0x7FF0u);
 
-  QTest::mouseClick(Page->tbLine, Qt::LeftButton);
+  QTest::mouseClick(Page->ToolButton(TToolCode::Line), Qt::LeftButton);
   auto penAt = [&](QEvent::Type Type, Extended X, Extended Y, Qt::MouseButtons Buttons) {
     const QPoint local = ScreenOf(X, Y);
     QTabletEvent e(Type, &pen, local, View()->mapToGlobal(local), Buttons ? 0.5 : 0, 0, 0, 0, 0, 0,
@@ -666,7 +674,7 @@ TEST_F(PlanPageFixture, PressPastesThePickedPaletteElementWhichFollowsTheMouse)
 TEST_F(PlanPageFixture, PressWhileTheRotateDialogShowsSetsItsCentreOnly)
 {
   Attach();
-  QTest::mouseClick(Page->tbPoint, Qt::LeftButton);
+  QTest::mouseClick(Page->ToolButton(TToolCode::Point), Qt::LeftButton);
   Host.RotateShown = true;
   TLwViewPort2D *w = Page->WorkArea;
   w->OnFormatMouseDown(w, mbLeft, {ssLeft}, 0, 0, 0, 0, 33.25L, 12.5L);
@@ -1059,7 +1067,7 @@ TEST_F(PlanPageFixture, APartialRepaintShowsWhatAWholeOneShows)
       break;
     case AddPoint:
     case AddPointOnALine:
-      Page->tbToolsClick(Page->tbPoint);
+      Page->tbToolsClick(Page->ToolButton(TToolCode::Point));
       QTest::mouseClick(View(), Qt::LeftButton, {},
                         c.Action == AddPoint ? ScreenOf(75, 120) : ScreenOf(120, 30));
       ASSERT_EQ(plan.GetPoints()->GetCount(), 17);
