@@ -3,6 +3,7 @@
 // actions and the palette are in uMainFormActions.cpp and uMainFormPalette.cpp.
 #include "uMainForm.h"
 
+#include "cadview/LwCadSys.h"
 #include "controls/XPMenu.h"
 #include "editor/dialogs/uFormBuilders.h"
 #include "editor/pages/description/uDescriptionRtf.h"
@@ -230,137 +231,6 @@ void TfrmDraperonDesigner1::BuildActions()
   // The format keys act only while the description editor has the focus.
   for (QAction *style : {aBold, aItalic, aUnderline})
     style->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-}
-
-QAction *TfrmDraperonDesigner1::MenuEntry(QMenu *Menu, const char *Name, const QString &Caption)
-{
-  auto *entry = new QAction(Caption, this);
-  entry->setObjectName(QString::fromLatin1(Name));
-  entry->setEnabled(false);
-  Menu->addAction(entry);
-  FMenuEntries[entry->objectName()] = entry;
-  return entry;
-}
-
-void TfrmDraperonDesigner1::BuildMenus()
-{
-  // The main menu is shown once, as the buttons of the band tbMenu; the menu bar itself only
-  // holds the menus.
-  mMain = new QMenuBar(this);
-  mMain->setObjectName(QStringLiteral("mMain"));
-  mMain->setNativeMenuBar(false);
-  mMain->hide();
-  auto menu = [this](QWidget *Parent, const char *Name, const QString &Title) {
-    auto *m = new QMenu(Title, Parent);
-    m->setObjectName(QString::fromLatin1(Name));
-    if (auto *bar = qobject_cast<QMenuBar *>(Parent))
-      bar->addMenu(m);
-    else
-      static_cast<QMenu *>(Parent)->addMenu(m);
-    return m;
-  };
-  mFile = menu(mMain, "mFile", QStringLiteral("Файл"));
-  mFile->addActions({aNew, aOpen});
-  mReopen = menu(mFile, "mReopen", QStringLiteral("Отвори отново"));
-  mFile->addActions({aSave, aSaveAs, aSaveAll});
-  mFile->addSeparator();
-  mFile->addActions({aClose, aCloseAll});
-  mOpened = menu(mFile, "mOpened", QStringLiteral("Отворени модели"));
-  mFile->addSeparator();
-  mFile->addActions({aPrint, aVarsPrint});
-  mFile->addSeparator();
-  mFile->addActions({aImport, aExport});
-  mFile->addSeparator();
-  mFile->addAction(aExit);
-
-  mModel = menu(mMain, "mModel", QStringLiteral("Модел"));
-  mModel->addActions({actModelName, aWorkArea, aAutoSize, aAutoCalc, aLockMove, aSizes});
-  mModel->addSeparator();
-  mModel->addActions(
-      {actModelPlan, actModelParts, actModelSizes, actModelPlatna, actModelDescription, actModelSimulation});
-  mModel->addSeparator();
-  mModel->addAction(aTestGen);
-
-  mElements = menu(mMain, "mElements", QStringLiteral("Елементи"));
-  MenuEntry(mElements, "mPointEdit", QStringLiteral("Редакция на точка"));
-  MenuEntry(mElements, "mLineEdit", QStringLiteral("Редакция на линия"));
-  MenuEntry(mElements, "mPolyLineEdit", QStringLiteral("Редакция на полилиния"));
-  MenuEntry(mElements, "mCurveEdit", QStringLiteral("Редакция на крива"));
-  MenuEntry(mElements, "mSplineEdit", QStringLiteral("Редакция на сплайн"));
-  MenuEntry(mElements, "mTextEdit", QStringLiteral("Редакция на текст"));
-  mElements->addSeparator();
-  MenuEntry(mElements, "mElementsDelete", QStringLiteral("Изтриване на елементи"));
-  MenuEntry(mElements, "mSelectAll", QStringLiteral("Избери всички"));
-  MenuEntry(mElements, "mMoveSel", QStringLiteral("Отместване"));
-  MenuEntry(mElements, "mElementsRotate", QStringLiteral("Ротация"));
-  MenuEntry(mElements, "mMirror", QStringLiteral("Огледални"));
-  MenuEntry(mElements, "mPointInsert", QStringLiteral("Вмъкни точка"));
-  MenuEntry(mElements, "mPolyLineCombine", QStringLiteral("Комбиниране на полигони"));
-  mElements->addSeparator();
-  MenuEntry(mElements, "mAppendSelInSizeRule", QStringLiteral("Добави в размерно правило"));
-  MenuEntry(mElements, "mAppendSelInPart", QStringLiteral("Добави в част"));
-  mElements->addSeparator();
-  MenuEntry(mElements, "mUndo", QStringLiteral("Върни"));
-  MenuEntry(mElements, "mRedo", QStringLiteral("Направи"));
-  MenuEntry(mElements, "mPointsShow", QStringLiteral("Имена на точките"));
-  mElements->addSeparator();
-  MenuEntry(mElements, "mAddToPalete", QStringLiteral("Добави в палитра"));
-  MenuEntry(mElements, "mPaletteList", QStringLiteral("Палитра"));
-  mElements->addAction(aPaletteCfg);
-  mElements->addSeparator();
-  MenuEntry(mElements, "mTabletActive", QStringLiteral("Активен таблет"));
-
-  mFormulas = menu(mMain, "mFormulas", QStringLiteral("Формули"));
-  MenuEntry(mFormulas, "mFormulaNew", QStringLiteral("Нова формула"));
-  MenuEntry(mFormulas, "mFormulasApply", QStringLiteral("Приложи формулите"));
-  MenuEntry(mFormulas, "mFormulasCancel", QStringLiteral("Отказ на промени"));
-  mFormulas->addSeparator();
-  MenuEntry(mFormulas, "mAddMeasure", QStringLiteral("Добави измерение"));
-  MenuEntry(mFormulas, "mEditMeasure", QStringLiteral("Редакция на измерение"));
-  MenuEntry(mFormulas, "mDeleteMeasure", QStringLiteral("Изтриване на измерение"));
-  MenuEntry(mFormulas, "mEditMeasureGroups", QStringLiteral("Печат на измеренията"));
-
-  mParts = menu(mMain, "mParts", QStringLiteral("Части"));
-  MenuEntry(mParts, "mPartAppend", QStringLiteral("Добавяне на част"));
-  MenuEntry(mParts, "mClonePart", QStringLiteral("Клонирай"));
-  MenuEntry(mParts, "mPartEdit", QStringLiteral("Редактиране на част"));
-  MenuEntry(mParts, "mPartDelete", QStringLiteral("Изтриване на част"));
-  mParts->addSeparator();
-  MenuEntry(mParts, "miPartListVisible", QStringLiteral("Списък части"));
-  MenuEntry(mParts, "miPartElementsVisible", QStringLiteral("Списъци с елементи"));
-  mParts->addSeparator();
-  MenuEntry(mParts, "mClearOfs", QStringLiteral("Нулиране на отместване"));
-  MenuEntry(mParts, "mAutoSew", QStringLiteral("Прибавки за шев"));
-  MenuEntry(mParts, "mPartsGroups", QStringLiteral("Групи на частите"));
-
-  mSizes = menu(mMain, "mSizes", QStringLiteral("Размери"));
-  MenuEntry(mSizes, "mSizeAppend", QStringLiteral("Добавяне на размер"));
-  MenuEntry(mSizes, "mSizeEdit", QStringLiteral("Редактиране на размер"));
-  MenuEntry(mSizes, "mSizeDelete", QStringLiteral("Изтриване на размер"));
-  mSizes->addSeparator();
-  MenuEntry(mSizes, "mSizeTables", QStringLiteral("Размерни таблици"));
-  mSizes->addSeparator();
-  mSizes->addActions({actGrowRules, actGrowRulesDef});
-
-  mMarkers = menu(mMain, "mMarkers", QStringLiteral("Маркери"));
-  MenuEntry(mMarkers, "mAddMarker", QStringLiteral("Добавяне"));
-  MenuEntry(mMarkers, "mEditMarker", QStringLiteral("Редактиране"));
-  MenuEntry(mMarkers, "mDeleteMarker", QStringLiteral("Изтриване"));
-
-  mSettings = menu(mMain, "mSettings", QStringLiteral("Настройки"));
-  mSettings->addActions({actSettings, aSettingsFormat, aPrintSet, aCtrlBarConfig});
-  mSettings->addSeparator();
-  mLanguage = menu(mSettings, "mLanguage", QStringLiteral("Език"));
-  mLanguage->addActions({aBulgarian, aEnglish, aGerman});
-
-  mTools = menu(mMain, "mTools", QStringLiteral("Инструменти"));
-
-  mHelp = menu(mMain, "mHelp", QStringLiteral("Помощ"));
-  mHelp->addAction(aHelp);
-  mHelp->addSeparator();
-  mHelp->addActions({aDraperonUpdates, aTervanicInternet});
-  mHelp->addSeparator();
-  mHelp->addAction(aAbout);
 }
 
 void TfrmDraperonDesigner1::BuildControlBar()
@@ -593,6 +463,11 @@ void TfrmDraperonDesigner1::FormCreate()
     FFrames[size_t(page)]->Widget()->PlaceInto(GetSheet(page));
   }
   BindFrameActions();
+  for (const auto &frame : FFrames)
+    if (TLwFormatControl *view = frame ? frame->View() : nullptr)
+      view->OnFormatChange = [this](TObject *Sender) {
+        ViewScaleChanged(static_cast<TLwFormatControl *>(Sender)->GetFormat());
+      };
   // 3. The model file is the only kind of file the window reads and writes.
   if (SaveLoaderManager().GetCount() == 0)
     SaveLoaderManager().RegisterSaveLoader<TDrpSaveLoader>();

@@ -11,9 +11,10 @@
 // (uStartUp.h) and the destructor, after a FormCreate, the matching destruction work (recent
 // files, palette, window placement, settings).
 //
-// The actions, menus, enabling rules, help, format and description editor are in
-// uMainFormActions.cpp; the file-manager events, pages and messages in uMainFormEvents.cpp; the
-// element palette, its file and its tool bar in uMainFormPalette.cpp.
+// The actions, enabling rules, help, format and description editor are in uMainFormActions.cpp;
+// the main menu, one command a row, in uMainFormMenu.cpp; the file-manager events, pages and
+// messages in uMainFormEvents.cpp; the element palette, its file and its tool bar in
+// uMainFormPalette.cpp.
 #pragma once
 
 #include "editor/pages/StepCoalescer.h"
@@ -207,6 +208,10 @@ public:
   void DescriptionSelectionChanged();
   // The description font box shows this family, listed or not.
   void ShowFontFamily(const QString &Family);
+  // The main menu's commands that found no action, each as "name: what is missing"; empty in a
+  // window whose pages all gave theirs.
+  const QStringList &UnboundCommands() const { return FUnboundCommands; }
+
   // Saving: the description first, then the file manager's save; failures are reported.
   bool SaveCurrent();
   bool SaveAll();
@@ -221,17 +226,15 @@ protected:
   bool event(QEvent *Event) override;
 
 private:
+  // The main menu from its table (uMainFormMenu.cpp).
   void BuildMenus();
   void BuildActions();
   void BuildControlBar();
   void BuildPages();
   void BuildStatusBar();
   QAction *NewAction(const char *Name, const QString &Caption, const QKeySequence &Shortcut = {});
-  // The menu entry of a frame action: a placeholder (disabled) until the frame gives the action.
-  QAction *MenuEntry(QMenu *Menu, const char *Name, const QString &Caption);
+  // The entries and band buttons that stand for a page's action take it (uMainFormMenu.cpp).
   void BindFrameActions();
-  void BindMenuEntry(const QString &Entry, TMainPageFrame *Frame, const QString &ActionName);
-  void BindButton(QToolButton *Button, TMainPageFrame *Frame, const QString &ActionName);
   void RebuildMenuButtons();
   // Icon-only band buttons name themselves in their tooltips: after a translation too.
   void SyncButtonTips();
@@ -268,7 +271,7 @@ private:
   // Whether the editor's text changed since it was loaded (unedited bytes are kept as they were).
   bool FDescriptionEdited = false;
   std::array<QLabel *, 4> FPanels{};
-  std::map<QString, QAction *> FMenuEntries;
+  QStringList FUnboundCommands;
   QString FPaletteFileName;
   TfamCompPalette *CompPalette();
   void PaletteSelected();

@@ -1,6 +1,6 @@
-// The main window's actions: what each does, the menu entries bound to the page frames' actions,
-// the rules that enable them, the drawing format and zoom, help topics, the tools-menu caption,
-// the language marks and the description editor (see uMainForm.h).
+// The main window's actions: what each does, the rules that enable them, the drawing format and
+// zoom, help topics, the tools-menu caption, the language marks and the description editor (see
+// uMainForm.h).
 #include "editor/tools/ActionIcons.h"
 #include "uMainForm.h"
 
@@ -86,61 +86,6 @@ void FollowQtTexts(TLanguageIndex Language)
   }
 }
 
-// Menu entries and tool buttons bound to the page frames' actions: entry, page, action.
-struct TBinding {
-  const char *Entry;
-  TMainPage Page;
-  const char *Action;
-  // The picture the action shows in the menu, when the page gave it none.
-  const char *Icon = nullptr;
-};
-const TBinding MenuBindings[] = {
-    {"mPointEdit", TMainPage::Plan, "aPointEdit"},
-    {"mLineEdit", TMainPage::Plan, "aLineEdit"},
-    {"mPolyLineEdit", TMainPage::Plan, "aPolyLineEdit"},
-    {"mCurveEdit", TMainPage::Plan, "aCurveEdit"},
-    {"mSplineEdit", TMainPage::Plan, "aSplineEdit"},
-    {"mTextEdit", TMainPage::Plan, "aTextEdit"},
-    {"mElementsDelete", TMainPage::Plan, "aDeleteElements", "delete"},
-    {"mSelectAll", TMainPage::Plan, "aSellectAll", "work-area"},
-    {"mMoveSel", TMainPage::Plan, "aMoveSel"},
-    {"mElementsRotate", TMainPage::Plan, "aRotate"},
-    {"mMirror", TMainPage::Plan, "aMirror"},
-    {"mPointInsert", TMainPage::Plan, "aPointInsert"},
-    {"mPolyLineCombine", TMainPage::Plan, "aCombinePolyLn"},
-    {"mAppendSelInSizeRule", TMainPage::Plan, "actAddToSizeRule", "grow-rules"},
-    {"mAppendSelInPart", TMainPage::Plan, "aAppendSelInPart", "part-add"},
-    {"mTabletActive", TMainPage::Plan, "aTablet"},
-    {"mAddToPalete", TMainPage::Plan, "aAddToPalete", "palette"},
-    {"mPaletteList", TMainPage::Plan, "aPalette", "palette"},
-    {"mUndo", TMainPage::Plan, "aUndo", "undo"},
-    {"mRedo", TMainPage::Plan, "aRedo", "redo"},
-    {"mPointsShow", TMainPage::Plan, "aPointsShow"},
-    {"mFormulaNew", TMainPage::Plan, "aAddFormula", "auto-calc"},
-    {"mFormulasApply", TMainPage::Plan, "actFormulasApply", "apply-formulas"},
-    {"mFormulasCancel", TMainPage::Plan, "actFormulasCancel", "undo"},
-    {"mAddMeasure", TMainPage::Plan, "aVarAppend", "sizes"},
-    {"mEditMeasure", TMainPage::Plan, "aVarEdit", "sizes"},
-    {"mDeleteMeasure", TMainPage::Plan, "aVarDelete", "delete"},
-    {"mEditMeasureGroups", TMainPage::Plan, "actPrintMeasures", "print-measures"},
-    {"mPartAppend", TMainPage::Parts, "actAppend", "part-add"},
-    {"mClonePart", TMainPage::Parts, "actClonePart", "clone"},
-    {"mPartEdit", TMainPage::Parts, "actEdit", "part-edit"},
-    {"mPartDelete", TMainPage::Parts, "actDelete", "delete-part"},
-    {"miPartListVisible", TMainPage::Parts, "actPartListVisible"},
-    {"miPartElementsVisible", TMainPage::Parts, "actElementListsVisible"},
-    {"mClearOfs", TMainPage::Parts, "actOfsClear", "clear-offset"},
-    {"mAutoSew", TMainPage::Parts, "actAutoSew"},
-    {"mPartsGroups", TMainPage::Parts, "actGroups", "groups"},
-    {"mSizeAppend", TMainPage::Sizes, "actAppend", "new"},
-    {"mSizeEdit", TMainPage::Sizes, "actEdit", "settings"},
-    {"mSizeDelete", TMainPage::Sizes, "actDelete", "delete"},
-    {"mSizeTables", TMainPage::Sizes, "actSizeTables", "sizes"},
-    {"mAddMarker", TMainPage::Markers, "actAdd", "markers"},
-    {"mEditMarker", TMainPage::Markers, "actEdit", "settings"},
-    {"mDeleteMarker", TMainPage::Markers, "actDelete", "delete"},
-};
-
 // Help pages by help context.
 const std::pair<int, const char *> HelpPages[] = {
     {1, "intro.html"},           {100000, "intro.html"},      {200000, "start.htm"},
@@ -167,54 +112,6 @@ int HelpContextOf(const QObject *Object)
 }
 
 } // namespace
-
-// ---- binding ----
-
-void TfrmDraperonDesigner1::BindMenuEntry(const QString &Entry, TMainPageFrame *Frame,
-                                          const QString &ActionName)
-{
-  const auto it = FMenuEntries.find(Entry);
-  QAction *action = Frame ? Frame->Action(ActionName) : nullptr;
-  if (it == FMenuEntries.end() || !action)
-    return;
-  QAction *placeholder = it->second;
-  for (QMenu *menu : findChildren<QMenu *>()) {
-    if (!menu->actions().contains(placeholder))
-      continue;
-    menu->insertAction(placeholder, action);
-    menu->removeAction(placeholder);
-  }
-}
-
-void TfrmDraperonDesigner1::BindButton(QToolButton *Button, TMainPageFrame *Frame, const QString &ActionName)
-{
-  if (QAction *action = Frame ? Frame->Action(ActionName) : nullptr) {
-    // The button keeps its picture: the page's action takes it when it has none of its own.
-    if (action->icon().isNull())
-      action->setIcon(Button->icon());
-    Button->setDefaultAction(action);
-  } else
-    Button->setEnabled(false);
-}
-
-void TfrmDraperonDesigner1::BindFrameActions()
-{
-  for (const TBinding &b : MenuBindings) {
-    BindMenuEntry(QString::fromLatin1(b.Entry), GetFrame(b.Page), QString::fromLatin1(b.Action));
-    QAction *action = GetFrame(b.Page) ? GetFrame(b.Page)->Action(QString::fromLatin1(b.Action)) : nullptr;
-    if (action && b.Icon && action->icon().isNull())
-      action->setIcon(ActionIcon(QString::fromLatin1(b.Icon)));
-  }
-  BindButton(tbUndo, GetFrame(TMainPage::Plan), QStringLiteral("aUndo"));
-  BindButton(tbRedo, GetFrame(TMainPage::Plan), QStringLiteral("aRedo"));
-  BindButton(btnPartDelete, GetFrame(TMainPage::Parts), QStringLiteral("actDelete"));
-  BindButton(btnClearPartOfs, GetFrame(TMainPage::Parts), QStringLiteral("actOfsClear"));
-  for (const auto &frame : FFrames)
-    if (TLwFormatControl *view = frame ? frame->View() : nullptr)
-      view->OnFormatChange = [this](TObject *Sender) {
-        ViewScaleChanged(static_cast<TLwFormatControl *>(Sender)->GetFormat());
-      };
-}
 
 void TfrmDraperonDesigner1::ConnectActions()
 {
