@@ -459,7 +459,7 @@ void BM_ApplyFormulas3000Points(benchmark::State &State)
   TfamPlanElementLists *lists = b.Page->famPlanElementLists;
   int shift = 0;
   for (auto _ : State) {
-    lists->LoadFormulaText(FormulaLines(3000, ++shift % 2));
+    lists->Formulas->LoadFormulaText(FormulaLines(3000, ++shift % 2));
     Settle();
     Timed(State, [&] { b.Page->actFormulasApply->trigger(); });
   }

@@ -151,9 +151,14 @@ TfamElements::TfamElements(QWidget *Parent) : TfamEditor(Parent), FHint(new TLwH
       FResizing = true;
   };
 
-  famPlanElementLists->mFormulas->installEventFilter(this);
-  famPlanElementLists->BindFormulaButtons(actFormulasApply, actFormulasCancel);
   famPlanElementLists->OnQueryApplyOnEnter = [this] { return Host().ApplyFormulasOnEnter(); };
+  TPlanFormulas *formulas = famPlanElementLists->Formulas;
+  formulas->OnApplied = [this] { WorkArea->RequestLogicalPaint(); };
+  formulas->OnReport = [this](const QString &Status) {
+    Host().ShowFormulaReport(Status);
+    // What the runs moved is the document's to save.
+    Host().UpdateModifiedState();
+  };
   famPlanElementLists->OnElementEdited = [this](int Type) {
     if (Type == etBezier)
       RefreshWordLists();
@@ -241,10 +246,8 @@ void TfamElements::BuildActions()
   aPointsShow->setChecked(true);
   aAddFormula = NewAction("aAddFormula", QStringLiteral("Нова формула"), &F::aAddFormulaExecute,
                           QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F));
-  actFormulasApply = NewAction("actFormulasApply", QStringLiteral("Приложи формулите"),
-                               &F::actFormulasApplyExecute, QKeySequence(Qt::Key_F5));
-  actFormulasCancel =
-      NewAction("actFormulasCancel", QStringLiteral("Отказ на промени"), &F::actFormulasCancelExecute);
+  actFormulasApply = famPlanElementLists->Formulas->actFormulasApply;
+  actFormulasCancel = famPlanElementLists->Formulas->actFormulasCancel;
   aVarAppend = NewAction("aVarAppend", QStringLiteral("Добави"), &F::aVarAppendExecute);
   aVarEdit = NewAction("aVarEdit", QStringLiteral("Редакция"), &F::aVarEditExecute);
   aVarDelete = NewAction("aVarDelete", QStringLiteral("Изтриване"), &F::aVarDeleteExecute);
@@ -300,12 +303,6 @@ void TfamElements::AttachModel(TDrpModel *Model)
   BindPlan();
   famPlanElementLists->SetPlan(FPlan);
   RefreshWordLists();
-  actFormulasCancel->trigger();
-  // The report of the last run stands until the next one, across a switch of page or document.
-  if (FReportPlan == FPlan && FReportRun == FPlan->GetFormulas()->GetRunSerial()) {
-    FReportPending = true;
-    ShowFormulaReport();
-  }
   WorkArea->LockLogicalPaint();
   WorkArea->SetFormatBounds(Model->GetWorkAreaWidth(), Model->GetWorkAreaHeight(), WorkArea->GetFormat());
   WorkArea->UnlockLogicalPaint();
@@ -330,7 +327,6 @@ void TfamElements::DetachModel()
   famPlanElementLists->SetPlan(nullptr);
   FPlan = nullptr;
   FController->ShowCursor(CURSOR_ARROW);
-  famPlanElementLists->mFormulas->SetText(QString());
   WorkArea->RequestLogicalPaint();
   FController->SetModel(nullptr);
   FController->SetElements(nullptr);
@@ -387,41 +383,6 @@ void TfamElements::BindPlan()
     aPointsShow->setChecked(Value);
     WorkArea->RequestLogicalPaint();
   };
-  FPlan->GetFormulas()->OnExecuted = [this] { FormulasExecuted(); };
-}
-
-void TfamElements::FormulasExecuted()
-{
-  if (!std::exchange(FReportPending, true))
-    FRunErrors.clear();
-  for (const TFormulaError &e : FPlan->GetFormulas()->GetErrors())
-    if (std::none_of(FRunErrors.begin(), FRunErrors.end(),
-                     [&e](const TFormulaError &R) { return R.Line == e.Line; }))
-      FRunErrors.push_back(e);
-  // A run of no step of this page's (a dialog's) is reported once the event is over.
-  if (std::exchange(FReportQueued, true))
-    return;
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        FReportQueued = false;
-        GuardUi([this] { ShowFormulaReport(); });
-      },
-      Qt::QueuedConnection);
-}
-
-void TfamElements::ShowFormulaReport()
-{
-  if (!std::exchange(FReportPending, false) || !FPlan)
-    return;
-  std::stable_sort(FRunErrors.begin(), FRunErrors.end(),
-                   [](const TFormulaError &A, const TFormulaError &B) { return A.Line < B.Line; });
-  FReportPlan = FPlan;
-  FReportRun = FPlan->GetFormulas()->GetRunSerial();
-  famPlanElementLists->ShowFormulaReport(FRunErrors);
-  Host().ShowFormulaReport(famPlanElementLists->GetFormulaStatus());
-  // What the runs moved is the document's to save.
-  Host().UpdateModifiedState();
 }
 
 void TfamElements::UnbindPlan()
@@ -433,12 +394,6 @@ void TfamElements::UnbindPlan()
   FPlan->OnSelectionChanged = nullptr;
   FPlan->OnElementIndexChanged = nullptr;
   FPlan->OnShowNamesChanged = nullptr;
-  FPlan->GetFormulas()->OnExecuted = nullptr;
-  // A shown report is kept for the plan's return; runs not yet reported are not one.
-  if (std::exchange(FReportPending, false)) {
-    FRunErrors.clear();
-    FReportPlan = nullptr;
-  }
 }
 
 void TfamElements::PlanSelectionChanged(TModelElement *Element)
@@ -508,53 +463,7 @@ void TfamElements::SelectElements(const TSelectionIndices &I)
 
 void TfamElements::RefreshWordLists()
 {
-  FWordListsStale = true;
-  // Rebuilt once the step is over, and only for an editor that is shown; one that is not yet
-  // shown gets them when it is.
-  if (FWordListsQueued || !famPlanElementLists->mFormulas->isVisible())
-    return;
-  FWordListsQueued = true;
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        FWordListsQueued = false;
-        if (famPlanElementLists->mFormulas->isVisible())
-          GuardUi([this] { EnsureWordLists(); });
-      },
-      Qt::QueuedConnection);
-}
-
-void TfamElements::EnsureWordLists()
-{
-  if (!FWordListsStale || !FPlan)
-    return;
-  FWordListsStale = false;
-  auto names = [](const TCustomElementList *List) {
-    QStringList n;
-    n.reserve(List->GetCount());
-    for (int i = 0; i < List->GetCount(); ++i)
-      n << List->GetElement(i)->GetName();
-    return n;
-  };
-  QStringList measures;
-  const TModelMeasureList *m = FPlan->GetMeasures();
-  for (int i = 0; i < m->Count(); ++i)
-    measures << m->Get(i)->GetName();
-  TSyntaxColoring &coloring = famPlanElementLists->mFormulas->GetSyntaxColoring();
-  coloring.BeginUpdate();
-  TWordLists &lists = coloring.GetWordLists();
-  lists.GetItem(0)->SetWords(names(FPlan->GetPoints()));
-  lists.GetItem(1)->SetWords(names(FPlan->GetLines()));
-  lists.GetItem(2)->SetWords(names(FPlan->GetBeziers()));
-  lists.GetItem(3)->SetWords(measures);
-  coloring.EndUpdate();
-}
-
-bool TfamElements::eventFilter(QObject *Watched, QEvent *Event)
-{
-  if (Watched == famPlanElementLists->mFormulas && Event->type() == QEvent::Show)
-    GuardUi([this] { EnsureWordLists(); });
-  return TfamEditor::eventFilter(Watched, Event);
+  famPlanElementLists->Formulas->RefreshWordLists();
 }
 
 void TfamElements::Redraw()
@@ -762,7 +671,7 @@ void TfamElements::WorkAreaPaint()
   shown.push_back(-1);
   FResizing = false;
   FPlan->PaintSizes(canvas, shown);
-  ShowFormulaReport();
+  famPlanElementLists->Formulas->ShowReport();
 }
 
 // ---- the tablet ----
@@ -1040,69 +949,23 @@ void TfamElements::aAddFormulaExecute()
   QString formula;
   if (!FPlan || !Host().NewFormula(formula))
     return;
-  QStringList lines = FPlan->GetFormulas()->GetLines();
-  lines << formula;
-  FPlan->GetFormulas()->SetLines(lines);
-  QStringList shown = famPlanElementLists->EditorLines();
-  shown << formula;
-  famPlanElementLists->LoadFormulaText(shown);
+  famPlanElementLists->Formulas->Append(formula);
   WorkArea->RequestLogicalPaint();
   famPlanElementLists->pcElements->setCurrentWidget(famPlanElementLists->tsFormulas);
 }
 
-namespace {
-// The two formula actions off and the hourglass for the length of a step, however it ends.
-class TFormulaActionsOff {
-public:
-  TFormulaActionsOff(QAction *A, QAction *B) : FA(A), FB(B)
-  {
-    FA->setEnabled(false);
-    FB->setEnabled(false);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-  }
-  ~TFormulaActionsOff()
-  {
-    QApplication::restoreOverrideCursor();
-    FA->setEnabled(true);
-    FB->setEnabled(true);
-  }
-
-private:
-  QAction *FA, *FB;
-};
-} // namespace
-
-void TfamElements::actFormulasApplyExecute()
-{
-  if (!FPlan)
-    return;
-  TFormulaActionsOff off(actFormulasApply, actFormulasCancel);
-  famPlanElementLists->FormulasApply();
-  ShowFormulaReport();
-  WorkArea->RequestLogicalPaint();
-}
-
 bool TfamElements::CommitPendingEdits()
 {
-  if (!famPlanElementLists->HasPendingFormulas())
+  TPlanFormulas *formulas = famPlanElementLists->Formulas;
+  if (!formulas->HasPending())
     return true;
-  const bool kept = famPlanElementLists->CommitPendingFormulas();
-  ShowFormulaReport();
-  WorkArea->RequestLogicalPaint();
-  return kept;
+  formulas->Apply();
+  return !formulas->HasPending();
 }
 
 void TfamElements::DiscardPendingEdits()
 {
   FDropPendingEdits = true;
-}
-
-void TfamElements::actFormulasCancelExecute()
-{
-  if (!FPlan)
-    return;
-  TFormulaActionsOff off(actFormulasApply, actFormulasCancel);
-  famPlanElementLists->FormulasCancel();
 }
 
 // ---- measures ----
@@ -1115,8 +978,7 @@ int TfamElements::FocusedGroupIndex() const
 
 TWordList *TfamElements::MeasureWords()
 {
-  EnsureWordLists();
-  return famPlanElementLists->mFormulas->GetSyntaxColoring().GetWordLists().GetItem(3);
+  return famPlanElementLists->Formulas->MeasureWords();
 }
 
 void TfamElements::aVarAppendExecute()

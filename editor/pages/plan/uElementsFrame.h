@@ -148,11 +148,8 @@ public:
   TToolCode GetToolCode() override;
   TCursorNumber GetCursor() override { return FCursor; }
   void SelectElements(const TSelectionIndices &Indices) override;
-  // Marks the formula editor's word lists stale; an editor that is shown has them rebuilt once
-  // the step is over, one that is not when it is shown.
+  // The formula editor's word lists follow the plan's names (TPlanFormulas::RefreshWordLists).
   void RefreshWordLists() override;
-  // The word lists rebuilt now when they are stale.
-  void EnsureWordLists();
   void Redraw() override;
   void RedrawAdded(const TModelElement *Element) override;
   // Repaints only the element's pixels where they are known, else everything.
@@ -193,20 +190,12 @@ public:
   void tabMainPacket(const uint8_t *Packet);
   bool GetTabletLatch() const { return FTabletLatch; }
 
-protected:
-  bool eventFilter(QObject *Watched, QEvent *Event) override;
-
 private:
   void BuildActions();
   QAction *NewAction(const char *Name, const QString &Caption, void (TfamElements::*Handler)(),
                      const QKeySequence &Shortcut = QKeySequence());
   void BindPlan();
   void UnbindPlan();
-  // Every run of the plan's formulas (F5, a repaint with auto-calculation, the switch) adds its
-  // failed lines to the report; the runs of one step (the base and each size drawn) make one
-  // report, shown when the step ends.
-  void FormulasExecuted();
-  void ShowFormulaReport();
   void PlanSelectionChanged(TModelElement *Element);
   // The model's document for the controller.
   void SetControllerModel();
@@ -237,8 +226,6 @@ private:
   void aRedoExecute();
   void aPointsShowExecute();
   void aAddFormulaExecute();
-  void actFormulasApplyExecute();
-  void actFormulasCancelExecute();
   void aVarAppendExecute();
   void aVarEditExecute();
   void aVarDeleteExecute();
@@ -263,17 +250,7 @@ private:
   bool FDropPendingEdits = false;
   // True while no release of the pen is pending.
   bool FTabletLatch = true;
-  bool FWordListsStale = false;
-  bool FWordListsQueued = false;
   // Elements added or deleted during the plan's bulk change, answered when it ends.
   bool FBulkAdded = false;
   bool FBulkDeleted = false;
-  // The failed lines of the formula runs since the last report, each line once.
-  std::vector<TFormulaError> FRunErrors;
-  // The run the shown report ends with: a page or document switch that comes back to its plan,
-  // with no run since, shows it again.
-  const TModelPlan *FReportPlan = nullptr;
-  uint64_t FReportRun = 0;
-  bool FReportPending = false;
-  bool FReportQueued = false;
 };

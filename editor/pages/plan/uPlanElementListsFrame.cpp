@@ -140,46 +140,13 @@ TfamPlanElementLists::TfamPlanElementLists(QWidget *Parent)
   tsMeasures = AddPage(QStringLiteral("tsMeasures"), QStringLiteral("Измерения"), famMeasures);
 
   auto *formulas = new QWidget;
-  auto *column = new QVBoxLayout(formulas);
-  column->setContentsMargins(0, 0, 0, 0);
-  mFormulas = new TSourceEdit(formulas);
-  mFormulas->setObjectName(QStringLiteral("mFormulas"));
-  ConfigureFormulaEditor(*mFormulas);
-  mFormulas->SetTabSize(2);
-  mFormulas->SetAutoIndent(true);
-  mFormulas->SetAutoIndentIncreaseStart(QStringLiteral("{"));
-  mFormulas->SetAutoIndentIncreaseEnd(QStringLiteral("}"));
-  mFormulas->setProperty("HelpContext", 500100);
+  Formulas = new TPlanFormulas(formulas, this);
+  mFormulas = Formulas->mFormulas;
+  btnFormulasApply = Formulas->btnFormulasApply;
+  btnFormulasCancel = Formulas->btnFormulasCancel;
+  strFormulas = Formulas->strFormulas;
   mFormulas->installEventFilter(this);
-  mFormulas->OnChange = [this](TObject *) {
-    if (FFillingEditor)
-      return;
-    // Text put into the editor from elsewhere is what it holds from now on.
-    FWaitingText.reset();
-    GuardUi([this] { FormulasChanged(); });
-  };
-  column->addWidget(mFormulas, 1);
-  auto *buttons = new QHBoxLayout;
-  btnFormulasApply = new QPushButton(QStringLiteral("Приложи промените"), formulas);
-  btnFormulasApply->setObjectName(QStringLiteral("btnFormulasApply"));
-  btnFormulasCancel = new QPushButton(QStringLiteral("Откажи промените"), formulas);
-  btnFormulasCancel->setObjectName(QStringLiteral("btnFormulasCancel"));
-  buttons->addWidget(btnFormulasApply);
-  buttons->addWidget(btnFormulasCancel);
-  column->addLayout(buttons);
-  StackWhenNarrow(formulas, buttons);
   tsFormulas = AddPage(QStringLiteral("tsFormulas"), QStringLiteral("Формули"), formulas);
-  connect(btnFormulasApply, &QPushButton::clicked, this,
-          [this] { GuardUi([this] { FApplyAction ? FApplyAction->trigger() : FormulasApply(); }); });
-  connect(btnFormulasCancel, &QPushButton::clicked, this,
-          [this] { GuardUi([this] { FCancelAction ? FCancelAction->trigger() : FormulasCancel(); }); });
-  btnFormulasApply->setEnabled(false);
-  btnFormulasCancel->setEnabled(false);
-  strFormulas = new TStrConst(this, QStringLiteral("strFormulas"));
-  strFormulas->SetItems({QStringLiteral("Формулите са приложени."),
-                         QStringLiteral("Неприложени формули на редове %s. Ред %d: %s"),
-                         QStringLiteral("не е формула"), QStringLiteral("непозната функция „%s“"),
-                         QStringLiteral("непознато име „%s“"), QStringLiteral("грешка: %s")});
 
   pcElements->setCurrentWidget(tsPoints);
   // The tabs scroll: the panel never takes the drawing's room to show them all.
@@ -191,21 +158,18 @@ TfamPlanElementLists::TfamPlanElementLists(QWidget *Parent)
 TfamPlanElementLists::~TfamPlanElementLists()
 {
   mFormulas->removeEventFilter(this);
-  mFormulas->OnChange = nullptr;
 }
 
 void TfamPlanElementLists::SetPlan(TModelPlan *Plan)
 {
+  Formulas->SetPlan(Plan);
   if (FPlan) {
-    btnFormulasApply->setEnabled(false);
-    btnFormulasCancel->setEnabled(false);
     for (TfamNotchList *f :
          {static_cast<TfamNotchList *>(famPoints), famLines, famPolys, famBeziers, famSplines, famTexts})
       f->SetList(nullptr);
     famMeasures->SetMeasureList(nullptr);
   }
   FPlan = Plan;
-  FWaitingText.reset();
   if (!FPlan)
     return;
   famPoints->SetSubject(static_cast<IModelSubject *>(FPlan->GetPoints()));
@@ -215,160 +179,6 @@ void TfamPlanElementLists::SetPlan(TModelPlan *Plan)
   famSplines->SetSubject(static_cast<IModelSubject *>(FPlan->GetSplines()));
   famTexts->SetSubject(static_cast<IModelSubject *>(FPlan->GetTexts()));
   famMeasures->SetMeasureList(FPlan->GetMeasures());
-  btnFormulasApply->setEnabled(true);
-  btnFormulasCancel->setEnabled(true);
-}
-
-void TfamPlanElementLists::BindFormulaButtons(QAction *Apply, QAction *Cancel)
-{
-  FApplyAction = Apply;
-  FCancelAction = Cancel;
-}
-
-QStringList TfamPlanElementLists::EditorLines() const
-{
-  if (FWaitingText)
-    return *FWaitingText;
-  QStringList lines;
-  const int n = mFormulas->GetLineCount();
-  for (int i = 1; i <= n; ++i)
-    lines << mFormulas->LineText(i);
-  // An editor whose text ends with a line break shows one empty line more than it holds.
-  if (!lines.isEmpty() && lines.back().isEmpty())
-    lines.removeLast();
-  return lines;
-}
-
-namespace {
-QString EditorText(const QStringList &Lines)
-{
-  return Lines.isEmpty() ? QString() : Lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
-}
-} // namespace
-
-void TfamPlanElementLists::LoadFormulaText(const QStringList &Lines)
-{
-  if (mFormulas->isVisible()) {
-    FWaitingText.reset();
-    mFormulas->SetText(EditorText(Lines));
-    return;
-  }
-  const bool changed = EditorLines() != Lines;
-  // A new text takes the old one's marks away, as typing does.
-  if (mFormulas->GetTextLen() > 0) {
-    const QScopedValueRollback filling(FFillingEditor, true);
-    mFormulas->SetText(QString());
-  }
-  if (!mFormulas->GetMarkedLines().empty())
-    mFormulas->SetMarkedLines({});
-  FWaitingText = Lines;
-  // As the editor tells of a change of its text.
-  if (changed)
-    GuardUi([this] { FormulasChanged(); });
-}
-
-void TfamPlanElementLists::EnsureFormulaText()
-{
-  if (!FWaitingText)
-    return;
-  const QStringList lines = *std::exchange(FWaitingText, std::nullopt);
-  // The marks of a report made meanwhile are on these lines.
-  const std::map<int, QString> marked = mFormulas->GetMarkedLines();
-  {
-    const QScopedValueRollback filling(FFillingEditor, true);
-    mFormulas->SetText(EditorText(lines));
-  }
-  if (!marked.empty())
-    mFormulas->SetMarkedLines(marked);
-}
-
-namespace {
-// Buttons off and the hourglass for the length of a formula step, put back however it ends.
-class TFormulaStep {
-public:
-  explicit TFormulaStep(std::initializer_list<QWidget *> Buttons) : FButtons(Buttons)
-  {
-    for (QWidget *b : FButtons)
-      b->setEnabled(false);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-  }
-  ~TFormulaStep()
-  {
-    QApplication::restoreOverrideCursor();
-    for (QWidget *b : FButtons)
-      b->setEnabled(true);
-  }
-
-private:
-  std::vector<QWidget *> FButtons;
-};
-} // namespace
-
-void TfamPlanElementLists::FormulasApply()
-{
-  if (!FPlan)
-    return;
-  const QStringList lines = EditorLines();
-  for (const QString &line : lines)
-    if (FileTextRefused(mFormulas, line, FileTextLimit::Formula)) {
-      FFormulaStatus.clear();
-      return;
-    }
-  TFormulaStep step{btnFormulasApply, btnFormulasCancel};
-  FPlan->GetFormulas()->SetLines(lines);
-  FPlan->SetCalcSize(-1);
-  ShowFormulaReport(FPlan->GetFormulas()->GetErrors());
-}
-
-void TfamPlanElementLists::ShowFormulaReport(const std::vector<TFormulaError> &Errors)
-{
-  const std::vector<TFormulaError> &errors = Errors;
-  std::map<int, QString> marked;
-  QStringList lines;
-  for (const TFormulaError &e : errors) {
-    const int item = 2 + int(e.Kind);
-    marked[e.Line + 1] = e.Kind == TFormulaError::NotAFormula ? strFormulas->GetStr(item)
-                                                              : strFormulas->FmtStr(item, {e.Detail});
-    lines << QString::number(e.Line + 1);
-  }
-  // A repaint that runs the formulas reports each time: the editor repaints only for a change.
-  if (marked != mFormulas->GetMarkedLines())
-    mFormulas->SetMarkedLines(marked);
-  FFormulaStatus = errors.empty() ? strFormulas->GetStr(0)
-                                  : strFormulas->FmtStr(1, {lines.join(QStringLiteral(", ")),
-                                                            errors.front().Line + 1, marked.begin()->second});
-}
-
-void TfamPlanElementLists::FormulasCancel()
-{
-  if (!FPlan)
-    return;
-  TFormulaStep step{btnFormulasApply, btnFormulasCancel};
-  LoadFormulaText(FPlan->GetFormulas()->GetLines());
-}
-
-bool TfamPlanElementLists::HasPendingFormulas() const
-{
-  return FPlan && EditorLines() != FPlan->GetFormulas()->GetLines();
-}
-
-bool TfamPlanElementLists::CommitPendingFormulas()
-{
-  if (!HasPendingFormulas())
-    return true;
-  FormulasApply();
-  return !HasPendingFormulas();
-}
-
-void TfamPlanElementLists::FormulasChanged()
-{
-  if (!FPlan)
-    return;
-  // Typed lines are the user's work before they are applied: the document asks to be saved, and
-  // a save applies them.
-  if (!FPlan->GetModified() && HasPendingFormulas())
-    FPlan->SetModified(true);
-  FPlan->Modified();
 }
 
 QSize TfamPlanElementLists::sizeHint() const
@@ -419,10 +229,10 @@ bool TfamPlanElementLists::eventFilter(QObject *Watched, QEvent *Event)
   switch (Event->type()) {
   case QEvent::Show:
   case QEvent::FocusIn:
-    GuardUi([this] { EnsureFormulaText(); });
+    GuardUi([this] { Formulas->EnsureText(); });
     break;
   case QEvent::KeyPress: {
-    GuardUi([this] { EnsureFormulaText(); });
+    GuardUi([this] { Formulas->EnsureText(); });
     auto *key = static_cast<QKeyEvent *>(Event);
     GuardUi([&] {
       swallow = FormulaKeyDown(key->key(), key->modifiers());
@@ -482,12 +292,8 @@ bool TfamPlanElementLists::FormulaKeyDown(int Key, Qt::KeyboardModifiers Shift)
   const bool ctrl = Shift.testFlag(Qt::ControlModifier);
   const bool shift = Shift.testFlag(Qt::ShiftModifier);
   if (enter) {
-    if (OnQueryApplyOnEnter && OnQueryApplyOnEnter()) {
-      if (FApplyAction)
-        FApplyAction->trigger();
-      else
-        FormulasApply();
-    }
+    if (OnQueryApplyOnEnter && OnQueryApplyOnEnter())
+      Formulas->actFormulasApply->trigger();
     return false;
   }
   if (Key == Qt::Key_Space && ctrl && shift) {

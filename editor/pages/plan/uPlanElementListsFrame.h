@@ -1,6 +1,7 @@
 // TfamPlanElementLists: the right-hand panel of the plan page (uElementsFrame.h). One tab per
 // element kind of the plan (list frames of uListFrames.h), the measure tree, and the plan's
-// formula editor (a TSourceEdit) with its apply and cancel buttons.
+// formula editor (a TSourceEdit) with its apply and cancel buttons, whose text, actions and report
+// are TPlanFormulas's (PlanFormulas.h).
 //
 // The formula editor has keys of its own, seen before the editor gets them: Ctrl+Space pops up
 // the template list (uFormuliShCut.h), which the editor then steers; Ctrl+Shift+Space shows the
@@ -8,6 +9,7 @@
 // or narrows the panel; Enter applies the formulas when the main window asks for that.
 #pragma once
 
+#include "PlanFormulas.h"
 #include "editor/pages/uListFrames.h"
 #include "model/plan/ModelPlan.h"
 
@@ -49,6 +51,8 @@ public:
   QWidget *tsMeasures;
   TfamMeasureList *famMeasures;
   QWidget *tsFormulas;
+  // The plan's formula text; the four components below are its.
+  TPlanFormulas *Formulas;
   TSourceEdit *mFormulas;
   QPushButton *btnFormulasApply;
   QPushButton *btnFormulasCancel;
@@ -65,30 +69,6 @@ public:
   TModelPlan *GetPlan() const { return FPlan; }
   // Detaches the lists from the old plan and attaches them to this one (nil: none).
   void SetPlan(TModelPlan *Plan);
-
-  // The buttons run these actions instead of their own handlers (the plan page's).
-  void BindFormulaButtons(QAction *Apply, QAction *Cancel);
-  // The editor's lines into the plan's formulas, which run for the base size; the lines the run
-  // could not apply are marked in the editor (ShowFormulaReport).
-  void FormulasApply();
-  // The report of a formula run: the failed lines marked in the editor, each with its reason as
-  // the tooltip, and the status text. Both stay until the next report.
-  void ShowFormulaReport(const std::vector<TFormulaError> &Errors);
-  // What the status bar says of the last run: which lines failed and why the first did, or that
-  // all applied.
-  const QString &GetFormulaStatus() const { return FFormulaStatus; }
-  // The plan's formula lines back into the editor.
-  void FormulasCancel();
-  // Whether the editor holds lines that are not the plan's formulas (typed, not yet applied).
-  bool HasPendingFormulas() const;
-  // Typed lines that are not yet the plan's are applied, so that a save or a switch of documents
-  // keeps them; false when they were refused (the user has been told why).
-  bool CommitPendingFormulas();
-  // The editor's text as lines, and the plan's formulas as the editor's text. An editor that is
-  // not shown takes its text when it is first shown (colouring a large text is slow); until then
-  // EditorLines answers the lines it will show.
-  QStringList EditorLines() const;
-  void LoadFormulaText(const QStringList &Lines);
 
   void sbExpandClick();
 
@@ -126,18 +106,9 @@ protected:
 private:
   void FitWideWidth();
   void ListDblClick(int Type);
-  void FormulasChanged();
-  // The text LoadFormulaText kept for the editor while it was not shown goes into it now.
-  void EnsureFormulaText();
 
   TModelPlan *FPlan = nullptr;
   TLwHint *FHint;
   TfrmFormuliShCut *FShortcuts;
   bool FSwallowSpace = false;
-  QPointer<QAction> FApplyAction;
-  QPointer<QAction> FCancelAction;
-  QString FFormulaStatus;
-  // What the editor shows once it is shown; it stays empty until then.
-  std::optional<QStringList> FWaitingText;
-  bool FFillingEditor = false;
 };

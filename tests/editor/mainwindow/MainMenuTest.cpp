@@ -14,10 +14,12 @@ TEST_F(MainWindowPagesFixture, EveryCommandOfTheMainMenuFindsItsAction)
   EXPECT_EQ(w.UnboundCommands(), QStringList());
   // No stand-in is left in a menu: each entry is an action of the window or of a page.
   for (QMenu *menu : w.mMain->findChildren<QMenu *>())
-    for (QAction *entry : menu->actions())
-      if (!entry->isSeparator() && !entry->menu())
-        EXPECT_FALSE(entry->parent() == &w && entry->objectName().startsWith(QLatin1Char('m')))
-            << menu->objectName().toStdString() << ": " << entry->objectName().toStdString();
+    for (QAction *entry : menu->actions()) {
+      if (entry->isSeparator() || entry->menu())
+        continue;
+      EXPECT_FALSE(entry->parent() == &w && entry->objectName().startsWith(QLatin1Char('m')))
+          << menu->objectName().toStdString() << ": " << entry->objectName().toStdString();
+    }
   for (QToolButton *button : {w.tbUndo, w.tbRedo, w.btnPartDelete, w.btnClearPartOfs}) {
     ASSERT_NE(button->defaultAction(), nullptr) << button->objectName().toStdString();
     EXPECT_NE(button->defaultAction()->parent(), &w) << button->objectName().toStdString();

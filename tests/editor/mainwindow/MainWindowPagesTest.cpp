@@ -533,7 +533,7 @@ TEST_F(MainWindowPagesFixture, TypedFormulaLinesNeverAppliedStillReachTheFile)
   Files().SetIndex(0);
   EXPECT_EQ(model->GetPlan()->GetFormulas()->GetLines(),
             (QStringList{QStringLiteral("A=Point[2;3]"), QStringLiteral("B=Point[7;8]")}));
-  EXPECT_EQ(Plan().famPlanElementLists->EditorLines(), model->GetPlan()->GetFormulas()->GetLines());
+  EXPECT_EQ(Plan().famPlanElementLists->Formulas->EditorLines(), model->GetPlan()->GetFormulas()->GetLines());
 
   type("A=Point[4;4]");
   Messages.DefaultAnswer = mrYes;

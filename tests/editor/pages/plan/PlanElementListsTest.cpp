@@ -314,7 +314,7 @@ TEST_F(PlanListsFixture, ButtonsFollowThePlanAndCancelReloads)
   Document->GetPlan()->GetFormulas()->SetLines({QStringLiteral("A = 1"), QStringLiteral("B = 2")});
   Type(QStringLiteral("junk"));
   QTest::mouseClick(Lists->btnFormulasCancel, Qt::LeftButton);
-  EXPECT_EQ(Lists->EditorLines(), QStringList({QStringLiteral("A = 1"), QStringLiteral("B = 2")}));
+  EXPECT_EQ(Lists->Formulas->EditorLines(), QStringList({QStringLiteral("A = 1"), QStringLiteral("B = 2")}));
   EXPECT_TRUE(Lists->btnFormulasCancel->isEnabled());
   Lists->SetPlan(nullptr);
   EXPECT_FALSE(Lists->btnFormulasApply->isEnabled());

@@ -247,8 +247,8 @@ TEST_F(PlanFormulaReportFixture, TheFormulaEditorShowsTheDocumentsLinesWithTheir
   };
   const QStringList first{"P9=Point[1;2]", "garbage"};
   TDrpModel *model = OpenPattern(false, first);
-  EXPECT_EQ(lists.EditorLines(), first);
-  EXPECT_FALSE(lists.HasPendingFormulas());
+  EXPECT_EQ(lists.Formulas->EditorLines(), first);
+  EXPECT_FALSE(lists.Formulas->HasPending());
   F5();
   EXPECT_TRUE(Same(Point("P9")->GetPos(), ExtPoint2D(1, 2)));
   const std::map<int, QString> marks{{2, QStringLiteral("не е формула")}};
@@ -263,12 +263,12 @@ TEST_F(PlanFormulaReportFixture, TheFormulaEditorShowsTheDocumentsLinesWithTheir
   // Another document while the editor is hidden, then back to the first.
   const QStringList second{"P1=Point[5;6]"};
   OpenPattern(false, second, QStringLiteral("Second.drp"));
-  EXPECT_EQ(lists.EditorLines(), second);
+  EXPECT_EQ(lists.Formulas->EditorLines(), second);
   editorShows(second);
   EXPECT_TRUE(lists.mFormulas->GetMarkedLines().empty());
   Files().OpenFile(model->GetFileName());
   ASSERT_EQ(Window->GetCurrentModel(), model);
-  EXPECT_EQ(lists.EditorLines(), first);
+  EXPECT_EQ(lists.Formulas->EditorLines(), first);
   editorShows(first);
   EXPECT_EQ(lists.mFormulas->GetMarkedLines(), marks);
   EXPECT_FALSE(model->GetModified());

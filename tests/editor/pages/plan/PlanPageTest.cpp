@@ -772,15 +772,16 @@ TEST_F(PlanPageFixture, FormulasLoadAddAndApply)
   Plan().GetFormulas()->SetLines({QStringLiteral("A = 1")});
   Attach();
   TfamPlanElementLists *lists = Page->famPlanElementLists;
-  EXPECT_EQ(lists->EditorLines(), QStringList({QStringLiteral("A = 1")})) << "attaching loads the formulas";
+  EXPECT_EQ(lists->Formulas->EditorLines(), QStringList({QStringLiteral("A = 1")}))
+      << "attaching loads the formulas";
   Host.Formula = QStringLiteral("B = Измерение[ 10 ]");
   Page->aAddFormula->trigger();
   const QStringList both{QStringLiteral("A = 1"), QStringLiteral("B = Измерение[ 10 ]")};
   EXPECT_EQ(Plan().GetFormulas()->GetLines(), both);
-  EXPECT_EQ(lists->EditorLines(), both);
+  EXPECT_EQ(lists->Formulas->EditorLines(), both);
   EXPECT_EQ(lists->pcElements->currentWidget(), lists->tsFormulas);
 
-  lists->LoadFormulaText({QStringLiteral("C = 3")});
+  lists->Formulas->LoadFormulaText({QStringLiteral("C = 3")});
   QTest::mouseClick(lists->btnFormulasApply, Qt::LeftButton);
   EXPECT_EQ(Plan().GetFormulas()->GetLines(), QStringList({QStringLiteral("C = 3")}));
   EXPECT_TRUE(Page->actFormulasApply->isEnabled());
