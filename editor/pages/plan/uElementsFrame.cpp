@@ -956,11 +956,7 @@ void TfamElements::aAddFormulaExecute()
 
 bool TfamElements::CommitPendingEdits()
 {
-  TPlanFormulas *formulas = famPlanElementLists->Formulas;
-  if (!formulas->HasPending())
-    return true;
-  formulas->Apply();
-  return !formulas->HasPending();
+  return famPlanElementLists->Formulas->StorePending();
 }
 
 void TfamElements::DiscardPendingEdits()

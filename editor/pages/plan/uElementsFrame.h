@@ -159,7 +159,8 @@ public:
   void UpdateMeasureActions();
   void SelectElement(int PointIndex, bool Exclusive) override;
   void ResetTool() override;
-  // Formula lines typed but not applied are applied; false when they were refused.
+  // Formula lines typed but not applied become the plan's formula text, unrun (the next F5 or
+  // auto-calculation runs them); false when they were refused.
   bool CommitPendingEdits();
   // The next detach leaves typed formula lines out of the document.
   void DiscardPendingEdits();

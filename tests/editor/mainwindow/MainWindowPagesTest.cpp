@@ -501,8 +501,9 @@ TEST_F(MainWindowPagesFixture, TheRotateDialogPreviewsOnThePlanViewAndLetsGoOfAC
   frmRotate->trbGrad->setValue(45);
 }
 
-// Formula lines typed and never applied are not lost: a save writes them (applied), a switch to
-// another document keeps them in the one they were typed for, and closing asks to save them.
+// Formula lines typed and never applied are not lost: a save writes them (as the formula text,
+// unrun), a switch to another document keeps them in the one they were typed for, and closing asks
+// to save them.
 TEST_F(MainWindowPagesFixture, TypedFormulaLinesNeverAppliedStillReachTheFile)
 {
   const QString path = Home.filePath(QStringLiteral("Bodice.drp"));
@@ -525,7 +526,7 @@ TEST_F(MainWindowPagesFixture, TypedFormulaLinesNeverAppliedStillReachTheFile)
   EXPECT_TRUE(model->GetModified());
   ASSERT_TRUE(Files().SaveCurrent());
   EXPECT_EQ(fileLines(), QStringList{QStringLiteral("A=Point[2;3]")});
-  EXPECT_EQ(double(model->GetPlan()->GetPoints()->GetPoint(0)->GetX()), 2.0);
+  EXPECT_EQ(double(model->GetPlan()->GetPoints()->GetPoint(0)->GetX()), 5.0) << "the save runs nothing";
   EXPECT_FALSE(model->GetModified());
 
   type("A=Point[2;3]\r\nB=Point[7;8]");
