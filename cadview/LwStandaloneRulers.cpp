@@ -17,11 +17,6 @@ namespace {
 constexpr TColor SmallTickColor = 0x4B4B4B;
 constexpr TColor NumberColor = 0x800000;
 
-int ClampInt(int64_t V)
-{
-  return int(std::clamp<int64_t>(V, INT_MIN, INT_MAX));
-}
-
 // Trunc(P), plus 1 when the fraction is a half or more.
 int RoundHalfUp(Extended P)
 {

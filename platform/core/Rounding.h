@@ -7,6 +7,7 @@
 
 #include "Extended.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -56,6 +57,11 @@ inline int32_t TruncInt(Extended Value)
 inline int32_t RoundInt(Extended Value)
 {
   return RoundingDetail::Clamp<int32_t>(Extended(Round(Value)));
+}
+// A 64-bit integer clamped to the 32-bit range: pixel sums that may leave it.
+inline int32_t ClampInt(int64_t Value)
+{
+  return int32_t(std::clamp<int64_t>(Value, INT32_MIN, INT32_MAX));
 }
 
 namespace Rtl {
