@@ -9,25 +9,20 @@
 #include "editor/pages/LwHint.h"
 #include "framework/widgets/MsgUtil.h"
 #include "framework/widgets/dm_Translate.h"
-#include "model/file/ModelStreams.h"
 #include "model/measures/uModelMeasures.h"
 #include "model/plan/ModelPlan.h"
 #include "uFormuliShCut.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
-#include <QPushButton>
-#include <QScopedValueRollback>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
-#include <QVBoxLayout>
 #include <algorithm>
 
 #include <map>
